@@ -1,0 +1,25 @@
+// Finding listing rows and files from the line numbers of match lines.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "StringList.h"
+
+namespace twinscope {
+
+// Row of the prepared listing whose leading number has the value lineNo
+// (numbers of a prepared listing increase strictly, so this is a binary
+// search). nullopt when no row carries it.
+std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo);
+
+// Tag value marking a FileList entry whose file contributed no lines.
+inline constexpr int kNoHeaderRow = -1;
+
+// Name of the file whose header line is the last one before row; entries
+// with kNoHeaderRow are passed over; "" when row lies on or before the first
+// header.
+std::string FileOfRow(const StringList& fileList, int row);
+
+}  // namespace twinscope

@@ -1,0 +1,25 @@
+// Pieces of an analysis run that both front ends share: the line step read
+// from the first two listing lines, and the status text with its time text.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "StringList.h"
+
+namespace twinscope {
+
+// Number of listing line 1 minus number of line 0, both read from their
+// first textColumn-1 bytes, stripped (-1 when not an integer). With
+// secondReading, when both are -1 and both fields hold a space at the same
+// position, the parts before it are read instead (a renumbered listing that
+// keeps its old numbers). Raises IndexError when the listing has fewer than
+// two lines.
+int LineStepOf(const StringList& listing, int textColumn, bool secondReading);
+
+// "N milliseconds" below 10 s, else "S seconds" or "S.D seconds" (tenths cut).
+std::string TimeText(std::uint32_t elapsedMs);
+// "Processed N lines in " + TimeText.
+std::string StatusText(int lineCount, std::uint32_t elapsedMs);
+
+}  // namespace twinscope

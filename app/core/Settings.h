@@ -1,0 +1,46 @@
+// Start-up configuration: the settings file beside the program (or in the
+// user's config folder) and the T= / F= command-line parameters. Problems in
+// either never raise: defaults apply silently.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "StringList.h"
+
+namespace twinscope {
+
+// What the settings file and the command line fix for one run of a program.
+struct StartupSettings {
+    int threshold = 0;
+    bool naturalLanguage = false;
+    std::string fileName;
+    // Absent (no section) differs from empty (a section without keys).
+    std::optional<StringList> blockCommentRules;
+    std::optional<StringList> appendedCommentRules;
+    std::optional<StringList> wholeLineCommentRules;  // tag = 1-based column
+};
+
+// Reads the settings file at path into settings (threshold, mode, rule lists).
+void ReadSettings(const std::string& path, StartupSettings& settings);
+
+// T=n and F=name parameters, prefixes compared without regard to case.
+void ParseCommandLine(const std::vector<std::string>& params, int& threshold, std::string& name);
+
+// The settings file beside a program: on a case-insensitive file system the
+// path upper-cased with its first ".EXE" replaced by ".INI"; otherwise the
+// path with its first ".exe" (any case) replaced by ".ini", or ".ini" appended.
+std::string SettingsPathBesideProgram(std::string_view programPath, bool caseInsensitive = false);
+
+// $XDG_CONFIG_HOME/twinscope/twinscope.ini, or ~/.config/twinscope/twinscope.ini.
+std::string UserSettingsPath();
+
+// The first of the two paths above at which a regular file exists.
+std::optional<std::string> LocateSettingsFile(std::string_view programPath);
+
+// True when name denotes an existing file that is not a directory.
+bool FileExists(const std::string& name);
+
+}  // namespace twinscope

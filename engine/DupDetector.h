@@ -1,0 +1,102 @@
+// DupDetector: carries one analysis from a prepared listing to the list of
+// found duplicates.
+//
+//   BuildTranList(textColumn, listing)  translate every line (comments
+//                                       stripped, blanks compacted, natural-mode
+//                                       labels and references masked) into
+//                                       TranList, then class the lines
+//   BuildMatchIndicators()              find every repeated run of at least the
+//                                       threshold length
+//   FillMatchList(lines)                write "Matched N executable lines
+//                                       starting at X and Y" lines
+//   RunEndLineNo(N, X)                  last listing line of a copy
+//   Reset(threshold)                    clear for the next analysis
+//
+// Ownership: the detector owns TranList, the block markers, LineClass and
+// MatchIndicators. It refers to the appended and whole-line rule lists of its
+// creator without owning or changing them; the creator keeps them alive for
+// the detector's whole life.
+//
+// Members are public on purpose: the record is plain data that the window,
+// the command line and the tests all read.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "StringList.h"
+
+namespace twinscope {
+
+class DupDetector {
+public:
+    DupDetector(int threshold, bool naturalMode, const StringList* blockRules,
+                const StringList* appendedRules, const StringList* wholeLineRules);
+
+    // Clears the last analysis and sets a new threshold (not checked; callers
+    // pass 2 or more). Comment rules, mode, MaxMatch, LineNoWidth and
+    // TextColumn stay.
+    void Reset(int threshold);
+    bool HasLines() const { return LineCount != 0; }
+
+    // Splits rule texts ("start end", or "xy" split before its last byte)
+    // into start and end markers; returns the number of rules taken.
+    static int ParseBlockRules(const StringList& rules, StringList& starts, StringList& ends);
+
+    // --- comment stripping (code mode) ---
+    // openBlock: -1, or the number of the block rule whose comment is open.
+    // consumed is set (never cleared) when the text ended inside an open block
+    // comment, was a whole-line comment, or began with an appended marker.
+    void StripComments(std::string& text, int& openBlock, bool& consumed) const;
+    std::string CloseBlockComment(std::string_view text, int& openBlock) const;
+
+    // --- line normalisation ---
+    static std::string CompactBlanks(std::string_view text);
+    static std::string CleanNaturalLine(std::string_view text);
+    static std::string MaskReferences(std::string_view text);
+    static std::string MaskReference(std::string_view content);
+
+    // --- translated list and classes ---
+    // Precondition: TranList empty and LineCount 0 (new record or after Reset).
+    // A list that comes out empty leaves HasLines() false and nothing else
+    // changed; callers finish their run with an empty match list.
+    void BuildTranList(int textColumn, const StringList& listing);
+    void TranslateCode(const StringList& listing);
+    void TranslateNatural(const StringList& listing);
+    void BuildLineClasses();
+    bool SameTranText(std::string_view text1, std::string_view text2) const;
+
+    // --- matching ---
+    void BuildMatchIndicators();
+    // Clears lines and appends the match lines, shortest runs first.
+    void FillMatchList(std::vector<std::string>& lines) const;
+    void FillMatchList(StringList& lines) const;
+    // Line-number field of the last line of the run of length lines that
+    // starts at the line numbered startLineNo; empty when there is none.
+    std::string RunEndLineNo(int length, std::string_view startLineNo) const;
+
+    // The record, in its documented order.
+    int MaxMatch = 0;
+    int ThresholdLess1 = 0;
+    int LineCount = 0;
+    int LineNoWidth = 0;
+    int TextColumn = 0;
+    std::optional<std::vector<int>> LineClass;
+    bool NaturalMode = false;
+    std::optional<std::vector<std::string>> MatchIndicators;
+    StringList TranList;
+    std::optional<StringList> BlockEnds;
+    std::optional<StringList> BlockStarts;
+    const StringList* AppendedMarkers = nullptr;
+    const StringList* WholeLineMarkers = nullptr;
+    // Column from which TranList entries are compared; set by BuildTranList.
+    int TextStart = 0;
+};
+
+// Sort order of TranList entries: byte-wise over the text from column
+// textStart on. <0, 0, >0.
+int CompareTranText(const StringList& list, int index1, int index2, int textStart);
+
+}  // namespace twinscope

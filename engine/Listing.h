@@ -1,0 +1,23 @@
+// Listing preparation: deletes blank lines and makes every line of a listing
+// begin with a line-number field, keeping strictly increasing numbers (padded
+// to one width) or numbering the lines afresh.
+#pragma once
+
+#include "StringList.h"
+
+namespace twinscope {
+
+// Prepares the listing in place and returns TextColumn, the 1-based column at
+// which the text of every line begins; 0 for a listing that is (or becomes)
+// empty. Raises ConversionError for a leading number that does not fit in 32
+// bits, leaving the listing with its blank lines deleted and nothing else done.
+int PrepareListing(StringList& listing);
+
+// Puts "i+1" padded with '0' to the digit count of the line count, and one
+// space, in front of every line; returns the column just after that prefix.
+int NumberLines(StringList& listing);
+
+// Left-pads every line's leading digit run with '0' to width digits.
+void PadLineNumbers(int width, StringList& listing);
+
+}  // namespace twinscope

@@ -1,0 +1,24 @@
+// The diagonal scan behind DupDetector::BuildMatchIndicators, over an array of
+// line classes. Both scans give identical results for every input: element L
+// of indicators holds "a,b:a,b..." for the maximal runs of exactly L equal
+// classes at positions (a.., b..), ordered by distance b-a, then by a.
+#pragma once
+
+#include <span>
+#include <string>
+#include <vector>
+
+namespace twinscope {
+
+struct ScanResult {
+    std::vector<std::string> indicators;  // one per line
+    int maxMatch = 0;
+    bool operator==(const ScanResult&) const = default;
+};
+
+// The plain scan of every diagonal: (n-1)n/2 comparisons. The reference.
+ScanResult ScanDiagonalsPlain(std::span<const int> classes, int thresholdLess1);
+// The production scan: same result, close to linear on real code.
+ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1);
+
+}  // namespace twinscope

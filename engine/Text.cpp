@@ -1,0 +1,121 @@
+#include "Text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+
+#include "Errors.h"
+
+namespace twinscope {
+
+std::string_view CopyView(std::string_view s, Pos p, Pos count) {
+    if (count < 1) return {};
+    if (p < 1) p = 1;
+    const Pos len = static_cast<Pos>(s.size());
+    if (p > len) return {};
+    return s.substr(static_cast<std::size_t>(p - 1),
+                    static_cast<std::size_t>(std::min(count, len - p + 1)));
+}
+
+std::string_view CopyFromView(std::string_view s, Pos c) {
+    return CopyView(s, c, static_cast<Pos>(s.size()) - c + 1);
+}
+
+Pos Find(std::string_view needle, std::string_view s) {
+    if (needle.empty()) return 0;
+    const auto at = s.find(needle);
+    return at == std::string_view::npos ? 0 : static_cast<Pos>(at) + 1;
+}
+
+std::string_view StripView(std::string_view s) {
+    std::size_t b = 0;
+    std::size_t e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    return s.substr(b, e - b);
+}
+
+bool IsBlankText(std::string_view s) { return StripView(s).empty(); }
+
+std::string UpperCase(std::string_view s) {
+    std::string r(s);
+    for (char& c : r) {
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    return r;
+}
+
+bool SameTextIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && UpperCase(a) == UpperCase(b);
+}
+
+int CompareBytes(std::string_view a, std::string_view b) {
+    // std::string_view::compare uses char_traits<char>, which compares as
+    // unsigned char; that is exactly the byte order we need.
+    const int c = a.compare(b);
+    return c < 0 ? -1 : (c > 0 ? 1 : 0);
+}
+
+namespace {
+
+int HexValue(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::optional<int> ParseInt(std::string_view s) {
+    std::size_t i = 0;
+    while (i < s.size() && s[i] == ' ') ++i;
+    s.remove_prefix(i);
+    if (s.empty()) return std::nullopt;
+
+    std::size_t hexStart = 0;
+    if (s[0] == '$' || s[0] == 'x' || s[0] == 'X') {
+        hexStart = 1;
+    } else if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X')) {
+        hexStart = 2;
+    }
+    if (hexStart > 0) {
+        std::string_view digits = s.substr(hexStart);
+        if (digits.empty()) return std::nullopt;
+        std::uint64_t v = 0;
+        for (char c : digits) {
+            const int h = HexValue(static_cast<unsigned char>(c));
+            if (h < 0) return std::nullopt;
+            v = v * 16 + static_cast<unsigned>(h);
+            if (v > 0xFFFFFFFFull) return std::nullopt;
+        }
+        return static_cast<int>(static_cast<std::uint32_t>(v));
+    }
+
+    bool negative = false;
+    if (s[0] == '+' || s[0] == '-') {
+        negative = s[0] == '-';
+        s.remove_prefix(1);
+    }
+    if (s.empty()) return std::nullopt;
+    std::int64_t v = 0;
+    for (char c : s) {
+        if (!IsDigit(static_cast<unsigned char>(c))) return std::nullopt;
+        v = v * 10 + (c - '0');
+        if (v > 2147483648LL) return std::nullopt;
+    }
+    if (negative) v = -v;
+    if (v > 2147483647LL || v < -2147483648LL) return std::nullopt;
+    return static_cast<int>(v);
+}
+
+}  // namespace
+
+int StrToIntDef(std::string_view s, int def) { return ParseInt(s).value_or(def); }
+
+int StrToInt(std::string_view s) {
+    if (auto v = ParseInt(s)) return *v;
+    throw ConversionError("'" + std::string(s) + "' is not a valid integer value");
+}
+
+std::string IntToStr(long long v) { return std::to_string(v); }
+
+}  // namespace twinscope
