@@ -1,4 +1,10 @@
 // The duplicate report: one line per match line, CR LF after each.
+//
+// The report is built from the text of the match list, never from the
+// detector, so it always says what the list shows. The file of a copy is
+// found through the row that carries the copy's line number in the prepared
+// listing (RowOfLineNumber), not through arithmetic on the line step, which
+// names the wrong file for listings not numbered step, 2*step, ...
 #pragma once
 
 #include <string>
@@ -11,29 +17,41 @@ namespace twinscope {
 
 // The parts of "Matched N executable lines starting at X and Y".
 struct MatchLineParts {
-    int length = 0;          // N
-    std::string runPart;     // "N executable lines"
-    std::string first;       // X
-    std::string second;      // Y
+    int length = 0;       // N
+    std::string runPart;  // "N executable lines"
+    std::string first;    // X
+    std::string second;   // Y
 };
+// Cuts a match line at "starting at" and " and ". A line of another shape
+// gives whatever the cuts yield (never raises); match lines always fit.
 MatchLineParts ParseMatchLine(std::string_view line);
 
 struct ReportInput {
-    const std::vector<std::string>* matchLines = nullptr;
-    bool multiFile = false;
-    std::string fileName;              // single-file form
-    const StringList* fileList = nullptr;  // multi-file form
-    const StringList* listing = nullptr;   // prepared listing, to find rows
+    const std::vector<std::string>* matchLines = nullptr;  // null = empty list
+    bool multiFile = false;                 // MultiFile: two or more files contributed
+    std::string fileName;                   // single-file form: the file as given
+    const StringList* fileList = nullptr;   // names; tag = header row or kNoHeaderRow
+    const StringList* listing = nullptr;    // the prepared listing, to find rows
+    // The listing came from a multi-file run. When it did and multiFile is
+    // false (only one file contributed), the single-file form names that one
+    // contributing file instead of fileName, which belongs to an older load.
+    bool multiFileRun = false;
 };
 
 // The report's bytes. Single file: "<match line> of <file>". Multi-file:
-// "N executable lines from <file of X> and <file of Y>". A multi-file run in
-// which only one file contributed names that file in the single-file form.
+// "N executable lines from <file of X> and <file of Y>". An empty list gives
+// an empty text. Multi-file needs fileList and listing; when either is absent
+// the files are named "".
 std::string ReportText(const ReportInput& input);
 
-// Writes bytes to path through a temporary file in the same folder and a
-// rename, so a failed write leaves an existing file untouched. Raises
-// WriteError naming the file and the reason.
+// The file the single-file form names: fileName, or for a multi-file run with
+// one contributing file that file (fileName when none contributed).
+std::string SingleFileNameOf(const ReportInput& input);
+
+// Writes bytes to path through a temporary file in the same folder, flushed
+// to disk, and a rename, so a failed write leaves an existing file untouched
+// and no temporary file behind. An existing file's permission bits are kept.
+// Raises WriteError ("Cannot write PATH: reason").
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 
 }  // namespace twinscope
