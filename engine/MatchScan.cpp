@@ -1,0 +1,347 @@
+#include "MatchScan.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdint>
+#include <utility>
+
+namespace twinscope {
+
+namespace {
+
+// A threshold below 2 would record single lines (1) or zero-length "runs" at
+// every difference (0 and below); neither is a duplicate, so both scans take
+// such a threshold as 2.
+int EffectiveThresholdLess1(int thresholdLess1) {
+    return std::max(thresholdLess1, 1);
+}
+
+void AppendPair(std::string& indicator, int a, int b) {
+    // Two 11-byte numbers, the comma and the colon fit with room to spare.
+    char first[16];
+    char second[16];
+    char* firstEnd = std::to_chars(first, first + sizeof first, a).ptr;
+    char* secondEnd = std::to_chars(second, second + sizeof second, b).ptr;
+    if (!indicator.empty()) {
+        indicator.push_back(':');
+    }
+    indicator.append(first, firstEnd);
+    indicator.push_back(',');
+    indicator.append(second, secondEnd);
+}
+
+// Renumbers the classes densely from 0 in ascending order of their values, so
+// that counting sorts can bucket them; returns the number of distinct values.
+int DenseClasses(std::span<const int> classes, std::vector<int>& dense) {
+    const std::size_t n = classes.size();
+    dense.assign(classes.begin(), classes.end());
+    const auto [minIt, maxIt] = std::minmax_element(dense.begin(), dense.end());
+    const long long lo = *minIt;
+    const long long span = static_cast<long long>(*maxIt) - lo + 1;
+    if (span <= static_cast<long long>(2 * n + 16)) {
+        // Small value range (the usual case: BuildLineClasses numbers from 0
+        // without gaps): one counting pass.
+        std::vector<int> map(static_cast<std::size_t>(span), -1);
+        for (int v : dense) {
+            map[static_cast<std::size_t>(v - lo)] = 0;
+        }
+        int next = 0;
+        for (int& m : map) {
+            if (m == 0) {
+                m = next++;
+            }
+        }
+        for (int& v : dense) {
+            v = map[static_cast<std::size_t>(v - lo)];
+        }
+        return next;
+    }
+    std::vector<int> values(dense);
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+    for (int& v : dense) {
+        v = static_cast<int>(std::lower_bound(values.begin(), values.end(), v) - values.begin());
+    }
+    return static_cast<int>(values.size());
+}
+
+// Suffix array by prefix doubling with counting sorts: O(n log r) for r the
+// longest repeat (at most log n rounds), linear memory. On return rank is the
+// inverse of sa.
+void BuildSuffixArray(const std::vector<int>& s, int alphabet, std::vector<int>& sa,
+                      std::vector<int>& rank) {
+    const int n = static_cast<int>(s.size());
+    sa.assign(n, 0);
+    rank.assign(s.begin(), s.end());
+    std::vector<int> count(static_cast<std::size_t>(std::max(alphabet, n)) + 1, 0);
+    std::vector<int> bySecond(n);
+    std::vector<int> next(n);
+
+    for (int v : s) {
+        ++count[v];
+    }
+    for (int v = 1; v < alphabet; ++v) {
+        count[v] += count[v - 1];
+    }
+    for (int i = n - 1; i >= 0; --i) {
+        sa[--count[s[i]]] = i;
+    }
+    int ranks = alphabet;
+
+    for (int k = 1; ranks < n; k *= 2) {
+        // Order by the rank of the second half: suffixes without one (shorter
+        // than k + 1) come first, then the others in the order of sa.
+        int p = 0;
+        for (int i = std::max(n - k, 0); i < n; ++i) {
+            bySecond[p++] = i;
+        }
+        for (int j = 0; j < n; ++j) {
+            if (sa[j] >= k) {
+                bySecond[p++] = sa[j] - k;
+            }
+        }
+        // Stable counting sort by the rank of the first half.
+        std::fill(count.begin(), count.begin() + ranks, 0);
+        for (int i = 0; i < n; ++i) {
+            ++count[rank[i]];
+        }
+        for (int r = 1; r < ranks; ++r) {
+            count[r] += count[r - 1];
+        }
+        for (int j = n - 1; j >= 0; --j) {
+            const int i = bySecond[j];
+            sa[--count[rank[i]]] = i;
+        }
+        auto second = [&](int i) { return i + k < n ? rank[i + k] : -1; };
+        next[sa[0]] = 0;
+        for (int j = 1; j < n; ++j) {
+            const int a = sa[j - 1];
+            const int b = sa[j];
+            const bool same = rank[a] == rank[b] && second(a) == second(b);
+            next[b] = next[a] + (same ? 0 : 1);
+        }
+        rank.swap(next);
+        ranks = rank[sa[n - 1]] + 1;
+    }
+    for (int j = 0; j < n; ++j) {
+        rank[sa[j]] = j;
+    }
+}
+
+// lcp[j]: the length of the common prefix of the suffixes sa[j - 1] and sa[j]
+// (lcp[0] = 0). Kasai's method, linear.
+std::vector<int> BuildLcp(const std::vector<int>& s, const std::vector<int>& sa,
+                          const std::vector<int>& rank) {
+    const int n = static_cast<int>(s.size());
+    std::vector<int> lcp(n, 0);
+    int h = 0;
+    for (int i = 0; i < n; ++i) {
+        if (rank[i] == 0) {
+            h = 0;
+            continue;
+        }
+        const int j = sa[rank[i] - 1];
+        while (i + h < n && j + h < n && s[i + h] == s[j + h]) {
+            ++h;
+        }
+        lcp[rank[i]] = h;
+        if (h > 0) {
+            --h;
+        }
+    }
+    return lcp;
+}
+
+// Range minimum over the LCP array in linear memory: a sparse table over the
+// minima of fixed blocks, and a direct scan inside the (at most two) partial
+// blocks of a query.
+class RangeMin {
+public:
+    explicit RangeMin(const std::vector<int>& values) : values_(values) {
+        const int n = static_cast<int>(values.size());
+        const int blocks = (n + kBlock - 1) / kBlock;
+        std::vector<int> level(blocks);
+        for (int b = 0; b < blocks; ++b) {
+            const int from = b * kBlock;
+            const int to = std::min(from + kBlock, n);
+            level[b] = *std::min_element(values.begin() + from, values.begin() + to);
+        }
+        table_.push_back(std::move(level));
+        for (int width = 2; width <= blocks; width *= 2) {
+            const std::vector<int>& prev = table_.back();
+            std::vector<int> cur(blocks - width + 1);
+            for (int b = 0; b + width <= blocks; ++b) {
+                cur[b] = std::min(prev[b], prev[b + width / 2]);
+            }
+            table_.push_back(std::move(cur));
+        }
+    }
+
+    // Minimum of values[from..to], both inclusive, from <= to.
+    int Query(int from, int to) const {
+        const int fromBlock = from / kBlock;
+        const int toBlock = to / kBlock;
+        if (fromBlock == toBlock) {
+            return Scan(from, to);
+        }
+        int result = std::min(Scan(from, (fromBlock + 1) * kBlock - 1), Scan(toBlock * kBlock, to));
+        if (fromBlock + 1 < toBlock) {
+            const int first = fromBlock + 1;
+            const int count = toBlock - first;
+            int level = 0;
+            while ((2 << level) <= count) {
+                ++level;
+            }
+            const std::vector<int>& row = table_[level];
+            result = std::min({result, row[first], row[toBlock - (1 << level)]});
+        }
+        return result;
+    }
+
+private:
+    static constexpr int kBlock = 32;
+
+    int Scan(int from, int to) const {
+        return *std::min_element(values_.begin() + from, values_.begin() + to + 1);
+    }
+
+    const std::vector<int>& values_;
+    std::vector<std::vector<int>> table_;
+};
+
+struct Run {
+    int length;
+    int distance;
+    int a;
+};
+
+}  // namespace
+
+ScanResult ScanDiagonalsPlain(std::span<const int> classes, int thresholdLess1) {
+    const int lineCount = static_cast<int>(classes.size());
+    const int less1 = EffectiveThresholdLess1(thresholdLess1);
+    ScanResult result;
+    result.indicators.assign(lineCount, std::string());
+    auto record = [&](int s, int i, int n) {
+        result.maxMatch = std::max(result.maxMatch, n);
+        AppendPair(result.indicators[n], s, s + i);
+    };
+    for (int i = 1; i < lineCount; ++i) {
+        int n = 0;
+        int s = 0;
+        for (int j = 0; j <= lineCount - 1 - i; ++j) {
+            if (classes[j] == classes[j + i]) {
+                if (n == 0) {
+                    s = j;
+                }
+                ++n;
+            } else {
+                if (n > less1) {
+                    record(s, i, n);
+                }
+                n = 0;
+            }
+        }
+        if (n > less1) {
+            record(s, i, n);
+        }
+    }
+    return result;
+}
+
+ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
+    // A run that the plain scan records is a pair (a, b = a + i) whose next
+    // `window` classes agree and whose preceding classes differ (or a = 0); its
+    // length is the longest common extension of the two positions. So:
+    //
+    // - Suffix array and LCP array over the classes. Positions whose first
+    //   `window` classes agree are exactly the maximal stretches of the suffix
+    //   array with LCP >= window: the grouping is exact, no hash and no
+    //   verification step, and built in O(n log n) worst case (prefix doubling
+    //   stops once ranks are distinct, after log2 of the longest repeat rounds).
+    // - Each group is split by the class of the line before each position
+    //   (a = 0 has its own "no line"). Pairs from two different subgroups are
+    //   precisely the run starts; pairs within one subgroup are continuations
+    //   of a run that starts earlier and are never visited. The work is the
+    //   group size plus the number of runs, even for thousands of identical
+    //   lines, where one group holds every position but only position 0 has a
+    //   different predecessor.
+    // - A run's length is a range minimum over the LCP array between the two
+    //   ranks (block sparse table, linear memory). Extending directly would cost
+    //   the run's length, which on a long stretch of one repeated line adds up
+    //   to the plain scan's quadratic work.
+    // - Runs are sorted by (length, distance, a) and written out; memory is
+    //   O(lines + runs).
+    const int lineCount = static_cast<int>(classes.size());
+    const int window = EffectiveThresholdLess1(thresholdLess1) + 1;
+    ScanResult result;
+    result.indicators.assign(lineCount, std::string());
+    // Two windows need window + 1 lines.
+    if (lineCount <= window) {
+        return result;
+    }
+
+    std::vector<int> s;
+    const int alphabet = DenseClasses(classes, s);
+    std::vector<int> sa;
+    std::vector<int> rank;
+    BuildSuffixArray(s, alphabet, sa, rank);
+    const std::vector<int> lcp = BuildLcp(s, sa, rank);
+    const RangeMin lcpMin(lcp);
+
+    std::vector<Run> runs;
+    std::vector<std::pair<int, int>> members;  // (class before, position)
+    for (int begin = 0; begin < lineCount;) {
+        int end = begin + 1;
+        while (end < lineCount && lcp[end] >= window) {
+            ++end;
+        }
+        // sa[begin..end) share their first `window` classes.
+        if (end - begin >= 2) {
+            members.clear();
+            for (int j = begin; j < end; ++j) {
+                const int pos = sa[j];
+                members.emplace_back(pos == 0 ? -1 : s[pos - 1], pos);
+            }
+            std::sort(members.begin(), members.end());
+            const int count = static_cast<int>(members.size());
+            for (int first = 0; first < count;) {
+                int last = first + 1;
+                while (last < count && members[last].first == members[first].first) {
+                    ++last;
+                }
+                // Pair this subgroup with every later one.
+                for (int x = first; x < last; ++x) {
+                    for (int y = last; y < count; ++y) {
+                        const int p = members[x].second;
+                        const int q = members[y].second;
+                        const int a = std::min(p, q);
+                        const int b = std::max(p, q);
+                        const int ra = std::min(rank[p], rank[q]);
+                        const int rb = std::max(rank[p], rank[q]);
+                        runs.push_back(Run{lcpMin.Query(ra + 1, rb), b - a, a});
+                    }
+                }
+                first = last;
+            }
+        }
+        begin = end;
+    }
+
+    std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) {
+        if (x.length != y.length) {
+            return x.length < y.length;
+        }
+        if (x.distance != y.distance) {
+            return x.distance < y.distance;
+        }
+        return x.a < y.a;
+    });
+    for (const Run& run : runs) {
+        result.maxMatch = std::max(result.maxMatch, run.length);
+        AppendPair(result.indicators[run.length], run.a, run.a + run.distance);
+    }
+    return result;
+}
+
+}  // namespace twinscope
