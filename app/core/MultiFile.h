@@ -1,26 +1,35 @@
 // Joining several files into one listing: a header line "0 " + name before
 // the non-blank lines of every file that has any.
+//
+// Blank lines (nothing but bytes 0x00..0x20) are dropped while the files are
+// read, by the same rule by which listing preparation deletes them, so that
+// preparation deletes nothing more and every header row stays the index of
+// its header line. Each kept row remembers where it came from, because the
+// prepared listing is renumbered and an editor needs the physical line.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "ListingRows.h"
 #include "StringList.h"
 
 namespace twinscope {
 
 // Where a row of the joined listing came from.
 struct RowOrigin {
-    int file = -1;     // index into the file list; -1 never occurs for joined rows
-    int fileLine = 0;  // 1-based physical line in that file; 0 for a header line
+    int file = -1;     // index into the file list
+    int fileLine = 0;  // 1-based physical line in that file (blank lines counted); 0 for a header
+    bool operator==(const RowOrigin&) const = default;
 };
 
 struct JoinedListing {
     StringList lines;             // not yet prepared
     StringList fileList;          // names in order; tag = header row or kNoHeaderRow
     std::vector<RowOrigin> rows;  // one per entry of lines
-    bool multiFile = false;       // two or more files contributed lines
+    bool multiFile = false;       // two or more files contributed lines (or the previous value)
 };
 
 // Called before each file is read, with its index and the count (progress).
@@ -31,5 +40,11 @@ using JoinProgress = std::function<void(int index, int count)>;
 // two files contribute lines.
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
                         const JoinProgress& progress = {});
+
+// Appends the non-blank lines of bytes to lines, cut as StringList::LoadFromBytes
+// cuts them (CR LF, CR, LF; a zero byte ends the text; a leading UTF-8 mark is
+// dropped), and for each kept line its 1-based physical line number to
+// fileLines. Returns the number of lines kept.
+int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines);
 
 }  // namespace twinscope

@@ -28,10 +28,10 @@ MatchLineParts ParseMatchLine(std::string_view line);
 
 struct ReportInput {
     const std::vector<std::string>* matchLines = nullptr;  // null = empty list
-    bool multiFile = false;                 // MultiFile: two or more files contributed
-    std::string fileName;                   // single-file form: the file as given
-    const StringList* fileList = nullptr;   // names; tag = header row or kNoHeaderRow
-    const StringList* listing = nullptr;    // the prepared listing, to find rows
+    bool multiFile = false;                // MultiFile: two or more files contributed
+    std::string fileName;                  // single-file form: the file as given
+    const StringList* fileList = nullptr;  // names; tag = header row or kNoHeaderRow
+    const StringList* listing = nullptr;   // the prepared listing, to find rows
     // The listing came from a multi-file run. When it did and multiFile is
     // false (only one file contributed), the single-file form names that one
     // contributing file instead of fileName, which belongs to an older load.

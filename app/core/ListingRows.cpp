@@ -1,0 +1,57 @@
+#include "ListingRows.h"
+
+namespace twinscope {
+
+namespace {
+
+// Value of the digits that begin line; -1 when column 1 is not a digit.
+// Saturates far above any 32-bit line number, so a long run of zeros or
+// digits can never wrap around.
+long long LeadingNumber(std::string_view line) {
+    constexpr long long kCap = 1LL << 62;
+    if (line.empty() || line[0] < '0' || line[0] > '9')
+        return -1;
+    long long v = 0;
+    for (char c : line) {
+        if (c < '0' || c > '9')
+            break;
+        v = v * 10 + (c - '0');
+        if (v > kCap)
+            v = kCap;
+    }
+    return v;
+}
+
+}  // namespace
+
+std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo) {
+    const auto& entries = listing.Entries();
+    int lo = 0;
+    int hi = listing.Count() - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const long long v = LeadingNumber(entries[static_cast<std::size_t>(mid)].text);
+        if (v == lineNo)
+            return mid;
+        if (v < lineNo) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+std::string FileOfRow(const StringList& fileList, int row) {
+    std::string candidate;
+    for (const auto& entry : fileList.Entries()) {
+        if (entry.tag < 0)
+            continue;  // kNoHeaderRow: the file gave no lines
+        if (entry.tag >= row)
+            break;
+        candidate = entry.text;
+    }
+    return candidate;
+}
+
+}  // namespace twinscope

@@ -1,0 +1,185 @@
+#include "Report.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "Errors.h"
+#include "ListingRows.h"
+#include "Text.h"
+
+namespace twinscope {
+
+MatchLineParts ParseMatchLine(std::string_view line) {
+    MatchLineParts parts;
+    const Pos s = Find("starting at", line);
+    const std::string_view rest = CopyFromView(line, s + 12);
+    const Pos a = Find(" and", rest);
+    if (a > 0) {
+        parts.first = std::string(CopyView(rest, 1, a - 1));
+        parts.second = std::string(CopyFromView(rest, a + 5));
+    } else {
+        parts.first = std::string(rest);
+    }
+    parts.runPart = std::string(CopyView(line, 9, s - 2 - 9 + 1));
+    const std::string_view n = CopyView(parts.runPart, 1, Find(" ", parts.runPart) - 1);
+    parts.length = StrToIntDef(n, 0);
+    return parts;
+}
+
+namespace {
+
+// Value of a line-number field (digits of one width); nullopt when it holds
+// anything else, which no match line does.
+std::optional<long long> FieldValue(std::string_view field) {
+    if (field.empty() || field.size() > 18)
+        return std::nullopt;
+    long long v = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+    }
+    return v;
+}
+
+std::string FileOfLineNumber(const ReportInput& input, std::string_view field) {
+    if (input.fileList == nullptr || input.listing == nullptr)
+        return {};
+    const auto value = FieldValue(field);
+    if (!value)
+        return {};
+    const auto row = RowOfLineNumber(*input.listing, *value);
+    if (!row)
+        return {};
+    return FileOfRow(*input.fileList, *row);
+}
+
+}  // namespace
+
+std::string SingleFileNameOf(const ReportInput& input) {
+    if (input.multiFileRun && !input.multiFile && input.fileList != nullptr) {
+        for (const auto& entry : input.fileList->Entries()) {
+            if (entry.tag != kNoHeaderRow)
+                return entry.text;
+        }
+    }
+    return input.fileName;
+}
+
+std::string ReportText(const ReportInput& input) {
+    std::string text;
+    if (input.matchLines == nullptr)
+        return text;
+    if (!input.multiFile) {
+        const std::string name = SingleFileNameOf(input);
+        for (const auto& line : *input.matchLines) {
+            text += line;
+            text += " of ";
+            text += name;
+            text += "\r\n";
+        }
+        return text;
+    }
+    for (const auto& line : *input.matchLines) {
+        const MatchLineParts parts = ParseMatchLine(line);
+        text += parts.runPart;
+        text += " from ";
+        text += FileOfLineNumber(input, parts.first);
+        text += " and ";
+        text += FileOfLineNumber(input, parts.second);
+        text += "\r\n";
+    }
+    return text;
+}
+
+namespace {
+
+[[noreturn]] void FailWrite(const std::string& path, int err) {
+    throw WriteError("Cannot write " + path + ": " + std::strerror(err));
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    if (path.empty())
+        FailWrite(path, ENOENT);
+    const std::string folder = FolderOf(path);
+    const std::string base =
+        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+    if (base.empty())
+        FailWrite(path, EISDIR);
+
+    // Keep the permission bits of a file that is being replaced; a new file
+    // gets the usual bits under the process's umask.
+    mode_t mode = 0666;
+    bool keepMode = false;
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
+            FailWrite(path, EISDIR);
+        mode = old.st_mode & 07777;
+        keepMode = true;
+    }
+
+    std::string temp = folder + "/." + base + ".XXXXXX";
+    const int fd = ::mkstemp(temp.data());
+    if (fd < 0)
+        FailWrite(path, errno);
+
+    auto abandon = [&](int err) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        FailWrite(path, err);
+    };
+
+    if (keepMode) {
+        if (::fchmod(fd, mode) != 0)
+            abandon(errno);
+    } else {
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        if (::fchmod(fd, mode & ~mask) != 0)
+            abandon(errno);
+    }
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (left > 0) {
+        const ssize_t put = ::write(fd, p, left);
+        if (put < 0) {
+            if (errno == EINTR)
+                continue;
+            abandon(errno);
+        }
+        p += put;
+        left -= static_cast<std::size_t>(put);
+    }
+    if (::fsync(fd) != 0)
+        abandon(errno);
+    if (::close(fd) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        FailWrite(path, err);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int err = errno;
+        ::unlink(temp.c_str());
+        FailWrite(path, err);
+    }
+}
+
+}  // namespace twinscope

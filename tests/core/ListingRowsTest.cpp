@@ -1,0 +1,91 @@
+#include "ListingRows.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace twinscope {
+namespace {
+
+TEST(RowOfLineNumber, FindsTheRowWhoseLeadingNumberHasTheValue) {
+    // Kept numbering (padded, uneven steps), digits-only and glued text, and
+    // sequence numbering in front of older numbers: the leading digits count.
+    const StringList kept{"0010 A", "0020", "0035B", "0100 D"};
+    const StringList sequenced{"1 10 A", "2 05 B", "3 30 C"};
+    struct Case {
+        const StringList* listing;
+        long long lineNo;
+        std::optional<int> row;
+    } cases[] = {
+        {&kept, 10, 0},
+        {&kept, 20, 1},
+        {&kept, 35, 2},
+        {&kept, 100, 3},
+        {&kept, 15, std::nullopt},
+        {&kept, 5, std::nullopt},
+        {&kept, 101, std::nullopt},
+        {&kept, 0, std::nullopt},
+        {&sequenced, 1, 0},
+        {&sequenced, 3, 2},
+        {&sequenced, 10, std::nullopt},
+        {&sequenced, 30, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RowOfLineNumber(*c.listing, c.lineNo), c.row) << c.lineNo;
+    }
+    EXPECT_EQ(RowOfLineNumber(StringList{}, 1), std::nullopt);
+}
+
+TEST(RowOfLineNumber, EveryRowOfALongListingIsFound) {
+    // Numbers 3, 6, 9, ... so that the step formula and the lookup agree
+    // only by accident; every number and every gap between them is tried.
+    StringList listing;
+    for (int i = 1; i <= 1000; ++i)
+        listing.Append(std::to_string(i * 3) + " x");
+    for (int v = 0; v <= 3003; ++v) {
+        const auto row = RowOfLineNumber(listing, v);
+        if (v > 0 && v % 3 == 0 && v <= 3000) {
+            EXPECT_EQ(row, v / 3 - 1) << v;
+        } else {
+            EXPECT_EQ(row, std::nullopt) << v;
+        }
+    }
+}
+
+TEST(RowOfLineNumber, HugeDigitRunsDoNotWrapAround) {
+    const StringList listing{"1 a", "2 b", "99999999999999999999999999 c"};
+    EXPECT_EQ(RowOfLineNumber(listing, 2), 1);
+    EXPECT_EQ(RowOfLineNumber(listing, 1), 0);
+    EXPECT_EQ(RowOfLineNumber(listing, -5), std::nullopt);
+}
+
+StringList FileListOf(std::initializer_list<std::pair<const char*, int>> entries) {
+    StringList list;
+    for (const auto& [name, tag] : entries)
+        list.Append(name, tag);
+    return list;
+}
+
+TEST(FileOfRow, NamesTheFileOfTheLastHeaderBeforeTheRow) {
+    const StringList twoFiles = FileListOf({{"a.c", 0}, {"b.c", 40}});
+    // A row on a header line belongs to the file before it; a row on the
+    // first header line to no file.
+    EXPECT_EQ(FileOfRow(twoFiles, 1), "a.c");
+    EXPECT_EQ(FileOfRow(twoFiles, 39), "a.c");
+    EXPECT_EQ(FileOfRow(twoFiles, 40), "a.c");
+    EXPECT_EQ(FileOfRow(twoFiles, 41), "b.c");
+    EXPECT_EQ(FileOfRow(twoFiles, 500), "b.c");
+    EXPECT_EQ(FileOfRow(twoFiles, 0), "");
+
+    // Files without lines carry no header row and are never named.
+    const StringList withEmpty =
+        FileListOf({{"none.c", kNoHeaderRow}, {"a.c", 0}, {"e.c", kNoHeaderRow}, {"b.c", 3}});
+    for (int row = 0; row < 8; ++row) {
+        const std::string expected = row == 0 ? "" : row <= 3 ? "a.c" : "b.c";
+        EXPECT_EQ(FileOfRow(withEmpty, row), expected) << row;
+    }
+    EXPECT_EQ(FileOfRow(StringList{}, 5), "");
+}
+
+}  // namespace
+}  // namespace twinscope

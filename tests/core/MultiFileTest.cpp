@@ -1,0 +1,137 @@
+#include "MultiFile.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "Errors.h"
+
+namespace twinscope {
+namespace {
+
+class JoinFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ts-join-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const std::string path = (dir_ / name).string();
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path;
+    }
+
+    std::filesystem::path dir_;
+};
+
+std::vector<std::string> LinesOf(const StringList& list) {
+    std::vector<std::string> lines;
+    for (const auto& e : list.Entries())
+        lines.push_back(e.text);
+    return lines;
+}
+
+TEST_F(JoinFilesTest, WorkedExampleWithAnEmptyMiddleFile) {
+    const std::string a = Write("a.c", "int a;\n\n  int b;\n");
+    const std::string e = Write("e.c", "");
+    const std::string b = Write("b.c", "x\r\ny\r\n");
+    const JoinedListing j = JoinFiles({a, e, b}, false);
+
+    EXPECT_EQ(LinesOf(j.lines),
+              (std::vector<std::string>{"0 " + a, "int a;", "  int b;", "0 " + b, "x", "y"}));
+    ASSERT_EQ(j.fileList.Count(), 3);
+    EXPECT_EQ(j.fileList.Get(0), a);
+    EXPECT_EQ(j.fileList.GetTag(0), 0);
+    EXPECT_EQ(j.fileList.Get(1), e);
+    EXPECT_EQ(j.fileList.GetTag(1), kNoHeaderRow);
+    EXPECT_EQ(j.fileList.GetTag(2), 3);
+    EXPECT_TRUE(j.multiFile);
+    // Physical lines count the blank line that was dropped.
+    EXPECT_EQ(j.rows, (std::vector<RowOrigin>{{0, 0}, {0, 1}, {0, 3}, {2, 0}, {2, 1}, {2, 2}}));
+}
+
+TEST_F(JoinFilesTest, OneContributingFileKeepsThePreviousFlag) {
+    const std::string a = Write("a.c", "p\nq\n");
+    const std::string blank = Write("blank.c", " \n\t\n\x1a\n");
+    for (bool before : {false, true}) {
+        const JoinedListing j = JoinFiles({blank, a}, before);
+        EXPECT_EQ(j.multiFile, before);
+        EXPECT_EQ(LinesOf(j.lines), (std::vector<std::string>{"0 " + a, "p", "q"}));
+        EXPECT_EQ(j.fileList.GetTag(0), kNoHeaderRow);
+        EXPECT_EQ(j.fileList.GetTag(1), 0);
+    }
+    const JoinedListing none = JoinFiles({blank}, false);
+    EXPECT_TRUE(none.lines.Empty());
+    EXPECT_TRUE(none.rows.empty());
+    EXPECT_FALSE(none.multiFile);
+}
+
+TEST_F(JoinFilesTest, TheSameFileTwiceAppearsTwice) {
+    const std::string a = Write("a.c", "p\nq\n");
+    const JoinedListing j = JoinFiles({a, a}, false);
+    EXPECT_EQ(LinesOf(j.lines), (std::vector<std::string>{"0 " + a, "p", "q", "0 " + a, "p", "q"}));
+    EXPECT_EQ(j.fileList.GetTag(0), 0);
+    EXPECT_EQ(j.fileList.GetTag(1), 3);
+    EXPECT_TRUE(j.multiFile);
+    EXPECT_EQ(j.rows[4], (RowOrigin{1, 1}));
+}
+
+TEST_F(JoinFilesTest, ReportsProgressAndFailsOnAMissingFile) {
+    const std::string a = Write("a.c", "p\nq\n");
+    const std::string missing = (dir_ / "missing.c").string();
+    std::vector<std::pair<int, int>> calls;
+    try {
+        JoinFiles({a, missing}, false, [&](int i, int n) { calls.emplace_back(i, n); });
+        FAIL() << "no error";
+    } catch (const LoadError& e) {
+        EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+    }
+    EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
+}
+
+TEST(AppendNonBlankLines, CutsLikeTheStringListAndCountsPhysicalLines) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+        std::vector<int> fileLines;
+    } cases[] = {
+        {"", {}, {}},
+        {"a", {"a"}, {1}},
+        {"a\rb\nc\r\nd", {"a", "b", "c", "d"}, {1, 2, 3, 4}},
+        {"a\r\r\nb\n\n", {"a", "b"}, {1, 3}},
+        {"\n\n  x  \n", {"  x  "}, {3}},
+        {"\xEF\xBB\xBFz\n\x01\x02\ny\n", {"z", "y"}, {1, 3}},
+        {std::string("a\nb\0c\nd", 7), {"a", "b"}, {1, 2}},
+        {"\xA0\n", {"\xA0"}, {1}},  // above 0x20: not blank
+    };
+    for (const auto& c : cases) {
+        StringList lines;
+        std::vector<int> fileLines;
+        EXPECT_EQ(AppendNonBlankLines(c.bytes, lines, fileLines), static_cast<int>(c.lines.size()));
+        EXPECT_EQ(LinesOf(lines), c.lines) << c.bytes;
+        EXPECT_EQ(fileLines, c.fileLines) << c.bytes;
+
+        // The same cut as loading, minus the blank lines.
+        StringList loaded;
+        loaded.LoadFromBytes(c.bytes);
+        std::vector<std::string> expected;
+        for (const auto& e : loaded.Entries()) {
+            if (e.text.find_first_not_of(std::string("\0\x01\x02\x03\x04\x05\x06\x07\x08\t\n\v\f\r"
+                                                     "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
+                                                     "\x19\x1a\x1b\x1c\x1d\x1e\x1f ",
+                                                     33)) != std::string::npos) {
+                expected.push_back(e.text);
+            }
+        }
+        EXPECT_EQ(LinesOf(lines), expected) << c.bytes;
+    }
+}
+
+}  // namespace
+}  // namespace twinscope

@@ -1,0 +1,255 @@
+#include "Report.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "Errors.h"
+#include "ListingRows.h"
+
+namespace twinscope {
+namespace {
+
+TEST(ParseMatchLine, CutsTheFourParts) {
+    const MatchLineParts p =
+        ParseMatchLine("Matched 17 executable lines starting at 0012 and 0345");
+    EXPECT_EQ(p.length, 17);
+    EXPECT_EQ(p.runPart, "17 executable lines");
+    EXPECT_EQ(p.first, "0012");
+    EXPECT_EQ(p.second, "0345");
+    // Another shape never raises.
+    EXPECT_NO_THROW(ParseMatchLine(""));
+    EXPECT_NO_THROW(ParseMatchLine("Matched"));
+}
+
+StringList FileListOf(std::initializer_list<std::pair<const char*, int>> entries) {
+    StringList list;
+    for (const auto& [name, tag] : entries)
+        list.Append(name, tag);
+    return list;
+}
+
+// A prepared listing numbered 1..n.
+StringList SequenceListing(int n) {
+    StringList listing;
+    for (int i = 1; i <= n; ++i)
+        listing.Append(std::to_string(i) + " line");
+    return listing;
+}
+
+TEST(ReportText, SingleFileRepeatsTheLineAndNamesTheFile) {
+    const std::vector<std::string> lines{"Matched 7 executable lines starting at 0012 and 0345",
+                                         "Matched 9 executable lines starting at 0002 and 0100"};
+    ReportInput input;
+    input.matchLines = &lines;
+    input.fileName = "src/main.c";
+    EXPECT_EQ(ReportText(input),
+              "Matched 7 executable lines starting at 0012 and 0345 of src/main.c\r\n"
+              "Matched 9 executable lines starting at 0002 and 0100 of src/main.c\r\n");
+}
+
+TEST(ReportText, AnEmptyListGivesNoBytes) {
+    const std::vector<std::string> none;
+    const StringList fileList = FileListOf({{"a.c", 0}, {"b.c", 3}});
+    const StringList listing = SequenceListing(6);
+    for (bool multi : {false, true}) {
+        ReportInput input;
+        input.multiFile = multi;
+        input.fileName = "x.c";
+        input.fileList = &fileList;
+        input.listing = &listing;
+        EXPECT_EQ(ReportText(input), "");
+        input.matchLines = &none;
+        EXPECT_EQ(ReportText(input), "");
+    }
+}
+
+TEST(ReportText, MultiFileNamesTheFileOfEachCopy) {
+    // Headers at rows 0 and 40: line 2 (row 1) in a.c, 42 (row 41) in b.c,
+    // 41 (row 40, the header of b.c) in a.c, 1 (the first header) in no file.
+    const StringList fileList = FileListOf({{"a.c", 0}, {"b.c", 40}});
+    const StringList listing = SequenceListing(60);
+    const std::vector<std::string> lines{
+        "Matched 3 executable lines starting at 02 and 42",
+        "Matched 9 executable lines starting at 05 and 20",
+        "Matched 10 executable lines starting at 41 and 50",
+        "Matched 4 executable lines starting at 01 and 44",
+    };
+    ReportInput input;
+    input.matchLines = &lines;
+    input.multiFile = true;
+    input.fileName = "stale.c";
+    input.fileList = &fileList;
+    input.listing = &listing;
+    input.multiFileRun = true;
+    EXPECT_EQ(ReportText(input),
+              "3 executable lines from a.c and b.c\r\n"
+              "9 executable lines from a.c and a.c\r\n"
+              "10 executable lines from a.c and b.c\r\n"
+              "4 executable lines from  and b.c\r\n");
+}
+
+TEST(ReportText, AMiddleFileWithoutLinesIsNeverNamed) {
+    const StringList fileList = FileListOf({{"a.c", 0}, {"e.c", kNoHeaderRow}, {"b.c", 3}});
+    const StringList listing = SequenceListing(6);
+    const std::vector<std::string> lines{"Matched 2 executable lines starting at 2 and 5",
+                                         "Matched 2 executable lines starting at 3 and 4"};
+    ReportInput input;
+    input.matchLines = &lines;
+    input.multiFile = true;
+    input.fileList = &fileList;
+    input.listing = &listing;
+    EXPECT_EQ(ReportText(input),
+              "2 executable lines from a.c and b.c\r\n"
+              "2 executable lines from a.c and a.c\r\n");
+}
+
+TEST(ReportText, RowsAreFoundByLineNumberNotByTheStep) {
+    // A joined listing whose first file begins with an indented line: the
+    // header's number field takes in "0", the line step reads as 3, and
+    // X div 3 - 1 would put line 2 before the first header and line 6 into
+    // a.c. The rows that carry the numbers say a.c and b.c.
+    const StringList listing{"1 0 a.c", "2     x = 1;", "3     y = 2;", "4 z",
+                             "5 0 b.c", "6     x = 1;", "7     y = 2;", "8 z"};
+    const StringList fileList = FileListOf({{"a.c", 0}, {"b.c", 4}});
+    const std::vector<std::string> lines{"Matched 3 executable lines starting at 2 and 6"};
+    ReportInput input;
+    input.matchLines = &lines;
+    input.multiFile = true;
+    input.fileList = &fileList;
+    input.listing = &listing;
+    EXPECT_EQ(ReportText(input), "3 executable lines from a.c and b.c\r\n");
+
+    // Kept numbering in steps of 10 with a gap: the same lookup.
+    const StringList kept{"10 0 a.c", "20 p", "30 q", "50 0 b.c", "60 p", "70 q"};
+    const StringList keptFiles = FileListOf({{"a.c", 0}, {"b.c", 3}});
+    const std::vector<std::string> keptLines{"Matched 2 executable lines starting at 20 and 60"};
+    input.matchLines = &keptLines;
+    input.fileList = &keptFiles;
+    input.listing = &kept;
+    EXPECT_EQ(ReportText(input), "2 executable lines from a.c and b.c\r\n");
+}
+
+TEST(ReportText, AMultiFileRunWithOneContributingFileNamesThatFile) {
+    const StringList fileList = FileListOf({{"empty.c", kNoHeaderRow}, {"only.c", 0}});
+    const StringList listing = SequenceListing(12);
+    const std::vector<std::string> lines{"Matched 5 executable lines starting at 02 and 07"};
+    ReportInput input;
+    input.matchLines = &lines;
+    input.multiFile = false;
+    input.fileName = "older-load.c";
+    input.fileList = &fileList;
+    input.listing = &listing;
+    input.multiFileRun = true;
+    EXPECT_EQ(SingleFileNameOf(input), "only.c");
+    EXPECT_EQ(ReportText(input), "Matched 5 executable lines starting at 02 and 07 of only.c\r\n");
+    // A single-file load keeps its own name even with an old FileList.
+    input.multiFileRun = false;
+    EXPECT_EQ(ReportText(input),
+              "Matched 5 executable lines starting at 02 and 07 of older-load.c\r\n");
+}
+
+class WriteFileAtomicallyTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "ts-report-XXXXXX").string();
+        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override {
+        std::filesystem::permissions(dir_, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add);
+        std::filesystem::remove_all(dir_);
+    }
+    static std::string Read(const std::filesystem::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int EntriesInDir() const {
+        return static_cast<int>(std::distance(std::filesystem::directory_iterator(dir_),
+                                              std::filesystem::directory_iterator()));
+    }
+    std::filesystem::path dir_;
+};
+
+TEST_F(WriteFileAtomicallyTest, CreatesAndReplacesKeepingPermissionBits) {
+    const std::string path = (dir_ / "report").string();
+    WriteFileAtomically(path, "one\r\n");
+    EXPECT_EQ(Read(path), "one\r\n");
+    ::chmod(path.c_str(), 0640);
+    WriteFileAtomically(path, "");
+    EXPECT_EQ(Read(path), "");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(EntriesInDir(), 1);  // no temporary file left
+}
+
+TEST_F(WriteFileAtomicallyTest, FailuresNameTheFileAndLeaveNothingBehind) {
+    const std::string missingDir = (dir_ / "no-such-dir" / "r.txt").string();
+    const std::string aDirectory = (dir_ / "sub").string();
+    std::filesystem::create_directory(aDirectory);
+    std::ofstream((dir_ / "sub" / "keep"), std::ios::binary) << "x";
+    const std::string underAFile = (dir_ / "sub" / "keep" / "r.txt").string();
+    for (const std::string& path : {missingDir, aDirectory, underAFile}) {
+        try {
+            WriteFileAtomically(path, "data\r\n");
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const WriteError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path + ": ", 0), 0u)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(aDirectory));
+    EXPECT_EQ(Read(dir_ / "sub" / "keep"), "x");
+    EXPECT_EQ(EntriesInDir(), 1);
+}
+
+TEST_F(WriteFileAtomicallyTest, AWriteThatFailsHalfwayKeepsTheOldReport) {
+    const std::string path = (dir_ / "report.txt").string();
+    WriteFileAtomically(path, "old report\r\n");
+
+    // Limit the file size so that the write itself fails after a few bytes.
+    struct rlimit saved {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 8;
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    bool failed = false;
+    try {
+        WriteFileAtomically(path, std::string(4096, 'n'));
+    } catch (const WriteError&) {
+        failed = true;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(Read(path), "old report\r\n");
+    EXPECT_EQ(EntriesInDir(), 1);
+}
+
+TEST_F(WriteFileAtomicallyTest, AReadOnlyFolderKeepsTheOldReport) {
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "permissions do not bind the superuser";
+    const std::string path = (dir_ / "report.txt").string();
+    WriteFileAtomically(path, "old\r\n");
+    std::filesystem::permissions(
+        dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_THROW(WriteFileAtomically(path, "new\r\n"), WriteError);
+    EXPECT_EQ(Read(path), "old\r\n");
+}
+
+}  // namespace
+}  // namespace twinscope
