@@ -36,9 +36,14 @@ public:
     void Delete(int i);
     void Clear() { entries_.clear(); }
     void AppendAll(const StringList& other);
+    // Deletes every entry for which pred(entry) is true, keeping the order and
+    // the tags of the others; linear, unlike a Delete per entry.
+    void DeleteIf(const std::function<bool(const Entry&)>& pred);
     void Reserve(int n) { entries_.reserve(static_cast<std::size_t>(n)); }
 
-    // Sorts with a comparison over positions; not necessarily stable.
+    // Sorts with a comparison over positions; not necessarily stable. The
+    // positions always refer to the order before the sort, and a comparison
+    // that is not a consistent ordering gives some order, never a crash.
     void Sort(const Comparison& compare);
 
     // Replaces the content with the lines of a file. CR LF, a lone CR and a
@@ -61,6 +66,8 @@ private:
 };
 
 // Reads a whole file into memory; raises LoadError naming the file and reason.
-std::string ReadFileBytes(const std::string& path);
+// With stopAtZeroByte, reading ends at the first zero byte, which is left out
+// (a text ends there, and an endless device such as /dev/zero stays harmless).
+std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte = false);
 
 }  // namespace twinscope

@@ -9,20 +9,28 @@
 namespace twinscope {
 
 std::string_view CopyView(std::string_view s, Pos p, Pos count) {
-    if (count < 1) return {};
-    if (p < 1) p = 1;
+    if (count < 1)
+        return {};
+    if (p < 1)
+        p = 1;
     const Pos len = static_cast<Pos>(s.size());
-    if (p > len) return {};
+    if (p > len)
+        return {};
     return s.substr(static_cast<std::size_t>(p - 1),
                     static_cast<std::size_t>(std::min(count, len - p + 1)));
 }
 
 std::string_view CopyFromView(std::string_view s, Pos c) {
+    // A column below 1 reads as 1; clamping first also keeps the count from
+    // overflowing for absurdly negative columns.
+    if (c < 1)
+        c = 1;
     return CopyView(s, c, static_cast<Pos>(s.size()) - c + 1);
 }
 
 Pos Find(std::string_view needle, std::string_view s) {
-    if (needle.empty()) return 0;
+    if (needle.empty())
+        return 0;
     const auto at = s.find(needle);
     return at == std::string_view::npos ? 0 : static_cast<Pos>(at) + 1;
 }
@@ -30,17 +38,22 @@ Pos Find(std::string_view needle, std::string_view s) {
 std::string_view StripView(std::string_view s) {
     std::size_t b = 0;
     std::size_t e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20) --e;
+    while (b < e && static_cast<unsigned char>(s[b]) <= 0x20)
+        ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 0x20)
+        --e;
     return s.substr(b, e - b);
 }
 
-bool IsBlankText(std::string_view s) { return StripView(s).empty(); }
+bool IsBlankText(std::string_view s) {
+    return StripView(s).empty();
+}
 
 std::string UpperCase(std::string_view s) {
     std::string r(s);
     for (char& c : r) {
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        if (c >= 'a' && c <= 'z')
+            c = static_cast<char>(c - 'a' + 'A');
     }
     return r;
 }
@@ -59,17 +72,22 @@ int CompareBytes(std::string_view a, std::string_view b) {
 namespace {
 
 int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
 std::optional<int> ParseInt(std::string_view s) {
     std::size_t i = 0;
-    while (i < s.size() && s[i] == ' ') ++i;
+    while (i < s.size() && s[i] == ' ')
+        ++i;
     s.remove_prefix(i);
-    if (s.empty()) return std::nullopt;
+    if (s.empty())
+        return std::nullopt;
 
     std::size_t hexStart = 0;
     if (s[0] == '$' || s[0] == 'x' || s[0] == 'X') {
@@ -79,13 +97,16 @@ std::optional<int> ParseInt(std::string_view s) {
     }
     if (hexStart > 0) {
         std::string_view digits = s.substr(hexStart);
-        if (digits.empty()) return std::nullopt;
+        if (digits.empty())
+            return std::nullopt;
         std::uint64_t v = 0;
         for (char c : digits) {
             const int h = HexValue(static_cast<unsigned char>(c));
-            if (h < 0) return std::nullopt;
+            if (h < 0)
+                return std::nullopt;
             v = v * 16 + static_cast<unsigned>(h);
-            if (v > 0xFFFFFFFFull) return std::nullopt;
+            if (v > 0xFFFFFFFFull)
+                return std::nullopt;
         }
         return static_cast<int>(static_cast<std::uint32_t>(v));
     }
@@ -95,27 +116,43 @@ std::optional<int> ParseInt(std::string_view s) {
         negative = s[0] == '-';
         s.remove_prefix(1);
     }
-    if (s.empty()) return std::nullopt;
+    if (s.empty())
+        return std::nullopt;
     std::int64_t v = 0;
     for (char c : s) {
-        if (!IsDigit(static_cast<unsigned char>(c))) return std::nullopt;
+        if (!IsDigit(static_cast<unsigned char>(c)))
+            return std::nullopt;
         v = v * 10 + (c - '0');
-        if (v > 2147483648LL) return std::nullopt;
+        if (v > 2147483648LL)
+            return std::nullopt;
     }
-    if (negative) v = -v;
-    if (v > 2147483647LL || v < -2147483648LL) return std::nullopt;
+    if (negative)
+        v = -v;
+    if (v > 2147483647LL || v < -2147483648LL)
+        return std::nullopt;
     return static_cast<int>(v);
 }
 
 }  // namespace
 
-int StrToIntDef(std::string_view s, int def) { return ParseInt(s).value_or(def); }
-
-int StrToInt(std::string_view s) {
-    if (auto v = ParseInt(s)) return *v;
-    throw ConversionError("'" + std::string(s) + "' is not a valid integer value");
+int StrToIntDef(std::string_view s, int def) {
+    return ParseInt(s).value_or(def);
 }
 
-std::string IntToStr(long long v) { return std::to_string(v); }
+int StrToInt(std::string_view s) {
+    if (auto v = ParseInt(s))
+        return *v;
+    // The text may be a whole line of a binary file; an error box must stay
+    // readable, so a long text is named by its beginning only.
+    constexpr std::size_t kShownBytes = 60;
+    std::string shown(s.substr(0, kShownBytes));
+    if (s.size() > kShownBytes)
+        shown += "...";
+    throw ConversionError("'" + shown + "' is not a valid integer value");
+}
+
+std::string IntToStr(long long v) {
+    return std::to_string(v);
+}
 
 }  // namespace twinscope

@@ -21,7 +21,9 @@ inline std::string Copy(std::string_view s, Pos p, Pos count) {
 }
 // From the 1-based column c to the end of s (same clamping as Copy).
 std::string_view CopyFromView(std::string_view s, Pos c);
-inline std::string CopyFrom(std::string_view s, Pos c) { return std::string(CopyFromView(s, c)); }
+inline std::string CopyFrom(std::string_view s, Pos c) {
+    return std::string(CopyFromView(s, c));
+}
 
 // 1-based position of the first occurrence of needle in s, 0 when absent
 // (an empty needle is never found).
@@ -29,13 +31,19 @@ Pos Find(std::string_view needle, std::string_view s);
 
 // Removes every byte 0x00..0x20 from both ends.
 std::string_view StripView(std::string_view s);
-inline std::string Strip(std::string_view s) { return std::string(StripView(s)); }
+inline std::string Strip(std::string_view s) {
+    return std::string(StripView(s));
+}
 // True when nothing but bytes 0x00..0x20 is in s.
 bool IsBlankText(std::string_view s);
 
 // 7-bit classes: bytes from 0x80 up belong to none.
-constexpr bool IsWhite(unsigned char c) { return (c >= 0x09 && c <= 0x0D) || c == 0x20; }
-constexpr bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+constexpr bool IsWhite(unsigned char c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20;
+}
+constexpr bool IsDigit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
 constexpr bool IsLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
@@ -52,7 +60,8 @@ int CompareBytes(std::string_view a, std::string_view b);
 // number after "$", "x", "X", "0x" or "0X" (no sign) of at most 32 bits, taken
 // as that bit pattern. The text must end right after the digits.
 int StrToIntDef(std::string_view s, int def);
-// The same syntax; raises ConversionError naming the text instead.
+// The same syntax; raises ConversionError naming the text instead (its first
+// 60 bytes followed by "..." when it is longer).
 int StrToInt(std::string_view s);
 // Decimal, digits only, "-" for negatives.
 std::string IntToStr(long long v);

@@ -1,8 +1,10 @@
 #include "StringList.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -14,7 +16,8 @@ namespace {
 
 std::vector<std::string> Texts(const StringList& l) {
     std::vector<std::string> r;
-    for (const auto& e : l.Entries()) r.push_back(e.text);
+    for (const auto& e : l.Entries())
+        r.push_back(e.text);
     return r;
 }
 
@@ -62,13 +65,95 @@ TEST(StringListLoadTest, MissingFileAndDirectoryNameFileAndReason) {
     }
 }
 
-TEST(StringListLoadTest, LoadsFileReplacingContent) {
-    auto path = std::filesystem::temp_directory_path() / ("sl_" + std::to_string(getpid()));
-    std::ofstream(path, std::ios::binary) << "one\r\ntwo\n";
+// A file in a fresh temporary folder, removed with the folder.
+class TempFileTest : public testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = std::filesystem::temp_directory_path() /
+               ("twinscope_sl_" + std::to_string(getpid()) + "_" +
+                testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir_); }
+    std::string Write(const std::string& name, const std::string& bytes) {
+        const auto path = dir_ / name;
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    std::filesystem::path dir_;
+};
+
+using StringListFileTest = TempFileTest;
+
+TEST_F(StringListFileTest, LoadsFileReplacingContentAndTags) {
+    const auto path = Write("a.txt", "one\r\ntwo\rthree\n");
+    StringList l;
+    l.Append("old", 5);
+    l.LoadFromFile(path);
+    EXPECT_EQ(Texts(l), (std::vector<std::string>{"one", "two", "three"}));
+    EXPECT_EQ(l.GetTag(0), 0);
+}
+
+TEST_F(StringListFileTest, ZeroByteEndsTheTextAndBomIsDropped) {
+    const auto path = Write("z.txt", std::string("\xEF\xBB\xBF"
+                                                 "a\nb\0c\nd\n",
+                                                 11));
+    StringList l;
+    l.LoadFromFile(path);
+    EXPECT_EQ(Texts(l), (std::vector<std::string>{"a", "b"}));
+    // The raw reader keeps every byte.
+    EXPECT_EQ(ReadFileBytes(path).size(), 11u);
+}
+
+TEST_F(StringListFileTest, OneHugeLineAndBinaryBytesLoad) {
+    std::string huge(50'000'000, 'q');
+    huge += "\r\n";
+    const auto path = Write("huge.txt", huge);
+    StringList l;
+    l.LoadFromFile(path);
+    ASSERT_EQ(l.Count(), 1);
+    EXPECT_EQ(l.Get(0).size(), 50'000'000u);
+
+    std::string binary;
+    for (int i = 1; i < 256; ++i)
+        binary += static_cast<char>(i);
+    l.LoadFromFile(Write("bin", binary + binary));
+    // 1..9 / 11 12 / 14..255 1..9 / 11 12 / 14..255: cut at every LF and CR.
+    EXPECT_EQ(l.Count(), 5);
+    EXPECT_EQ(l.Get(4).size(), 242u);
+}
+
+TEST_F(StringListFileTest, FailingLoadKeepsTheOldContent) {
+    StringList l{"keep"};
+    EXPECT_THROW(l.LoadFromFile((dir_ / "missing").string()), LoadError);
+    EXPECT_EQ(Texts(l), (std::vector<std::string>{"keep"}));
+}
+
+TEST_F(StringListFileTest, UnreadableFileNamesTheReason) {
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every file";
+    const auto path = Write("secret", "x");
+    std::filesystem::permissions(path, std::filesystem::perms::none);
+    try {
+        StringList().LoadFromFile(path);
+        FAIL();
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open " + path + ": Permission denied");
+    }
+}
+
+TEST_F(StringListFileTest, FifoWithoutWriterDoesNotHang) {
+    const auto path = (dir_ / "fifo").string();
+    ASSERT_EQ(mkfifo(path.c_str(), 0600), 0);
     StringList l{"old"};
-    l.LoadFromFile(path.string());
-    EXPECT_EQ(Texts(l), (std::vector<std::string>{"one", "two"}));
-    std::filesystem::remove(path);
+    l.LoadFromFile(path);  // no writer: read ends at once with no bytes
+    EXPECT_TRUE(l.Empty());
+}
+
+TEST(StringListLoadTest, EndlessDeviceStopsAtItsFirstZeroByte) {
+    StringList l{"old"};
+    l.LoadFromFile("/dev/zero");
+    EXPECT_TRUE(l.Empty());
 }
 
 TEST(StringListTest, EditingTagsAndText) {
@@ -92,14 +177,46 @@ TEST(StringListTest, EditingTagsAndText) {
     EXPECT_THROW(StringList().Delete(0), IndexError);
 }
 
+TEST(StringListTest, DeleteIfKeepsOrderAndTags) {
+    StringList l;
+    for (int i = 0; i < 6; ++i)
+        l.Append(std::to_string(i), i * 10);
+    l.DeleteIf([](const StringList::Entry& e) { return e.tag % 20 == 0; });
+    EXPECT_EQ(Texts(l), (std::vector<std::string>{"1", "3", "5"}));
+    EXPECT_EQ(l.GetTag(2), 50);
+}
+
+TEST(StringListTest, SortSurvivesComparisonsThatAreNoOrdering) {
+    // std::sort runs off the end of its range with such comparisons; the list
+    // must come out as some permutation of its entries instead.
+    using Compare = StringList::Comparison;
+    const Compare comparisons[] = {
+        [](const StringList&, int, int) { return -1; },
+        [](const StringList&, int, int) { return 1; },
+        [](const StringList& l, int i, int j) { return l.Get(i) <= l.Get(j) ? -1 : 1; },
+        [](const StringList&, int i, int j) { return (i * 7 + j * 3) % 5 - 2; },
+    };
+    for (const auto& compare : comparisons) {
+        StringList l;
+        for (int i = 0; i < 200; ++i)
+            l.Append(std::to_string(i % 3), i);
+        l.Sort(compare);
+        ASSERT_EQ(l.Count(), 200);
+        std::vector<int> tags;
+        for (const auto& e : l.Entries())
+            tags.push_back(e.tag);
+        std::sort(tags.begin(), tags.end());
+        for (int i = 0; i < 200; ++i)
+            ASSERT_EQ(tags[static_cast<std::size_t>(i)], i);
+    }
+}
+
 TEST(StringListTest, SortMovesTagsWithEntries) {
     StringList l;
     l.Append("b", 0);
     l.Append("a", 1);
     l.Append("c", 2);
-    l.Sort([](const StringList& list, int i, int j) {
-        return list.Get(i).compare(list.Get(j));
-    });
+    l.Sort([](const StringList& list, int i, int j) { return list.Get(i).compare(list.Get(j)); });
     EXPECT_EQ(Texts(l), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(l.GetTag(0), 1);
     EXPECT_EQ(l.GetTag(1), 0);

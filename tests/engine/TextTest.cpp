@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+
 #include "Errors.h"
 
 namespace twinscope {
@@ -23,6 +26,10 @@ TEST(CopyTest, ClampsPositionAndCount) {
     EXPECT_EQ(CopyFrom("abcdef", 3), "cdef");
     EXPECT_EQ(CopyFrom("abcdef", 7), "");
     EXPECT_EQ(CopyFrom("abcdef", 0), "abcdef");
+    EXPECT_EQ(CopyFrom("abcdef", -5), "abcdef");
+    EXPECT_EQ(CopyFrom("abcdef", PTRDIFF_MIN), "abcdef");
+    EXPECT_EQ(Copy("abcdef", PTRDIFF_MIN, PTRDIFF_MAX), "abcdef");
+    EXPECT_EQ(Copy("abcdef", 2, PTRDIFF_MAX), "bcdef");
 }
 
 TEST(StripTest, RemovesAllControlBytesAtBothEnds) {
@@ -89,6 +96,20 @@ TEST(StrToIntDefTest, SyntaxTable) {
         {"5a", -99},
         {"1.5", -99},
         {"$G", -99},
+        {" -5", -5},
+        {"- 5", -99},
+        {"-0", 0},
+        {"0", 0},
+        {"00", 0},
+        {"0x-1", -99},
+        {"$ 1", -99},
+        {" $ff", 255},
+        {"0x7FFFFFFF", 2147483647},
+        {"$0", 0},
+        {"5\n", -99},
+        {"\xB5", -99},
+        {"1e3", -99},
+        {"00000000000000000000042", 42},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(StrToIntDef(c.s, -99), c.want) << "'" << c.s << "'";
@@ -97,12 +118,39 @@ TEST(StrToIntDefTest, SyntaxTable) {
 
 TEST(StrToIntTest, RaisesConversionErrorNamingTheText) {
     EXPECT_EQ(StrToInt(" 12"), 12);
+    EXPECT_EQ(StrToInt("$FFFFFFFF"), -1);
+    EXPECT_THROW(StrToInt(""), ConversionError);
+    EXPECT_THROW(StrToInt("\t1"), ConversionError);
     try {
         StrToInt("12345678901");
         FAIL() << "no error";
     } catch (const ConversionError& e) {
         EXPECT_NE(std::string(e.what()).find("'12345678901'"), std::string::npos) << e.what();
     }
+}
+
+TEST(StrToIntTest, LongTextIsNamedByItsBeginning) {
+    const std::string text = std::string(100, '7') + "x";
+    try {
+        StrToInt(text);
+        FAIL() << "no error";
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "'" + std::string(60, '7') + "...' is not a valid integer value");
+    }
+}
+
+TEST(IntToStrTest, DigitsOnlyWithMinus) {
+    EXPECT_EQ(IntToStr(0), "0");
+    EXPECT_EQ(IntToStr(-42), "-42");
+    EXPECT_EQ(IntToStr(2147483647), "2147483647");
+}
+
+TEST(SameTextIgnoringCaseTest, SevenBitLettersOnly) {
+    EXPECT_TRUE(SameTextIgnoringCase("BlockComment", "BLOCKCOMMENT"));
+    EXPECT_FALSE(SameTextIgnoringCase("abc", "abcd"));
+    EXPECT_FALSE(SameTextIgnoringCase("\xE9", "\xC9"));  // Latin-1 e-acute is not a letter
+    EXPECT_FALSE(SameTextIgnoringCase("[", "{"));        // 0x5B and 0x7B differ by 0x20 too
 }
 
 TEST(FindTest, OneBasedAndEmptyNeedleNeverFound) {
