@@ -1,0 +1,125 @@
+#include "Listing.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "Text.h"
+
+namespace twinscope {
+
+namespace {
+
+// The two measures taken of every line: the digit run from column 1 and the
+// white space right after it (the leading white space when there are no digits).
+struct LineShape {
+    int digits = 0;
+    int separator = 0;
+};
+
+LineShape Measure(std::string_view line) {
+    LineShape shape;
+    const std::size_t n = line.size();
+    std::size_t i = 0;
+    while (i < n && IsDigit(static_cast<unsigned char>(line[i])))
+        ++i;
+    shape.digits = static_cast<int>(i);
+    const std::size_t separatorStart = i;
+    while (i < n && IsWhite(static_cast<unsigned char>(line[i])))
+        ++i;
+    shape.separator = static_cast<int>(i - separatorStart);
+    return shape;
+}
+
+// The value of a line's leading digits. The strict conversion raises the
+// error that reaches the user when the number needs more than 31 bits.
+int LineValue(std::string_view line, int digits) {
+    return StrToInt(line.substr(0, static_cast<std::size_t>(digits)));
+}
+
+int DecimalDigits(int n) {
+    int w = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++w;
+    }
+    return w;
+}
+
+}  // namespace
+
+int PrepareListing(StringList& listing) {
+    if (listing.Empty())
+        return 0;
+    listing.DeleteIf([](const StringList::Entry& e) { return IsBlankText(e.text); });
+    if (listing.Empty())
+        return 0;
+
+    const LineShape first = Measure(listing.Get(0));
+    int minDigits = first.digits;
+    int maxDigits = first.digits;
+    int minSeparator = first.separator;
+    int prev = 0;
+    if (first.digits > 0)
+        prev = LineValue(listing.Get(0), first.digits);
+    bool increasing = true;
+
+    // Measuring stops at the first line without a leading digit: that line
+    // decides on fresh numbering, and nothing after it is looked at (so a
+    // too-large number further down cannot raise).
+    for (int i = 1; i < listing.Count() && minDigits > 0; ++i) {
+        const std::string& line = listing.Get(i);
+        const LineShape shape = Measure(line);
+        minSeparator = std::min(minSeparator, shape.separator);
+        minDigits = std::min(minDigits, shape.digits);
+        maxDigits = std::max(maxDigits, shape.digits);
+        if (minDigits == 0)
+            break;
+        const int value = LineValue(line, shape.digits);
+        increasing = increasing && value > prev;
+        prev = value;
+    }
+
+    if (minDigits == 0)
+        return NumberLines(listing) + minSeparator;
+
+    if (minDigits < maxDigits)
+        PadLineNumbers(maxDigits, listing);
+    if (increasing)
+        return maxDigits + minSeparator + 1;
+    // The old, padded numbers stay in front of the text; TextColumn skips the
+    // new prefix, the old number field and the common separator.
+    return NumberLines(listing) + maxDigits + minSeparator;
+}
+
+int NumberLines(StringList& listing) {
+    const int width = DecimalDigits(listing.Count());
+    for (int i = 0; i < listing.Count(); ++i) {
+        const std::string number = IntToStr(i + 1);
+        std::string line;
+        const std::string& old = listing.Get(i);
+        line.reserve(static_cast<std::size_t>(width) + 1 + old.size());
+        line.append(static_cast<std::size_t>(width) - number.size(), '0');
+        line += number;
+        line += ' ';
+        line += old;
+        listing.Put(i, std::move(line));
+    }
+    return width + 2;
+}
+
+void PadLineNumbers(int width, StringList& listing) {
+    for (int i = 0; i < listing.Count(); ++i) {
+        const std::string& old = listing.Get(i);
+        const int digits = Measure(old).digits;
+        if (digits >= width)
+            continue;
+        std::string line;
+        line.reserve(static_cast<std::size_t>(width - digits) + old.size());
+        line.append(static_cast<std::size_t>(width - digits), '0');
+        line += old;
+        listing.Put(i, std::move(line));
+    }
+}
+
+}  // namespace twinscope
