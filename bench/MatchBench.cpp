@@ -1,0 +1,225 @@
+// Timings of the duplicate matching: the plain diagonal scan against the fast
+// scan on the same class sequences, and the whole engine from a listing to its
+// match lines. See bench/README.md.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "DupDetector.h"
+#include "Listing.h"
+#include "MatchScan.h"
+#include "StringList.h"
+
+namespace twinscope {
+namespace {
+
+constexpr int kThresholdLess1 = 4;  // the default threshold of 5
+
+// Source text that looks like C: functions of assignments, calls, branches and
+// loops over a vocabulary of names, many "}" and "return 0;" lines, some
+// comments, and a few percent of lines in blocks copied from earlier on
+// (sometimes with one line changed), as a copy-and-paste habit leaves them.
+class CodeGenerator {
+public:
+    explicit CodeGenerator(unsigned seed) : rng_(seed) {}
+
+    std::vector<std::string> Lines(int count) {
+        lines_.clear();
+        lines_.reserve(static_cast<std::size_t>(count) + 64);
+        while (static_cast<int>(lines_.size()) < count) {
+            if (lines_.size() > 200 && Chance(3)) {
+                CopyBlock();
+            } else {
+                Function();
+            }
+        }
+        lines_.resize(static_cast<std::size_t>(count));
+        return lines_;
+    }
+
+private:
+    int Uniform(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    bool Chance(int percent) { return Uniform(0, 99) < percent; }
+
+    std::string Name() {
+        static const char* const stems[] = {"count", "index",  "buffer", "node", "value", "result",
+                                            "size",  "offset", "length", "item", "entry", "total",
+                                            "flag",  "state",  "next",   "key"};
+        return std::string(stems[Uniform(0, 15)]) + std::to_string(Uniform(0, 400));
+    }
+    std::string Indent(int depth) { return std::string(static_cast<std::size_t>(4 * depth), ' '); }
+
+    void Statement(int depth) {
+        const std::string in = Indent(depth);
+        switch (Uniform(0, 9)) {
+            case 0:
+                lines_.push_back(in + "int " + Name() + " = " + std::to_string(Uniform(0, 99)) +
+                                 ";");
+                break;
+            case 1:
+                lines_.push_back(in + Name() + " = " + Name() + " + " + Name() + ";");
+                break;
+            case 2:
+                lines_.push_back(in + Name() + "(" + Name() + ", " + Name() + ");");
+                break;
+            case 3:
+                lines_.push_back(in + "if (" + Name() + " > " + std::to_string(Uniform(0, 9)) +
+                                 ") {");
+                Statement(depth + 1);
+                if (Chance(40)) {
+                    lines_.push_back(in + "    return 0;");
+                }
+                lines_.push_back(in + "}");
+                break;
+            case 4:
+                lines_.push_back(in + "for (int i = 0; i < " + Name() + "; i++) {");
+                Statement(depth + 1);
+                Statement(depth + 1);
+                lines_.push_back(in + "}");
+                break;
+            case 5:
+                lines_.push_back(in + "// " + Name() + " must stay below " + Name());
+                break;
+            case 6:
+                lines_.push_back(in + Name() + "++;");
+                break;
+            case 7:
+                lines_.push_back(in + "break;");
+                break;
+            default:
+                lines_.push_back(in + Name() + "->" + Name() + " = " + Name() + ";");
+                break;
+        }
+    }
+
+    void Function() {
+        lines_.push_back("static int " + Name() + "(int " + Name() + ", int " + Name() + ")");
+        lines_.push_back("{");
+        const int statements = Uniform(3, 20);
+        for (int k = 0; k < statements; ++k) {
+            Statement(1);
+        }
+        lines_.push_back("    return 0;");
+        lines_.push_back("}");
+    }
+
+    void CopyBlock() {
+        const int length = Uniform(5, 40);
+        const int from = Uniform(0, static_cast<int>(lines_.size()) - length - 1);
+        const int changed = Chance(30) ? Uniform(0, length - 1) : -1;
+        for (int k = 0; k < length; ++k) {
+            lines_.push_back(k == changed ? "    " + Name() + " = 1;"
+                                          : lines_[static_cast<std::size_t>(from + k)]);
+        }
+    }
+
+    std::mt19937 rng_;
+    std::vector<std::string> lines_;
+};
+
+// Equal texts share a class, numbered in text order like the detector does.
+std::vector<int> Classes(const std::vector<std::string>& lines) {
+    std::map<std::string, int> ids;
+    for (const std::string& line : lines) {
+        ids.emplace(line, 0);
+    }
+    int next = 0;
+    for (auto& [text, id] : ids) {
+        id = next++;
+    }
+    std::vector<int> classes;
+    classes.reserve(lines.size());
+    for (const std::string& line : lines) {
+        classes.push_back(ids[line]);
+    }
+    return classes;
+}
+
+const std::vector<int>& CodeClasses(int count) {
+    static std::map<int, std::vector<int>> cache;
+    auto it = cache.find(count);
+    if (it == cache.end()) {
+        it = cache.emplace(count, Classes(CodeGenerator(7).Lines(count))).first;
+    }
+    return it->second;
+}
+
+// 20,000 lines: code with three separate stretches of thousands of identical
+// lines (a generated table, say), so that runs occur at every distance.
+const std::vector<int>& DegenerateClasses() {
+    static const std::vector<int> classes = [] {
+        std::vector<std::string> lines = CodeGenerator(11).Lines(11000);
+        // From the back, so that the earlier positions stay where they were.
+        for (auto [at, stretch] : {std::pair{8000, 2000}, {5000, 3000}, {2000, 4000}}) {
+            lines.insert(lines.begin() + at, static_cast<std::size_t>(stretch),
+                         "    table[i] = 0;");
+        }
+        return Classes(lines);
+    }();
+    return classes;
+}
+
+void Report(benchmark::State& state, const std::vector<int>& classes, const ScanResult& r) {
+    long long runs = 0;
+    for (const std::string& indicator : r.indicators) {
+        if (!indicator.empty()) {
+            runs += 1 + std::count(indicator.begin(), indicator.end(), ':');
+        }
+    }
+    state.counters["lines"] = static_cast<double>(classes.size());
+    state.counters["runs"] = static_cast<double>(runs);
+    state.counters["maxMatch"] = r.maxMatch;
+    state.SetItemsProcessed(static_cast<long long>(state.iterations()) *
+                            static_cast<long long>(classes.size()));
+}
+
+template <ScanResult (*Scan)(std::span<const int>, int)>
+void ScanCode(benchmark::State& state) {
+    const std::vector<int>& classes = CodeClasses(static_cast<int>(state.range(0)));
+    ScanResult r;
+    for (auto _ : state) {
+        r = Scan(classes, kThresholdLess1);
+        benchmark::DoNotOptimize(r);
+    }
+    Report(state, classes, r);
+}
+
+template <ScanResult (*Scan)(std::span<const int>, int)>
+void ScanDegenerate(benchmark::State& state) {
+    const std::vector<int>& classes = DegenerateClasses();
+    ScanResult r;
+    for (auto _ : state) {
+        r = Scan(classes, kThresholdLess1);
+        benchmark::DoNotOptimize(r);
+    }
+    Report(state, classes, r);
+}
+
+void BM_PlainScan(benchmark::State& state) {
+    ScanCode<&ScanDiagonalsPlain>(state);
+}
+void BM_FastScan(benchmark::State& state) {
+    ScanCode<&ScanDiagonalsFast>(state);
+}
+void BM_PlainScanDegenerate(benchmark::State& state) {
+    ScanDegenerate<&ScanDiagonalsPlain>(state);
+}
+void BM_FastScanDegenerate(benchmark::State& state) {
+    ScanDegenerate<&ScanDiagonalsFast>(state);
+}
+
+// The plain scan stops at 100,000 lines: a million would take minutes.
+BENCHMARK(BM_PlainScan)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastScan)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainScanDegenerate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FastScanDegenerate)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace twinscope
+
+BENCHMARK_MAIN();
