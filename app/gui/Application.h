@@ -1,0 +1,39 @@
+// Application: the program's top level. Every event reaches its handler
+// through notify(); an error that escapes a handler (a file that cannot be
+// read, a listing too short, a number that does not convert) is caught here,
+// before it could cross Qt's event loop, and shown in the error box of the
+// window it came from. The program then goes on with what was done so far.
+#pragma once
+
+#include <QApplication>
+#include <string>
+
+namespace twinscope {
+
+class Dialogs;
+
+class Application : public QApplication {
+    Q_OBJECT
+
+public:
+    // fallback shows errors whose receiver belongs to no main window.
+    Application(int& argc, char** argv, Dialogs& fallback);
+
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows message in the error box of the main window that receiver
+    // belongs to (or of the fallback).
+    void ShowError(QObject* receiver, const std::string& message);
+
+    // Number of errors shown so far (for tests).
+    int ErrorCount() const { return errorCount_; }
+
+private:
+    Dialogs& fallback_;
+    int errorCount_ = 0;
+};
+
+// The text shown for an error object; "" for an exception that is not one.
+std::string ErrorText(const std::exception& error);
+
+}  // namespace twinscope

@@ -1,0 +1,443 @@
+// Creation, activation, resize, Help, Exit and close of the main window.
+#include "Unit1.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QMenuBar>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <QTimer>
+
+#include "Application.h"
+#include "Dialogs.h"
+#include "Listing.h"
+#include "MatchListModel.h"
+#include "RunText.h"
+#include "Settings.h"
+#include "Text.h"
+#include "ViewText.h"
+#include "WindowIcon.h"
+
+#ifndef TWINSCOPE_HELP_DIR
+#define TWINSCOPE_HELP_DIR "/usr/local/share/twinscope"
+#endif
+
+using namespace twinscope;
+
+namespace {
+
+constexpr int kDesignWidth = 553;
+constexpr int kDesignHeight = 383;
+constexpr const char* kHelpFileName = "Twinscope.Hlp";
+
+// A font of the given family and pixel height, with a fallback of the same
+// kind where the family is not installed.
+QFont DesignFont(const char* family, QFont::StyleHint hint, int pixelSize) {
+    QFont font(family);
+    font.setStyleHint(hint);
+    font.setPixelSize(pixelSize);
+    return font;
+}
+
+QPlainTextEdit* NewListingView(QWidget* parent, const char* name, int pixelSize) {
+    auto* view = new QPlainTextEdit(parent);
+    view->setObjectName(name);
+    view->setLineWrapMode(QPlainTextEdit::NoWrap);
+    view->setWordWrapMode(QTextOption::NoWrap);
+    view->setFont(DesignFont("Courier New", QFont::Monospace, pixelSize));
+    // Qt's text documents have no length limit to raise.
+    return view;
+}
+
+template <class Widget>
+Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
+    widget->setObjectName(name);
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+}  // namespace
+
+WindowBounds WindowBoundsFor(QSize desktop) {
+    return {QSize(desktop.width() * 9 / 10, desktop.height() * 9 / 10),
+            QSize(desktop.width() * 4 / 5, desktop.height() * 4 / 5)};
+}
+
+TForm1::TForm1(const LaunchInfo& launch, twinscope::Dialogs& dialogs, QWidget* parent)
+    : QMainWindow(parent), dialogs_(dialogs), programPath_(launch.programPath) {
+    // 1. The window and its components.
+    setObjectName("Form1");
+    setWindowTitle("Identify Duplicate Code Blocks");
+    setWindowIcon(TwinscopeIcon());
+    setFont(DesignFont("MS Sans Serif", QFont::SansSerif, 11));
+    BuildComponents();
+    BuildMenu();
+    ConnectHandlers();
+
+    // 2. Start values.
+    State.NaturalLanguage = false;
+    State.SplitShown = false;
+    Label1->hide();
+    MultiFile = false;
+    State.Threshold = 0;
+
+    // 3. Size and place: 9/10 of the whole desktop, centred, never below 4/5.
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect desktop = screen->virtualGeometry();
+        const WindowBounds bounds = WindowBoundsFor(desktop.size());
+        setMinimumSize(bounds.minimum);
+        resize(bounds.size);
+        move(desktop.x() + (desktop.width() - bounds.size.width()) / 2,
+             desktop.y() + (desktop.height() - bounds.size.height()) / 2);
+    }
+
+    // 4.-6. No lists yet; then the settings file and the command line.
+    ApplyStartupConfiguration(launch);
+}
+
+TForm1::~TForm1() {
+    FormClose();
+}
+
+void TForm1::BuildComponents() {
+    Client = new QWidget(this);
+    Client->setObjectName("ClientArea");
+    setCentralWidget(Client);
+    Client->resize(kDesignWidth, kDesignHeight);
+    lastClientSize_ = QSize(kDesignWidth, kDesignHeight);
+
+    SourceRE = Place(NewListingView(Client, "SourceRE", 13), "SourceRE", 0, 0, 553, 271);
+    SourceRE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    SourceRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    RE1 = Place(NewListingView(Client, "RE1", 11), "RE1", 0, 0, 246, 271);
+    RE2 = Place(NewListingView(Client, "RE2", 11), "RE2", 307, 0, 246, 271);
+    for (QPlainTextEdit* pane : {RE1, RE2}) {
+        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane->hide();
+    }
+
+    MatchList = new MatchListModel(this);
+    DupListBox = Place(new QListView(Client), "DupListBox", 0, 271, 345, 90);
+    DupListBox->setModel(MatchList);
+    DupListBox->setUniformItemSizes(true);
+    DupListBox->setSelectionMode(QAbstractItemView::SingleSelection);
+    DupListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    DupListBox->setFont(DesignFont("Arial", QFont::SansSerif, 12));
+
+    Label1 = Place(new QLabel("<<< Select", Client), "Label1", 352, 339, 87, 20);
+    QFont label1Font = DesignFont("MS Sans Serif", QFont::SansSerif, 16);
+    label1Font.setBold(true);
+    Label1->setFont(label1Font);
+    QPalette red = Label1->palette();
+    red.setColor(QPalette::WindowText, Qt::red);
+    Label1->setPalette(red);
+
+    Label2 = Place(new QLabel("Threshold :", Client), "Label2", 400, 281, 62, 15);
+    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label2->setFont(DesignFont("Arial", QFont::SansSerif, 12));
+
+    ThresholdEdit = Place(new QLineEdit(Client), "ThresholdEdit", 460, 276, 25, 23);
+    ThresholdEdit->setFont(DesignFont("Courier New", QFont::Monospace, 12));
+
+    LoadButton = Place(new QPushButton("Load", Client), "LoadButton", 501, 273, 49, 25);
+    SplitVertButton =
+        Place(new QPushButton("Split Vertical", Client), "SplitVertButton", 457, 305, 94, 25);
+    SplitHorizButton =
+        Place(new QPushButton("Split Horizontal", Client), "SplitHorizButton", 457, 334, 94, 25);
+
+    VScrollBar = Place(new QScrollBar(Qt::Vertical, Client), "VScrollBar", 416, 301, 16, 41);
+    VScrollBar->setMinimum(0);
+    VScrollBar->setSingleStep(1);
+    VScrollBar->setPageStep(1);
+    VScrollBar->hide();
+
+    StatusBar = Place(new QStatusBar(Client), "StatusBar", 0, 360, 553, 23);
+    StatusBar->setSizeGripEnabled(false);
+    StatusBar->setAutoFillBackground(true);
+    QPalette tip = StatusBar->palette();
+    tip.setColor(QPalette::Window, tip.color(QPalette::ToolTipBase));
+    tip.setColor(QPalette::WindowText, tip.color(QPalette::ToolTipText));
+    StatusBar->setPalette(tip);
+
+    anchors_.Add(SourceRE, AnchorAll);
+    anchors_.Add(RE1, AnchorLeft | AnchorTop | AnchorBottom);
+    anchors_.Add(RE2, AnchorTop | AnchorRight | AnchorBottom);
+    anchors_.Add(DupListBox, AnchorLeft | AnchorBottom);
+    anchors_.Add(Label1, AnchorLeft | AnchorBottom);
+    anchors_.Add(Label2, AnchorRight | AnchorBottom);
+    anchors_.Add(ThresholdEdit, AnchorRight | AnchorBottom);
+    anchors_.Add(LoadButton, AnchorRight | AnchorBottom);
+    anchors_.Add(SplitVertButton, AnchorRight | AnchorBottom);
+    anchors_.Add(SplitHorizButton, AnchorRight | AnchorBottom);
+    anchors_.Add(VScrollBar, AnchorRight | AnchorBottom);
+    anchors_.Add(StatusBar, AnchorLeft | AnchorRight | AnchorBottom);
+    Client->installEventFilter(this);
+
+    // Focus order as designed.
+    const QWidget* order[] = {RE1,      LoadButton,       DupListBox,    RE2,       SplitVertButton,
+                              SourceRE, SplitHorizButton, ThresholdEdit, VScrollBar};
+    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
+        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
+    }
+}
+
+void TForm1::BuildMenu() {
+    auto newAction = [this](const char* name, const char* caption) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(name);
+        return action;
+    };
+    QMenuBar* bar = menuBar();
+    bar->setObjectName("MainMenu1");
+
+    FileMenu = bar->addMenu("File");
+    FileMenu->setObjectName("FileMenu");
+    FileLoadMenu = newAction("FileLoadMenu", "Load");
+    MultiDialog = newAction("MultiDialog", "Multifile Dialog");
+    MultiDialog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    FileReport = newAction("FileReport", "Save Report");
+    FileExitMenu = newAction("FileExitMenu", "Exit");
+    FileMenu->addActions({FileLoadMenu, MultiDialog, FileReport, FileExitMenu});
+
+    ActionMenu = bar->addMenu("Actions");
+    ActionMenu->setObjectName("ActionMenu");
+    ActionSplitVertical = newAction("ActionSplitVertical", "Split Vertical");
+    ActionSplitHorizontal = newAction("ActionSplitHorizontal", "Split Horizontal");
+    ActionMenu->addActions({ActionSplitVertical, ActionSplitHorizontal});
+
+    // Help is a command of the menu bar itself, without a submenu.
+    HelpMenu = newAction("HelpMenu", "Help");
+    bar->addAction(HelpMenu);
+}
+
+void TForm1::ConnectHandlers() {
+    auto connectAction = [this](QAction* action, void (TForm1::*handler)()) {
+        connect(action, &QAction::triggered, this, [this, handler] { RunHandler(handler); });
+    };
+    auto connectButton = [this](QPushButton* button, void (TForm1::*handler)()) {
+        connect(button, &QPushButton::clicked, this, [this, handler] { RunHandler(handler); });
+    };
+    connectButton(LoadButton, &TForm1::LoadButtonClick);
+    connectButton(SplitVertButton, &TForm1::SplitVertButtonClick);
+    connectButton(SplitHorizButton, &TForm1::SplitHorizButtonClick);
+    connectAction(FileLoadMenu, &TForm1::LoadButtonClick);
+    connectAction(MultiDialog, &TForm1::MultiDialogClick);
+    connectAction(FileReport, &TForm1::FileReportClick);
+    connectAction(FileExitMenu, &TForm1::FileExitMenuClick);
+    connectAction(ActionSplitVertical, &TForm1::SplitVertButtonClick);
+    connectAction(ActionSplitHorizontal, &TForm1::SplitHorizButtonClick);
+    connectAction(HelpMenu, &TForm1::HelpMenuClick);
+    ConnectViewHandlers();
+}
+
+void TForm1::RunHandler(void (TForm1::*handler)()) {
+    // Errors are caught here rather than left to Application::notify so that
+    // they never unwind through Qt's own frames.
+    try {
+        (this->*handler)();
+    } catch (const std::exception& error) {
+        if (auto* app = qobject_cast<twinscope::Application*>(QCoreApplication::instance())) {
+            app->ShowError(this, ErrorText(error));
+        } else {
+            dialogs_.ErrorBox(this, ErrorText(error));
+        }
+    }
+}
+
+void TForm1::ApplyStartupConfiguration(const LaunchInfo& launch) {
+    // 4. No lists yet.
+    SourceLines.reset();
+    BlockCommentRules.reset();
+    AppendedCommentRules.reset();
+    WholeLineCommentRules.reset();
+
+    // 5. The settings file.
+    std::optional<std::string> settingsPath;
+    if (launch.settingsPath) {
+        if (!launch.settingsPath->empty() && FileExists(*launch.settingsPath)) {
+            settingsPath = launch.settingsPath;
+        }
+    } else {
+        settingsPath = LocateSettingsFile(launch.programPath);
+    }
+    if (settingsPath) {
+        StartupSettings settings;
+        settings.threshold = State.Threshold;
+        settings.naturalLanguage = State.NaturalLanguage;
+        ReadSettings(*settingsPath, settings);
+        State.Threshold = settings.threshold;
+        State.NaturalLanguage = settings.naturalLanguage;
+        BlockCommentRules = std::move(settings.blockCommentRules);
+        AppendedCommentRules = std::move(settings.appendedCommentRules);
+        WholeLineCommentRules = std::move(settings.wholeLineCommentRules);
+    }
+
+    // 6. The command line, only when there is something on it: then its T=
+    // (or 0) replaces the settings file's threshold.
+    if (!launch.parameters.empty()) {
+        int threshold = 0;
+        ParseCommandLine(launch.parameters, threshold, State.FileName);
+        State.Threshold = threshold;
+    }
+}
+
+void TForm1::CreateDetector() {
+    auto rules = [](const std::optional<StringList>& list) { return list ? &*list : nullptr; };
+    State.Detector = std::make_unique<DupDetector>(
+        State.Threshold, State.NaturalLanguage, rules(BlockCommentRules),
+        rules(AppendedCommentRules), rules(WholeLineCommentRules));
+}
+
+void TForm1::FormActivate() {
+    if (activated_) {
+        return;
+    }
+    activated_ = true;
+
+    if (State.Threshold < 2) {
+        ThresholdEdit->setText("5");
+        State.Threshold = 5;
+    } else {
+        ThresholdEdit->setText(QString::number(State.Threshold));
+    }
+    CreateDetector();
+    if (State.FileName.empty()) {
+        return;
+    }
+    StartupRun();
+}
+
+void TForm1::StartupRun() {
+    // Less than RunAnalysis: no clearing, no warning, one reading of the
+    // line numbers, no threshold box, no status text.
+    SourceLines.emplace();
+    SourceLines->LoadFromFile(State.FileName);
+    const int textColumn = PrepareListing(*SourceLines);
+    SourceRE->setPlainText(ListingViewText(*SourceLines));
+    State.LineStep = LineStepOf(*SourceLines, textColumn, false);
+    if (State.LineStep < 1 || State.LineStep > 10) {
+        return;
+    }
+    State.Detector->BuildTranList(textColumn, *SourceLines);
+    if (State.Detector->HasLines()) {
+        State.Detector->BuildMatchIndicators();
+    }
+    ShowMatchList();
+}
+
+void TForm1::ShowMatchList() {
+    std::vector<std::string> lines;
+    if (State.Detector && State.Detector->HasLines()) {
+        State.Detector->FillMatchList(lines);
+    }
+    MatchList->SetLines(std::move(lines));
+}
+
+const std::vector<std::string>& TForm1::MatchLines() const {
+    return MatchList->Lines();
+}
+
+std::string TForm1::StatusText() const {
+    return StatusBar->currentMessage().toLocal8Bit().toStdString();
+}
+
+void TForm1::SetStatusText(const std::string& text) {
+    StatusBar->showMessage(QString::fromLocal8Bit(text.c_str()));
+}
+
+QSize TForm1::ClientSize() const {
+    return Client->size();
+}
+
+bool TForm1::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate && !activated_) {
+        RunHandler(&TForm1::FormActivate);
+    }
+    return QMainWindow::event(event);
+}
+
+void TForm1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!activated_) {
+        // A window manager may never give the focus (offscreen, some
+        // kiosks); activate once the window is on screen in any case.
+        QTimer::singleShot(0, this, [this] {
+            if (!activated_) {
+                RunHandler(&TForm1::FormActivate);
+            }
+        });
+    }
+}
+
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == Client && event->type() == QEvent::Resize) {
+        const QSize size = Client->size();
+        anchors_.Apply(lastClientSize_, size);
+        lastClientSize_ = size;
+        RunHandler(&TForm1::FormResize);
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TForm1::FormResize() {
+    if (!State.SplitShown) {
+        return;
+    }
+    ApplySplitResizeRule();
+}
+
+std::vector<std::string> TForm1::HelpFileCandidates() const {
+    std::vector<std::string> candidates;
+    if (!programPath_.empty()) {
+        const QFileInfo program(QString::fromLocal8Bit(programPath_.c_str()));
+        candidates.push_back(
+            (program.absolutePath() + "/" + kHelpFileName).toLocal8Bit().toStdString());
+    }
+    candidates.push_back(std::string(TWINSCOPE_HELP_DIR) + "/" + kHelpFileName);
+    return candidates;
+}
+
+void TForm1::HelpMenuClick() {
+    const std::vector<std::string> candidates = HelpFileCandidates();
+    for (const std::string& path : candidates) {
+        if (FileExists(path)) {
+            dialogs_.ShowHelp(this, path);
+            return;
+        }
+    }
+    std::string text =
+        std::string("The help file ") + kHelpFileName + " was not found.\r\nLooked for:";
+    for (const std::string& path : candidates) {
+        text += "\r\n" + path;
+    }
+    dialogs_.MessageBox(this, "Help", text);
+}
+
+void TForm1::FileExitMenuClick() {
+    // Closing the main window ends the program (closeEvent releases first).
+    close();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TForm1::FormClose() {
+    SourceLines.reset();
+    State.Detector.reset();
+    FileList.reset();
+    BlockCommentRules.reset();
+    AppendedCommentRules.reset();
+    WholeLineCommentRules.reset();
+}

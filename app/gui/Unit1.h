@@ -1,0 +1,210 @@
+// TForm1: the main window. Its handlers carry the whole flow of the program:
+// start-up (construction and the first activation), Load and the analysis run,
+// the split views and the match display, the multi-file run, the report, Help
+// and Exit.
+//
+// The handlers are split by concern over several files, all of them members
+// of this one class:
+//   Unit1.cpp           creation, activation, resize, Help, Exit, close
+//   Unit1Run.cpp        LoadButtonClick, RunAnalysis
+//   Unit1Views.cpp      split views, shared scroll bar, match display
+//   Unit1MultiFile.cpp  the multi-file run
+//   Unit1Report.cpp     the duplicate report
+//
+// Ownership: the window owns SourceLines, FileList, the three comment-rule
+// lists and (through State) the Detector. The detector refers to the rule
+// lists without owning them, so it is always released before them. The
+// window's Dialogs are borrowed: their creator keeps them alive longer than
+// the window.
+//
+// Values that a single window program would keep process-wide (Threshold,
+// FileName, LineStep, ...) live in State, one per window, so that tests can
+// create as many windows as they like.
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Anchors.h"
+#include "DupDetector.h"
+#include "StringList.h"
+
+class QAction;
+class QLabel;
+class QLineEdit;
+class QListView;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QScrollBar;
+class QStatusBar;
+
+namespace twinscope {
+class Dialogs;
+class MatchListModel;
+}  // namespace twinscope
+
+// How the program was started: where it lies (the settings file and the help
+// file are looked for beside it) and its command-line parameters.
+struct LaunchInfo {
+    std::string programPath;
+    // Parameters after the program itself (T=..., F=...).
+    std::vector<std::string> parameters;
+    // When set, this settings file (if it exists; "" for none) is read instead
+    // of the one found by looking beside the program and in the user's config
+    // folder. Tests use it so that no file on the machine affects them.
+    std::optional<std::string> settingsPath;
+};
+
+// The values of one run of the program (one window).
+struct FormState {
+    int Threshold = 0;
+    bool NaturalLanguage = false;
+    std::string FileName;
+    int LineStep = 0;
+    bool SplitShown = false;
+    bool VerticalSplit = false;
+    std::string MatchFiles;
+    std::unique_ptr<twinscope::DupDetector> Detector;
+};
+
+// A coloured stretch of a pane: character offset and length (0: nothing).
+// Size and minimum size of the main window on a desktop (the virtual screen
+// over all monitors) of the given size: 9/10 and 4/5 of it, truncated.
+struct WindowBounds {
+    QSize size;
+    QSize minimum;
+};
+WindowBounds WindowBoundsFor(QSize desktop);
+
+struct PaneSelection {
+    int start = 0;
+    int length = 0;
+    bool operator==(const PaneSelection&) const = default;
+};
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Builds the window and applies the settings file and the command line.
+    // Errors raised here reach the caller (main shows them and ends).
+    TForm1(const LaunchInfo& launch, twinscope::Dialogs& dialogs, QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // --- Handlers (Unit1.cpp) ---
+    // Once per window: threshold box, detector, start-up run of F=. Later
+    // calls do nothing.
+    void FormActivate();
+    void FormResize();
+    void HelpMenuClick();
+    void FileExitMenuClick();
+    // Releases what the window owns, in order. Called when the window closes.
+    void FormClose();
+
+    // --- Load and the analysis run (Unit1Run.cpp) ---
+    void LoadButtonClick();
+    void RunAnalysis(twinscope::StringList& listing);
+
+    // --- Split views and match display (Unit1Views.cpp) ---
+    void SplitVertButtonClick();
+    void SplitHorizButtonClick();
+    void PlaceScrollBar();
+    // newPosition: the position the bar is about to take; the bar still holds
+    // the previous one.
+    void VScrollBarScroll(int newPosition);
+    void DupListBoxClick();
+    void ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
+                     const std::string& lastLineNo, PaneSelection& selection);
+    // The split part of FormResize; called only while SplitShown.
+    void ApplySplitResizeRule();
+    // Back to the single view (Load and the multi-file run, before they
+    // build the new listing). Also hides Label1.
+    void CloseSplit();
+
+    // --- Multi-file run and report (Unit1MultiFile.cpp, Unit1Report.cpp) ---
+    void MultiDialogClick();
+    void FileReportClick();
+
+    // --- Access for the handlers' helpers and for tests ---
+    twinscope::Dialogs& Dialogs() const { return dialogs_; }
+    bool Activated() const { return activated_; }
+    // The match list as plain lines, in order.
+    const std::vector<std::string>& MatchLines() const;
+    std::string StatusText() const;
+    void SetStatusText(const std::string& text);
+    // Width and height of the client area (the central widget).
+    QSize ClientSize() const;
+    // Where the help file is looked for, in order.
+    std::vector<std::string> HelpFileCandidates() const;
+
+    // Window members besides the components.
+    FormState State;
+    bool MultiFile = false;
+    PaneSelection Sel1;
+    PaneSelection Sel2;
+    // Rule lists are declared before SourceLines/FileList and State is
+    // released explicitly first, so the detector never outlives them.
+    std::optional<twinscope::StringList> BlockCommentRules;
+    std::optional<twinscope::StringList> AppendedCommentRules;
+    std::optional<twinscope::StringList> WholeLineCommentRules;
+    std::optional<twinscope::StringList> SourceLines;
+    std::optional<twinscope::StringList> FileList;
+
+    // Components, named as their objectName.
+    QWidget* Client = nullptr;
+    QPlainTextEdit* SourceRE = nullptr;
+    QPlainTextEdit* RE1 = nullptr;
+    QPlainTextEdit* RE2 = nullptr;
+    QListView* DupListBox = nullptr;
+    twinscope::MatchListModel* MatchList = nullptr;
+    QLabel* Label1 = nullptr;
+    QLabel* Label2 = nullptr;
+    QLineEdit* ThresholdEdit = nullptr;
+    QPushButton* LoadButton = nullptr;
+    QPushButton* SplitVertButton = nullptr;
+    QPushButton* SplitHorizButton = nullptr;
+    QScrollBar* VScrollBar = nullptr;
+    QStatusBar* StatusBar = nullptr;
+
+    QMenu* FileMenu = nullptr;
+    QAction* FileLoadMenu = nullptr;
+    QAction* MultiDialog = nullptr;
+    QAction* FileReport = nullptr;
+    QAction* FileExitMenu = nullptr;
+    QMenu* ActionMenu = nullptr;
+    QAction* ActionSplitVertical = nullptr;
+    QAction* ActionSplitHorizontal = nullptr;
+    QAction* HelpMenu = nullptr;
+
+protected:
+    bool event(QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void BuildComponents();
+    void BuildMenu();
+    void ConnectHandlers();
+    // Connections of the views' own signals (match list, scroll bar);
+    // defined in Unit1Views.cpp with the handlers they drive.
+    void ConnectViewHandlers();
+    void ApplyStartupConfiguration(const LaunchInfo& launch);
+    void CreateDetector();
+    void StartupRun();
+    // Replaces the match list with the detector's match lines.
+    void ShowMatchList();
+    // Runs a handler the way the top level would: an error that escapes it
+    // is shown in the error box and the window goes on.
+    void RunHandler(void (TForm1::*handler)());
+
+    twinscope::Dialogs& dialogs_;
+    std::string programPath_;
+    bool activated_ = false;
+    twinscope::AnchorLayout anchors_;
+    QSize lastClientSize_;
+};

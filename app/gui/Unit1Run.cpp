@@ -1,0 +1,130 @@
+// The Load command and the analysis run.
+#include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextBlock>
+#include <QTextDocument>
+
+#include "Dialogs.h"
+#include "Listing.h"
+#include "MatchListModel.h"
+#include "RunText.h"
+#include "Text.h"
+#include "Unit1.h"
+#include "ViewText.h"
+#include "WaitCursor.h"
+
+using namespace twinscope;
+
+namespace {
+
+const char* const kWrapWarning =
+    "Text contains some long lines which have wrapped and\r\n"
+    "created some additional lines in the rich edit control.\r\n"
+    "When jumping to the display of matched blocks of text,\r\n"
+    "the colouring may in some cases be incorrectly offset.";
+
+const char* const kNothingToCompare = ". No executable lines remain, so nothing was compared.";
+
+// Lines a view shows, not counting the empty one after the final line break.
+int ViewLineCount(const QPlainTextEdit& view) {
+    const QTextDocument* document = view.document();
+    int lines = document->blockCount();
+    if (lines > 0 && document->lastBlock().length() <= 1) {
+        --lines;
+    }
+    return lines;
+}
+
+std::string ThresholdText(const QLineEdit& edit) {
+    return edit.text().toStdString();
+}
+
+}  // namespace
+
+void TForm1::LoadButtonClick() {
+    const std::optional<std::string> chosen = dialogs_.OpenFileName(this);
+    if (!chosen) {
+        return;
+    }
+    State.FileName = *chosen;
+
+    const std::string boxText = ThresholdText(*ThresholdEdit);
+    if (!boxText.empty()) {
+        const int v = StrToIntDef(boxText, 0);
+        if (v > 1) {
+            if (!State.Detector) {
+                CreateDetector();
+            }
+            State.Detector->Reset(v);
+            State.Threshold = v;
+        }
+    }
+
+    SourceRE->clear();
+    MatchList->Clear();
+    Label1->hide();
+    const WaitCursor wait;
+    CloseSplit();
+    MultiFile = false;
+    if (!SourceLines) {
+        SourceLines.emplace();
+    }
+    SourceLines->LoadFromFile(State.FileName);
+    RunAnalysis(*SourceLines);
+}
+
+void TForm1::RunAnalysis(twinscope::StringList& listing) {
+    QElapsedTimer clock;
+    clock.start();
+
+    const int textColumn = PrepareListing(listing);
+    SourceRE->setPlainText(ListingViewText(listing));
+    if (listing.Count() < ViewLineCount(*SourceRE)) {
+        dialogs_.MessageBox(this, "WARNING", kWrapWarning);
+    }
+
+    State.LineStep = LineStepOf(listing, textColumn, true);
+    if (State.LineStep < 1 || State.LineStep > 10) {
+        return;
+    }
+
+    if (!State.Detector) {
+        CreateDetector();
+    }
+    int t = StrToIntDef(ThresholdText(*ThresholdEdit), -1);
+    if (t < 2) {
+        t = 3;
+    }
+    if (State.Detector->HasLines()) {
+        State.Detector->Reset(t);
+    }
+
+    State.Detector->BuildTranList(textColumn, listing);
+    // A listing of nothing but comments leaves no lines to compare; the run
+    // still completes, with an empty match list and a status text that says so.
+    const bool nothingToCompare = !State.Detector->HasLines();
+    if (!nothingToCompare) {
+        State.Detector->BuildMatchIndicators();
+    }
+    ShowMatchList();
+
+    SplitVertButton->setEnabled(true);
+    SplitHorizButton->setEnabled(true);
+    ActionSplitVertical->setEnabled(true);
+    ActionSplitHorizontal->setEnabled(true);
+
+    const auto elapsed = static_cast<std::uint32_t>(clock.elapsed());
+    std::string status = twinscope::StatusText(listing.Count(), elapsed);
+    if (nothingToCompare) {
+        status += kNothingToCompare;
+    }
+    SetStatusText(status);
+
+    // Draw the views and the status bar before the handler returns.
+    QCoreApplication::processEvents();
+}

@@ -1,0 +1,283 @@
+// The split views, their shared scroll bar and the coloured display of a
+// selected duplicate.
+//
+// Rows of the panes are found from line numbers by looking the number up in
+// the listing (RowOfLineNumber), not by dividing it by the line step: the
+// division is only right for listings numbered LineStep, 2*LineStep, ... and
+// colours the wrong rows for a kept numbering that starts elsewhere or for a
+// joined listing whose first file begins indented.
+
+#include <QAction>
+#include <QApplication>
+#include <QEvent>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QStatusBar>
+#include <limits>
+
+#include "Dialogs.h"
+#include "ListingRows.h"
+#include "MatchListModel.h"
+#include "Pane.h"
+#include "SplitLayout.h"
+#include "Text.h"
+#include "Unit1.h"
+#include "ViewText.h"
+
+using namespace twinscope;
+
+namespace {
+
+const QColor kBlockColour(0, 0, 255);
+const QColor kPlainColour(0, 0, 0);
+
+PaneRect RectOf(const QWidget* w) {
+    return {w->x(), w->y(), w->width(), w->height()};
+}
+
+void SetRect(QWidget* w, const PaneRect& r) {
+    w->setGeometry(r.left, r.top, r.width, r.height);
+}
+
+// A line-number text of a match line (digits, maybe leading zeros) as a
+// number; nullopt for anything else, the empty text of RunEndLineNo included.
+std::optional<long long> LineNumberValue(std::string_view text) {
+    if (text.empty()) {
+        return std::nullopt;
+    }
+    long long value = 0;
+    for (const char c : text) {
+        if (!IsDigit(static_cast<unsigned char>(c))) {
+            return std::nullopt;
+        }
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max()) {
+            return std::nullopt;  // no listing row carries such a number
+        }
+    }
+    return value;
+}
+
+// Tells a click on the line that is already current (which shows it again,
+// for instance after the panes were scrolled away from it) from the click
+// that made it current (already shown through the change of the current
+// line). Watches the presses on the list's viewport, before the list sees
+// them.
+class MatchClickWatcher : public QObject {
+public:
+    explicit MatchClickWatcher(QObject* parent) : QObject(parent) {}
+    bool shownByThisPress = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseButtonPress ||
+            event->type() == QEvent::MouseButtonDblClick) {
+            shownByThisPress = false;
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+void TForm1::ConnectViewHandlers() {
+    auto* watcher = new MatchClickWatcher(DupListBox);
+    DupListBox->viewport()->installEventFilter(watcher);
+    connect(DupListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this, watcher](const QModelIndex& current) {
+                watcher->shownByThisPress = true;
+                if (current.isValid()) {
+                    RunHandler(&TForm1::DupListBoxClick);
+                }
+            });
+    connect(DupListBox, &QAbstractItemView::clicked, this, [this, watcher](const QModelIndex&) {
+        if (!watcher->shownByThisPress) {
+            RunHandler(&TForm1::DupListBoxClick);
+        }
+        watcher->shownByThisPress = false;
+    });
+
+    // actionTriggered comes with the new position already in sliderPosition()
+    // while value() still holds the old one; programmatic setValue (the thumb
+    // back to the middle) does not trigger it and so scrolls nothing.
+    connect(VScrollBar, &QAbstractSlider::actionTriggered, this,
+            [this](int) { VScrollBarScroll(VScrollBar->sliderPosition()); });
+}
+
+namespace {
+
+// Both panes hold the listing and nothing else; an empty pane before any
+// listing was loaded.
+void FillPanes(QPlainTextEdit* re1, QPlainTextEdit* re2, const std::optional<StringList>& listing) {
+    const QString text = listing ? ListingViewText(*listing) : QString();
+    FillPane(*re1, text);
+    FillPane(*re2, text);
+}
+
+}  // namespace
+
+void TForm1::SplitVertButtonClick() {
+    State.SplitShown = true;
+    State.VerticalSplit = true;
+    Label1->show();
+    SourceRE->hide();
+    const SplitPanes panes =
+        SplitVerticalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(), DupListBox->y());
+    SetRect(RE1, panes.re1);
+    SetRect(RE2, panes.re2);
+    SetPaneScrollBars(*RE1, true);
+    SetPaneScrollBars(*RE2, true);
+    FillPanes(RE1, RE2, SourceLines);
+    RE1->show();
+    RE2->show();
+    Sel1 = {};
+    Sel2 = {};
+    SplitVertButton->setEnabled(false);
+    ActionSplitVertical->setEnabled(false);
+    SplitHorizButton->setEnabled(true);
+    ActionSplitHorizontal->setEnabled(true);
+    PlaceScrollBar();
+}
+
+void TForm1::SplitHorizButtonClick() {
+    State.SplitShown = true;
+    State.VerticalSplit = false;
+    Label1->show();
+    SourceRE->hide();
+    const SplitPanes panes =
+        SplitHorizontalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(), SourceRE->height());
+    SetRect(RE1, panes.re1);
+    SetRect(RE2, panes.re2);
+    SetPaneScrollBars(*RE1, false);
+    SetPaneScrollBars(*RE2, false);
+    FillPanes(RE1, RE2, SourceLines);
+    RE1->show();
+    RE2->show();
+    Sel1 = {};
+    Sel2 = {};
+    SplitVertButton->setEnabled(true);
+    ActionSplitVertical->setEnabled(true);
+    SplitHorizButton->setEnabled(false);
+    ActionSplitHorizontal->setEnabled(false);
+    PlaceScrollBar();
+}
+
+void TForm1::PlaceScrollBar() {
+    const int maximum = SourceLines ? SourceLines->Count() : 0;
+    VScrollBar->setMinimum(0);
+    VScrollBar->setMaximum(maximum);
+    VScrollBar->setSingleStep(1);
+    VScrollBar->setPageStep(1);
+    VScrollBar->move(VScrollBar->x(), DupListBox->y());
+    VScrollBar->show();
+    VScrollBar->resize(VScrollBar->width(), DupListBox->height());
+    VScrollBar->setValue(maximum / 2);
+    const PaneRect place =
+        ScrollBarPlace(VScrollBar->width(), DupListBox->y(), DupListBox->height(), Label2->x());
+    SetRect(VScrollBar, place);
+}
+
+void TForm1::VScrollBarScroll(int newPosition) {
+    const int delta = newPosition - VScrollBar->value();
+    ScrollRows(*RE1, delta);
+    ScrollRows(*RE2, delta);
+}
+
+void TForm1::ApplySplitResizeRule() {
+    const ResizedViews views = SplitResizeLayout({RectOf(RE1), RectOf(RE2)}, State.VerticalSplit,
+                                                 ClientSize().width(), DupListBox->y());
+    SetRect(RE1, views.panes.re1);
+    SetRect(RE2, views.panes.re2);
+    SourceRE->resize(SourceRE->width(), views.sourceHeight);
+}
+
+void TForm1::CloseSplit() {
+    if (State.SplitShown) {
+        State.SplitShown = false;
+        RE1->hide();
+        RE2->hide();
+        State.VerticalSplit = false;
+        SourceRE->show();
+        VScrollBar->hide();
+    }
+    Label1->hide();
+}
+
+void TForm1::DupListBoxClick() {
+    if (!State.SplitShown || !State.Detector) {
+        return;
+    }
+    const QModelIndex current = DupListBox->currentIndex();
+    const auto& lines = MatchLines();
+    if (!current.isValid() || current.row() >= static_cast<int>(lines.size())) {
+        return;
+    }
+    // "Matched N executable lines starting at X and Y"
+    const std::string& s = lines[static_cast<std::size_t>(current.row())];
+    const Pos n = static_cast<Pos>(s.size());
+    const Pos p = Find("starting at", s);
+    const std::string t = Copy(s, p + 12, n - p - 11);
+    const std::string s2 = Copy(s, 9, n - 8);
+    const Pos q = Find(" ", s2);
+    const int count = StrToInt(Copy(s2, 1, q - 1));
+    const Pos c = Find(" and", t);
+    const std::string x = Copy(t, 1, c - 1);
+    const std::string y = Copy(t, c + 5, static_cast<Pos>(t.size()) - c - 4);
+
+    const std::string ex = State.Detector->RunEndLineNo(count, x);
+    const std::string ey = State.Detector->RunEndLineNo(count, y);
+
+    VScrollBar->setValue(VScrollBar->maximum() / 2);
+    State.MatchFiles.clear();
+    ColourBlock(RE1, x, ex, Sel1);
+    ColourBlock(RE2, y, ey, Sel2);
+    if (!State.MatchFiles.empty()) {
+        SetStatusText(State.MatchFiles);
+        StatusBar->repaint();
+    }
+}
+
+void TForm1::ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
+                         const std::string& lastLineNo, PaneSelection& selection) {
+    const int top = FirstVisibleRow(*pane);
+    if (selection.length != 0) {
+        ColourRange(*pane, selection.start, selection.length, kPlainColour);
+    }
+    selection = {};
+
+    std::optional<int> r0;
+    std::optional<int> r1;
+    if (SourceLines) {
+        if (const auto first = LineNumberValue(firstLineNo)) {
+            r0 = RowOfLineNumber(*SourceLines, *first);
+        }
+        if (const auto last = LineNumberValue(lastLineNo)) {
+            r1 = RowOfLineNumber(*SourceLines, *last);
+        }
+    }
+    if (MultiFile && FileList) {
+        // A row that is not found names no file, as a row before the first
+        // header would.
+        const std::string name = r0 ? FileOfRow(*FileList, *r0) : std::string();
+        State.MatchFiles = State.MatchFiles.empty() ? name : State.MatchFiles + " & " + name;
+    }
+    if (!r0 || !r1) {
+        // The match list of the same run always names rows of the listing;
+        // a number that is not there has nothing to show.
+        return;
+    }
+    const std::optional<int> start = RowStart(*pane, *r0);
+    const std::optional<int> next = RowStart(*pane, *r1 + 1);
+    if (!start || !next) {
+        return;  // the pane no longer holds that many rows (edited by hand)
+    }
+    const int end = *next - 1;
+    selection = {*start, std::max(end - *start, 0)};
+    ColourRange(*pane, selection.start, selection.length, kBlockColour);
+    PlaceCaret(*pane, selection.start);
+    ScrollRows(*pane, *r0 - top - 4);
+}
