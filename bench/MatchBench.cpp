@@ -83,7 +83,12 @@ private:
                 lines_.push_back(in + "}");
                 break;
             case 5:
-                lines_.push_back(in + "// " + Name() + " must stay below " + Name());
+                if (Chance(70)) {
+                    lines_.push_back(in + "// " + Name() + " must stay below " + Name());
+                } else {
+                    lines_.push_back(in + "/* " + Name() + " is owned by " + Name());
+                    lines_.push_back(in + "   and released with it. */");
+                }
                 break;
             case 6:
                 lines_.push_back(in + Name() + "++;");
@@ -106,6 +111,7 @@ private:
         }
         lines_.push_back("    return 0;");
         lines_.push_back("}");
+        lines_.push_back("");
     }
 
     void CopyBlock() {
@@ -122,8 +128,36 @@ private:
     std::vector<std::string> lines_;
 };
 
+// What translation leaves of the generated lines, roughly: no blank lines, no
+// comments, no indentation.
+std::vector<std::string> Translated(const std::vector<std::string>& lines) {
+    std::vector<std::string> kept;
+    kept.reserve(lines.size());
+    bool inBlock = false;
+    for (const std::string& line : lines) {
+        const std::size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos) {
+            continue;
+        }
+        std::string text = line.substr(start);
+        if (inBlock) {
+            inBlock = text.find("*/") == std::string::npos;
+            continue;
+        }
+        if (text.starts_with("/*")) {
+            inBlock = text.find("*/") == std::string::npos;
+            continue;
+        }
+        if (!text.starts_with("//")) {
+            kept.push_back(std::move(text));
+        }
+    }
+    return kept;
+}
+
 // Equal texts share a class, numbered in text order like the detector does.
-std::vector<int> Classes(const std::vector<std::string>& lines) {
+std::vector<int> Classes(const std::vector<std::string>& generated) {
+    const std::vector<std::string> lines = Translated(generated);
     std::map<std::string, int> ids;
     for (const std::string& line : lines) {
         ids.emplace(line, 0);
@@ -144,7 +178,11 @@ const std::vector<int>& CodeClasses(int count) {
     static std::map<int, std::vector<int>> cache;
     auto it = cache.find(count);
     if (it == cache.end()) {
-        it = cache.emplace(count, Classes(CodeGenerator(7).Lines(count))).first;
+        // A generated line in about eight is blank or a comment: generate more,
+        // keep count translated lines.
+        std::vector<int> classes = Classes(CodeGenerator(7).Lines(count + count / 3));
+        classes.resize(static_cast<std::size_t>(count));
+        it = cache.emplace(count, std::move(classes)).first;
     }
     return it->second;
 }
