@@ -144,6 +144,9 @@ public:
     // Window members besides the components.
     FormState State;
     bool MultiFile = false;
+    // The listing came from the multi-file run (a Load clears it): the report
+    // then names the one contributing file even while MultiFile is false.
+    bool MultiFileRun = false;
     PaneSelection Sel1;
     PaneSelection Sel2;
     // Rule lists are declared before SourceLines/FileList and State is

@@ -1,12 +1,54 @@
-// The multi-file run. (First body only: the dialog gives no names yet.)
+// The multi-file run: the names from the multi-file dialog are joined into
+// one listing, a header line "0 " + name before the lines of every file that
+// has any, and analysed like a single loaded file.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <string>
+#include <vector>
+
 #include "Dialogs.h"
+#include "ListingRows.h"
+#include "MatchListModel.h"
+#include "MultiFile.h"
 #include "Unit1.h"
 #include "WaitCursor.h"
 
-std::vector<std::string> twinscope::RunMultiFileDialog(QWidget* /*parent*/) {
-    return {};
-}
-
 void TForm1::MultiDialogClick() {
-    (void)dialogs_.MultiFileNames(this);
+    const std::vector<std::string> names = dialogs_.MultiFileNames(this);
+    // Cancelled, closed or returned empty: the listing, the views, the match
+    // list, FileList, MultiFile and the split keep what they had.
+    if (names.empty()) {
+        return;
+    }
+
+    if (!FileList) {
+        FileList.emplace();
+    }
+    FileList->Clear();
+    for (const std::string& name : names) {
+        FileList->Append(name, twinscope::kNoHeaderRow);
+    }
+    if (!SourceLines) {
+        SourceLines.emplace();
+    }
+    SourceLines->Clear();
+    SourceRE->clear();
+    MatchList->Clear();
+    Label1->hide();
+    // The hourglass stays until the command ends, however it ends.
+    const twinscope::WaitCursor wait;
+    CloseSplit();
+    // From here on the listing belongs to this run, even if a file turns out
+    // to be unreadable: a report must not name the file of an older load.
+    MultiFileRun = true;
+
+    // An unreadable file ends the command here, with the views empty and
+    // nothing analysed; the error goes to the top level. MultiFile keeps its
+    // value then, since no new listing was formed.
+    twinscope::JoinedListing joined = twinscope::JoinFiles(names, MultiFile);
+    *SourceLines = std::move(joined.lines);
+    *FileList = std::move(joined.fileList);
+    MultiFile = joined.multiFile;
+
+    RunAnalysis(*SourceLines);
 }

@@ -1,5 +1,28 @@
-// The duplicate report. (First body only: nothing is written yet.)
+// Save Report: every line of the match list as a line of a text file, the
+// same bytes the command line writes (ReportText serves both).
+#include <optional>
+#include <string>
+
+#include "Dialogs.h"
+#include "Report.h"
 #include "Unit1.h"
 #include "WaitCursor.h"
 
-void TForm1::FileReportClick() {}
+void TForm1::FileReportClick() {
+    const std::optional<std::string> path = dialogs_.SaveFileName(this);
+    if (!path) {
+        return;
+    }
+    const twinscope::WaitCursor wait;
+
+    twinscope::ReportInput input;
+    input.matchLines = &MatchLines();
+    input.multiFile = MultiFile;
+    input.fileName = State.FileName;
+    input.fileList = FileList ? &*FileList : nullptr;
+    input.listing = SourceLines ? &*SourceLines : nullptr;
+    input.multiFileRun = MultiFileRun;
+    // A failed write raises an error for the top level to show; through the
+    // temporary file and rename an existing report stays as it was.
+    twinscope::WriteFileAtomically(*path, twinscope::ReportText(input));
+}

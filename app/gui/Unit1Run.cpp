@@ -71,6 +71,7 @@ void TForm1::LoadButtonClick() {
     const WaitCursor wait;
     CloseSplit();
     MultiFile = false;
+    MultiFileRun = false;
     if (!SourceLines) {
         SourceLines.emplace();
     }
