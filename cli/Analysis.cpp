@@ -1,0 +1,139 @@
+#include "Analysis.h"
+
+#include <climits>
+
+#include "CliError.h"
+#include "Errors.h"
+#include "Listing.h"
+#include "RunText.h"
+#include "Text.h"
+
+namespace twinscope::cli {
+
+std::string ListingSubject(const AnalysisResult& result) {
+    if (!result.multiFileRun)
+        return Quoted(result.files.front());
+    int contributing = 0;
+    std::string only;
+    for (const auto& e : result.fileList.Entries()) {
+        if (e.tag != kNoHeaderRow) {
+            ++contributing;
+            only = e.text;
+        }
+    }
+    if (contributing == 1)
+        return Quoted(only);
+    return "the " + std::to_string(result.files.size()) + " files";
+}
+
+namespace {
+
+void Read(const AnalysisInput& input, AnalysisResult& r) {
+    try {
+        if (r.multiFileRun) {
+            // The command line starts with MultiFile false, like the window.
+            JoinedListing joined = JoinFiles(input.files, false, input.progress);
+            r.listing = std::move(joined.lines);
+            r.fileList = std::move(joined.fileList);
+            r.rows = std::move(joined.rows);
+            r.multiFile = joined.multiFile;
+        } else {
+            // Blank lines are dropped while reading, by the rule preparation
+            // uses, so preparation finds none to delete and the physical line
+            // of every row is known.
+            const std::string bytes = ReadFileBytes(input.files.front());
+            std::vector<int> fileLines;
+            AppendNonBlankLines(bytes, r.listing, fileLines);
+            r.rows.reserve(fileLines.size());
+            for (int line : fileLines)
+                r.rows.push_back({0, line});
+        }
+    } catch (const LoadError& e) {
+        // ExpandInputs has opened every file; this is a file that changed since.
+        throw CliError(e.what());
+    }
+}
+
+// The row whose leading number does not fit in 32 bits, among the rows that
+// preparation reads (up to the first row without a leading digit).
+int OversizedRow(const StringList& listing) {
+    for (int i = 0; i < listing.Count(); ++i) {
+        const std::string& line = listing.Get(i);
+        std::size_t d = 0;
+        while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
+            ++d;
+        if (d == 0)
+            break;
+        if (StrToIntDef(std::string_view(line).substr(0, d), -1) < 0)
+            return i;
+    }
+    return -1;
+}
+
+void Prepare(AnalysisResult& r) {
+    try {
+        r.textColumn = PrepareListing(r.listing);
+    } catch (const ConversionError& e) {
+        const int row = OversizedRow(r.listing);
+        if (row < 0 || row >= static_cast<int>(r.rows.size())) {
+            throw CliError(ListingSubject(r) + ": " + e.what());
+        }
+        const RowOrigin origin = r.rows[static_cast<std::size_t>(row)];
+        const std::string& line = r.listing.Get(row);
+        std::size_t d = 0;
+        while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
+            ++d;
+        throw CliError(Quoted(r.files[static_cast<std::size_t>(origin.file)]) + " line " +
+                       std::to_string(origin.fileLine) + ": the line number " + line.substr(0, d) +
+                       " does not fit in 32 bits");
+    }
+}
+
+void CheckNumbering(AnalysisResult& r) {
+    if (r.listing.Count() < 2) {
+        throw CliError(ListingSubject(r) + ": fewer than two non-blank lines, nothing to compare");
+    }
+    r.lineStep = LineStepOf(r.listing, r.textColumn, true);
+    if (r.lineStep < 1 || r.lineStep > 10) {
+        throw CliError(ListingSubject(r) + ": the line numbers step by " +
+                       std::to_string(r.lineStep) + "; only steps of 1 to 10 are analysed");
+    }
+    // The translation takes the first line's number field as the width of
+    // every field; it needs a positive number, or a new number in front of
+    // older content.
+    const std::string_view head = StripView(CopyView(r.listing.Get(0), 1, r.textColumn - 1));
+    if (StrToIntDef(head, -1) <= 0 && Find(" ", head) - 1 < 1) {
+        throw CliError(ListingSubject(r) + ": the first line is numbered " + std::string(head) +
+                       "; only listings numbered from 1 up are analysed");
+    }
+}
+
+}  // namespace
+
+AnalysisResult Analyse(const AnalysisInput& input) {
+    AnalysisResult r;
+    r.files = input.files;
+    r.multiFileRun = input.multiFileRun;
+    Read(input, r);
+    Prepare(r);
+    CheckNumbering(r);
+
+    static const StartupSettings kNoSettings;
+    const StartupSettings& s = input.settings != nullptr ? *input.settings : kNoSettings;
+    auto rules = [](const std::optional<StringList>& list) {
+        return list ? &*list : static_cast<const StringList*>(nullptr);
+    };
+    r.detector = std::make_unique<DupDetector>(
+        input.threshold, s.naturalLanguage, rules(s.blockCommentRules),
+        rules(s.appendedCommentRules), rules(s.wholeLineCommentRules));
+    r.detector->BuildTranList(r.textColumn, r.listing);
+    if (!r.detector->HasLines()) {
+        r.noExecutableLines = true;
+        return r;
+    }
+    r.detector->BuildMatchIndicators();
+    r.detector->FillMatchList(r.matchLines);
+    return r;
+}
+
+}  // namespace twinscope::cli

@@ -1,0 +1,184 @@
+#include "Cli.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <climits>
+#include <cstring>
+#include <new>
+
+#include "Analysis.h"
+#include "CliError.h"
+#include "Errors.h"
+#include "Inputs.h"
+#include "Options.h"
+#include "Output.h"
+#include "Report.h"
+#include "RunText.h"
+#include "Settings.h"
+
+namespace twinscope::cli {
+
+std::string OwnProgramPath(const std::string& fallback) {
+    char buffer[PATH_MAX + 1];
+    const ssize_t n = ::readlink("/proc/self/exe", buffer, PATH_MAX);
+    if (n <= 0)
+        return fallback;
+    return std::string(buffer, static_cast<std::size_t>(n));
+}
+
+namespace {
+
+void CheckSettingsReadable(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        throw CliError("cannot read settings file " + Quoted(path) + ": " + std::strerror(errno));
+    }
+    struct stat st {};
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    ::close(fd);
+    if (!regular)
+        throw CliError("cannot read settings file " + Quoted(path) + ": not a file");
+}
+
+// The window program's settings file: beside a twinscope program in the
+// CLI's own folder, so both programs installed together read one file.
+std::optional<std::string> DefaultSettingsFile(const std::string& programPath) {
+    const auto slash = programPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : programPath.substr(0, slash);
+    return LocateSettingsFile(folder + "/twinscope");
+}
+
+// A progress line on a terminal: rewritten in place, at most ten times a
+// second, and wiped when reading is done.
+class Progress {
+public:
+    explicit Progress(Streams& s) : streams_(s) {}
+    ~Progress() { Clear(); }
+    void Show(int index, int count, const std::string& name) {
+        const auto now = std::chrono::steady_clock::now();
+        if (shown_ && now - last_ < std::chrono::milliseconds(100) && index + 1 < count)
+            return;
+        last_ = now;
+        shown_ = true;
+        std::string text = "\r\033[KReading " + std::to_string(index + 1) + "/" +
+                           std::to_string(count) + " " + name;
+        if (text.size() > 84)
+            text = text.substr(0, 84);
+        streams_.writeErr(text);
+    }
+    void Clear() {
+        if (shown_)
+            streams_.writeErr("\r\033[K");
+        shown_ = false;
+    }
+
+private:
+    Streams& streams_;
+    bool shown_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
+               const std::string& version, Streams& streams) {
+    const Options options = ParseOptions(args);
+    if (options.help) {
+        streams.out = HelpText();
+        return kExitOk;
+    }
+    if (options.version) {
+        streams.out = "twinscope-cli " + version + "\n";
+        return kExitOk;
+    }
+
+    StartupSettings settings;
+    if (!options.noSettings) {
+        const std::optional<std::string> path =
+            options.settingsFile ? options.settingsFile : DefaultSettingsFile(programPath);
+        if (path) {
+            CheckSettingsReadable(*path);
+            ReadSettings(*path, settings);
+        }
+    }
+    const int threshold =
+        options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
+
+    const auto started = std::chrono::steady_clock::now();
+    const InputFiles inputs =
+        ExpandInputs(options.paths, options.includes.empty() ? DefaultIncludes() : options.includes,
+                     options.excludes);
+
+    AnalysisInput in;
+    in.files = inputs.files;
+    in.multiFileRun = inputs.multiFileRun;
+    in.threshold = threshold;
+    in.settings = &settings;
+    Progress progress(streams);
+    if (streams.errIsTerminal && !options.quiet && inputs.files.size() > 1) {
+        in.progress = [&](int i, int n) {
+            progress.Show(i, n, in.files[static_cast<std::size_t>(i)]);
+        };
+    }
+    AnalysisResult result = Analyse(in);
+    progress.Clear();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - started);
+
+    if (options.reportFile) {
+        ReportInput report;
+        report.matchLines = &result.matchLines;
+        report.multiFile = result.multiFile;
+        report.fileName = inputs.files.front();
+        report.fileList = &result.fileList;
+        report.listing = &result.listing;
+        report.multiFileRun = result.multiFileRun;
+        try {
+            WriteFileAtomically(*options.reportFile, ReportText(report));
+        } catch (const WriteError& e) {
+            throw CliError("cannot write report " + Quoted(*options.reportFile) + ": " + [&] {
+                const std::string what = e.what();
+                const auto colon = what.rfind(": ");
+                return colon == std::string::npos ? what : what.substr(colon + 2);
+            }());
+        }
+    }
+
+    streams.out = options.format == OutputFormat::Json
+                      ? JsonOutput(result, options.paths, threshold)
+                      : TextOutput(result);
+    if (result.noExecutableLines) {
+        streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
+                         " after comment removal; no duplicates listed\n");
+    }
+    if (!options.quiet) {
+        const auto ms = static_cast<std::uint32_t>(elapsed.count());
+        streams.writeErr(StatusText(result.listing.Count(), ms) + "\n");
+    }
+    if (options.failOnDuplicates && !result.matchLines.empty())
+        return kExitDuplicates;
+    return kExitOk;
+}
+
+}  // namespace
+
+int Run(const std::vector<std::string>& args, const std::string& programPath,
+        const std::string& version, Streams& streams) {
+    std::string failure;
+    try {
+        return RunChecked(args, programPath, version, streams);
+    } catch (const CliError& e) {
+        failure = e.what();
+    } catch (const std::bad_alloc&) {
+        failure = "out of memory";
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    streams.out.clear();
+    streams.writeErr("twinscope-cli: " + failure + "\n");
+    return kExitError;
+}
+
+}  // namespace twinscope::cli

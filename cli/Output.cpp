@@ -1,0 +1,184 @@
+#include "Output.h"
+
+#include "ListingRows.h"
+#include "Report.h"
+
+namespace twinscope::cli {
+
+std::string TextOutput(const AnalysisResult& result) {
+    std::size_t size = 0;
+    for (const auto& line : result.matchLines)
+        size += line.size() + 1;
+    std::string out;
+    out.reserve(size);
+    for (const auto& line : result.matchLines) {
+        out += line;
+        out += '\n';
+    }
+    return out;
+}
+
+namespace {
+
+long long FieldValue(std::string_view field) {
+    long long v = 0;
+    for (char c : field) {
+        if (c < '0' || c > '9' || v > (1LL << 50))
+            return -1;
+        v = v * 10 + (c - '0');
+    }
+    return field.empty() ? -1 : v;
+}
+
+bool IsHeader(const AnalysisResult& r, int row) {
+    return r.rows[static_cast<std::size_t>(row)].fileLine == 0;
+}
+
+const std::string& FileNameOf(const AnalysisResult& r, int row) {
+    return r.files[static_cast<std::size_t>(r.rows[static_cast<std::size_t>(row)].file)];
+}
+
+// Appends the UTF-8 form of a code point below 0x800.
+void AppendSmallCodePoint(std::string& out, unsigned cp) {
+    out += static_cast<char>(0xC0 | (cp >> 6));
+    out += static_cast<char>(0x80 | (cp & 0x3F));
+}
+
+// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
+std::size_t Utf8Length(std::string_view s, std::size_t i) {
+    const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
+    const unsigned char c = b(i);
+    std::size_t n = 0;
+    unsigned cp = 0;
+    if (c >= 0xC2 && c <= 0xDF) {
+        n = 2;
+        cp = c & 0x1F;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        n = 3;
+        cp = c & 0x0F;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        n = 4;
+        cp = c & 0x07;
+    } else {
+        return 0;
+    }
+    if (i + n > s.size())
+        return 0;
+    for (std::size_t k = 1; k < n; ++k) {
+        if ((b(i + k) & 0xC0) != 0x80)
+            return 0;
+        cp = (cp << 6) | (b(i + k) & 0x3F);
+    }
+    if ((n == 3 && (cp < 0x800 || (cp >= 0xD800 && cp <= 0xDFFF))) ||
+        (n == 4 && (cp < 0x10000 || cp > 0x10FFFF))) {
+        return 0;
+    }
+    return n;
+}
+
+}  // namespace
+
+std::string JsonString(std::string_view s) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out = "\"";
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += "\\u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::size_t n = Utf8Length(s, i); n > 0) {
+            out.append(s.substr(i, n));
+            i += n;
+            continue;
+        } else {
+            AppendSmallCodePoint(out, c);
+        }
+        ++i;
+    }
+    out += '"';
+    return out;
+}
+
+CopyPlace PlaceOfCopy(const AnalysisResult& r, int length, const std::string& startField) {
+    CopyPlace place;
+    place.first = FieldValue(startField);
+    const std::string endField = r.detector ? r.detector->RunEndLineNo(length, startField) : "";
+    place.last = FieldValue(endField);
+    const auto firstRow = RowOfLineNumber(r.listing, place.first);
+    const auto lastRow = RowOfLineNumber(r.listing, place.last);
+    if (!firstRow || !lastRow || r.rows.empty())
+        return place;
+    // A header line belongs to no file's text: a copy that begins on one
+    // begins, in the files, on the line after it; one that ends on one ends
+    // on the line before it. Both lie inside the copy.
+    int from = *firstRow;
+    int to = *lastRow;
+    if (IsHeader(r, from) && from < to)
+        ++from;
+    if (IsHeader(r, to) && to > from)
+        --to;
+    place.file = FileNameOf(r, from);
+    place.fileFirst = r.rows[static_cast<std::size_t>(from)].fileLine;
+    place.lastFile = FileNameOf(r, to);
+    place.fileLast = r.rows[static_cast<std::size_t>(to)].fileLine;
+    return place;
+}
+
+std::string JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs,
+                       int threshold) {
+    std::string out = "{\n  \"inputs\": [";
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        out += (i ? ", " : "") + JsonString(inputs[i]);
+    }
+    out += "],\n  \"files\": [";
+    for (std::size_t i = 0; i < r.files.size(); ++i) {
+        out += (i ? ",\n    " : "\n    ") + JsonString(r.files[i]);
+    }
+    out += r.files.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"multiFile\": ";
+    out += r.multiFile ? "true" : "false";
+    out += ",\n  \"threshold\": " + std::to_string(threshold);
+    const int executable = r.detector ? r.detector->LineCount : 0;
+    out += ",\n  \"counts\": {\"files\": " + std::to_string(r.files.size()) +
+           ", \"lines\": " + std::to_string(r.listing.Count()) +
+           ", \"executableLines\": " + std::to_string(executable) +
+           ", \"duplicates\": " + std::to_string(r.matchLines.size()) + "},\n";
+    out += "  \"duplicates\": [";
+    bool firstEntry = true;
+    for (const auto& line : r.matchLines) {
+        const MatchLineParts parts = ParseMatchLine(line);
+        out += firstEntry ? "\n" : ",\n";
+        firstEntry = false;
+        out += "    {\"length\": " + std::to_string(parts.length) +
+               ", \"match\": " + JsonString(line) + ", \"copies\": [";
+        bool firstCopy = true;
+        for (const std::string* field : {&parts.first, &parts.second}) {
+            const CopyPlace p = PlaceOfCopy(r, parts.length, *field);
+            out += firstCopy ? "\n" : ",\n";
+            firstCopy = false;
+            out += "      {\"file\": " + JsonString(p.file) +
+                   ", \"first\": " + std::to_string(p.first) +
+                   ", \"last\": " + std::to_string(p.last) +
+                   ", \"fileFirst\": " + std::to_string(p.fileFirst) +
+                   ", \"lastFile\": " + JsonString(p.lastFile) +
+                   ", \"fileLast\": " + std::to_string(p.fileLast) + "}";
+        }
+        out += "\n    ]}";
+    }
+    out += firstEntry ? "]\n}\n" : "\n  ]\n}\n";
+    return out;
+}
+
+}  // namespace twinscope::cli

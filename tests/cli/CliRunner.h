@@ -1,0 +1,40 @@
+// Runs the built twinscope-cli in a scratch folder and captures what it did.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace twinscope::clitest {
+
+struct CliResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    ScratchDir(const ScratchDir&) = delete;
+    ScratchDir& operator=(const ScratchDir&) = delete;
+
+    const std::filesystem::path& Path() const { return path_; }
+    // Writes bytes to a file below the folder, creating folders on the way.
+    std::string Write(const std::string& relative, const std::string& bytes) const;
+    std::string Read(const std::string& relative) const;
+
+private:
+    std::filesystem::path path_;
+};
+
+// Runs program (default: the built CLI) with args, the working folder cwd and
+// an environment in which XDG_CONFIG_HOME and HOME point into cwd, plus the
+// extra variables given, so that no settings file of the machine is read.
+CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                 const std::map<std::string, std::string>& env = {},
+                 const std::string& program = TWINSCOPE_CLI_PATH);
+
+}  // namespace twinscope::clitest

@@ -1,0 +1,298 @@
+// twinscope-cli run as a program: exact stdout, stderr, exit status and
+// report bytes on small fixtures.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <regex>
+
+#include "CliRunner.h"
+
+namespace twinscope::clitest {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run of four equal lines, twice, apart by one other line.
+const char* const kDup4 = "int a;\nint b;\nint c;\nint d;\nx();\nint a;\nint b;\nint c;\nint d;\n";
+const char* const kDup4Match = "Matched 4 executable lines starting at 1 and 6\n";
+const char* const kThreeLines = "int a;\nint b;\nint c;\n";
+
+// "Processed N lines in T" with the window's time text, nothing else.
+void ExpectSummary(const std::string& err, int lines) {
+    EXPECT_TRUE(std::regex_match(
+        err, std::regex("Processed " + std::to_string(lines) + " lines in [0-9]+ milliseconds\n")))
+        << err;
+}
+
+class Cli : public ::testing::Test {
+protected:
+    CliResult Run(const std::vector<std::string>& args,
+                  const std::map<std::string, std::string>& env = {}) {
+        return RunCli(args, dir.Path(), env);
+    }
+    ScratchDir dir;
+};
+
+TEST_F(Cli, SingleFileListsTheMatchLines) {
+    dir.Write("a.c", kDup4);
+    CliResult r = Run({"-t", "4", "a.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, kDup4Match);
+    ExpectSummary(r.err, 9);
+
+    // The threshold bounds what is listed; --fail-on-duplicates turns a
+    // listed duplicate into status 1 and nothing else.
+    r = Run({"--threshold=5", "--fail-on-duplicates", "a.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    r = Run({"a.c", "-t4", "--fail-on-duplicates", "--quiet"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, kDup4Match);
+    EXPECT_EQ(r.err, "");
+}
+
+TEST_F(Cli, SingleFileReportNamesTheFileAsGiven) {
+    dir.Write("src/a.c", kDup4);
+    const CliResult r = Run({"-q", "-t", "4", "--report", "out/r.txt", "src/a.c"});
+    ASSERT_EQ(r.status, 2);  // the report's folder does not exist
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "twinscope-cli: cannot write report 'out/r.txt': No such file or directory\n");
+
+    fs::create_directory(dir.Path() / "out");
+    const CliResult ok = Run({"-q", "-t", "4", "--report", "out/r.txt", "src/a.c"});
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(dir.Read("out/r.txt"),
+              "Matched 4 executable lines starting at 1 and 6 of src/a.c\r\n");
+}
+
+TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
+    dir.Write("a.c", kThreeLines);
+    dir.Write("e.c", "\n  \n");  // contributes nothing
+    dir.Write("b.c", "\nint a;\n\nint b;\nint c;\n");
+    const CliResult r = Run({"-q", "-t", "3", "--report", "r.txt", "a.c", "e.c", "b.c"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "Matched 3 executable lines starting at 2 and 6\n");
+    EXPECT_EQ(dir.Read("r.txt"), "3 executable lines from a.c and b.c\r\n");
+
+    const CliResult json = Run({"-t", "3", "--format", "json", "a.c", "e.c", "b.c"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.out,
+              "{\n"
+              "  \"inputs\": [\"a.c\", \"e.c\", \"b.c\"],\n"
+              "  \"files\": [\n    \"a.c\",\n    \"e.c\",\n    \"b.c\"\n  ],\n"
+              "  \"multiFile\": true,\n"
+              "  \"threshold\": 3,\n"
+              "  \"counts\": {\"files\": 3, \"lines\": 8, \"executableLines\": 8, "
+              "\"duplicates\": 1},\n"
+              "  \"duplicates\": [\n"
+              "    {\"length\": 3, \"match\": \"Matched 3 executable lines starting at 2 and 6\", "
+              "\"copies\": [\n"
+              "      {\"file\": \"a.c\", \"first\": 2, \"last\": 4, \"fileFirst\": 1, "
+              "\"lastFile\": \"a.c\", \"fileLast\": 3},\n"
+              "      {\"file\": \"b.c\", \"first\": 6, \"last\": 8, \"fileFirst\": 2, "
+              "\"lastFile\": \"b.c\", \"fileLast\": 5}\n"
+              "    ]}\n"
+              "  ]\n"
+              "}\n");
+    ExpectSummary(json.err, 8);
+}
+
+TEST_F(Cli, TheSameFileTwiceIsDuplicatedWithItsHeader) {
+    dir.Write("a.c", kThreeLines);
+    const CliResult r =
+        Run({"-q", "-t", "2", "--report", "r.txt", "--format", "json", "a.c", "a.c"});
+    EXPECT_EQ(r.status, 0);
+    // The header lines are equal too; the first copy starts on the first
+    // header, which the report attributes to no file, while the JSON places
+    // both copies on the file's own lines.
+    EXPECT_NE(r.out.find("\"match\": \"Matched 4 executable lines starting at 1 and 5\""),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("{\"file\": \"a.c\", \"first\": 1, \"last\": 4, \"fileFirst\": 1, "
+                         "\"lastFile\": \"a.c\", \"fileLast\": 3}"),
+              std::string::npos)
+        << r.out;
+    EXPECT_EQ(dir.Read("r.txt"), "4 executable lines from  and a.c\r\n");
+}
+
+TEST_F(Cli, ReportFindsFilesByLineNumberWhenTheStepIsNotOne) {
+    // The first file begins with an indented line, so the joined listing's
+    // line step reads as 3; the step formula would name no file and a.c.
+    const char* const indented = "    x = 1;\n    y = 2;\nz = 3;\n";
+    dir.Write("a.c", indented);
+    dir.Write("b.c", indented);
+    const CliResult r = Run({"-q", "-t", "3", "--report", "r.txt", "a.c", "b.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "Matched 3 executable lines starting at 2 and 6\n");
+    EXPECT_EQ(dir.Read("r.txt"), "3 executable lines from a.c and b.c\r\n");
+}
+
+TEST_F(Cli, ADirectoryWithOneContributingFileUsesTheSingleFileForm) {
+    dir.Write("d/a.c", kDup4);
+    dir.Write("d/blank.h", "\n\n");
+    const CliResult r = Run({"-q", "-t", "4", "--report", "r.txt", "d"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    // Ten joined lines: numbers 01 to 10.
+    EXPECT_EQ(r.out, "Matched 4 executable lines starting at 02 and 07\n");
+    EXPECT_EQ(dir.Read("r.txt"), "Matched 4 executable lines starting at 02 and 07 of d/a.c\r\n");
+}
+
+TEST_F(Cli, DirectoriesAreWalkedInByteOrderWithIncludesAndExcludes) {
+    for (const char* name : {"t/src/b.c", "t/src/a-b.c", "t/src/a/x.h", "t/src/gen/g.cpp",
+                             "t/build/o.c", "t/notes.txt", "t/src/Z.c"}) {
+        dir.Write(name, kThreeLines);
+    }
+    fs::create_directory_symlink("src", dir.Path() / "t" / "loop");  // never followed
+    fs::create_symlink("notes.txt", dir.Path() / "t" / "linked.c");  // a file: taken
+    fs::create_symlink("missing", dir.Path() / "t" / "dangling.c");  // nothing to read
+    ::mkfifo((dir.Path() / "t" / "pipe.c").c_str(), 0600);           // would block: skipped
+
+    auto filesOf = [&](const std::vector<std::string>& args) {
+        std::vector<std::string> all{"-q", "--format", "json"};
+        all.insert(all.end(), args.begin(), args.end());
+        const CliResult r = Run(all);
+        EXPECT_EQ(r.status, 0) << r.err;
+        const auto from = r.out.find("\"files\": [");
+        const auto to = r.out.find(']', from);
+        return r.out.substr(from, to - from + 1);
+    };
+    EXPECT_EQ(filesOf({"t"}),
+              "\"files\": [\n    \"t/build/o.c\",\n    \"t/linked.c\",\n    \"t/src/Z.c\",\n"
+              "    \"t/src/a-b.c\",\n    \"t/src/a/x.h\",\n    \"t/src/b.c\",\n"
+              "    \"t/src/gen/g.cpp\"\n  ]");
+    EXPECT_EQ(filesOf({"--exclude", "build", "--exclude", "*.h", "--exclude", "src/gen", "t/"}),
+              "\"files\": [\n    \"t/linked.c\",\n    \"t/src/Z.c\",\n    \"t/src/a-b.c\",\n"
+              "    \"t/src/b.c\"\n  ]");
+    EXPECT_EQ(filesOf({"--include", "*.txt", "--include", "src/gen/*", "t"}),
+              "\"files\": [\n    \"t/notes.txt\",\n    \"t/src/gen/g.cpp\"\n  ]");
+    // A file named on the command line is taken whatever the patterns say,
+    // in the order given.
+    EXPECT_EQ(filesOf({"--include", "*.cpp", "t/notes.txt", "t/src/gen"}),
+              "\"files\": [\n    \"t/notes.txt\",\n    \"t/src/gen/g.cpp\"\n  ]");
+}
+
+TEST_F(Cli, SettingsFileInEachMode) {
+    dir.Write("a.c", kDup4);
+    const std::string bin = (dir.Path() / "bin").string();
+    fs::create_directories(bin);
+    fs::copy_file(TWINSCOPE_CLI_PATH, bin + "/twinscope-cli");
+    const std::string copy = bin + "/twinscope-cli";
+    auto run = [&](const std::vector<std::string>& args, const std::string& program) {
+        return RunCli(args, dir.Path(), {}, program);
+    };
+
+    // Nothing anywhere: threshold 5.
+    EXPECT_EQ(run({"-q", "a.c"}, copy).out, "");
+    // Beside the program, under the window program's name.
+    dir.Write("bin/twinscope.ini", "[CONFIG]\nMINLINES=4\n");
+    EXPECT_EQ(run({"-q", "a.c"}, copy).out, kDup4Match);
+    EXPECT_EQ(run({"-q", "--no-settings", "a.c"}, copy).out, "");
+    EXPECT_EQ(run({"-q", "-t", "5", "a.c"}, copy).out, "");  // -t wins
+    fs::remove(bin + "/twinscope.ini");
+    // The user's config folder.
+    dir.Write("xdg/twinscope/twinscope.ini", "[config]\nminlines=4\n");
+    EXPECT_EQ(run({"-q", "a.c"}, copy).out, kDup4Match);
+    EXPECT_EQ(run({"-q", "--no-settings", "a.c"}, copy).out, "");
+    // A named file replaces both; MINLINES below 2 means 5.
+    dir.Write("one.ini", "[CONFIG]\nMINLINES=1\n");
+    EXPECT_EQ(run({"-q", "--settings", "one.ini", "a.c"}, copy).out, "");
+
+    // The rule lists reach the detector: the copies differ only in comments.
+    dir.Write("c.c",
+              "int a; /* one */\nint b;\nint c;\nint d;\nx();\nint a;\nint b; // two\nint c;\n"
+              "int d;\n");
+    dir.Write("rules.ini",
+              "[CONFIG]\nMINLINES=4\n[BlockComment]\nC=/* */\n[AppendedComment]\nCPP=//\n");
+    EXPECT_EQ(run({"-q", "--settings", "rules.ini", "c.c"}, copy).out, kDup4Match);
+    EXPECT_EQ(run({"-q", "--no-settings", "-t", "4", "c.c"}, copy).out, "");
+
+    const CliResult missing = run({"--settings", "nope.ini", "a.c"}, copy);
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_EQ(missing.err,
+              "twinscope-cli: cannot read settings file 'nope.ini': No such file or directory\n");
+}
+
+TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
+    dir.Write("a.c", kDup4);
+    dir.Write("one.c", "\n  only line\n\n");
+    dir.Write("big.c", "12345678901 a\n2 b\n");
+    dir.Write("later.c", "1 a\nb\n12345678901 c\n");  // never read: no error
+    dir.Write("step.c", "20 a\n40 b\n");
+    dir.Write("zero.c", "0 a\n1 b\n");
+    dir.Write("empty/readme", "x\n");
+    dir.Write("blank.c", "\n\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--frob", "a.c"}, "unknown option '--frob' (see --help)"},
+        {{"-x", "a.c"}, "unknown option '-x' (see --help)"},
+        {{"-t", "1", "a.c"}, "bad threshold '1': expected a whole number of 2 or more"},
+        {{"-t", "3x", "a.c"}, "bad threshold '3x': expected a whole number of 2 or more"},
+        {{"-t", "99999999999", "a.c"},
+         "bad threshold '99999999999': expected a whole number of 2 or more"},
+        {{"a.c", "--threshold"}, "option '--threshold' needs a value"},
+        {{"--format", "xml", "a.c"}, "bad value 'xml' for --format: expected text or json"},
+        {{"--quiet=yes", "a.c"}, "option '--quiet' takes no value"},
+        {{"--settings", "x.ini", "--no-settings", "a.c"},
+         "options '--settings' and '--no-settings' exclude each other"},
+        {{}, "no input files (see --help)"},
+        {{"missing.c"}, "cannot open 'missing.c': No such file or directory"},
+        {{"a.c", "missing.c"}, "cannot open 'missing.c': No such file or directory"},
+        {{"one.c"}, "'one.c': fewer than two non-blank lines, nothing to compare"},
+        {{"blank.c", "blank.c"}, "the 2 files: fewer than two non-blank lines, nothing to compare"},
+        {{"big.c"}, "'big.c' line 1: the line number 12345678901 does not fit in 32 bits"},
+        {{"step.c"}, "'step.c': the line numbers step by 20; only steps of 1 to 10 are analysed"},
+        {{"zero.c"},
+         "'zero.c': the first line is numbered 0; only listings numbered from 1 up "
+         "are analysed"},
+        {{"empty"}, "no matching files in directory 'empty'"},
+    };
+    dir.Write("r.txt", "old report\r\n");
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"--report", "r.txt"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, "twinscope-cli: " + c.err + "\n");
+    }
+    EXPECT_EQ(dir.Read("r.txt"), "old report\r\n");  // no failed run touched it
+    EXPECT_EQ(Run({"-q", "later.c"}).status, 0);
+}
+
+TEST_F(Cli, AnEmptyTranslatedListIsNotAnError) {
+    dir.Write("c.c", "/* all\n   comment */\n");
+    dir.Write("rules.ini", "[BlockComment]\nC=/* */\n");
+    for (const char* format : {"text", "json"}) {
+        const CliResult r = Run({"--settings", "rules.ini", "--format", format, "--report", "r.txt",
+                                 "--fail-on-duplicates", "c.c"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err.substr(0, r.err.find('\n') + 1),
+                  "twinscope-cli: no executable lines remain in 'c.c' after comment removal; no "
+                  "duplicates listed\n");
+        ExpectSummary(r.err.substr(r.err.find('\n') + 1), 2);
+        EXPECT_EQ(dir.Read("r.txt"), "");
+        if (std::string(format) == "text") {
+            EXPECT_EQ(r.out, "");
+        }
+    }
+}
+
+TEST_F(Cli, HelpAndVersion) {
+    CliResult r = Run({"--help"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Usage: twinscope-cli [options] PATH...\n", 0), 0u);
+    EXPECT_NE(r.out.find("*.cpp"), std::string::npos);
+    EXPECT_EQ(r.err, "");
+    r = Run({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("twinscope-cli [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+        << r.out;
+}
+
+}  // namespace
+}  // namespace twinscope::clitest
