@@ -1,0 +1,61 @@
+#include "DupDetector.h"
+
+#include "Text.h"
+
+namespace twinscope {
+
+DupDetector::DupDetector(int threshold, bool naturalMode, const StringList* blockRules,
+                         const StringList* appendedRules, const StringList* wholeLineRules)
+    : ThresholdLess1(threshold - 1),
+      NaturalMode(naturalMode),
+      AppendedMarkers(appendedRules),
+      WholeLineMarkers(wholeLineRules) {
+    if (blockRules != nullptr && blockRules->Count() > 0) {
+        BlockEnds.emplace();
+        BlockStarts.emplace();
+        // A list whose rules all fall apart must look exactly like no list,
+        // so that stripping never searches for markers that do not exist.
+        if (ParseBlockRules(*blockRules, *BlockStarts, *BlockEnds) <= 0) {
+            BlockEnds.reset();
+            BlockStarts.reset();
+        }
+    }
+}
+
+void DupDetector::Reset(int threshold) {
+    MatchIndicators.reset();
+    LineClass.reset();
+    TranList.Clear();
+    LineCount = 0;
+    ThresholdLess1 = threshold - 1;
+}
+
+int DupDetector::ParseBlockRules(const StringList& rules, StringList& starts, StringList& ends) {
+    for (int i = 0; i < rules.Count(); ++i) {
+        std::string t = Strip(rules.Get(i));
+        if (t.empty())
+            continue;
+
+        // The first marker never takes the last byte, so "{}" splits into two
+        // one-byte markers and a one-byte rule leaves no second marker.
+        std::string first;
+        for (std::size_t j = 0; j + 1 < t.size() && !IsWhite(static_cast<unsigned char>(t[j]));
+             ++j) {
+            first += t[j];
+            t[j] = ' ';
+        }
+        t = Strip(t);
+
+        std::string second;
+        for (std::size_t j = 0; j < t.size() && !IsWhite(static_cast<unsigned char>(t[j])); ++j)
+            second += t[j];
+
+        if (!first.empty() && !second.empty()) {
+            starts.Append(std::move(first));
+            ends.Append(std::move(second));
+        }
+    }
+    return ends.Count();
+}
+
+}  // namespace twinscope

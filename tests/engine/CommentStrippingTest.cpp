@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "DupDetector.h"
+#include "Errors.h"
+#include "Text.h"
+
+namespace twinscope {
+namespace {
+
+// The rules exactly as they are stated: plain recursion over copied texts.
+// Only for short lines; it is the yardstick for the production version.
+struct ReferenceStripper {
+    const DupDetector& d;
+
+    std::string Close(const std::string& text, int& openBlock) const {
+        const std::string& e = d.BlockEnds->Get(openBlock);
+        const Pos q = Find(e, text);
+        if (q == 0)
+            return {};
+        openBlock = -1;
+        return CopyFrom(text, q + static_cast<Pos>(e.size()));
+    }
+
+    void Strip(std::string& text, int& openBlock, bool& consumed) const {
+        if (openBlock >= 0) {
+            text = Close(text, openBlock);
+            if (openBlock >= 0) {
+                consumed = true;
+                return;
+            }
+        }
+        if (d.BlockStarts) {
+            const int n = d.BlockStarts->Count();
+            for (int k = 0; k < n; ++k) {
+                const std::string& start = d.BlockStarts->Get(k);
+                const Pos q = Find(start, text);
+                if (q == 0)
+                    continue;
+                const std::string before = Copy(text, 1, q - 1);
+                std::string after = CopyFrom(text, q + static_cast<Pos>(start.size()));
+                int sub = k;
+                bool subConsumed = false;
+                Strip(after, sub, subConsumed);
+                if (subConsumed) {
+                    text = before;
+                    consumed = true;
+                    openBlock = sub;
+                    return;
+                }
+                text = before + " " + after;
+            }
+        }
+        if (d.WholeLineMarkers) {
+            for (int j = 0; j < d.WholeLineMarkers->Count(); ++j) {
+                const std::string& m = d.WholeLineMarkers->Get(j);
+                const long long c = d.WholeLineMarkers->GetTag(j);
+                if (static_cast<long long>(text.size()) >
+                        c + static_cast<long long>(m.size()) - 1 &&
+                    Copy(text, c, static_cast<Pos>(m.size())) == m) {
+                    text.clear();
+                    consumed = true;
+                    return;
+                }
+            }
+        }
+        if (d.AppendedMarkers) {
+            for (int j = 0; j < d.AppendedMarkers->Count(); ++j) {
+                const Pos q = Find(d.AppendedMarkers->Get(j), text);
+                if (q == 0)
+                    continue;
+                if (q == 1) {
+                    text.clear();
+                    consumed = true;
+                    return;
+                }
+                text = Copy(text, 1, q - 1);
+                return;
+            }
+        }
+    }
+};
+
+struct StripOutcome {
+    std::string text;
+    int openBlock;
+    bool consumed;
+    bool operator==(const StripOutcome&) const = default;
+};
+
+void PrintTo(const StripOutcome& o, std::ostream* os) {
+    *os << "{\"" << o.text << "\", open " << o.openBlock << ", consumed " << o.consumed << "}";
+}
+
+StripOutcome Strip(const DupDetector& d, std::string text, int openBlock = -1) {
+    bool consumed = false;
+    d.StripComments(text, openBlock, consumed);
+    return {text, openBlock, consumed};
+}
+
+StripOutcome StripByReference(const DupDetector& d, std::string text, int openBlock = -1) {
+    bool consumed = false;
+    ReferenceStripper{d}.Strip(text, openBlock, consumed);
+    return {text, openBlock, consumed};
+}
+
+StringList WholeLine(std::initializer_list<std::pair<std::string, int>> rules) {
+    StringList l;
+    for (const auto& [m, c] : rules)
+        l.Append(m, c);
+    return l;
+}
+
+class CLikeStripping : public ::testing::Test {
+protected:
+    StringList block{"/* */"};
+    StringList appended{"//"};
+    DupDetector d{5, false, &block, &appended, nullptr};
+};
+
+TEST_F(CLikeStripping, TableOfSingleLines) {
+    struct Case {
+        const char* in;
+        int openIn;
+        StripOutcome out;
+    };
+    const Case cases[] = {
+        {"x = 1;  // remark", -1, {"x = 1;  ", -1, false}},
+        {"// remark", -1, {"", -1, true}},
+        {"int a; /* begin", -1, {"int a; ", 0, true}},
+        {"still inside", 0, {"", 0, true}},
+        {"end */ b = 2;", 0, {" b = 2;", -1, false}},
+        // A comment is replaced by one blank; the blanks around it stay.
+        {"a /* c */ b", -1, {"a   b", -1, false}},
+        {"a/* x */b/* y */c", -1, {"a b c", -1, false}},
+        // The second comment stays open: b, between the two, is lost.
+        {"a /* x */ b /* y", -1, {"a ", 0, true}},
+        {"a/* x */b/* y", -1, {"a", 0, true}},
+        // Block comments come first, even behind an appended marker.
+        {"a//b /* c", -1, {"a//b ", 0, true}},
+        {"printf(\"//\");", -1, {"printf(\"", -1, false}},
+        // No nesting: the first end closes, the rest of the inner text stays.
+        {"/* a /* b */ c */", -1, {"  c */", -1, false}},
+        // The rest after a closed comment begins with the appended marker: the
+        // deeper level is consumed, so only the text before the comment stays.
+        {"a /* x *///c", -1, {"a ", -1, true}},
+        {"/**/", -1, {" ", -1, false}},
+        {"/*/", -1, {"", 0, true}},
+        {"*/", -1, {"*/", -1, false}},
+        {"/", -1, {"/", -1, false}},
+        {"", -1, {"", -1, false}},
+        {"", 0, {"", 0, true}},
+        {"no markers at all", -1, {"no markers at all", -1, false}},
+        {"x /*", -1, {"x ", 0, true}},
+        {"x //", -1, {"x ", -1, false}},
+        {"*/*/", 0, {"*/", -1, false}},
+        {"*/", 0, {"", -1, false}},
+        {"\x80\xff/*\xe9*/\x81", -1, {"\x80\xff \x81", -1, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in);
+        EXPECT_EQ(Strip(d, c.in, c.openIn), c.out);
+        EXPECT_EQ(StripByReference(d, c.in, c.openIn), c.out);
+    }
+}
+
+TEST_F(CLikeStripping, BlockCommentAcrossLinesAndNormalised) {
+    int open = -1;
+    bool consumed = false;
+    std::vector<std::string> lines{"int a; /* begin", "inside", "end */ b = 2;", "c;"};
+    std::vector<std::string> out;
+    for (auto& l : lines) {
+        d.StripComments(l, open, consumed);
+        out.push_back(DupDetector::CompactBlanks(l));
+    }
+    EXPECT_EQ(out, (std::vector<std::string>{"int a;", "", "b = 2;", "c;"}));
+    EXPECT_EQ(open, -1);
+    EXPECT_EQ(DupDetector::CompactBlanks(Strip(d, "/* a /* b */ c */").text), "c */");
+}
+
+TEST(CloseBlockComment, ReturnsTheRestAndClosesOnlyWhenTheEndOccurs) {
+    StringList block{"(* *)", "{ }"};
+    DupDetector d(5, false, &block, nullptr, nullptr);
+    int open = 1;
+    EXPECT_EQ(d.CloseBlockComment("a } b }", open), " b }");
+    EXPECT_EQ(open, -1);
+    open = 0;
+    EXPECT_EQ(d.CloseBlockComment("a } b", open), "");
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(d.CloseBlockComment("x *)", open), "");
+    EXPECT_EQ(open, -1);
+}
+
+TEST(StripComments, WholeLineMarkersCountColumnsOfTheCurrentText) {
+    const StringList whole = WholeLine({{"C", 1}});
+    DupDetector d(5, false, nullptr, nullptr, &whole);
+    EXPECT_EQ(Strip(d, "C remark"), (StripOutcome{"", -1, true}));
+    EXPECT_EQ(Strip(d, "      CALL X"), (StripOutcome{"      CALL X", -1, false}));
+    // The text must be longer than the marker's end column.
+    EXPECT_EQ(Strip(d, "C"), (StripOutcome{"C", -1, false}));
+
+    // After a closed block comment the column counts from the rest of the line.
+    StringList block{"{ }"};
+    const StringList star = WholeLine({{"*", 2}});
+    DupDetector e(5, false, &block, nullptr, &star);
+    EXPECT_EQ(Strip(e, "ab{x}x*yz"), (StripOutcome{"ab", -1, true}));
+    EXPECT_EQ(Strip(e, "a*b{x}yz"), (StripOutcome{"", -1, true}));
+}
+
+TEST(StripComments, FirstAppendedMarkerInListOrderDecides) {
+    StringList appended{"//", "#"};
+    DupDetector d(5, false, nullptr, &appended, nullptr);
+    EXPECT_EQ(Strip(d, "a#b//c"), (StripOutcome{"a#b", -1, false}));
+    StringList reversed{"#", "//"};
+    DupDetector e(5, false, nullptr, &reversed, nullptr);
+    EXPECT_EQ(Strip(e, "a#b//c"), (StripOutcome{"a", -1, false}));
+}
+
+TEST(StripComments, EmptyMarkersFromTheSettingsFile) {
+    StringList appended{"", "--"};
+    const StringList whole = WholeLine({{"", 3}});
+    DupDetector d(5, false, nullptr, &appended, &whole);
+    // An empty whole-line marker at column 3 takes every text of 3 bytes or more.
+    EXPECT_EQ(Strip(d, "abc"), (StripOutcome{"", -1, true}));
+    // Shorter texts meet the appended markers; the empty one never matches.
+    EXPECT_EQ(Strip(d, "a-"), (StripOutcome{"a-", -1, false}));
+    EXPECT_EQ(Strip(d, "--"), (StripOutcome{"", -1, true}));
+}
+
+TEST(StripComments, NoRulesLeaveTextUnchanged) {
+    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    EXPECT_EQ(Strip(d, "a /* b */ // c"), (StripOutcome{"a /* b */ // c", -1, false}));
+}
+
+TEST(StripComments, OpenRuleWithoutEndMarkerIsAnError) {
+    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    std::string text = "abc";
+    int open = 0;
+    bool consumed = false;
+    EXPECT_THROW(d.StripComments(text, open, consumed), IndexError);
+    EXPECT_EQ(text, "abc");
+}
+
+// The production stripper against the literal rules on many random short
+// lines, with rule sets chosen so that markers overlap, share bytes, hold
+// blanks or are empty.
+TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLines) {
+    struct RuleSet {
+        StringList block;
+        StringList appended;
+        StringList whole;
+    };
+    std::vector<RuleSet> sets;
+    sets.push_back({{"/* */"}, {"//"}, WholeLine({{"#", 1}})});
+    sets.push_back({{"(* *)", "{ }"}, {"//"}, {}});
+    sets.push_back({{"{ }", "(* *)", "/* */"}, {"*", "/ /"}, WholeLine({{"(", 2}, {"", 5}})});
+    sets.push_back({{"ab", "a a", "// /"}, {"b", ""}, WholeLine({{"a", 1}, {"ba", 3}})});
+    sets.push_back({{"/* */", "* *"}, {"* /", "*"}, WholeLine({{"/", 1}, {"*", 0}})});
+
+    const std::string alphabet = "/*(){} ab#\t";
+    std::mt19937 rng(20261222);
+    for (auto& s : sets) {
+        DupDetector d(5, false, &s.block, &s.appended, &s.whole);
+        for (int round = 0; round < 6000; ++round) {
+            std::string line;
+            const int len = static_cast<int>(rng() % 32);
+            for (int i = 0; i < len; ++i)
+                line += alphabet[rng() % alphabet.size()];
+            const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
+            const int open = static_cast<int>(rng() % static_cast<unsigned>(rules + 1)) - 1;
+            ASSERT_EQ(Strip(d, line, open), StripByReference(d, line, open))
+                << "line \"" << line << "\", open " << open;
+        }
+    }
+}
+
+std::string Repeat(std::string_view piece, int times) {
+    std::string s;
+    for (int i = 0; i < times; ++i)
+        s += piece;
+    return s;
+}
+
+class HugeLines : public ::testing::Test {
+protected:
+    StringList block{"/* */", "{ }"};
+    StringList appended{"//"};
+    StringList whole = WholeLine({{"#", 1}});
+    DupDetector d{5, false, &block, &appended, &whole};
+};
+
+TEST_F(HugeLines, ManyCommentsAgreeWithTheLiteralRulesAtModerateSize) {
+    for (int n : {1, 2, 3, 4, 5, 6, 299, 300}) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(Strip(d, Repeat("/*", n)), StripByReference(d, Repeat("/*", n)));
+        const std::string braces =
+            Repeat("{/**/", n) + std::string(static_cast<std::size_t>(n), '}');
+        EXPECT_EQ(Strip(d, braces), StripByReference(d, braces));
+        EXPECT_EQ(Strip(d, braces), (StripOutcome{" ", -1, false}));
+    }
+    // "/*/*" holds "*/" in its middle: starts open and close in turn, and
+    // every third one is left standing.
+    EXPECT_EQ(Strip(d, Repeat("/*", 300)), (StripOutcome{Repeat(" *", 100), -1, false}));
+    EXPECT_EQ(Strip(d, Repeat("/*", 301)), (StripOutcome{"", 0, true}));
+}
+
+TEST_F(HugeLines, NeitherOverflowNorHang) {
+    EXPECT_EQ(Strip(d, Repeat("/*", 100000)), (StripOutcome{"", 0, true}));
+    EXPECT_EQ(Strip(d, Repeat("/*", 99999)), (StripOutcome{Repeat(" *", 33333), -1, false}));
+
+    const StripOutcome c = Strip(d, "x" + Repeat("/**/", 250000) + "y");
+    EXPECT_EQ(DupDetector::CompactBlanks(c.text), "x y");
+
+    const std::string braces = Repeat("{/**/", 100000) + std::string(100000, '}');
+    EXPECT_EQ(Strip(d, braces), (StripOutcome{" ", -1, false}));
+
+    // The block start at the very end opens a comment; the appended marker
+    // before it is kept, since block comments are handled first. Compared as
+    // a whole so that a failure does not print a megabyte.
+    const StripOutcome s = Strip(d, "a" + std::string(1 << 20, '/') + "*");
+    EXPECT_TRUE(s == (StripOutcome{"a" + std::string((1 << 20) - 1, '/'), 0, true}));
+
+    std::string junk;
+    std::mt19937 rng(7);
+    for (int i = 0; i < (1 << 20); ++i)
+        junk += static_cast<char>(1 + rng() % 255);
+    const StripOutcome j = Strip(d, junk);
+    EXPECT_LE(j.text.size(), junk.size());
+}
+
+}  // namespace
+}  // namespace twinscope
