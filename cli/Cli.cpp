@@ -86,11 +86,11 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
                const std::string& version, Streams& streams) {
     const Options options = ParseOptions(args);
     if (options.help) {
-        streams.out = HelpText();
+        streams.writeOut(HelpText());
         return kExitOk;
     }
     if (options.version) {
-        streams.out = "twinscope-cli " + version + "\n";
+        streams.writeOut("twinscope-cli " + version + "\n");
         return kExitOk;
     }
 
@@ -146,9 +146,14 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         }
     }
 
-    streams.out = options.format == OutputFormat::Json
-                      ? JsonOutput(result, options.paths, threshold)
-                      : TextOutput(result);
+    {
+        OutputSink sink(streams.writeOut);
+        if (options.format == OutputFormat::Json) {
+            JsonOutput(result, options.paths, threshold, sink);
+        } else {
+            TextOutput(result, sink);
+        }
+    }
     if (result.noExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
                          " after comment removal; no duplicates listed\n");
@@ -176,7 +181,6 @@ int Run(const std::vector<std::string>& args, const std::string& programPath,
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    streams.out.clear();
     streams.writeErr("twinscope-cli: " + failure + "\n");
     return kExitError;
 }

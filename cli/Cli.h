@@ -1,7 +1,9 @@
 // twinscope-cli from arguments to exit status.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twinscope::cli {
@@ -11,11 +13,12 @@ inline constexpr int kExitDuplicates = 1;
 inline constexpr int kExitError = 2;
 
 struct Streams {
-    // Filled only when the run succeeds; the caller writes it to stdout.
-    std::string out;
-    // Called for every line of stderr output (summary, notices, the error).
-    // progress lines are written through it too, without a line end.
-    void (*writeErr)(const std::string& text) = nullptr;
+    // stdout; called only once the run has succeeded (after the report was
+    // written), so a failed run writes nothing there.
+    std::function<void(std::string_view)> writeOut;
+    // stderr: the summary, notices and the error line; progress lines too,
+    // without a line end.
+    std::function<void(const std::string&)> writeErr;
     bool errIsTerminal = false;
 };
 

@@ -5,17 +5,11 @@
 
 namespace twinscope::cli {
 
-std::string TextOutput(const AnalysisResult& result) {
-    std::size_t size = 0;
-    for (const auto& line : result.matchLines)
-        size += line.size() + 1;
-    std::string out;
-    out.reserve(size);
+void TextOutput(const AnalysisResult& result, OutputSink& sink) {
     for (const auto& line : result.matchLines) {
-        out += line;
-        out += '\n';
+        sink.Put(line);
+        sink.Put("\n");
     }
-    return out;
 }
 
 namespace {
@@ -136,8 +130,8 @@ CopyPlace PlaceOfCopy(const AnalysisResult& r, int length, const std::string& st
     return place;
 }
 
-std::string JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs,
-                       int threshold) {
+void JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs, int threshold,
+                OutputSink& sink) {
     std::string out = "{\n  \"inputs\": [";
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         out += (i ? ", " : "") + JsonString(inputs[i]);
@@ -176,9 +170,11 @@ std::string JsonOutput(const AnalysisResult& r, const std::vector<std::string>& 
                    ", \"fileLast\": " + std::to_string(p.fileLast) + "}";
         }
         out += "\n    ]}";
+        sink.Put(out);
+        out.clear();
     }
     out += firstEntry ? "]\n}\n" : "\n  ]\n}\n";
-    return out;
+    sink.Put(out);
 }
 
 }  // namespace twinscope::cli

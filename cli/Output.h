@@ -1,15 +1,42 @@
 // What twinscope-cli writes to stdout: the match lines as text, or JSON.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Analysis.h"
 
 namespace twinscope::cli {
 
+// Collects output and hands it on in large pieces, so that millions of
+// match lines reach stdout without a second copy of them in memory.
+class OutputSink {
+public:
+    explicit OutputSink(std::function<void(std::string_view)> write) : write_(std::move(write)) {}
+    ~OutputSink() { Flush(); }
+    OutputSink(const OutputSink&) = delete;
+    OutputSink& operator=(const OutputSink&) = delete;
+    void Put(std::string_view text) {
+        buffer_ += text;
+        if (buffer_.size() >= kChunk)
+            Flush();
+    }
+    void Flush() {
+        if (!buffer_.empty())
+            write_(buffer_);
+        buffer_.clear();
+    }
+
+private:
+    static constexpr std::size_t kChunk = 1 << 20;
+    std::function<void(std::string_view)> write_;
+    std::string buffer_;
+};
+
 // One match line per line, "\n" after each, exactly as the list holds them.
-std::string TextOutput(const AnalysisResult& result);
+void TextOutput(const AnalysisResult& result, OutputSink& sink);
 
 // Where one copy of a duplicate lies.
 struct CopyPlace {
@@ -23,8 +50,8 @@ struct CopyPlace {
 CopyPlace PlaceOfCopy(const AnalysisResult& result, int length, const std::string& startField);
 
 // The JSON object described in the README ("JSON output").
-std::string JsonOutput(const AnalysisResult& result, const std::vector<std::string>& inputs,
-                       int threshold);
+void JsonOutput(const AnalysisResult& result, const std::vector<std::string>& inputs, int threshold,
+                OutputSink& sink);
 
 // A JSON string literal; bytes that are not valid UTF-8 are written as the
 // code points U+0080..U+00FF of the same value.

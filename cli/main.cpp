@@ -4,13 +4,14 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Cli.h"
 
 namespace {
 
-bool WriteAll(int fd, const std::string& text) {
+bool WriteAll(int fd, std::string_view text) {
     const char* p = text.data();
     std::size_t left = text.size();
     while (left > 0) {
@@ -34,14 +35,19 @@ void WriteErr(const std::string& text) {
 
 int main(int argc, char** argv) {
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
+    int outError = 0;
     twinscope::cli::Streams streams;
+    streams.writeOut = [&](std::string_view text) {
+        if (outError == 0 && !WriteAll(STDOUT_FILENO, text))
+            outError = errno;
+    };
     streams.writeErr = &WriteErr;
     streams.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
     const std::string self = twinscope::cli::OwnProgramPath(argc > 0 ? argv[0] : "twinscope-cli");
     int status = twinscope::cli::Run(args, self, TWINSCOPE_VERSION, streams);
-    if (!WriteAll(STDOUT_FILENO, streams.out)) {
+    if (outError != 0) {
         WriteErr(std::string("twinscope-cli: cannot write to standard output: ") +
-                 std::strerror(errno) + "\n");
+                 std::strerror(outError) + "\n");
         status = twinscope::cli::kExitError;
     }
     return status;
