@@ -1,0 +1,104 @@
+#include "Pane.h"
+
+#include <algorithm>
+
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextCharFormat>
+#include <QTextCursor>
+#include <QTextDocument>
+
+namespace twinscope {
+
+namespace {
+
+// Keeps both scroll positions of a pane across an operation that would
+// otherwise bring the caret into view.
+class ViewKeeper {
+public:
+    explicit ViewKeeper(QPlainTextEdit& pane)
+        : pane_(pane),
+          vertical_(pane.verticalScrollBar()->value()),
+          horizontal_(pane.horizontalScrollBar()->value()) {}
+    ~ViewKeeper() {
+        pane_.verticalScrollBar()->setValue(vertical_);
+        pane_.horizontalScrollBar()->setValue(horizontal_);
+    }
+    ViewKeeper(const ViewKeeper&) = delete;
+    ViewKeeper& operator=(const ViewKeeper&) = delete;
+
+private:
+    QPlainTextEdit& pane_;
+    int vertical_;
+    int horizontal_;
+};
+
+int TextLength(const QPlainTextEdit& pane) {
+    // characterCount() includes the closing paragraph separator.
+    return pane.document()->characterCount() - 1;
+}
+
+}  // namespace
+
+void SetPaneScrollBars(QPlainTextEdit& pane, bool withHorizontal) {
+    pane.setLineWrapMode(QPlainTextEdit::NoWrap);
+    pane.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    pane.setHorizontalScrollBarPolicy(withHorizontal ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAlwaysOff);
+}
+
+void FillPane(QPlainTextEdit& pane, const QString& text) {
+    // Qt gives the whole new text the character format found at the caret;
+    // left inside a coloured block, the caret would colour everything.
+    pane.setCurrentCharFormat(QTextCharFormat());
+    pane.setPlainText(text);
+}
+
+int RowCount(const QPlainTextEdit& pane) {
+    return pane.document()->blockCount();
+}
+
+int FirstVisibleRow(const QPlainTextEdit& pane) {
+    return pane.verticalScrollBar()->value();
+}
+
+std::optional<int> RowStart(const QPlainTextEdit& pane, int row) {
+    const QTextBlock block = pane.document()->findBlockByNumber(row);
+    if (row < 0 || !block.isValid()) {
+        return std::nullopt;
+    }
+    return block.position();
+}
+
+void ScrollRows(QPlainTextEdit& pane, int delta) {
+    QScrollBar* bar = pane.verticalScrollBar();
+    const long long target = static_cast<long long>(bar->value()) + delta;
+    bar->setValue(static_cast<int>(std::clamp<long long>(target, bar->minimum(), bar->maximum())));
+}
+
+void ColourRange(QPlainTextEdit& pane, int start, int length, const QColor& colour) {
+    const int textLength = TextLength(pane);
+    const int from = std::clamp(start, 0, textLength);
+    const int to = static_cast<int>(std::clamp<long long>(
+        static_cast<long long>(from) + std::max(length, 0), from, textLength));
+    if (from == to) {
+        return;
+    }
+    // A cursor of the document, not the pane's own, so that the view stays.
+    QTextCursor cursor(pane.document());
+    cursor.setPosition(from);
+    cursor.setPosition(to, QTextCursor::KeepAnchor);
+    QTextCharFormat format;
+    format.setForeground(colour);
+    cursor.mergeCharFormat(format);
+}
+
+void PlaceCaret(QPlainTextEdit& pane, int offset) {
+    ViewKeeper keeper(pane);
+    QTextCursor cursor = pane.textCursor();
+    cursor.setPosition(std::clamp(offset, 0, TextLength(pane)));
+    pane.setTextCursor(cursor);
+}
+
+}  // namespace twinscope

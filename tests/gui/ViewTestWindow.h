@@ -1,0 +1,141 @@
+// A main window for the tests of the split views and the match display: shown
+// offscreen with fake dialogs, its client area sized as a test needs, and
+// listings handed to the analysis run the way Load hands them over.
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeDialogs.h"
+#include "StringList.h"
+#include "Unit1.h"
+
+namespace twinscope::guitest {
+
+inline const QColor kBlue(0, 0, 255);
+
+class ViewTestWindow {
+public:
+    explicit ViewTestWindow(QSize clientSize = QSize(1000, 600)) {
+        LaunchInfo launch;
+        launch.settingsPath = std::string();  // no settings file at all
+        form = std::make_unique<TForm1>(launch, dialogs);
+        form->setMinimumSize(0, 0);
+        form->show();
+        // Activation would come from the window system; the handler runs once.
+        form->FormActivate();
+        SetClientSize(clientSize);
+    }
+
+    // Resizes the window so that its client area gets the given size.
+    void SetClientSize(QSize size) {
+        const QSize frame = form->size() - form->ClientSize();
+        form->resize(size + frame);
+        QApplication::processEvents();
+        QTRY_COMPARE_WITH_TIMEOUT(form->ClientSize(), size, 2000);
+    }
+
+    // A listing as if loaded: closes the split and runs the analysis.
+    void Load(const std::vector<std::string>& lines) {
+        form->CloseSplit();
+        form->MultiFile = false;
+        form->SourceLines.emplace();
+        for (const std::string& line : lines) {
+            form->SourceLines->Append(line);
+        }
+        form->RunAnalysis(*form->SourceLines);
+    }
+
+    int MatchRow(const std::string& line) const {
+        const auto& lines = form->MatchLines();
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            if (lines[i] == line) {
+                return static_cast<int>(i);
+            }
+        }
+        return -1;
+    }
+
+    // Makes a line of the match list current, as a click or a key would.
+    void Select(int row) {
+        QAbstractItemModel* model = form->DupListBox->model();
+        form->DupListBox->setCurrentIndex(model->index(row, 0));
+        QApplication::processEvents();
+    }
+
+    FakeDialogs dialogs;
+    std::unique_ptr<TForm1> form;
+};
+
+// Lines that are all different from each other: "v<i> = <7i>;".
+inline std::vector<std::string> DistinctLines(int count) {
+    std::vector<std::string> lines;
+    lines.reserve(static_cast<std::size_t>(count));
+    for (int i = 1; i <= count; ++i) {
+        lines.push_back("v" + std::to_string(i) + " = " + std::to_string(7 * i) + ";");
+    }
+    return lines;
+}
+
+// Repeats length lines starting at 0-based index from at index to.
+inline void CopyBlock(std::vector<std::string>& lines, int from, int to, int length) {
+    for (int k = 0; k < length; ++k) {
+        lines[static_cast<std::size_t>(to + k)] = lines[static_cast<std::size_t>(from + k)];
+    }
+}
+
+inline QColor ForegroundOf(const QTextCharFormat& format) {
+    return format.foreground().color();
+}
+
+// Rows holding at least one character of the colour; wholeRows tells whether
+// every character of those rows has it.
+inline QList<int> RowsColoured(const QPlainTextEdit* pane, const QColor& colour,
+                               bool* wholeRows = nullptr) {
+    QList<int> rows;
+    bool whole = true;
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        bool any = false;
+        bool all = true;
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const bool match = ForegroundOf(it.fragment().charFormat()) == colour;
+            any = any || match;
+            all = all && match;
+        }
+        if (any) {
+            rows << block.blockNumber();
+            whole = whole && all;
+        }
+    }
+    if (wholeRows) {
+        *wholeRows = whole;
+    }
+    return rows;
+}
+
+inline QList<int> RowRange(int first, int last) {
+    QList<int> rows;
+    for (int r = first; r <= last; ++r) {
+        rows << r;
+    }
+    return rows;
+}
+
+inline int TopRow(const QPlainTextEdit* pane) {
+    return pane->verticalScrollBar()->value();
+}
+
+inline int RowStartOf(const QPlainTextEdit* pane, int row) {
+    return pane->document()->findBlockByNumber(row).position();
+}
+
+}  // namespace twinscope::guitest
