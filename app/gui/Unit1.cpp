@@ -57,6 +57,19 @@ QPlainTextEdit* NewListingView(QWidget* parent, const char* name, int pixelSize)
     return view;
 }
 
+// Where the design's font is missing, its stand-in may be wider; a narrower
+// cut of the same family keeps a caption whole within its designed bounds.
+void FitCaption(QLabel* label) {
+    for (int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {
+        if (QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width()) {
+            return;
+        }
+        QFont narrower = label->font();
+        narrower.setStretch(stretch);
+        label->setFont(narrower);
+    }
+}
+
 template <class Widget>
 Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
     widget->setObjectName(name);
@@ -145,6 +158,7 @@ void TForm1::BuildComponents() {
     Label2 = Place(new QLabel("Threshold :", Client), "Label2", 400, 281, 62, 15);
     Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     Label2->setFont(DesignFont("Arial", QFont::SansSerif, 12));
+    FitCaption(Label2);
 
     ThresholdEdit = Place(new QLineEdit(Client), "ThresholdEdit", 460, 276, 25, 23);
     ThresholdEdit->setFont(DesignFont("Courier New", QFont::Monospace, 12));

@@ -1,0 +1,72 @@
+// FormFixture: a main window for one test, with fake dialogs, no settings
+// file unless the test writes one, and files in a temporary folder that goes
+// away with the fixture.
+//
+//   FormFixture f;
+//   f.WriteFile("a.c", "...");
+//   f.Create({"F=" + f.Path("a.c")});   // parameters; settings: f.settings
+//   f.Activate();                       // shows the window, first activation
+#pragma once
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "FakeDialogs.h"
+#include "Unit1.h"
+
+namespace twinscope::guitest {
+
+class FormFixture {
+public:
+    QTemporaryDir dir;
+    FakeDialogs dialogs;
+    // Settings file contents; nullopt: no settings file at all.
+    std::optional<std::string> settings;
+    std::unique_ptr<TForm1> form;
+
+    std::string Path(const std::string& name) const {
+        return (dir.path() + "/" + QString::fromStdString(name)).toStdString();
+    }
+
+    // Writes bytes exactly as given; returns the full path.
+    std::string WriteFile(const std::string& name, const std::string& bytes) const {
+        const std::string path = Path(name);
+        QFile file(QString::fromStdString(path));
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            qFatal("cannot write %s", path.c_str());
+        }
+        file.write(bytes.data(), static_cast<qint64>(bytes.size()));
+        return path;
+    }
+
+    // The program "lies" in the temporary folder, so help and settings
+    // files beside it are the test's own.
+    TForm1& Create(const std::vector<std::string>& parameters = {}) {
+        LaunchInfo launch;
+        launch.programPath = Path("twinscope");
+        launch.parameters = parameters;
+        launch.settingsPath = settings ? WriteFile("twinscope.ini", *settings) : std::string();
+        form = std::make_unique<TForm1>(launch, dialogs);
+        return *form;
+    }
+
+    // Shows the window and lets the first activation happen.
+    TForm1& Activate() {
+        form->show();
+        if (!QTest::qWaitForWindowExposed(form.get())) {
+            qWarning("window not exposed");
+        }
+        QCoreApplication::processEvents();
+        if (!form->Activated()) {
+            form->FormActivate();
+        }
+        return *form;
+    }
+};
+
+}  // namespace twinscope::guitest
