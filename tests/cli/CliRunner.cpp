@@ -51,8 +51,9 @@ std::string Slurp(const fs::path& p) {
 
 }  // namespace
 
-CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd,
-                 const std::map<std::string, std::string>& env, const std::string& program) {
+CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd, const RunSetup& setup) {
+    const auto& env = setup.env;
+    const std::string& program = setup.program;
     // Captures go beside cwd, not into it, so directory walks never see them.
     char outName[] = "/tmp/ts-cli-out-XXXXXX";
     char errName[] = "/tmp/ts-cli-err-XXXXXX";
@@ -82,8 +83,25 @@ CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd,
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    if (setup.stdoutPath.empty()) {
+        posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, setup.stdoutPath.c_str(),
+                                         O_WRONLY, 0);
+    }
+    int master = -1;
+    int slave = -1;
+    if (setup.stderrIsTerminal) {
+        master = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master >= 0 && ::grantpt(master) == 0 && ::unlockpt(master) == 0) {
+            slave = ::open(::ptsname(master), O_RDWR | O_NOCTTY);
+        }
+        if (slave < 0)
+            throw std::runtime_error("no pseudo-terminal");
+        posix_spawn_file_actions_adddup2(&actions, slave, STDERR_FILENO);
+    } else {
+        posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
+    }
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
@@ -99,6 +117,26 @@ CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd,
     ::close(errFd);
     result.out = Slurp(outName);
     result.err = Slurp(errName);
+    if (setup.stderrIsTerminal) {
+        // The child has ended; what it wrote waits in the terminal. The
+        // terminal turns "\n" into "\r\n"; turn it back.
+        ::close(slave);
+        std::string text;
+        char buffer[4096];
+        for (;;) {
+            const ssize_t got = ::read(master, buffer, sizeof buffer);
+            if (got <= 0)
+                break;  // EIO once the last writer is gone
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        ::close(master);
+        result.err.clear();
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+                continue;
+            result.err += text[i];
+        }
+    }
     ::unlink(outName);
     ::unlink(errName);
     return result;

@@ -33,8 +33,21 @@ private:
 // Runs program (default: the built CLI) with args, the working folder cwd and
 // an environment in which XDG_CONFIG_HOME and HOME point into cwd, plus the
 // extra variables given, so that no settings file of the machine is read.
+struct RunSetup {
+    std::map<std::string, std::string> env;
+    std::string program = TWINSCOPE_CLI_PATH;
+    std::string stdoutPath;         // a file to open as stdout instead of a capture
+    bool stderrIsTerminal = false;  // stderr on a pseudo-terminal (read back as err)
+};
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
-                 const std::map<std::string, std::string>& env = {},
-                 const std::string& program = TWINSCOPE_CLI_PATH);
+                 const RunSetup& setup);
+inline CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
+                        const std::map<std::string, std::string>& env = {},
+                        const std::string& program = TWINSCOPE_CLI_PATH) {
+    RunSetup setup;
+    setup.env = env;
+    setup.program = program;
+    return RunCli(args, cwd, setup);
+}
 
 }  // namespace twinscope::clitest

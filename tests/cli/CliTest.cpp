@@ -282,6 +282,34 @@ TEST_F(Cli, AnEmptyTranslatedListIsNotAnError) {
     }
 }
 
+TEST_F(Cli, AFailedWriteToStdoutIsAnError) {
+    dir.Write("a.c", kDup4);
+    RunSetup setup;
+    setup.stdoutPath = "/dev/full";
+    const CliResult r = RunCli({"-q", "-t", "4", "a.c"}, dir.Path(), setup);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "twinscope-cli: cannot write to standard output: No space left on device\n");
+}
+
+TEST_F(Cli, AProgressLineOnATerminalWhileManyFilesAreRead) {
+    dir.Write("a.c", kThreeLines);
+    dir.Write("b.c", kThreeLines);
+    RunSetup setup;
+    setup.stderrIsTerminal = true;
+    CliResult r = RunCli({"a.c", "b.c"}, dir.Path(), setup);
+    EXPECT_EQ(r.status, 0);
+    // Shown in place and wiped before the summary.
+    EXPECT_EQ(r.err.rfind("\r\033[KReading 1/2 a.c", 0), 0u) << r.err;
+    const auto summary = r.err.find("Processed 8 lines in ");
+    ASSERT_NE(summary, std::string::npos) << r.err;
+    EXPECT_EQ(r.err.substr(summary - 4, 4), "\r\033[K");
+
+    r = RunCli({"-q", "a.c", "b.c"}, dir.Path(), setup);
+    EXPECT_EQ(r.err, "");
+    r = RunCli({"a.c"}, dir.Path(), setup);  // one file: no progress
+    EXPECT_EQ(r.err.find("Reading"), std::string::npos) << r.err;
+}
+
 TEST_F(Cli, HelpAndVersion) {
     CliResult r = Run({"--help"});
     EXPECT_EQ(r.status, 0);
