@@ -126,13 +126,17 @@ AnalysisResult Analyse(const AnalysisInput& input) {
     r.detector = std::make_unique<DupDetector>(
         input.threshold, s.naturalLanguage, rules(s.blockCommentRules),
         rules(s.appendedCommentRules), rules(s.wholeLineCommentRules));
-    r.detector->BuildTranList(r.textColumn, r.listing);
-    if (!r.detector->HasLines()) {
-        r.noExecutableLines = true;
-        return r;
+    try {
+        r.detector->BuildTranList(r.textColumn, r.listing);
+        if (!r.detector->HasLines()) {
+            r.noExecutableLines = true;
+            return r;
+        }
+        r.detector->BuildMatchIndicators();
+        r.detector->FillMatchList(r.matchLines);
+    } catch (const Error& e) {
+        throw CliError(ListingSubject(r) + ": " + e.what());
     }
-    r.detector->BuildMatchIndicators();
-    r.detector->FillMatchList(r.matchLines);
     return r;
 }
 
