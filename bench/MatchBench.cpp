@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -253,9 +254,58 @@ void BM_FastScanDegenerate(benchmark::State& state) {
 
 // The plain scan stops at 100,000 lines: a million would take minutes.
 BENCHMARK(BM_PlainScan)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_FastScan)->Arg(10'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+// A second of repeats, so that one slow first run (fresh pages) does not
+// decide the figure.
+BENCHMARK(BM_FastScan)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Arg(1'000'000)
+    ->MinTime(1.0)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainScanDegenerate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FastScanDegenerate)->Unit(benchmark::kMillisecond);
+
+// The listing as the window loads it: the generated lines, unnumbered, blank
+// lines included.
+const StringList& CodeListing(int count) {
+    static std::map<int, StringList> cache;
+    auto it = cache.find(count);
+    if (it == cache.end()) {
+        StringList listing;
+        for (std::string& line : CodeGenerator(7).Lines(count)) {
+            listing.Append(std::move(line));
+        }
+        it = cache.emplace(count, std::move(listing)).first;
+    }
+    return it->second;
+}
+
+void BM_Pipeline(benchmark::State& state) {
+    const StringList& source = CodeListing(static_cast<int>(state.range(0)));
+    const StringList blockRules{"/* */"};
+    const StringList appendedRules{"//"};
+    std::vector<std::string> matchLines;
+    int translated = 0;
+    // Made (and the previous ones released) outside the timed part.
+    StringList listing;
+    std::optional<DupDetector> detector;
+    for (auto _ : state) {
+        state.PauseTiming();
+        listing = source;
+        detector.emplace(kThresholdLess1 + 1, false, &blockRules, &appendedRules, nullptr);
+        state.ResumeTiming();
+        const int textColumn = PrepareListing(listing);
+        detector->BuildTranList(textColumn, listing);
+        detector->BuildMatchIndicators();
+        detector->FillMatchList(matchLines);
+        translated = detector->LineCount;
+    }
+    state.counters["lines"] = static_cast<double>(source.Count());
+    state.counters["translated"] = translated;
+    state.counters["matchLines"] = static_cast<double>(matchLines.size());
+}
+
+BENCHMARK(BM_Pipeline)->Arg(100'000)->Arg(1'000'000)->MinTime(2.0)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace twinscope
