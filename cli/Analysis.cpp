@@ -90,6 +90,11 @@ void Prepare(AnalysisResult& r) {
 }
 
 void CheckNumbering(AnalysisResult& r) {
+    // Preparation deletes only blank lines, which reading has dropped
+    // already; should it ever delete more, the row table no longer fits and
+    // is given up rather than misplace copies.
+    if (r.rows.size() != static_cast<std::size_t>(r.listing.Count()))
+        r.rows.clear();
     if (r.listing.Count() < 2) {
         throw CliError(ListingSubject(r) + ": fewer than two non-blank lines, nothing to compare");
     }
