@@ -1,6 +1,8 @@
 #include "Pane.h"
 
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -34,6 +36,29 @@ private:
     int horizontal_;
 };
 
+// What a pane filled by FillListingPane remembers, a child of its document
+// so that it goes with it: whether the document still holds just the
+// listing, and the stretches coloured since.
+class ListingRecord : public QObject {
+public:
+    explicit ListingRecord(QTextDocument* document) : QObject(document) {
+        setObjectName(QStringLiteral("ListingRecord"));
+        connect(document, &QTextDocument::contentsChange, this, [this](int, int, int) {
+            if (!colouring) {
+                holdsListing = false;  // typed into, pasted, undone...
+            }
+        });
+    }
+    bool holdsListing = false;
+    bool colouring = false;
+    std::vector<std::pair<int, int>> coloured;  // start, end
+};
+
+ListingRecord* RecordOf(const QPlainTextEdit& pane) {
+    return pane.document()->findChild<ListingRecord*>(QStringLiteral("ListingRecord"),
+                                                      Qt::FindDirectChildrenOnly);
+}
+
 int TextLength(const QPlainTextEdit& pane) {
     // characterCount() includes the closing paragraph separator.
     return pane.document()->characterCount() - 1;
@@ -53,6 +78,39 @@ void FillPane(QPlainTextEdit& pane, const QString& text) {
     // left inside a coloured block, the caret would colour everything.
     pane.setCurrentCharFormat(QTextCharFormat());
     pane.setPlainText(text);
+}
+
+void FillListingPane(QPlainTextEdit& pane, const std::function<QString()>& text) {
+    ListingRecord* record = RecordOf(pane);
+    if (record && record->holdsListing) {
+        record->colouring = true;
+        QTextCursor cursor(pane.document());
+        for (const auto& [from, to] : record->coloured) {
+            cursor.setPosition(from);
+            cursor.setPosition(to, QTextCursor::KeepAnchor);
+            cursor.setCharFormat(QTextCharFormat());
+        }
+        record->colouring = false;
+        record->coloured.clear();
+        pane.document()->clearUndoRedoStacks();
+        pane.setCurrentCharFormat(QTextCharFormat());
+        PlaceCaret(pane, 0);
+        pane.verticalScrollBar()->setValue(0);
+        pane.horizontalScrollBar()->setValue(0);
+        return;
+    }
+    FillPane(pane, text());
+    if (!record) {
+        record = new ListingRecord(pane.document());
+    }
+    record->coloured.clear();
+    record->holdsListing = true;
+}
+
+void ForgetListing(QPlainTextEdit& pane) {
+    if (ListingRecord* record = RecordOf(pane)) {
+        record->holdsListing = false;
+    }
 }
 
 int RowCount(const QPlainTextEdit& pane) {
@@ -85,6 +143,11 @@ void ColourRange(QPlainTextEdit& pane, int start, int length, const QColor& colo
     if (from == to) {
         return;
     }
+    ListingRecord* record = RecordOf(pane);
+    if (record) {
+        record->colouring = true;
+        record->coloured.emplace_back(from, to);
+    }
     // A cursor of the document, not the pane's own, so that the view stays.
     QTextCursor cursor(pane.document());
     cursor.setPosition(from);
@@ -92,6 +155,9 @@ void ColourRange(QPlainTextEdit& pane, int start, int length, const QColor& colo
     QTextCharFormat format;
     format.setForeground(colour);
     cursor.mergeCharFormat(format);
+    if (record) {
+        record->colouring = false;
+    }
 }
 
 void PlaceCaret(QPlainTextEdit& pane, int offset) {

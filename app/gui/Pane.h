@@ -7,6 +7,7 @@
 // quick on a listing of a million lines.
 #pragma once
 
+#include <functional>
 #include <optional>
 
 #include <QColor>
@@ -21,8 +22,17 @@ namespace twinscope {
 void SetPaneScrollBars(QPlainTextEdit& pane, bool withHorizontal);
 
 // Replaces the whole text; all earlier colouring goes with it. The caret ends
-// at offset 0 with nothing selected.
+// at offset 0 with nothing selected and the view at the top.
 void FillPane(QPlainTextEdit& pane, const QString& text);
+
+// The same for a listing, remembered with the pane: when the pane still holds
+// the listing of its last FillListingPane, changed since only by ColourRange,
+// just the colouring is taken off (the same end state, without rebuilding a
+// document of a million rows). text is asked for only when it is needed.
+void FillListingPane(QPlainTextEdit& pane, const std::function<QString()>& text);
+// The listing a pane holds is no longer the current one; the next
+// FillListingPane replaces the text.
+void ForgetListing(QPlainTextEdit& pane);
 
 int RowCount(const QPlainTextEdit& pane);
 int FirstVisibleRow(const QPlainTextEdit& pane);

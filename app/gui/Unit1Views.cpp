@@ -113,9 +113,17 @@ namespace {
 // Both panes hold the listing and nothing else; an empty pane before any
 // listing was loaded.
 void FillPanes(QPlainTextEdit* re1, QPlainTextEdit* re2, const std::optional<StringList>& listing) {
-    const QString text = listing ? ListingViewText(*listing) : QString();
-    FillPane(*re1, text);
-    FillPane(*re2, text);
+    // Built at most once for both panes, and not at all when both still hold
+    // the listing.
+    std::optional<QString> text;
+    const auto listingText = [&] {
+        if (!text) {
+            text = listing ? ListingViewText(*listing) : QString();
+        }
+        return *text;
+    };
+    FillListingPane(*re1, listingText);
+    FillListingPane(*re2, listingText);
 }
 
 }  // namespace
@@ -196,6 +204,10 @@ void TForm1::ApplySplitResizeRule() {
 }
 
 void TForm1::CloseSplit() {
+    // Load and the multi-file run close the split before they build a new
+    // listing; the panes' text is then no longer the listing's.
+    ForgetListing(*RE1);
+    ForgetListing(*RE2);
     if (State.SplitShown) {
         State.SplitShown = false;
         RE1->hide();

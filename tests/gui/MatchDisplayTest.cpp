@@ -69,6 +69,20 @@ bool RowsExplicitlyBlack(const QPlainTextEdit* pane, const QList<int>& rows) {
     return true;
 }
 
+// Rows with any character whose colour was set at all.
+QList<int> RowsWithColourSet(const QPlainTextEdit* pane) {
+    QList<int> rows;
+    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
+                rows << block.blockNumber();
+                break;
+            }
+        }
+    }
+    return rows;
+}
+
 void ClickMatchLine(TForm1& f, int row) {
     const QModelIndex index = f.DupListBox->model()->index(row, 0);
     f.DupListBox->scrollTo(index);
@@ -255,15 +269,42 @@ private slots:
         w.Load(TwoMatchListing());
         f.SplitVertButtonClick();
         w.Select(w.MatchRow(kMatchA));
+        w.Select(w.MatchRow(kMatchB));
 
         f.SplitHorizButtonClick();
 
-        QCOMPARE(RowsColoured(f.RE1, kBlue), QList<int>());
-        QCOMPARE(RowsColoured(f.RE2, kBlue), QList<int>());
+        // Not even the restored black of the first block is left.
+        for (const QPlainTextEdit* pane : {f.RE1, f.RE2}) {
+            QCOMPARE(RowsWithColourSet(pane), QList<int>());
+            QCOMPARE(pane->toPlainText(), f.SourceRE->toPlainText());
+            QCOMPARE(TopRow(pane), 0);
+            QCOMPARE(pane->textCursor().position(), 0);
+        }
         QCOMPARE(f.Sel1, PaneSelection{});
+        QCOMPARE(f.Sel2, PaneSelection{});
         // The first selection after it has nothing to restore.
+        w.Select(w.MatchRow(kMatchA));
+        QCOMPARE(RowsColoured(f.RE1, kBlue), RowRange(11, 15));
+        QCOMPARE(RowsWithColourSet(f.RE1), RowRange(11, 15));
+    }
+
+    void splitAgainAfterTypingRestoresTheListing() {
+        ViewTestWindow w;
+        TForm1& f = *w.form;
+        w.Load(TwoMatchListing());
+        f.SplitVertButtonClick();
+        w.Select(w.MatchRow(kMatchA));
+        QTextCursor typing(f.RE2->document());
+        typing.setPosition(RowStartOf(f.RE2, 3));
+        typing.insertText("typed\n");
+
+        f.SplitHorizButtonClick();
+
+        QCOMPARE(f.RE1->toPlainText(), f.SourceRE->toPlainText());
+        QCOMPARE(f.RE2->toPlainText(), f.SourceRE->toPlainText());
+        QCOMPARE(RowsWithColourSet(f.RE2), QList<int>());
         w.Select(w.MatchRow(kMatchB));
-        QCOMPARE(RowsColoured(f.RE1, kBlue), RowRange(99, 105));
+        QCOMPARE(RowsColoured(f.RE2, kBlue), RowRange(699, 705));
     }
 
     void rowsFollowTheListingsOwnNumbers_data() {
@@ -383,6 +424,12 @@ private slots:
         QApplication::processEvents();
         qInfo("same selection again (restore and colour): %lld ms",
               static_cast<long long>(clock.restart()));
+        f.SplitHorizButtonClick();
+        QApplication::processEvents();
+        qInfo("switch to the other split (panes still hold the listing): %lld ms",
+              static_cast<long long>(clock.restart()));
+        w.Select(0);
+        f.DupListBoxClick();
         QCOMPARE(TopRow(f.RE1), 500000 - 4);
         QCOMPARE(RowsColoured(f.RE2, kBlue), RowRange(900000, 900007));
     }
