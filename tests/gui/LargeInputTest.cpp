@@ -1,0 +1,93 @@
+// A large listing through the window: every line reaches the view, every
+// match line reaches the model-based list, and the view scrolls to its end.
+// The time of the run is printed for people (never asserted). Set
+// TWINSCOPE_LARGE_INPUT to a file to run it on that file instead of the
+// generated one.
+#include <QElapsedTimer>
+#include <QListView>
+#include <QPlainTextEdit>
+#include <QScrollBar>
+#include <QTest>
+#include <QTextBlock>
+
+#include "FormFixture.h"
+#include "GuiTestRegistry.h"
+#include "MatchListModel.h"
+
+using twinscope::guitest::FormFixture;
+
+namespace {
+
+// Blocks of eight lines drawn from a pool of distinct blocks, so that many
+// blocks occur several times, with a line that occurs once between them.
+std::string GeneratedCode(int lineCount) {
+    std::string text;
+    text.reserve(static_cast<std::size_t>(lineCount) * 28);
+    unsigned state = 12345;
+    int lines = 0;
+    while (lines < lineCount) {
+        state = state * 1103515245u + 12345u;
+        const unsigned block = (state >> 8) % 3000;
+        for (int j = 0; j < 8 && lines < lineCount; ++j, ++lines) {
+            text += "  v" + std::to_string(block) + "_" + std::to_string(j) + " = f(" +
+                    std::to_string(j) + ");\n";
+        }
+        if (lines < lineCount) {
+            text += "unique_" + std::to_string(lines) + "();\n";
+            ++lines;
+        }
+    }
+    return text;
+}
+
+}  // namespace
+
+class LargeInputTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void largeListingThroughTheWindow() {
+        FormFixture f;
+        std::string path = qEnvironmentVariable("TWINSCOPE_LARGE_INPUT").toStdString();
+        if (path.empty()) {
+            path = f.WriteFile("large.c", GeneratedCode(100000));
+        }
+        TForm1& form = f.Create();
+        f.Activate();
+        f.dialogs.openAnswers.push_back(path);
+
+        QElapsedTimer clock;
+        clock.start();
+        form.LoadButtonClick();
+        const qint64 loadAndRun = clock.elapsed();
+        QVERIFY(f.dialogs.errors.empty());
+
+        const int lines = form.SourceLines->Count();
+        QCOMPARE(form.SourceRE->document()->blockCount(), lines + 1);
+        QCOMPARE(form.SourceRE->document()->findBlockByNumber(lines - 1).text().toStdString(),
+                 form.SourceLines->Get(lines - 1));
+
+        std::vector<std::string> expected;
+        form.State.Detector->FillMatchList(expected);
+        QVERIFY(expected.size() > 1000);
+        QCOMPARE(form.MatchList->rowCount(), static_cast<int>(expected.size()));
+        QVERIFY(form.MatchLines() == expected);
+
+        clock.restart();
+        QScrollBar* bar = form.SourceRE->verticalScrollBar();
+        bar->setValue(bar->maximum());
+        form.DupListBox->scrollToBottom();
+        QCoreApplication::processEvents();
+        const qint64 scroll = clock.elapsed();
+        QVERIFY(bar->maximum() > 0);
+        QCOMPARE(bar->value(), bar->maximum());
+
+        qInfo("%d lines, %zu match lines: Load and run %lld ms (%s), scroll to the end %lld ms",
+              lines, expected.size(), static_cast<long long>(loadAndRun), form.StatusText().c_str(),
+              static_cast<long long>(scroll));
+    }
+};
+
+TWINSCOPE_GUI_TEST(LargeInputTest);
+
+#include "LargeInputTest.moc"
