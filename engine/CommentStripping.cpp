@@ -113,7 +113,8 @@ private:
         if (capacity >= kNoPos)
             throw Error("A source line is too long to strip its comments");
         std::vector<char> grown(capacity);
-        std::memcpy(grown.data() + capacity - size, chars_.data() + beg_, size);
+        if (size > 0)
+            std::memcpy(grown.data() + capacity - size, chars_.data() + beg_, size);
         chars_ = std::move(grown);
         beg_ = capacity - size;
         end_ = capacity;
