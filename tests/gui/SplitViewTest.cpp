@@ -1,11 +1,13 @@
 // The split commands, the panes' layout, the shared scroll bar and the resize
 // rule, driven through the real window.
 #include <QAction>
+#include <QFile>
 #include <QLabel>
 #include <QListView>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include "GuiTestRegistry.h"
@@ -79,6 +81,8 @@ private slots:
         QCOMPARE(f.RE1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(f.RE2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(f.RE1->lineWrapMode(), QPlainTextEdit::NoWrap);
+        QCOMPARE(f.RE1->font().pixelSize(), 11);
+        QCOMPARE(f.RE2->font().pixelSize(), 11);
     }
 
     void splitHorizontalHalvesTheListingView() {
@@ -385,14 +389,33 @@ private slots:
         QVERIFY(w.dialogs.errors.empty());
     }
 
-    void loadHidesTheBarUntilTheNextSplit() {
+    void loadClosesTheSplitAndHidesTheBarUntilTheNext() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("sixty.txt");
+        {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            for (const std::string& line : DistinctLines(60)) {
+                file.write((line + "\r\n").c_str());
+            }
+        }
         ViewTestWindow w;
         TForm1& f = *w.form;
         w.Load(DistinctLines(40));
         f.SplitHorizButtonClick();
         QVERIFY(f.VScrollBar->isVisible());
-        w.Load(DistinctLines(60));
+
+        w.dialogs.openAnswers.push_back(path.toStdString());
+        f.LoadButtonClick();
+
+        QVERIFY(w.dialogs.errors.empty());
+        QVERIFY(!f.State.SplitShown);
+        QVERIFY(f.SourceRE->isVisible());
+        QVERIFY(!f.RE1->isVisible() && !f.RE2->isVisible());
+        QVERIFY(!f.Label1->isVisible());
         QVERIFY(!f.VScrollBar->isVisible());
+        QCOMPARE(f.SourceRE->document()->blockCount(), 61);
+        QVERIFY(f.SplitVertButton->isEnabled() && f.SplitHorizButton->isEnabled());
         f.SplitVertButtonClick();
         QVERIFY(f.VScrollBar->isVisible());
         QCOMPARE(f.VScrollBar->maximum(), 60);
