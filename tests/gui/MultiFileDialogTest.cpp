@@ -1,6 +1,7 @@
 // The multi-file dialog, driven through its real widgets: drops arrive as
 // synthetic drag-and-drop events carrying file URLs, the open dialog and the
 // message box are replaced by fakes.
+#include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -13,9 +14,11 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTimer>
 #include <memory>
 #include <vector>
 
+#include "Dialogs.h"
 #include "GuiTestRegistry.h"
 #include "Unit2.h"
 
@@ -389,6 +392,37 @@ private slots:
         QCOMPARE(f.dialog->result(), int(QDialog::Rejected));
         QVERIFY(f.result.Empty());
         QVERIFY(f.messages.empty());
+    }
+
+    // The window's real seam runs the dialog modally and hands back what
+    // "Return With Files" collected; a timer plays the user.
+    void standardDialogsRunTheDialogModally() {
+        QTemporaryDir dir;
+        const QString a = MakeFile(dir, "a.txt");
+        const QString b = MakeFile(dir, "b.txt");
+        QMainWindow owner;
+        owner.show();
+        bool sawDialog = false;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<TForm2*>(QApplication::activeModalWidget());
+            if (dialog == nullptr) {
+                return;
+            }
+            sawDialog = true;
+            QCOMPARE(dialog->parentWidget(), &owner);
+            DropUrls(dialog, FileUrls({a, b}));
+            dialog->findChild<QPushButton*>("ReturnButton")->click();
+        });
+        // Should the dialog not be found, nothing may wait for a person.
+        QTimer::singleShot(5000, [] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                modal->close();
+            }
+        });
+        twinscope::StandardDialogs dialogs;
+        const std::vector<std::string> names = dialogs.MultiFileNames(&owner);
+        QVERIFY(sawDialog);
+        QCOMPARE(names, (std::vector<std::string>{a.toStdString(), b.toStdString()}));
     }
 
     // New names after a failed check are black, not the colour of the line
