@@ -23,21 +23,32 @@ struct StartupSettings {
     std::optional<StringList> wholeLineCommentRules;  // tag = 1-based column
 };
 
+class IniFile;
+
 // Reads the settings file at path into settings (threshold, mode, rule lists).
+// A file that cannot be read counts as an empty one.
 void ReadSettings(const std::string& path, StartupSettings& settings);
+// The same from a settings file already read.
+void ReadSettings(const IniFile& ini, StartupSettings& settings);
 
 // T=n and F=name parameters, prefixes compared without regard to case.
 void ParseCommandLine(const std::vector<std::string>& params, int& threshold, std::string& name);
 
 // The settings file beside a program: on a case-insensitive file system the
 // path upper-cased with its first ".EXE" replaced by ".INI"; otherwise the
-// path with its first ".exe" (any case) replaced by ".ini", or ".ini" appended.
+// path with its first ".exe" (any case) replaced by ".ini". Without ".exe"
+// in the path, ".INI" or ".ini" is appended.
 std::string SettingsPathBesideProgram(std::string_view programPath, bool caseInsensitive = false);
 
-// $XDG_CONFIG_HOME/twinscope/twinscope.ini, or ~/.config/twinscope/twinscope.ini.
+// $XDG_CONFIG_HOME/twinscope/twinscope.ini (an absolute XDG_CONFIG_HOME only),
+// or ~/.config/twinscope/twinscope.ini with the home folder from $HOME or,
+// when that is unset or empty, the password database; empty when there is
+// no home folder at all.
 std::string UserSettingsPath();
 
-// The first of the two paths above at which a regular file exists.
+// The first of the two paths above (the one beside the program in its
+// case-sensitive form) at which FileExists holds; the first is not tried for
+// an empty programPath.
 std::optional<std::string> LocateSettingsFile(std::string_view programPath);
 
 // True when name denotes an existing file that is not a directory.
