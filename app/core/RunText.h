@@ -13,8 +13,9 @@ namespace twinscope {
 // first textColumn-1 bytes, stripped (-1 when not an integer). With
 // secondReading, when both are -1 and both fields hold a space at the same
 // position, the parts before it are read instead (a renumbered listing that
-// keeps its old numbers). Raises IndexError when the listing has fewer than
-// two lines.
+// keeps its old numbers). Raises IndexError "The listing has fewer than two
+// non-blank lines" when the listing has fewer than two lines. A difference
+// beyond the int range is clamped to it.
 int LineStepOf(const StringList& listing, int textColumn, bool secondReading);
 
 // "N milliseconds" below 10 s, else "S seconds" or "S.D seconds" (tenths cut).
