@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
@@ -15,6 +16,7 @@
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QTimer>
+#include <algorithm>
 
 #include "Application.h"
 #include "Dialogs.h"
@@ -28,6 +30,9 @@
 
 #ifndef TWINSCOPE_HELP_DIR
 #define TWINSCOPE_HELP_DIR "/usr/local/share/twinscope"
+#endif
+#ifndef TWINSCOPE_HELP_DIR_FROM_PROGRAM
+#define TWINSCOPE_HELP_DIR_FROM_PROGRAM "../share/twinscope"
 #endif
 
 using namespace twinscope;
@@ -412,12 +417,19 @@ void TForm1::FormResize() {
 
 std::vector<std::string> TForm1::HelpFileCandidates() const {
     std::vector<std::string> candidates;
+    auto add = [&candidates](const QString& path) {
+        const std::string bytes = QDir::cleanPath(path).toLocal8Bit().toStdString();
+        if (std::find(candidates.begin(), candidates.end(), bytes) == candidates.end()) {
+            candidates.push_back(bytes);
+        }
+    };
     if (!programPath_.empty()) {
-        const QFileInfo program(QString::fromLocal8Bit(programPath_.c_str()));
-        candidates.push_back(
-            (program.absolutePath() + "/" + kHelpFileName).toLocal8Bit().toStdString());
+        const QString folder =
+            QFileInfo(QString::fromLocal8Bit(programPath_.c_str())).absolutePath();
+        add(folder + "/" + kHelpFileName);
+        add(folder + "/" + TWINSCOPE_HELP_DIR_FROM_PROGRAM + "/" + kHelpFileName);
     }
-    candidates.push_back(std::string(TWINSCOPE_HELP_DIR) + "/" + kHelpFileName);
+    add(QString(TWINSCOPE_HELP_DIR) + "/" + kHelpFileName);
     return candidates;
 }
 

@@ -807,9 +807,13 @@ private slots:
         FormFixture f;
         TForm1& form = f.Create();
         const auto candidates = form.HelpFileCandidates();
-        QCOMPARE(candidates.size(), std::size_t(2));
+        // Beside the program, the data folder next to the program's folder,
+        // the data folder the build was configured for.
+        QCOMPARE(candidates.size(), std::size_t(3));
         QCOMPARE(candidates[0], f.Path("Twinscope.Hlp"));
-        if (QFile::exists(QString::fromStdString(candidates[1]))) {
+        QCOMPARE(candidates[1],
+                 QDir::cleanPath(f.dir.path() + "/../share/twinscope/Twinscope.Hlp").toStdString());
+        if (QFile::exists(QString::fromStdString(candidates[2]))) {
             QSKIP("Twinscope is installed on this machine");
         }
         form.HelpMenu->trigger();
@@ -818,8 +822,23 @@ private slots:
         QCOMPARE(f.dialogs.messages[0].caption, std::string("Help"));
         const QString text = QString::fromStdString(f.dialogs.messages[0].text);
         QVERIFY(text.contains("Twinscope.Hlp was not found"));
-        QVERIFY(text.contains(QString::fromStdString(candidates[0])));
-        QVERIFY(text.contains(QString::fromStdString(candidates[1])));
+        for (const std::string& candidate : candidates) {
+            QVERIFY(text.contains(QString::fromStdString(candidate)));
+        }
+    }
+
+    void helpInTheDataFolderBesideTheProgramsFolder() {
+        FormFixture f;
+        QVERIFY(QDir(f.dir.path()).mkpath("prefix/bin"));
+        QVERIFY(QDir(f.dir.path()).mkpath("prefix/share/twinscope"));
+        const std::string help =
+            f.WriteFile("prefix/share/twinscope/Twinscope.Hlp", "<html><body>Help</body></html>");
+        LaunchInfo launch;
+        launch.programPath = f.Path("prefix/bin/twinscope");
+        launch.settingsPath = "";
+        TForm1 form(launch, f.dialogs);
+        form.HelpMenuClick();
+        QCOMPARE(f.dialogs.helpShown, std::vector<std::string>({help}));
     }
 
     void helpViewerShowsTheBundledFile() {
