@@ -11,6 +11,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -115,15 +116,6 @@ bool TForm2::IsExistingFile(const QString& name) {
     return !error && std::filesystem::exists(status) && !std::filesystem::is_directory(status);
 }
 
-bool TForm2::IsListed(const QString& name) const {
-    for (QTextBlock block = FilesRE->document()->begin(); block.isValid(); block = block.next()) {
-        if (QString::compare(block.text(), name, Qt::CaseInsensitive) == 0) {
-            return true;
-        }
-    }
-    return false;
-}
-
 void TForm2::AppendLine(const QString& name) {
     QTextDocument* document = FilesRE->document();
     QTextCursor cursor(document);
@@ -139,16 +131,34 @@ void TForm2::AppendLine(const QString& name) {
     cursor.insertText(name);
 }
 
-void TForm2::FilesDropped(const QList<QUrl>& urls) {
-    for (const QUrl& url : urls) {
-        if (!url.isLocalFile()) {
+void TForm2::AddNames(const QStringList& names, bool mustExist) {
+    // Case-folded lines, so that a drop of thousands of files costs one pass
+    // over the box rather than one per file.
+    QSet<QString> listed;
+    for (QTextBlock block = FilesRE->document()->begin(); block.isValid(); block = block.next()) {
+        listed.insert(block.text().toCaseFolded());
+    }
+    for (const QString& name : names) {
+        if (mustExist && !IsExistingFile(name)) {
             continue;
         }
-        const QString name = url.toLocalFile();
-        if (IsExistingFile(name) && !IsListed(name)) {
-            AppendLine(name);
+        const QString folded = name.toCaseFolded();
+        if (listed.contains(folded)) {
+            continue;
+        }
+        AppendLine(name);
+        listed.insert(folded);
+    }
+}
+
+void TForm2::FilesDropped(const QList<QUrl>& urls) {
+    QStringList names;
+    for (const QUrl& url : urls) {
+        if (url.isLocalFile()) {
+            names << url.toLocalFile();
         }
     }
+    AddNames(names, true);
 }
 
 void TForm2::BrowseButtonClick() {
@@ -156,11 +166,7 @@ void TForm2::BrowseButtonClick() {
         return;
     }
     // Existence is checked by "Return With Files", not here.
-    for (const QString& name : services_.openFiles(this)) {
-        if (!IsListed(name)) {
-            AppendLine(name);
-        }
-    }
+    AddNames(services_.openFiles(this), false);
 }
 
 void TForm2::CancelButtonClick() {

@@ -59,8 +59,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // A line of FilesRE equals name, ignoring letter case.
-    bool IsListed(const QString& name) const;
+    // Appends each name that no line of FilesRE equals (ignoring letter
+    // case), in order; with mustExist only names of existing files.
+    void AddNames(const QStringList& names, bool mustExist);
     void AppendLine(const QString& name);
 
     twinscope::StringList& result_;

@@ -206,7 +206,7 @@ private slots:
         DialogFixture f;
         QWidget* target = onTextBox ? f.FilesRE()->viewport() : f.dialog.get();
 
-        DropOutcome first = DropUrls(target, FileUrls({folder, a, b}));
+        DropOutcome first = DropUrls(target, FileUrls({folder, a, a, b}));
         QVERIFY(first.enterAccepted);
         QVERIFY(first.dropAccepted);
         QCOMPARE(first.action, Qt::CopyAction);
