@@ -4,11 +4,14 @@
 #include <string>
 #include <string_view>
 
+#include "Errors.h"
 #include "Text.h"
 
 namespace twinscope {
 
 namespace {
+
+constexpr std::size_t kMaxPaddingBytes = std::size_t{1} << 30;
 
 // The two measures taken of every line: the digit run from column 1 and the
 // white space right after it (the leading white space when there are no digits).
@@ -109,6 +112,21 @@ int NumberLines(StringList& listing) {
 }
 
 void PadLineNumbers(int width, StringList& listing) {
+    // Leading zeros let a number field of any width hold a small value, and
+    // every line is padded to the widest one: a single line of millions of
+    // zeros would multiply the listing until memory runs out. Refuse that
+    // with an error the user can read instead.
+    std::size_t padding = 0;
+    for (const auto& e : listing.Entries()) {
+        const int digits = Measure(e.text).digits;
+        if (digits < width)
+            padding += static_cast<std::size_t>(width - digits);
+    }
+    if (padding > kMaxPaddingBytes) {
+        throw Error("Cannot pad the line numbers to " + IntToStr(width) +
+                    " digits: the listing would grow by more than " +
+                    IntToStr(kMaxPaddingBytes >> 20) + " MB");
+    }
     for (int i = 0; i < listing.Count(); ++i) {
         const std::string& old = listing.Get(i);
         const int digits = Measure(old).digits;

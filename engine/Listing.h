@@ -10,14 +10,17 @@ namespace twinscope {
 // Prepares the listing in place and returns TextColumn, the 1-based column at
 // which the text of every line begins; 0 for a listing that is (or becomes)
 // empty. Raises ConversionError for a leading number that does not fit in 32
-// bits, leaving the listing with its blank lines deleted and nothing else done.
+// bits, leaving the listing with its blank lines deleted and nothing else done,
+// and the Error of PadLineNumbers for number fields too wide to pad.
 int PrepareListing(StringList& listing);
 
 // Puts "i+1" padded with '0' to the digit count of the line count, and one
 // space, in front of every line; returns the column just after that prefix.
 int NumberLines(StringList& listing);
 
-// Left-pads every line's leading digit run with '0' to width digits.
+// Left-pads every line's leading digit run with '0' to width digits. Raises
+// Error, changing nothing, when that would add more than 1 GiB to the listing
+// (a number field of millions of leading zeros).
 void PadLineNumbers(int width, StringList& listing);
 
 }  // namespace twinscope

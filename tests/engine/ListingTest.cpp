@@ -160,6 +160,23 @@ TEST(PrepareListingTest, ManyBlankLinesAmongLongOnesStayFast) {
     EXPECT_EQ(l.Get(99'999), "100000 x");
 }
 
+TEST(PrepareListingTest, HugeZeroPaddedNumberCannotBlowUpTheListing) {
+    // One valid number written with 50 million leading zeros: padding the
+    // other 100 lines to its width would add 5 GB.
+    StringList l;
+    l.Append(std::string(50'000'000, '0') + "1 A");
+    for (int i = 2; i <= 101; ++i)
+        l.Append(std::to_string(i) + " B");
+    EXPECT_THROW(PrepareListing(l), Error);
+    EXPECT_EQ(l.Count(), 101);
+    EXPECT_EQ(l.Get(1), "2 B");
+
+    // A wide field among few lines is padded as usual.
+    StringList small = ListOf({std::string(1000, '0') + "1 A", "2 B"});
+    EXPECT_EQ(PrepareListing(small), 1003);
+    EXPECT_EQ(small.Get(1), std::string(1000, '0') + "2 B");
+}
+
 TEST(NumberLinesTest, PrefixesPaddedSequenceNumbers) {
     StringList l = ListOf(Lines(12, "a"));
     EXPECT_EQ(NumberLines(l), 4);
