@@ -1,5 +1,8 @@
 #include "Output.h"
 
+#include <algorithm>
+#include <unordered_map>
+
 #include "ListingRows.h"
 #include "Report.h"
 
@@ -105,13 +108,28 @@ std::string JsonString(std::string_view s) {
     return out;
 }
 
-CopyPlace PlaceOfCopy(const AnalysisResult& r, int length, const std::string& startField) {
+CopyLocator::CopyLocator(const AnalysisResult& result) : result_(result) {
+    numbers_.reserve(static_cast<std::size_t>(result.listing.Count()));
+    for (const auto& e : result.listing.Entries())
+        numbers_.push_back(LeadingNumberOf(e.text));
+}
+
+std::optional<int> CopyLocator::RowOf(long long lineNo) const {
+    // The same answer as RowOfLineNumber: the numbers increase strictly.
+    const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), lineNo);
+    if (it == numbers_.end() || *it != lineNo)
+        return std::nullopt;
+    return static_cast<int>(it - numbers_.begin());
+}
+
+CopyPlace CopyLocator::Place(int length, const std::string& startField) const {
+    const AnalysisResult& r = result_;
     CopyPlace place;
     place.first = FieldValue(startField);
     const std::string endField = r.detector ? r.detector->RunEndLineNo(length, startField) : "";
     place.last = FieldValue(endField);
-    const auto firstRow = RowOfLineNumber(r.listing, place.first);
-    const auto lastRow = RowOfLineNumber(r.listing, place.last);
+    const auto firstRow = RowOf(place.first);
+    const auto lastRow = RowOf(place.last);
     if (!firstRow || !lastRow || r.rows.empty())
         return place;
     // A header line belongs to no file's text: a copy that begins on one
@@ -150,6 +168,15 @@ void JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs,
            ", \"executableLines\": " + std::to_string(executable) +
            ", \"duplicates\": " + std::to_string(r.matchLines.size()) + "},\n";
     out += "  \"duplicates\": [";
+    const CopyLocator locator(r);
+    // File names are escaped once, not once per copy.
+    std::unordered_map<std::string, std::string> names;
+    auto json = [&](const std::string& name) -> const std::string& {
+        auto [it, added] = names.try_emplace(name);
+        if (added)
+            it->second = JsonString(name);
+        return it->second;
+    };
     bool firstEntry = true;
     for (const auto& line : r.matchLines) {
         const MatchLineParts parts = ParseMatchLine(line);
@@ -159,14 +186,13 @@ void JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs,
                ", \"match\": " + JsonString(line) + ", \"copies\": [";
         bool firstCopy = true;
         for (const std::string* field : {&parts.first, &parts.second}) {
-            const CopyPlace p = PlaceOfCopy(r, parts.length, *field);
+            const CopyPlace p = locator.Place(parts.length, *field);
             out += firstCopy ? "\n" : ",\n";
             firstCopy = false;
-            out += "      {\"file\": " + JsonString(p.file) +
-                   ", \"first\": " + std::to_string(p.first) +
+            out += "      {\"file\": " + json(p.file) + ", \"first\": " + std::to_string(p.first) +
                    ", \"last\": " + std::to_string(p.last) +
                    ", \"fileFirst\": " + std::to_string(p.fileFirst) +
-                   ", \"lastFile\": " + JsonString(p.lastFile) +
+                   ", \"lastFile\": " + json(p.lastFile) +
                    ", \"fileLast\": " + std::to_string(p.fileLast) + "}";
         }
         out += "\n    ]}";

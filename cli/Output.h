@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,7 +48,18 @@ struct CopyPlace {
     std::string lastFile;  // file of the last line (differs only across a header)
     int fileLast = 0;      // physical line of the last line in lastFile
 };
-CopyPlace PlaceOfCopy(const AnalysisResult& result, int length, const std::string& startField);
+// Finds copies in the listing. Built once per output: the leading numbers
+// of all rows sit in one array, so that millions of lookups stay in cache.
+class CopyLocator {
+public:
+    explicit CopyLocator(const AnalysisResult& result);
+    CopyPlace Place(int length, const std::string& startField) const;
+
+private:
+    std::optional<int> RowOf(long long lineNo) const;
+    const AnalysisResult& result_;
+    std::vector<long long> numbers_;
+};
 
 // The JSON object described in the README ("JSON output").
 void JsonOutput(const AnalysisResult& result, const std::vector<std::string>& inputs, int threshold,

@@ -2,12 +2,7 @@
 
 namespace twinscope {
 
-namespace {
-
-// Value of the digits that begin line; -1 when column 1 is not a digit.
-// Saturates far above any 32-bit line number, so a long run of zeros or
-// digits can never wrap around.
-long long LeadingNumber(std::string_view line) {
+long long LeadingNumberOf(std::string_view line) {
     constexpr long long kCap = 1LL << 62;
     if (line.empty() || line[0] < '0' || line[0] > '9')
         return -1;
@@ -15,14 +10,10 @@ long long LeadingNumber(std::string_view line) {
     for (char c : line) {
         if (c < '0' || c > '9')
             break;
-        v = v * 10 + (c - '0');
-        if (v > kCap)
-            v = kCap;
+        v = v >= kCap / 10 ? kCap : v * 10 + (c - '0');
     }
     return v;
 }
-
-}  // namespace
 
 std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo) {
     const auto& entries = listing.Entries();
@@ -30,7 +21,7 @@ std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo) 
     int hi = listing.Count() - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const long long v = LeadingNumber(entries[static_cast<std::size_t>(mid)].text);
+        const long long v = LeadingNumberOf(entries[static_cast<std::size_t>(mid)].text);
         if (v == lineNo)
             return mid;
         if (v < lineNo) {

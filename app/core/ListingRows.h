@@ -14,6 +14,10 @@ namespace twinscope {
 // search). nullopt when no row carries it.
 std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo);
 
+// Value of the digits from column 1 of a listing line; -1 when column 1 is
+// not a digit. Saturates far above any 32-bit number instead of wrapping.
+long long LeadingNumberOf(std::string_view line);
+
 // Tag value marking a FileList entry whose file contributed no lines.
 inline constexpr int kNoHeaderRow = -1;
 

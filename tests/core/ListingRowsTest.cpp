@@ -57,6 +57,13 @@ TEST(RowOfLineNumber, HugeDigitRunsDoNotWrapAround) {
     EXPECT_EQ(RowOfLineNumber(listing, 2), 1);
     EXPECT_EQ(RowOfLineNumber(listing, 1), 0);
     EXPECT_EQ(RowOfLineNumber(listing, -5), std::nullopt);
+    EXPECT_EQ(RowOfLineNumber(listing, 3), std::nullopt);  // reads the huge row
+    EXPECT_EQ(LeadingNumberOf("99999999999999999999999999 c"),
+              LeadingNumberOf("9999999999999999999"));
+    EXPECT_GT(LeadingNumberOf("99999999999999999999999999 c"), 2147483647LL);
+    EXPECT_EQ(LeadingNumberOf("0042x"), 42);
+    EXPECT_EQ(LeadingNumberOf(" 42"), -1);
+    EXPECT_EQ(LeadingNumberOf(""), -1);
 }
 
 StringList FileListOf(std::initializer_list<std::pair<const char*, int>> entries) {
