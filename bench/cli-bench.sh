@@ -66,11 +66,12 @@ files=$(find "$tree" -type f \( -name '*.[ch]' -o -name '*.[ch][ch]' -o -name '*
   -o -name '*.[ch]xx' -o -name '*.[ch]++' -o -name '*.inl' -o -name '*.ipp' \) 2>/dev/null | wc -l)
 wall_ms=$(( (end - start) / 1000000 ))
 peak_kb=$(sed -nE 's/.*Maximum resident set size \(kbytes\): ([0-9]+).*/\1/p' "$work/usage")
-duplicates=$(wc -l <"$work/out")
+out_lines=$(wc -l <"$work/out")
+out_bytes=$(wc -c <"$work/out")
 
 echo "Files (about):   $files"
 echo "Lines:           $lines"
-echo "Duplicates:      $duplicates output lines"
+echo "Output:          $out_lines lines, $out_bytes bytes (text: one line per duplicate)"
 echo "Run (CLI):       ${summary#Processed $lines lines in }"
 echo "Wall time:       $wall_ms ms"
 if [ "$wall_ms" -gt 0 ]; then
