@@ -27,6 +27,7 @@
 #include "Text.h"
 #include "ViewText.h"
 #include "WindowIcon.h"
+#include "ui_Unit1.h"
 
 #ifndef TWINSCOPE_HELP_DIR
 #define TWINSCOPE_HELP_DIR "/usr/local/share/twinscope"
@@ -52,16 +53,6 @@ QFont DesignFont(const char* family, QFont::StyleHint hint, int pixelSize) {
     return font;
 }
 
-QPlainTextEdit* NewListingView(QWidget* parent, const char* name, int pixelSize) {
-    auto* view = new QPlainTextEdit(parent);
-    view->setObjectName(name);
-    view->setLineWrapMode(QPlainTextEdit::NoWrap);
-    view->setWordWrapMode(QTextOption::NoWrap);
-    view->setFont(DesignFont("Courier New", QFont::Monospace, pixelSize));
-    // Qt's text documents have no length limit to raise.
-    return view;
-}
-
 // Where the design's font is missing, its stand-in may be wider; a narrower
 // cut of the same family keeps a caption whole within its designed bounds.
 void FitCaption(QLabel* label) {
@@ -75,13 +66,6 @@ void FitCaption(QLabel* label) {
     }
 }
 
-template <class Widget>
-Widget* Place(Widget* widget, const char* name, int left, int top, int width, int height) {
-    widget->setObjectName(name);
-    widget->setGeometry(left, top, width, height);
-    return widget;
-}
-
 }  // namespace
 
 WindowBounds WindowBoundsFor(QSize desktop) {
@@ -90,14 +74,16 @@ WindowBounds WindowBoundsFor(QSize desktop) {
 }
 
 TForm1::TForm1(const LaunchInfo& launch, twinscope::Dialogs& dialogs, QWidget* parent)
-    : QMainWindow(parent), dialogs_(dialogs), programPath_(launch.programPath) {
+    : QMainWindow(parent),
+      ui_(std::make_unique<Ui::TForm1>()),
+      dialogs_(dialogs),
+      programPath_(launch.programPath) {
     // 1. The window and its components.
     setObjectName("Form1");
     setWindowTitle("Identify Duplicate Code Blocks");
     setWindowIcon(TwinscopeIcon());
     setFont(DesignFont("MS Sans Serif", QFont::SansSerif, 11));
     BuildComponents();
-    BuildMenu();
     ConnectHandlers();
 
     // 2. Start values.
@@ -126,67 +112,63 @@ TForm1::~TForm1() {
 }
 
 void TForm1::BuildComponents() {
-    Client = new QWidget(this);
-    Client->setObjectName("ClientArea");
+    // Names, design bounds, captions, initial visibility, the menu and the
+    // focus order come from the window's layout file (resources/Unit1.ui).
+    ui_->setupUi(this);
+    Client = ui_->ClientArea;
     setCentralWidget(Client);
     Client->resize(kDesignWidth, kDesignHeight);
     lastClientSize_ = QSize(kDesignWidth, kDesignHeight);
 
-    SourceRE = Place(NewListingView(Client, "SourceRE", 13), "SourceRE", 0, 0, 553, 271);
-    SourceRE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    SourceRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    SourceRE = ui_->SourceRE;
+    RE1 = ui_->RE1;
+    RE2 = ui_->RE2;
+    DupListBox = ui_->DupListBox;
+    Label1 = ui_->Label1;
+    Label2 = ui_->Label2;
+    ThresholdEdit = ui_->ThresholdEdit;
+    LoadButton = ui_->LoadButton;
+    SplitVertButton = ui_->SplitVertButton;
+    SplitHorizButton = ui_->SplitHorizButton;
+    VScrollBar = ui_->VScrollBar;
+    StatusBar = ui_->StatusBar;
+    FileMenu = ui_->FileMenu;
+    FileLoadMenu = ui_->FileLoadMenu;
+    MultiDialog = ui_->MultiDialog;
+    FileReport = ui_->FileReport;
+    FileExitMenu = ui_->FileExitMenu;
+    ActionMenu = ui_->ActionMenu;
+    ActionSplitVertical = ui_->ActionSplitVertical;
+    ActionSplitHorizontal = ui_->ActionSplitHorizontal;
+    HelpMenu = ui_->HelpMenu;
 
-    RE1 = Place(NewListingView(Client, "RE1", 11), "RE1", 0, 0, 246, 271);
-    RE2 = Place(NewListingView(Client, "RE2", 11), "RE2", 307, 0, 246, 271);
-    for (QPlainTextEdit* pane : {RE1, RE2}) {
-        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-        pane->hide();
+    // Fonts by pixel height (a layout file knows only points), each with a
+    // stand-in of the same kind where the family is missing.
+    for (QPlainTextEdit* view : {SourceRE, RE1, RE2}) {
+        view->setWordWrapMode(QTextOption::NoWrap);
+        // Qt's text documents have no length limit to raise.
     }
-
-    MatchList = new MatchListModel(this);
-    DupListBox = Place(new QListView(Client), "DupListBox", 0, 271, 345, 90);
-    DupListBox->setModel(MatchList);
-    DupListBox->setUniformItemSizes(true);
-    DupListBox->setSelectionMode(QAbstractItemView::SingleSelection);
-    DupListBox->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    SourceRE->setFont(DesignFont("Courier New", QFont::Monospace, 13));
+    RE1->setFont(DesignFont("Courier New", QFont::Monospace, 11));
+    RE2->setFont(DesignFont("Courier New", QFont::Monospace, 11));
     DupListBox->setFont(DesignFont("Arial", QFont::SansSerif, 12));
-
-    Label1 = Place(new QLabel("<<< Select", Client), "Label1", 352, 339, 87, 20);
     QFont label1Font = DesignFont("MS Sans Serif", QFont::SansSerif, 16);
     label1Font.setBold(true);
     Label1->setFont(label1Font);
+    Label2->setFont(DesignFont("Arial", QFont::SansSerif, 12));
+    FitCaption(Label2);
+    ThresholdEdit->setFont(DesignFont("Courier New", QFont::Monospace, 12));
+
     QPalette red = Label1->palette();
     red.setColor(QPalette::WindowText, Qt::red);
     Label1->setPalette(red);
-
-    Label2 = Place(new QLabel("Threshold :", Client), "Label2", 400, 281, 62, 15);
-    Label2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Label2->setFont(DesignFont("Arial", QFont::SansSerif, 12));
-    FitCaption(Label2);
-
-    ThresholdEdit = Place(new QLineEdit(Client), "ThresholdEdit", 460, 276, 25, 23);
-    ThresholdEdit->setFont(DesignFont("Courier New", QFont::Monospace, 12));
-
-    LoadButton = Place(new QPushButton("Load", Client), "LoadButton", 501, 273, 49, 25);
-    SplitVertButton =
-        Place(new QPushButton("Split Vertical", Client), "SplitVertButton", 457, 305, 94, 25);
-    SplitHorizButton =
-        Place(new QPushButton("Split Horizontal", Client), "SplitHorizButton", 457, 334, 94, 25);
-
-    VScrollBar = Place(new QScrollBar(Qt::Vertical, Client), "VScrollBar", 416, 301, 16, 41);
-    VScrollBar->setMinimum(0);
-    VScrollBar->setSingleStep(1);
-    VScrollBar->setPageStep(1);
-    VScrollBar->hide();
-
-    StatusBar = Place(new QStatusBar(Client), "StatusBar", 0, 360, 553, 23);
-    StatusBar->setSizeGripEnabled(false);
-    StatusBar->setAutoFillBackground(true);
     QPalette tip = StatusBar->palette();
     tip.setColor(QPalette::Window, tip.color(QPalette::ToolTipBase));
     tip.setColor(QPalette::WindowText, tip.color(QPalette::ToolTipText));
     StatusBar->setPalette(tip);
+
+    MatchList = new MatchListModel(this);
+    DupListBox->setModel(MatchList);
 
     anchors_.Add(SourceRE, AnchorAll);
     anchors_.Add(RE1, AnchorLeft | AnchorTop | AnchorBottom);
@@ -201,42 +183,6 @@ void TForm1::BuildComponents() {
     anchors_.Add(VScrollBar, AnchorRight | AnchorBottom);
     anchors_.Add(StatusBar, AnchorLeft | AnchorRight | AnchorBottom);
     Client->installEventFilter(this);
-
-    // Focus order as designed.
-    const QWidget* order[] = {RE1,      LoadButton,       DupListBox,    RE2,       SplitVertButton,
-                              SourceRE, SplitHorizButton, ThresholdEdit, VScrollBar};
-    for (std::size_t i = 0; i + 1 < std::size(order); ++i) {
-        setTabOrder(const_cast<QWidget*>(order[i]), const_cast<QWidget*>(order[i + 1]));
-    }
-}
-
-void TForm1::BuildMenu() {
-    auto newAction = [this](const char* name, const char* caption) {
-        auto* action = new QAction(caption, this);
-        action->setObjectName(name);
-        return action;
-    };
-    QMenuBar* bar = menuBar();
-    bar->setObjectName("MainMenu1");
-
-    FileMenu = bar->addMenu("File");
-    FileMenu->setObjectName("FileMenu");
-    FileLoadMenu = newAction("FileLoadMenu", "Load");
-    MultiDialog = newAction("MultiDialog", "Multifile Dialog");
-    MultiDialog->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
-    FileReport = newAction("FileReport", "Save Report");
-    FileExitMenu = newAction("FileExitMenu", "Exit");
-    FileMenu->addActions({FileLoadMenu, MultiDialog, FileReport, FileExitMenu});
-
-    ActionMenu = bar->addMenu("Actions");
-    ActionMenu->setObjectName("ActionMenu");
-    ActionSplitVertical = newAction("ActionSplitVertical", "Split Vertical");
-    ActionSplitHorizontal = newAction("ActionSplitHorizontal", "Split Horizontal");
-    ActionMenu->addActions({ActionSplitVertical, ActionSplitHorizontal});
-
-    // Help is a command of the menu bar itself, without a submenu.
-    HelpMenu = newAction("HelpMenu", "Help");
-    bar->addAction(HelpMenu);
 }
 
 void TForm1::ConnectHandlers() {

@@ -42,6 +42,9 @@ class QPushButton;
 class QScrollBar;
 class QStatusBar;
 
+namespace Ui {
+class TForm1;
+}
 namespace twinscope {
 class Dialogs;
 class MatchListModel;
@@ -191,7 +194,6 @@ protected:
 
 private:
     void BuildComponents();
-    void BuildMenu();
     void ConnectHandlers();
     // Connections of the views' own signals (match list, scroll bar);
     // defined in Unit1Views.cpp with the handlers they drive.
@@ -205,6 +207,7 @@ private:
     // is shown in the error box and the window goes on.
     void RunHandler(void (TForm1::*handler)());
 
+    std::unique_ptr<Ui::TForm1> ui_;
     twinscope::Dialogs& dialogs_;
     std::string programPath_;
     bool activated_ = false;

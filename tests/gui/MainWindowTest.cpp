@@ -283,6 +283,22 @@ private slots:
         }
     }
 
+    void focusOrder() {
+        FormFixture f;
+        TForm1& form = f.Create();
+        const QStringList designed = {
+            "RE1",      "LoadButton",       "DupListBox",    "RE2",       "SplitVertButton",
+            "SourceRE", "SplitHorizButton", "ThresholdEdit", "VScrollBar"};
+        QStringList chain;
+        QWidget* w = form.RE1;
+        for (int i = 0; i < 200 && chain.size() < designed.size(); ++i, w = w->nextInFocusChain()) {
+            if (designed.contains(w->objectName()) && !chain.contains(w->objectName())) {
+                chain << w->objectName();
+            }
+        }
+        QCOMPARE(chain, designed);
+    }
+
     void matchListIsAModelView() {
         FormFixture f;
         TForm1& form = f.Create();
