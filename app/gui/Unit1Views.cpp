@@ -8,7 +8,6 @@
 // joined listing whose first file begins indented.
 
 #include <QAction>
-#include <QApplication>
 #include <QEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
@@ -19,9 +18,7 @@
 #include <QStatusBar>
 #include <limits>
 
-#include "Dialogs.h"
 #include "ListingRows.h"
-#include "MatchListModel.h"
 #include "Pane.h"
 #include "SplitLayout.h"
 #include "Text.h"
@@ -175,18 +172,14 @@ void TForm1::SplitHorizButtonClick() {
 }
 
 void TForm1::PlaceScrollBar() {
+    // One position per listing line, the thumb in the middle so that there is
+    // room to move both ways; beside the match list and as tall as it.
     const int maximum = SourceLines ? SourceLines->Count() : 0;
-    VScrollBar->setMinimum(0);
-    VScrollBar->setMaximum(maximum);
-    VScrollBar->setSingleStep(1);
-    VScrollBar->setPageStep(1);
-    VScrollBar->move(VScrollBar->x(), DupListBox->y());
+    VScrollBar->setRange(0, maximum);
+    SetRect(VScrollBar, ScrollBarPlace(VScrollBar->width(), DupListBox->y(), DupListBox->height(),
+                                       Label2->x()));
     VScrollBar->show();
-    VScrollBar->resize(VScrollBar->width(), DupListBox->height());
     VScrollBar->setValue(maximum / 2);
-    const PaneRect place =
-        ScrollBarPlace(VScrollBar->width(), DupListBox->y(), DupListBox->height(), Label2->x());
-    SetRect(VScrollBar, place);
 }
 
 void TForm1::VScrollBarScroll(int newPosition) {
