@@ -6,6 +6,10 @@
 
 namespace twinscope {
 
+namespace {
+const char* const kUnknownError = "An unexpected error of an unknown kind occurred.";
+}  // namespace
+
 Application::Application(int& argc, char** argv, Dialogs& fallback)
     : QApplication(argc, argv), fallback_(fallback) {}
 
@@ -15,10 +19,22 @@ bool Application::notify(QObject* receiver, QEvent* event) {
     } catch (const std::exception& error) {
         ShowError(receiver, ErrorText(error));
     } catch (...) {
-        ShowError(receiver, "An unexpected error ended the command.");
+        ShowError(receiver, kUnknownError);
     }
     // The event was handled, if not to the end.
     return true;
+}
+
+bool RunShowingErrors(Dialogs& dialogs, const std::function<void()>& step) {
+    try {
+        step();
+        return true;
+    } catch (const std::exception& error) {
+        dialogs.ErrorBox(nullptr, ErrorText(error));
+    } catch (...) {
+        dialogs.ErrorBox(nullptr, kUnknownError);
+    }
+    return false;
 }
 
 void Application::ShowError(QObject* receiver, const std::string& message) {

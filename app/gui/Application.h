@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QApplication>
+#include <functional>
 #include <string>
 
 namespace twinscope {
@@ -33,7 +34,13 @@ private:
     int errorCount_ = 0;
 };
 
-// The text shown for an error object; "" for an exception that is not one.
+// The text shown for an exception: an engine error's own message, else a
+// short explanation with what() in it.
 std::string ErrorText(const std::exception& error);
+
+// Runs step; an exception escaping it is shown in the error box of dialogs and
+// the result is false. main builds the main window this way and ends with
+// status 1 when it fails.
+bool RunShowingErrors(Dialogs& dialogs, const std::function<void()>& step);
 
 }  // namespace twinscope

@@ -1,8 +1,7 @@
 // Process entry of the window program: the application, the main window, the
 // event loop. An error while the window is being built is shown in the error
 // box and ends the program with status 1.
-#include <QStringList>
-#include <exception>
+#include <memory>
 
 #include "Application.h"
 #include "Dialogs.h"
@@ -15,19 +14,15 @@ int main(int argc, char** argv) {
 
     LaunchInfo launch;
     launch.programPath = QCoreApplication::applicationFilePath().toLocal8Bit().toStdString();
-    const QStringList arguments = QCoreApplication::arguments();
-    for (qsizetype i = 1; i < arguments.size(); ++i) {
-        launch.parameters.push_back(arguments[i].toLocal8Bit().toStdString());
+    // The application took its own options (-platform ...) out of argv; the
+    // rest are ours, kept as the bytes they are (file names need not be UTF-8).
+    for (int i = 1; i < argc; ++i) {
+        launch.parameters.emplace_back(argv[i]);
     }
 
     std::unique_ptr<TForm1> form;
-    try {
-        form = std::make_unique<TForm1>(launch, dialogs);
-    } catch (const std::exception& error) {
-        dialogs.ErrorBox(nullptr, twinscope::ErrorText(error));
-        return 1;
-    } catch (...) {
-        dialogs.ErrorBox(nullptr, "");
+    if (!twinscope::RunShowingErrors(dialogs,
+                                     [&] { form = std::make_unique<TForm1>(launch, dialogs); })) {
         return 1;
     }
     form->show();

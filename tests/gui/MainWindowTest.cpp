@@ -808,6 +808,40 @@ private slots:
         QCOMPARE(QString::fromStdString(f.dialogs.errors[0]), message);
     }
 
+    void creationErrorsAreShownAndReported_data() {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("succeeds");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no error") << 0 << true << "";
+        QTest::newRow("engine error") << 1 << false << "Cannot open a.ini: Permission denied";
+        QTest::newRow("standard exception") << 2 << false << "Unexpected error: bad thing";
+        QTest::newRow("anything else")
+            << 3 << false << "An unexpected error of an unknown kind occurred.";
+    }
+    void creationErrorsAreShownAndReported() {
+        QFETCH(int, kind);
+        QFETCH(bool, succeeds);
+        QFETCH(QString, message);
+        twinscope::guitest::FakeDialogs dialogs;
+        const bool result = twinscope::RunShowingErrors(dialogs, [kind] {
+            switch (kind) {
+                case 1:
+                    throw twinscope::LoadError("Cannot open a.ini: Permission denied");
+                case 2:
+                    throw std::logic_error("bad thing");
+                case 3:
+                    throw 42;
+                default:
+                    break;
+            }
+        });
+        QCOMPARE(result, succeeds);
+        QCOMPARE(dialogs.errors.size(), std::size_t(succeeds ? 0 : 1));
+        if (!succeeds) {
+            QCOMPARE(QString::fromStdString(dialogs.errors[0]), message);
+        }
+    }
+
     // --- Help ---
 
     void helpBesideTheProgram() {
