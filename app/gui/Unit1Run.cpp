@@ -127,5 +127,6 @@ void TForm1::RunAnalysis(twinscope::StringList& listing) {
     SetStatusText(status);
 
     // Draw the views and the status bar before the handler returns.
-    QCoreApplication::processEvents();
+    // Input waits for the handler to return, so a run never starts inside a run.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
