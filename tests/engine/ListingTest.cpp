@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "Errors.h"
+#include "Text.h"
 
 namespace twinscope {
 namespace {
@@ -175,6 +177,42 @@ TEST(PrepareListingTest, HugeZeroPaddedNumberCannotBlowUpTheListing) {
     StringList small = ListOf({std::string(1000, '0') + "1 A", "2 B"});
     EXPECT_EQ(PrepareListing(small), 1003);
     EXPECT_EQ(small.Get(1), std::string(1000, '0') + "2 B");
+}
+
+TEST(PrepareListingTest, RandomBytesGiveAWellFormedListingOrTheConversionError) {
+    std::mt19937 random(2024);
+    const std::string alphabet = std::string(
+        "0123456789  \t\x0B\x0C\x01\x1A\x7F\x80\xFF"
+        "ab");
+    for (int round = 0; round < 2000; ++round) {
+        std::string bytes;
+        const int size = static_cast<int>(random() % 60);
+        for (int i = 0; i < size; ++i) {
+            bytes += random() % 6 == 0 ? '\n' : alphabet[random() % alphabet.size()];
+        }
+        StringList l;
+        l.LoadFromBytes(bytes);
+        int nonBlank = 0;
+        for (const auto& e : l.Entries())
+            nonBlank += IsBlankText(e.text) ? 0 : 1;
+        int textColumn = 0;
+        try {
+            textColumn = PrepareListing(l);
+        } catch (const ConversionError&) {
+            EXPECT_EQ(l.Count(), nonBlank);
+            continue;
+        }
+        ASSERT_EQ(l.Count(), nonBlank) << testing::PrintToString(bytes);
+        if (nonBlank == 0) {
+            EXPECT_EQ(textColumn, 0);
+            continue;
+        }
+        EXPECT_GE(textColumn, 2) << testing::PrintToString(bytes);
+        for (const auto& e : l.Entries()) {
+            ASSERT_TRUE(IsDigit(static_cast<unsigned char>(e.text[0])))
+                << testing::PrintToString(bytes);
+        }
+    }
 }
 
 TEST(NumberLinesTest, PrefixesPaddedSequenceNumbers) {
