@@ -20,6 +20,7 @@
 #include <QTextBrowser>
 
 #include "Application.h"
+#include "Dialogs.h"
 #include "Errors.h"
 #include "FormFixture.h"
 #include "GuiTestRegistry.h"
@@ -776,12 +777,16 @@ private slots:
 
     void applicationCatchesWhatEscapesAHandler_data() {
         QTest::addColumn<int>("kind");
+        QTest::addColumn<bool>("insideTheWindow");
         QTest::addColumn<QString>("message");
-        QTest::newRow("engine error") << 0 << "Cannot open x.txt: No such file or directory";
-        QTest::newRow("other exception") << 1 << "Unexpected error: out of range";
+        QTest::newRow("engine error")
+            << 0 << true << "Cannot open x.txt: No such file or directory";
+        QTest::newRow("other exception") << 1 << true << "Unexpected error: out of range";
+        QTest::newRow("outside any window: the fallback box") << 0 << false << "";
     }
     void applicationCatchesWhatEscapesAHandler() {
         QFETCH(int, kind);
+        QFETCH(bool, insideTheWindow);
         QFETCH(QString, message);
         class Thrower : public QObject {
         public:
@@ -799,13 +804,19 @@ private slots:
         private:
             int kind_;
         };
+        auto* app = qobject_cast<twinscope::Application*>(QCoreApplication::instance());
+        QVERIFY(app != nullptr);
+        const int before = app->ErrorCount();
         FormFixture f;
         TForm1& form = f.Create();
-        auto* thrower = new Thrower(&form, kind);
+        Thrower thrower(insideTheWindow ? static_cast<QObject*>(&form) : nullptr, kind);
         QEvent event(QEvent::User);
-        QVERIFY(QCoreApplication::sendEvent(thrower, &event));
-        QCOMPARE(f.dialogs.errors.size(), std::size_t(1));
-        QCOMPARE(QString::fromStdString(f.dialogs.errors[0]), message);
+        QVERIFY(QCoreApplication::sendEvent(&thrower, &event));
+        QCOMPARE(app->ErrorCount(), before + 1);
+        QCOMPARE(f.dialogs.errors.size(), std::size_t(insideTheWindow ? 1 : 0));
+        if (insideTheWindow) {
+            QCOMPARE(QString::fromStdString(f.dialogs.errors[0]), message);
+        }
     }
 
     void creationErrorsAreShownAndReported_data() {
@@ -900,6 +911,20 @@ private slots:
             QVERIFY2(text.contains(part), part);
         }
         QVERIFY_THROWS_EXCEPTION(twinscope::LoadError, viewer.ShowFile("/no/such/Twinscope.Hlp"));
+    }
+
+    void standardHelpViewerIsOneWindowOwnedByTheMainWindow() {
+        twinscope::StandardDialogs dialogs;
+        QWidget owner;
+        const std::string path = TWINSCOPE_SOURCE_DIR "/resources/Twinscope.Hlp";
+        dialogs.ShowHelp(&owner, path);
+        const auto viewers = owner.findChildren<twinscope::HelpViewer*>();
+        QCOMPARE(viewers.size(), 1);
+        QVERIFY(viewers[0]->isVisible());
+        QVERIFY(viewers[0]->isWindow());
+        QVERIFY(viewers[0]->Browser()->toPlainText().contains("The settings file"));
+        dialogs.ShowHelp(&owner, path);
+        QCOMPARE(owner.findChildren<twinscope::HelpViewer*>().size(), 1);
     }
 
     // --- Exit and close ---
