@@ -43,7 +43,7 @@ StringList WholeLineRules(const IniFile& ini, const std::string& section) {
     return rules;
 }
 
-std::string NonEmptyEnv(const char* name) {
+std::string EnvOrEmpty(const char* name) {
     const char* v = std::getenv(name);
     return v != nullptr ? std::string(v) : std::string();
 }
@@ -117,11 +117,11 @@ std::string SettingsPathBesideProgram(std::string_view programPath, bool caseIns
 
 std::string UserSettingsPath() {
     // The XDG rules ignore a relative XDG_CONFIG_HOME.
-    const std::string configHome = NonEmptyEnv("XDG_CONFIG_HOME");
+    const std::string configHome = EnvOrEmpty("XDG_CONFIG_HOME");
     if (!configHome.empty() && configHome.front() == '/') {
         return configHome + "/twinscope/twinscope.ini";
     }
-    std::string home = NonEmptyEnv("HOME");
+    std::string home = EnvOrEmpty("HOME");
     if (home.empty()) {
         if (const passwd* pw = ::getpwuid(::getuid()); pw != nullptr && pw->pw_dir != nullptr) {
             home = pw->pw_dir;
