@@ -1,15 +1,19 @@
 #include "Pane.h"
 
 #include <algorithm>
+#include <future>
+#include <memory>
 #include <utility>
 #include <vector>
 
+#include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 
 namespace twinscope {
 
@@ -80,31 +84,100 @@ void FillPane(QPlainTextEdit& pane, const QString& text) {
     pane.setPlainText(text);
 }
 
-void FillListingPane(QPlainTextEdit& pane, const std::function<QString()>& text) {
+namespace {
+
+bool HoldsListing(const QPlainTextEdit& pane) {
+    const ListingRecord* record = RecordOf(pane);
+    return record && record->holdsListing;
+}
+
+// Takes the colouring off a pane that still holds the listing and puts caret
+// and view back to the start, as a new fill would leave them.
+void ClearColouring(QPlainTextEdit& pane) {
     ListingRecord* record = RecordOf(pane);
-    if (record && record->holdsListing) {
-        record->colouring = true;
-        QTextCursor cursor(pane.document());
-        for (const auto& [from, to] : record->coloured) {
-            cursor.setPosition(from);
-            cursor.setPosition(to, QTextCursor::KeepAnchor);
-            cursor.setCharFormat(QTextCharFormat());
-        }
-        record->colouring = false;
-        record->coloured.clear();
-        pane.document()->clearUndoRedoStacks();
-        pane.setCurrentCharFormat(QTextCharFormat());
-        PlaceCaret(pane, 0);
-        pane.verticalScrollBar()->setValue(0);
-        pane.horizontalScrollBar()->setValue(0);
-        return;
+    record->colouring = true;
+    QTextCursor cursor(pane.document());
+    for (const auto& [from, to] : record->coloured) {
+        cursor.setPosition(from);
+        cursor.setPosition(to, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(QTextCharFormat());
     }
-    FillPane(pane, text());
+    record->colouring = false;
+    record->coloured.clear();
+    pane.document()->clearUndoRedoStacks();
+    pane.setCurrentCharFormat(QTextCharFormat());
+    PlaceCaret(pane, 0);
+    pane.verticalScrollBar()->setValue(0);
+    pane.horizontalScrollBar()->setValue(0);
+}
+
+void MarkListingFilled(QPlainTextEdit& pane) {
+    ListingRecord* record = RecordOf(pane);
     if (!record) {
         record = new ListingRecord(pane.document());
     }
     record->coloured.clear();
     record->holdsListing = true;
+}
+
+// A plain-text document of the text, built on whatever thread calls it and
+// handed over to the thread `owner` (it has no layout yet: layouts measure
+// text with fonts, which belongs to the user-interface thread).
+std::unique_ptr<QTextDocument> BuildDocument(const QString& text, QThread* owner) {
+    auto document = std::make_unique<QTextDocument>();
+    document->setUndoRedoEnabled(false);
+    document->setPlainText(text);
+    document->setUndoRedoEnabled(true);
+    document->moveToThread(owner);
+    return document;
+}
+
+// Puts a document built by BuildDocument into the pane in place of its own.
+void AdoptDocument(QPlainTextEdit& pane, std::unique_ptr<QTextDocument> document) {
+    document->setDocumentLayout(new QPlainTextDocumentLayout(document.get()));
+    document->setDefaultFont(pane.font());
+    // Qt deletes the pane's first document itself; one adopted before is ours.
+    QTextDocument* previous = pane.document();
+    const bool previousIsOurs = previous->parent() == &pane;
+    document->setParent(&pane);
+    pane.setDocument(document.release());
+    if (previousIsOurs) {
+        delete previous;
+    }
+    pane.setCurrentCharFormat(QTextCharFormat());
+}
+
+}  // namespace
+
+void FillListingPanes(QPlainTextEdit& first, QPlainTextEdit& second,
+                      const std::function<QString()>& text) {
+    const bool keepFirst = HoldsListing(first);
+    const bool keepSecond = HoldsListing(second);
+    if (keepFirst) {
+        ClearColouring(first);
+    }
+    if (keepSecond) {
+        ClearColouring(second);
+    }
+    if (keepFirst && keepSecond) {
+        return;
+    }
+    const QString listing = text();
+    if (keepFirst || keepSecond) {
+        QPlainTextEdit& pane = keepFirst ? second : first;
+        FillPane(pane, listing);
+        MarkListingFilled(pane);
+        return;
+    }
+    // Building a text document costs some microseconds a line; for a long
+    // listing the second pane's is built on a second thread meanwhile.
+    QThread* const owner = second.thread();
+    std::future<std::unique_ptr<QTextDocument>> built =
+        std::async(std::launch::async, [listing, owner] { return BuildDocument(listing, owner); });
+    FillPane(first, listing);
+    MarkListingFilled(first);
+    AdoptDocument(second, built.get());
+    MarkListingFilled(second);
 }
 
 void ForgetListing(QPlainTextEdit& pane) {

@@ -25,13 +25,16 @@ void SetPaneScrollBars(QPlainTextEdit& pane, bool withHorizontal);
 // at offset 0 with nothing selected and the view at the top.
 void FillPane(QPlainTextEdit& pane, const QString& text);
 
-// The same for a listing, remembered with the pane: when the pane still holds
-// the listing of its last FillListingPane, changed since only by ColourRange,
-// just the colouring is taken off (the same end state, without rebuilding a
-// document of a million rows). text is asked for only when it is needed.
-void FillListingPane(QPlainTextEdit& pane, const std::function<QString()>& text);
+// Both panes with the same listing, remembered with each pane: a pane that
+// still holds the listing of its last fill, changed since only by
+// ColourRange, just has the colouring taken off (the same end state without
+// rebuilding a document of a million rows); otherwise its text is replaced.
+// When both need new text, the second pane's document is built on a second
+// thread while the first pane is filled. text is asked for only when needed.
+void FillListingPanes(QPlainTextEdit& first, QPlainTextEdit& second,
+                      const std::function<QString()>& text);
 // The listing a pane holds is no longer the current one; the next
-// FillListingPane replaces the text.
+// FillListingPanes replaces the text.
 void ForgetListing(QPlainTextEdit& pane);
 
 int RowCount(const QPlainTextEdit& pane);

@@ -119,8 +119,7 @@ void FillPanes(QPlainTextEdit* re1, QPlainTextEdit* re2, const std::optional<Str
         }
         return *text;
     };
-    FillListingPane(*re1, listingText);
-    FillListingPane(*re2, listingText);
+    FillListingPanes(*re1, *re2, listingText);
 }
 
 }  // namespace

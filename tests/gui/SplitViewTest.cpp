@@ -83,6 +83,8 @@ private slots:
         QCOMPARE(f.RE1->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(f.RE1->font().pixelSize(), 11);
         QCOMPARE(f.RE2->font().pixelSize(), 11);
+        QCOMPARE(f.RE1->document()->defaultFont().pixelSize(), 11);
+        QCOMPARE(f.RE2->document()->defaultFont().pixelSize(), 11);
     }
 
     void splitHorizontalHalvesTheListingView() {
