@@ -307,6 +307,37 @@ private slots:
         QCOMPARE(RowsColoured(f.RE2, kBlue), RowRange(699, 705));
     }
 
+    // RunEndLineNo answers "" when it finds no start, and no listing row may
+    // carry a number; such a block shows nothing, after the old one went black.
+    void blockWithoutRowsColoursNothing_data() {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("last");
+        QTest::newRow("no last line") << "0012"
+                                      << "";
+        QTest::newRow("number of no row") << "0012"
+                                          << "1200";
+        QTest::newRow("first line of no row") << "99999"
+                                              << "0016";
+    }
+    void blockWithoutRowsColoursNothing() {
+        QFETCH(QString, first);
+        QFETCH(QString, last);
+        ViewTestWindow w;
+        TForm1& f = *w.form;
+        w.Load(TwoMatchListing());
+        f.SplitVertButtonClick();
+        w.Select(w.MatchRow(kMatchB));
+        const int top = TopRow(f.RE1);
+
+        f.ColourBlock(f.RE1, first.toStdString(), last.toStdString(), f.Sel1);
+
+        QCOMPARE(RowsColoured(f.RE1, kBlue), QList<int>());
+        QVERIFY(RowsExplicitlyBlack(f.RE1, RowRange(99, 105)));
+        QCOMPARE(f.Sel1, PaneSelection{});
+        QCOMPARE(TopRow(f.RE1), top);
+        QVERIFY(w.dialogs.errors.empty());
+    }
+
     void rowsFollowTheListingsOwnNumbers_data() {
         QTest::addColumn<int>("firstNumber");
         QTest::addColumn<int>("step");
