@@ -18,6 +18,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextBrowser>
+#include <QTimer>
 
 #include "Application.h"
 #include "Dialogs.h"
@@ -954,6 +955,49 @@ private slots:
         QVERIFY(!form.FileList);
         QVERIFY(!form.WholeLineCommentRules);
         QVERIFY(!form.BlockCommentRules && !form.AppendedCommentRules);
+    }
+
+    // The help viewer is a window of the main window's own: it does not keep
+    // the program alive once the main window has closed.
+    void exitEndsTheProgram_data() {
+        QTest::addColumn<bool>("helpOpen");
+        QTest::newRow("help closed") << false;
+        QTest::newRow("help open") << true;
+    }
+    void exitEndsTheProgram() {
+        QFETCH(bool, helpOpen);
+        FormFixture f;
+        f.WriteFile("Twinscope.Hlp", "<html><body>Help</body></html>");
+        twinscope::StandardDialogs dialogs;
+        LaunchInfo launch;
+        launch.programPath = f.Path("twinscope");
+        launch.settingsPath = "";
+        TForm1 form(launch, dialogs);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        if (helpOpen) {
+            form.HelpMenuClick();
+            const auto* viewer = form.findChild<twinscope::HelpViewer*>();
+            QVERIFY(viewer != nullptr && viewer->isVisible());
+        }
+
+        // Exit from inside the program's event loop; a stuck loop is ended by
+        // the guard after a generous time and the test fails.
+        bool guardFired = false;
+        QTimer guard;
+        guard.setSingleShot(true);
+        connect(&guard, &QTimer::timeout, [&guardFired] {
+            guardFired = true;
+            QCoreApplication::exit(3);
+        });
+        guard.start(10000);
+        QTimer::singleShot(0, form.FileExitMenu, &QAction::trigger);
+        QGuiApplication::setQuitOnLastWindowClosed(true);
+        const int status = QCoreApplication::exec();
+        QGuiApplication::setQuitOnLastWindowClosed(false);
+        QVERIFY(!guardFired);
+        QCOMPARE(status, 0);
+        QVERIFY(!form.isVisible());
     }
 
     // --- A picture for people to look at (not compared) ---
