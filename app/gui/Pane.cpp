@@ -40,7 +40,7 @@ private:
     int horizontal_;
 };
 
-// What a pane filled by FillListingPane remembers, a child of its document
+// What a pane filled by FillListingPanes remembers, a child of its document
 // so that it goes with it: whether the document still holds just the
 // listing, and the stretches coloured since.
 class ListingRecord : public QObject {
@@ -169,8 +169,8 @@ void FillListingPanes(QPlainTextEdit& first, QPlainTextEdit& second,
         MarkListingFilled(pane);
         return;
     }
-    // Building a text document costs some microseconds a line; for a long
-    // listing the second pane's is built on a second thread meanwhile.
+    // Building a text document costs some microseconds a line, seconds for a
+    // long listing; the second pane's is built on a second thread meanwhile.
     QThread* const owner = second.thread();
     std::future<std::unique_ptr<QTextDocument>> built =
         std::async(std::launch::async, [listing, owner] { return BuildDocument(listing, owner); });
@@ -184,10 +184,6 @@ void ForgetListing(QPlainTextEdit& pane) {
     if (ListingRecord* record = RecordOf(pane)) {
         record->holdsListing = false;
     }
-}
-
-int RowCount(const QPlainTextEdit& pane) {
-    return pane.document()->blockCount();
 }
 
 int FirstVisibleRow(const QPlainTextEdit& pane) {
@@ -219,7 +215,13 @@ void ColourRange(QPlainTextEdit& pane, int start, int length, const QColor& colo
     ListingRecord* record = RecordOf(pane);
     if (record) {
         record->colouring = true;
-        record->coloured.emplace_back(from, to);
+        // A block turned black again was recorded when it turned blue.
+        auto& coloured = record->coloured;
+        const std::pair<int, int> stretch(from, to);
+        const std::size_t n = coloured.size();
+        if (!(n >= 1 && coloured[n - 1] == stretch) && !(n >= 2 && coloured[n - 2] == stretch)) {
+            coloured.push_back(stretch);
+        }
     }
     // A cursor of the document, not the pane's own, so that the view stays.
     QTextCursor cursor(pane.document());

@@ -37,7 +37,6 @@ void FillListingPanes(QPlainTextEdit& first, QPlainTextEdit& second,
 // FillListingPanes replaces the text.
 void ForgetListing(QPlainTextEdit& pane);
 
-int RowCount(const QPlainTextEdit& pane);
 int FirstVisibleRow(const QPlainTextEdit& pane);
 // Offset of the first character of row; nullopt when the pane has no such row.
 std::optional<int> RowStart(const QPlainTextEdit& pane, int row);
