@@ -108,6 +108,8 @@ TForm1::TForm1(const LaunchInfo& launch, twinscope::Dialogs& dialogs, QWidget* p
 }
 
 TForm1::~TForm1() {
+    // The anchors go before the widgets they move.
+    Client->removeEventFilter(this);
     FormClose();
 }
 
