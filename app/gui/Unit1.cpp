@@ -260,9 +260,13 @@ void TForm1::ApplyStartupConfiguration(const LaunchInfo& launch) {
 
 void TForm1::CreateDetector() {
     auto rules = [](const std::optional<StringList>& list) { return list ? &*list : nullptr; };
-    State.Detector = std::make_unique<DupDetector>(
-        State.Threshold, State.NaturalLanguage, rules(BlockCommentRules),
-        rules(AppendedCommentRules), rules(WholeLineCommentRules));
+    // Activation has made Threshold 2 or more; a command that comes first
+    // (possible only when driven by code) gets the default, never a threshold
+    // the detector cannot work with.
+    const int threshold = State.Threshold < 2 ? 5 : State.Threshold;
+    State.Detector =
+        std::make_unique<DupDetector>(threshold, State.NaturalLanguage, rules(BlockCommentRules),
+                                      rules(AppendedCommentRules), rules(WholeLineCommentRules));
 }
 
 void TForm1::FormActivate() {

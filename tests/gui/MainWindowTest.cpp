@@ -618,6 +618,20 @@ private slots:
         QCOMPARE(form.SplitVertButton->isEnabled(), analysed);
     }
 
+    // Commands driven by code before the first activation still run with a
+    // usable detector.
+    void runBeforeActivation() {
+        FormFixture f;
+        WriteStandardFiles(f);
+        TForm1& form = f.Create();
+        QVERIFY(!form.Activated());
+        form.SourceLines.emplace();
+        form.SourceLines->LoadFromFile(f.Path("code.c"));
+        form.RunAnalysis(*form.SourceLines);
+        QCOMPARE(DetectorThreshold(form), 5);
+        QCOMPARE(RunLengths(form), QList<int>({6, 14}));
+    }
+
     void warningWhenTheViewHoldsMoreLinesThanTheListing() {
         FormFixture f;
         TForm1& form = f.Create();
