@@ -78,9 +78,7 @@ TForm1::TForm1(const LaunchInfo& launch, twinscope::Dialogs& dialogs, QWidget* p
       ui_(std::make_unique<Ui::TForm1>()),
       dialogs_(dialogs),
       programPath_(launch.programPath) {
-    // 1. The window and its components.
-    setObjectName("Form1");
-    setWindowTitle("Identify Duplicate Code Blocks");
+    // 1. The window and its components (name and caption from the layout).
     setWindowIcon(TwinscopeIcon());
     setFont(DesignFont("MS Sans Serif", QFont::SansSerif, 11));
     BuildComponents();
