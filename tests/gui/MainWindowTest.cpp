@@ -419,6 +419,24 @@ private slots:
         QVERIFY(QString::fromStdString(form.StatusText()).startsWith("Processed 4 lines in "));
     }
 
+    // The bundled example and its settings, as the README's run command
+    // starts the window: analysed at once, every match at least MINLINES long.
+    void bundledExampleAtStartup() {
+        FormFixture f;
+        QFile ini(TWINSCOPE_SOURCE_DIR "/resources/settings/c-like.ini");
+        QVERIFY(ini.open(QIODevice::ReadOnly));
+        f.settings = ini.readAll().toStdString();
+        TForm1& form = f.Create({"F=" TWINSCOPE_SOURCE_DIR "/resources/examples/example.c"});
+        f.Activate();
+        QVERIFY(f.dialogs.errors.empty());
+        QVERIFY(form.WholeLineCommentRules && form.BlockCommentRules && form.AppendedCommentRules);
+        const QList<int> lengths = RunLengths(form);
+        QVERIFY(!lengths.isEmpty());
+        for (int n : lengths) {
+            QVERIFY(n >= form.State.Threshold);
+        }
+    }
+
     void settingsRulesReachTheDetector() {
         FormFixture f;
         f.settings = kCommentRules;
