@@ -342,6 +342,16 @@ private slots:
         QCOMPARE(form.MultiDialog->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     }
 
+    void ctrlQOpensTheMultiFileDialog() {
+        FormFixture f;
+        TForm1& form = f.Create();
+        f.Activate();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(f.dialogs.multiFileAsked, 1);
+    }
+
     // --- Start-up: settings file, command line, first activation ---
 
     void startup_data() {
