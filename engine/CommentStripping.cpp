@@ -36,6 +36,8 @@ namespace twinscope {
 namespace {
 
 constexpr std::size_t kNone = std::string_view::npos;
+// Up to this size texts are searched directly instead of through indexes.
+constexpr std::size_t kShortText = 512;
 
 // Every occurrence (overlapping ones included) of one marker in the line,
 // listed on first use.
@@ -46,8 +48,13 @@ public:
 
     // First occurrence that starts at or after from and ends at or before to.
     std::size_t First(std::size_t from, std::size_t to) {
-        if (marker_.empty())
+        if (marker_.empty() || from >= to)
             return kNone;
+        // A short line is searched directly; listing would cost more.
+        if (line_.size() <= kShortText) {
+            const std::size_t at = line_.substr(from, to - from).find(marker_);
+            return at == kNone ? kNone : from + at;
+        }
         if (!listed_) {
             for (std::size_t at = line_.find(marker_); at != kNone;
                  at = line_.find(marker_, at + 1))
@@ -67,11 +74,11 @@ private:
     std::vector<std::size_t> at_;
 };
 
-// Stripped text that grows to the left. For each tracked marker it keeps, for
-// every position, the next position at or after it where the marker occurs in
-// the stored bytes; bytes beyond the live window may be stale, so a hit is
-// only taken when it ends inside the window (all hits of one marker have the
-// same length, so the first hit ending outside means there is none inside).
+// Stripped text that grows to the left. Once it is no longer short, it keeps
+// for each tracked marker and every position the next position at or after
+// it where the marker occurs in the stored bytes; bytes beyond the live window
+// may be stale, so a hit is only taken when it ends inside the window (all hits of one marker have
+// the same length, so the first hit ending outside means there is none inside).
 class LeftGrowingText {
 public:
     explicit LeftGrowingText(std::vector<std::string_view> tracked)
@@ -98,6 +105,8 @@ public:
     std::size_t Find(std::size_t i) const {
         if (tracked_[i].empty() || chars_.empty())
             return kNone;
+        if (!indexed_)
+            return View().find(tracked_[i]);
         const std::uint32_t at = next_[i][beg_];
         if (at == kNoPos || at + tracked_[i].size() > end_)
             return kNone;
@@ -118,6 +127,9 @@ private:
         chars_ = std::move(grown);
         beg_ = capacity - size;
         end_ = capacity;
+        indexed_ = capacity > kShortText;
+        if (!indexed_)
+            return;
         for (std::size_t i = 0; i < tracked_.size(); ++i) {
             if (tracked_[i].empty())
                 continue;
@@ -128,6 +140,8 @@ private:
 
     // Recomputes the next-occurrence positions of [from, to), right to left.
     void Index(std::size_t from, std::size_t to) {
+        if (!indexed_)
+            return;
         for (std::size_t i = 0; i < tracked_.size(); ++i) {
             const std::string_view m = tracked_[i];
             if (m.empty())
@@ -146,6 +160,7 @@ private:
     std::vector<char> chars_;
     std::size_t beg_ = 0;
     std::size_t end_ = 0;
+    bool indexed_ = false;
 };
 
 struct StripResult {
@@ -159,26 +174,16 @@ public:
     Stripper(std::string_view line, const std::optional<StringList>& starts,
              const std::optional<StringList>& ends, const StringList* wholeLine,
              const StringList* appended)
-        : line_(line), wholeLine_(wholeLine), sEnd_(line.size()), a_(Tracked(ends, appended)) {
-        if (starts) {
-            for (const auto& e : starts->Entries())
-                startMarkers_.push_back(e.text);
-        }
-        if (ends) {
-            for (const auto& e : ends->Entries())
-                endMarkers_.push_back(e.text);
-        }
-        if (appended) {
-            for (const auto& e : appended->Entries())
-                appendedMarkers_.push_back(e.text);
-        }
-        for (auto m : startMarkers_)
-            startsInLine_.emplace_back(line_, m);
-        for (auto m : endMarkers_)
-            endsInLine_.emplace_back(line_, m);
-        for (auto m : appendedMarkers_)
-            appendedInLine_.emplace_back(line_, m);
-    }
+        : line_(line),
+          wholeLine_(wholeLine),
+          startMarkers_(Views(starts ? &*starts : nullptr)),
+          endMarkers_(Views(ends ? &*ends : nullptr)),
+          appendedMarkers_(Views(appended)),
+          startsInLine_(Occurrences(line, startMarkers_)),
+          endsInLine_(Occurrences(line, endMarkers_)),
+          appendedInLine_(Occurrences(line, appendedMarkers_)),
+          sEnd_(line.size()),
+          a_(Tracked(endMarkers_, appendedMarkers_)) {}
 
     StripResult Run(int openBlock) {
         struct Level {
@@ -239,17 +244,30 @@ public:
     }
 
 private:
-    static std::vector<std::string_view> Tracked(const std::optional<StringList>& ends,
-                                                 const StringList* appended) {
+    static std::vector<std::string_view> Views(const StringList* list) {
+        std::vector<std::string_view> views;
+        if (list == nullptr)
+            return views;
+        views.reserve(list->Entries().size());
+        for (const auto& e : list->Entries())
+            views.push_back(e.text);
+        return views;
+    }
+    static std::vector<LineOccurrences> Occurrences(std::string_view line,
+                                                    const std::vector<std::string_view>& markers) {
+        std::vector<LineOccurrences> occurrences;
+        occurrences.reserve(markers.size());
+        for (auto m : markers)
+            occurrences.emplace_back(line, m);
+        return occurrences;
+    }
+    // The end markers first, then the appended markers.
+    static std::vector<std::string_view> Tracked(const std::vector<std::string_view>& ends,
+                                                 const std::vector<std::string_view>& appended) {
         std::vector<std::string_view> tracked;
-        if (ends) {
-            for (const auto& e : ends->Entries())
-                tracked.push_back(e.text);
-        }
-        if (appended) {
-            for (const auto& e : appended->Entries())
-                tracked.push_back(e.text);
-        }
+        tracked.reserve(ends.size() + appended.size());
+        tracked.insert(tracked.end(), ends.begin(), ends.end());
+        tracked.insert(tracked.end(), appended.begin(), appended.end());
         return tracked;
     }
 
@@ -391,11 +409,56 @@ std::string DupDetector::CloseBlockComment(std::string_view text, int& openBlock
     return CopyFrom(text, q + static_cast<Pos>(end.size()));
 }
 
+namespace {
+
+// The whole-line and appended steps on a line that holds no block start, the
+// usual case; the same rules as Stripper::WholeLineOrAppended on one piece.
+void StripWithoutBlocks(std::string& text, bool& consumed, const StringList* wholeLine,
+                        const StringList* appended) {
+    if (wholeLine != nullptr) {
+        for (const auto& rule : wholeLine->Entries()) {
+            const long long column = rule.tag;
+            const long long msize = static_cast<long long>(rule.text.size());
+            if (static_cast<long long>(text.size()) > column + msize - 1 &&
+                CopyView(text, column, static_cast<Pos>(msize)) == rule.text) {
+                text.clear();
+                consumed = true;
+                return;
+            }
+        }
+    }
+    if (appended != nullptr) {
+        for (const auto& rule : appended->Entries()) {
+            const Pos q = Find(rule.text, text);
+            if (q == 0)
+                continue;
+            if (q == 1) {
+                text.clear();
+                consumed = true;
+            } else {
+                text.resize(static_cast<std::size_t>(q - 1));
+            }
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void DupDetector::StripComments(std::string& text, int& openBlock, bool& consumed) const {
-    if (!BlockStarts && AppendedMarkers == nullptr && WholeLineMarkers == nullptr && openBlock < 0)
-        return;
     if (openBlock >= 0 && (!BlockEnds || openBlock >= BlockEnds->Count()))
         throw IndexError("Open block comment " + std::to_string(openBlock) + " has no end marker");
+    if (openBlock < 0) {
+        bool anyStart = false;
+        if (BlockStarts) {
+            for (const auto& start : BlockStarts->Entries())
+                anyStart = anyStart || Find(start.text, text) != 0;
+        }
+        if (!anyStart) {
+            StripWithoutBlocks(text, consumed, WholeLineMarkers, AppendedMarkers);
+            return;
+        }
+    }
     const std::string line = std::move(text);
     Stripper stripper(line, BlockStarts, BlockEnds, WholeLineMarkers, AppendedMarkers);
     StripResult result = stripper.Run(openBlock);

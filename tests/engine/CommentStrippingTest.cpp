@@ -277,6 +277,39 @@ TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLines) {
     }
 }
 
+// Texts that deeper levels hand back are long here, so the searches in them
+// run on their indexes; each marker is met right at the end of such a text.
+TEST(StripComments, LongTextsHandedBackByDeeperLevels) {
+    const std::string f(700, 'b');
+    StringList block{"(* *)", "{ }"};
+    StringList appended{"//", "#"};
+    DupDetector d(5, false, &block, &appended, nullptr);
+    struct Case {
+        std::string in;
+        StripOutcome out;
+    };
+    const Case cases[] = {
+        // The deeper level cuts at "//"; the level above finds "#" in what it
+        // got back, as the last byte of it, and cuts there.
+        {"a{x}" + f + "#//c", {"a " + f, -1, false}},
+        {"a{x}" + f + "#" + f + "//c", {"a " + f, -1, false}},
+        // "{" is taken after the "(*" comment: its comment ends in the text
+        // handed back, at its very last byte.
+        {"{ (* x *) " + f + "}", {" ", -1, false}},
+        {"{ (* x *) " + f + "} " + f, {"  " + f, -1, false}},
+        {"{ (* x *) " + f, {"", 1, true}},
+        // Markers at the very end of a long line.
+        {"a{" + f + "}", {"a ", -1, false}},
+        {"a" + f + "(*", {"a" + f, 0, true}},
+        {"a" + f + "//", {"a" + f, -1, false}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.in.substr(0, 12));
+        EXPECT_EQ(Strip(d, c.in), c.out);
+        EXPECT_EQ(StripByReference(d, c.in), c.out);
+    }
+}
+
 std::string Repeat(std::string_view piece, int times) {
     std::string s;
     for (int i = 0; i < times; ++i)
