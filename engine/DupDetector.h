@@ -49,7 +49,14 @@ public:
     // openBlock: -1, or the number of the block rule whose comment is open.
     // consumed is set (never cleared) when the text ended inside an open block
     // comment, was a whole-line comment, or began with an appended marker.
+    // Block comments go first (each replaced by one blank, no nesting), then
+    // whole-line markers, then the first appended marker in list order that
+    // occurs. Any line length and any number of comments per line are safe:
+    // the levels of nested work are kept on the heap, not the call stack.
+    // Raises IndexError for an openBlock >= 0 that names no block rule.
     void StripComments(std::string& text, int& openBlock, bool& consumed) const;
+    // The rest of text after the end marker of the open comment; empty, and
+    // openBlock unchanged, when the comment does not end in text.
     std::string CloseBlockComment(std::string_view text, int& openBlock) const;
 
     // --- line normalisation ---
@@ -60,12 +67,23 @@ public:
 
     // --- translated list and classes ---
     // Precondition: TranList empty and LineCount 0 (new record or after Reset).
-    // A list that comes out empty leaves HasLines() false and nothing else
-    // changed; callers finish their run with an empty match list.
+    // Sets TextColumn, LineNoWidth (the width of the line number, the first
+    // word of line 0's number field) and TextStart, then fills TranList and
+    // LineClass. A listing whose first number field is neither a positive
+    // number nor two words, or a list that comes out empty, leaves HasLines()
+    // false and LineClass absent: the program goes on, and callers finish
+    // their run with an empty match list and say so.
     void BuildTranList(int textColumn, const StringList& listing);
+    // Used by BuildTranList only. Code mode keeps the whole number field of
+    // line 0 in front of each entry (LineNoWidth is widened to it meanwhile);
+    // natural mode keeps LineNoWidth characters.
     void TranslateCode(const StringList& listing);
     void TranslateNatural(const StringList& listing);
+    // Numbers equal texts from column TextStart on with equal classes, in
+    // byte order of the texts (0 for the smallest). Precondition: LineCount
+    // is the number of TranList entries and at least 1.
     void BuildLineClasses();
+    // The texts from column TextStart on are the same bytes.
     bool SameTranText(std::string_view text1, std::string_view text2) const;
 
     // --- matching ---
@@ -88,10 +106,15 @@ public:
     std::optional<std::vector<std::string>> MatchIndicators;
     StringList TranList;
     std::optional<StringList> BlockEnds;
+    // Both present or both absent; when present the same number of entries,
+    // at least one, none empty and none holding white space (ParseBlockRules
+    // sees to that, and stripping relies on it).
     std::optional<StringList> BlockStarts;
     const StringList* AppendedMarkers = nullptr;
     const StringList* WholeLineMarkers = nullptr;
-    // Column from which TranList entries are compared; set by BuildTranList.
+    // Column from which TranList entries are compared: LineNoWidth + 2, set
+    // by BuildTranList. A member rather than a process-wide value, so that two
+    // detectors never disturb each other.
     int TextStart = 0;
 };
 
