@@ -446,6 +446,8 @@ void StripWithoutBlocks(std::string& text, bool& consumed, const StringList* who
 }  // namespace
 
 void DupDetector::StripComments(std::string& text, int& openBlock, bool& consumed) const {
+    if (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count()))
+        throw IndexError("Block comment rules need as many end markers as start markers");
     if (openBlock >= 0 && (!BlockEnds || openBlock >= BlockEnds->Count()))
         throw IndexError("Open block comment " + std::to_string(openBlock) + " has no end marker");
     if (openBlock < 0) {

@@ -242,6 +242,13 @@ TEST(StripComments, OpenRuleWithoutEndMarkerIsAnError) {
     bool consumed = false;
     EXPECT_THROW(d.StripComments(text, open, consumed), IndexError);
     EXPECT_EQ(text, "abc");
+
+    StringList block{"/* */"};
+    DupDetector e(5, false, &block, nullptr, nullptr);
+    e.BlockStarts->Append("{");
+    open = -1;
+    EXPECT_THROW(e.StripComments(text, open, consumed), IndexError);
+    EXPECT_EQ(text, "abc");
 }
 
 // The production stripper against the literal rules on many random short
