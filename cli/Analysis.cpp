@@ -89,6 +89,26 @@ void Prepare(AnalysisResult& r) {
     }
 }
 
+// The number field of a prepared line, as the line step reads it.
+std::string NumberField(const std::string& line, int textColumn) {
+    return std::string(StripView(CopyView(line, 1, textColumn - 1)));
+}
+
+// Whether the line step reads a number from both fields: each field itself,
+// or, when neither is a number, the parts before a space at the same place
+// (new numbers in front of older ones).
+bool LineNumbersReadable(std::string_view first, std::string_view second) {
+    const bool a = StrToIntDef(first, -1) != -1;
+    const bool b = StrToIntDef(second, -1) != -1;
+    if (a || b) {
+        return a && b;
+    }
+    const Pos space = Find(" ", first);
+    return space > 0 && space == Find(" ", second) &&
+           StrToIntDef(CopyView(first, 1, space - 1), -1) != -1 &&
+           StrToIntDef(CopyView(second, 1, space - 1), -1) != -1;
+}
+
 void CheckNumbering(AnalysisResult& r) {
     // Preparation deletes only blank lines, which reading has dropped
     // already; should it ever delete more, the row table no longer fits and
@@ -100,6 +120,15 @@ void CheckNumbering(AnalysisResult& r) {
     }
     r.lineStep = LineStepOf(r.listing, r.textColumn, true);
     if (r.lineStep < 1 || r.lineStep > 10) {
+        const std::string first = NumberField(r.listing.Get(0), r.textColumn);
+        const std::string second = NumberField(r.listing.Get(1), r.textColumn);
+        if (!LineNumbersReadable(first, second)) {
+            // Typically an unnumbered file whose first line is indented: the
+            // second line's number field then takes in part of its text.
+            throw CliError(ListingSubject(r) + ": cannot read the line numbers of the first two " +
+                           "lines ('" + first + "' and '" + second +
+                           "'); only listings whose line numbers step by 1 to 10 are analysed");
+        }
         throw CliError(ListingSubject(r) + ": the line numbers step by " +
                        std::to_string(r.lineStep) + "; only steps of 1 to 10 are analysed");
     }

@@ -224,6 +224,7 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
     dir.Write("zero.c", "0 a\n1 b\n");
     dir.Write("empty/readme", "x\n");
     dir.Write("blank.c", "\n\n");
+    dir.Write("indented.c", "    x = 1;\ny = 2;\n");
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -246,6 +247,9 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"blank.c", "blank.c"}, "the 2 files: fewer than two non-blank lines, nothing to compare"},
         {{"big.c"}, "'big.c' line 1: the line number 12345678901 does not fit in 32 bits"},
         {{"step.c"}, "'step.c': the line numbers step by 20; only steps of 1 to 10 are analysed"},
+        {{"indented.c"},
+         "'indented.c': cannot read the line numbers of the first two lines ('1' and '2 y ='); "
+         "only listings whose line numbers step by 1 to 10 are analysed"},
         {{"zero.c"},
          "'zero.c': the first line is numbered 0; only listings numbered from 1 up "
          "are analysed"},
