@@ -30,6 +30,7 @@
 
 #include "Anchors.h"
 #include "DupDetector.h"
+#include "SplitLayout.h"
 #include "StringList.h"
 
 class QAction;
@@ -198,6 +199,8 @@ private:
     // Connections of the views' own signals (match list, scroll bar);
     // defined in Unit1Views.cpp with the handlers they drive.
     void ConnectViewHandlers();
+    // The common steps of both split commands, with the panes' new places.
+    void ShowSplit(bool vertical, const twinscope::SplitPanes& panes);
     void ApplyStartupConfiguration(const LaunchInfo& launch);
     void CreateDetector();
     void StartupRun();

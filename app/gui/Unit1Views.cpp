@@ -125,48 +125,35 @@ void FillPanes(QPlainTextEdit* re1, QPlainTextEdit* re2, const std::optional<Str
 }  // namespace
 
 void TForm1::SplitVertButtonClick() {
-    State.SplitShown = true;
-    State.VerticalSplit = true;
-    Label1->show();
-    SourceRE->hide();
-    const SplitPanes panes =
-        SplitVerticalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(), DupListBox->y());
-    SetRect(RE1, panes.re1);
-    SetRect(RE2, panes.re2);
-    SetPaneScrollBars(*RE1, true);
-    SetPaneScrollBars(*RE2, true);
-    FillPanes(RE1, RE2, SourceLines);
-    RE1->show();
-    RE2->show();
-    Sel1 = {};
-    Sel2 = {};
-    SplitVertButton->setEnabled(false);
-    ActionSplitVertical->setEnabled(false);
-    SplitHorizButton->setEnabled(true);
-    ActionSplitHorizontal->setEnabled(true);
-    PlaceScrollBar();
+    ShowSplit(true, SplitVerticalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(),
+                                        DupListBox->y()));
 }
 
 void TForm1::SplitHorizButtonClick() {
+    ShowSplit(false, SplitHorizontalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(),
+                                           SourceRE->height()));
+}
+
+void TForm1::ShowSplit(bool vertical, const SplitPanes& panes) {
     State.SplitShown = true;
-    State.VerticalSplit = false;
+    State.VerticalSplit = vertical;
     Label1->show();
     SourceRE->hide();
-    const SplitPanes panes =
-        SplitHorizontalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(), SourceRE->height());
     SetRect(RE1, panes.re1);
     SetRect(RE2, panes.re2);
-    SetPaneScrollBars(*RE1, false);
-    SetPaneScrollBars(*RE2, false);
+    // Side by side both scroll bars, one above the other vertical only.
+    SetPaneScrollBars(*RE1, vertical);
+    SetPaneScrollBars(*RE2, vertical);
     FillPanes(RE1, RE2, SourceLines);
     RE1->show();
     RE2->show();
     Sel1 = {};
     Sel2 = {};
-    SplitVertButton->setEnabled(true);
-    ActionSplitVertical->setEnabled(true);
-    SplitHorizButton->setEnabled(false);
-    ActionSplitHorizontal->setEnabled(false);
+    // The command of the split on view is disabled, the other one enabled.
+    SplitVertButton->setEnabled(!vertical);
+    ActionSplitVertical->setEnabled(!vertical);
+    SplitHorizButton->setEnabled(vertical);
+    ActionSplitHorizontal->setEnabled(vertical);
     PlaceScrollBar();
 }
 
