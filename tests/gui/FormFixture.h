@@ -69,4 +69,17 @@ public:
     }
 };
 
+// The lines, each followed by a line feed: the text of a test file.
+inline std::string Lines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& line : lines) {
+        text += line + "\n";
+    }
+    return text;
+}
+
+// Five distinct statements: a block long enough for the default threshold.
+inline const std::vector<std::string> kBlock = {"alpha = 1;", "beta = alpha + 2;", "gamma(beta);",
+                                                "delta = gamma * 3;", "return delta;"};
+
 }  // namespace twinscope::guitest

@@ -20,6 +20,8 @@
 
 using twinscope::kNoHeaderRow;
 using twinscope::guitest::FormFixture;
+using twinscope::guitest::kBlock;
+using twinscope::guitest::Lines;
 
 namespace {
 
@@ -43,18 +45,6 @@ QStringList ViewLines(const QPlainTextEdit* view) {
     }
     return lines;
 }
-
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        text += line + "\n";
-    }
-    return text;
-}
-
-// Five distinct statements: a block long enough for the default threshold.
-const std::vector<std::string> kBlock = {"alpha = 1;", "beta = alpha + 2;", "gamma(beta);",
-                                         "delta = gamma * 3;", "return delta;"};
 
 void RunMultiFile(FormFixture& f, std::vector<std::string> names) {
     f.dialogs.multiFileAnswers.push_back(std::move(names));

@@ -15,19 +15,10 @@
 #include "GuiTestRegistry.h"
 
 using twinscope::guitest::FormFixture;
+using twinscope::guitest::kBlock;
+using twinscope::guitest::Lines;
 
 namespace {
-
-std::string Lines(const std::vector<std::string>& lines) {
-    std::string text;
-    for (const auto& line : lines) {
-        text += line + "\n";
-    }
-    return text;
-}
-
-const std::vector<std::string> kBlock = {"alpha = 1;", "beta = alpha + 2;", "gamma(beta);",
-                                         "delta = gamma * 3;", "return delta;"};
 
 std::string ReadBytes(const std::string& path) {
     QFile file(QString::fromStdString(path));
