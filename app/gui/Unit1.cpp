@@ -55,15 +55,31 @@ QFont DesignFont(const char* family, QFont::StyleHint hint, int pixelSize) {
 
 // Where the design's font is missing, its stand-in may be wider; a narrower
 // cut of the same family keeps a caption whole within its designed bounds.
-void FitCaption(QLabel* label) {
+// The stand-in fonts of this platform are often wider than the designed
+// ones: narrow the font where the family has condensed faces, and failing
+// that widen the label away from its anchored side, so the caption is whole.
+void FitCaption(QLabel* label, bool anchoredRight) {
+    auto fits = [label] {
+        return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
+    };
     for (int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {
-        if (QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width()) {
+        if (fits()) {
             return;
         }
         QFont narrower = label->font();
         narrower.setStretch(stretch);
         label->setFont(narrower);
     }
+    if (fits()) {
+        return;
+    }
+    QFont designed = label->font();
+    designed.setStretch(QFont::Unstretched);
+    label->setFont(designed);
+    const int needed = QFontMetrics(designed).horizontalAdvance(label->text()) + 2;
+    const int extra = needed - label->width();
+    label->setGeometry(anchoredRight ? label->x() - extra : label->x(), label->y(), needed,
+                       label->height());
 }
 
 }  // namespace
@@ -156,7 +172,8 @@ void TForm1::BuildComponents() {
     label1Font.setBold(true);
     Label1->setFont(label1Font);
     Label2->setFont(DesignFont("Arial", QFont::SansSerif, 12));
-    FitCaption(Label2);
+    FitCaption(Label1, false);
+    FitCaption(Label2, true);
     ThresholdEdit->setFont(DesignFont("Courier New", QFont::Monospace, 12));
 
     QPalette red = Label1->palette();
