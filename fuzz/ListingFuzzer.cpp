@@ -1,0 +1,215 @@
+// Fuzz target for the listing path: the bytes of a source file as the Load
+// command and the multi-file join read them, through preparation,
+// translation in both modes, the diagonal scan and the match list.
+//
+// Allowed outcomes: a prepared listing, or the ConversionError that
+// PrepareListing documents for a leading number beyond 32 bits. Any other
+// exception escapes and ends the run as a crash, and so does every property
+// below that fails. (PrepareListing's padding error needs more than 1 GiB of
+// padding, far beyond any input a fuzzer feeds, so it counts as a crash too.)
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "DupDetector.h"
+#include "Errors.h"
+#include "FuzzCheck.h"
+#include "Listing.h"
+#include "ListingRows.h"
+#include "MatchScan.h"
+#include "MultiFile.h"
+#include "Report.h"
+#include "StringList.h"
+#include "Text.h"
+
+using namespace twinscope;
+using twinscope::fuzz::Check;
+
+namespace {
+
+// The plain scan is quadratic; beyond this many lines one input would take
+// too long for a fuzzer.
+constexpr int kMaxPlainScanLines = 2000;
+
+// Threshold 2, the smallest any caller passes, so that most runs are listed.
+constexpr int kThreshold = 2;
+
+const StringList kBlockRules{"/* */"};
+const StringList kAppendedRules{"//"};
+StringList MakeWholeLineRules() {
+    StringList rules;
+    rules.Append("#", 1);
+    return rules;
+}
+const StringList kWholeLineRules = MakeWholeLineRules();
+
+// Reading for the multi-file join drops blank lines on the way; it must keep
+// exactly the lines that loading plus blank-line deletion keeps, with their
+// physical line numbers, or header rows and editor positions drift.
+void CheckJoinReading(std::string_view bytes, const StringList& loaded) {
+    StringList kept;
+    std::vector<int> fileLines;
+    const int n = AppendNonBlankLines(bytes, kept, fileLines);
+    Check(n == kept.Count() && fileLines.size() == static_cast<std::size_t>(n),
+          "AppendNonBlankLines: count differs from the lines it appended");
+    int k = 0;
+    for (int i = 0; i < loaded.Count(); ++i) {
+        if (IsBlankText(loaded.Get(i)))
+            continue;
+        Check(k < n, "AppendNonBlankLines kept fewer lines than LoadFromBytes");
+        Check(kept.Get(k) == loaded.Get(i), "AppendNonBlankLines: line text differs");
+        Check(fileLines[static_cast<std::size_t>(k)] == i + 1,
+              "AppendNonBlankLines: wrong physical line number");
+        ++k;
+    }
+    Check(k == n, "AppendNonBlankLines kept more lines than LoadFromBytes");
+}
+
+// What every prepared listing looks like: digits from column 1, strictly
+// increasing numbers of one width, so that line numbers can be found by
+// binary search.
+void CheckPreparedListing(const StringList& listing, int textColumn) {
+    Check(textColumn >= 2, "TextColumn below 2 for a non-empty listing");
+    std::size_t width = 0;
+    long long prev = -1;
+    for (int i = 0; i < listing.Count(); ++i) {
+        const std::string& line = listing.Get(i);
+        Check(!IsBlankText(line), "prepared listing holds a blank line");
+        std::size_t d = 0;
+        while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
+            ++d;
+        Check(d > 0, "prepared line does not begin with a digit");
+        if (i == 0)
+            width = d;
+        Check(d == width, "number fields of the prepared listing differ in width");
+        const long long v = LeadingNumberOf(line);
+        Check(v > prev, "line numbers of the prepared listing do not increase");
+        prev = v;
+    }
+}
+
+void CheckScans(const std::vector<int>& classes, int thresholdLess1,
+                const std::vector<std::string>* detectorIndicators) {
+    const std::span<const int> span(classes.data(), classes.size());
+    const ScanResult plain = ScanDiagonalsPlain(span, thresholdLess1);
+    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1);
+    Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
+    if (detectorIndicators != nullptr)
+        Check(*detectorIndicators == plain.indicators,
+              "BuildMatchIndicators differs from the plain scan");
+}
+
+void CheckMatchLines(const DupDetector& d, const std::vector<std::string>& lines,
+                     const StringList& listing) {
+    for (const std::string& line : lines) {
+        const MatchLineParts parts = ParseMatchLine(line);
+        Check(parts.length >= 2 && parts.length <= d.MaxMatch,
+              "match line length outside 2..MaxMatch");
+        Check(static_cast<int>(parts.first.size()) == d.LineNoWidth &&
+                  static_cast<int>(parts.second.size()) == d.LineNoWidth,
+              "match line copy field not LineNoWidth characters");
+        Check(CompareBytes(parts.first, parts.second) < 0,
+              "match line: first copy does not precede the second");
+        Check(line == "Matched " + IntToStr(parts.length) + " executable lines starting at " +
+                          parts.first + " and " + parts.second,
+              "match line does not read back as it was written");
+        for (const std::string& start : {parts.first, parts.second}) {
+            Check(!d.RunEndLineNo(parts.length, start).empty(),
+                  "RunEndLineNo empty for a copy of a listed match");
+            Check(d.RunEndLineNo(1, start) == start, "RunEndLineNo(1, X) is not X");
+            // The report and the views find the copy's row by its number.
+            Check(RowOfLineNumber(listing, LeadingNumberOf(start)).has_value(),
+                  "no listing row carries the line number of a listed copy");
+        }
+    }
+}
+
+void CheckTranList(const DupDetector& d) {
+    Check(d.LineCount == d.TranList.Count(), "LineCount differs from the TranList size");
+    Check(d.LineClass && static_cast<int>(d.LineClass->size()) == d.LineCount,
+          "LineClass missing or of the wrong size");
+    Check(d.TextStart == d.LineNoWidth + 2, "TextStart is not LineNoWidth + 2");
+    for (int k = 0; k < d.LineCount; ++k) {
+        const std::string& entry = d.TranList.Get(k);
+        Check(static_cast<int>(entry.size()) > d.LineNoWidth + 1,
+              "TranList entry without translated text");
+        Check(static_cast<unsigned char>(entry.back()) > ' ',
+              "TranList entry ends in a blank or control byte");
+        if (k > 0) {
+            Check(CompareBytes(CopyView(d.TranList.Get(k - 1), 1, d.LineNoWidth),
+                               CopyView(entry, 1, d.LineNoWidth)) < 0,
+                  "TranList line numbers do not increase");
+        }
+    }
+    // Equal classes exactly for equal comparable texts, numbered in text order.
+    const std::vector<int>& classes = *d.LineClass;
+    for (int k = 1; k < d.LineCount; ++k) {
+        const int order = CompareTranText(d.TranList, k - 1, k, d.TextStart);
+        const int c1 = classes[static_cast<std::size_t>(k - 1)];
+        const int c2 = classes[static_cast<std::size_t>(k)];
+        Check((order < 0) == (c1 < c2) && (order == 0) == (c1 == c2),
+              "line classes disagree with the order of the texts");
+    }
+}
+
+void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
+    DupDetector d(kThreshold, naturalMode, &kBlockRules, &kAppendedRules, &kWholeLineRules);
+    d.BuildTranList(textColumn, listing);
+    if (!d.HasLines())
+        return;
+    CheckTranList(d);
+    d.BuildMatchIndicators();
+    Check(d.MatchIndicators && static_cast<int>(d.MatchIndicators->size()) == d.LineCount,
+          "MatchIndicators missing or of the wrong size");
+    Check(d.MaxMatch == 0 || (d.MaxMatch >= kThreshold && d.MaxMatch < d.LineCount),
+          "MaxMatch outside threshold..LineCount-1");
+    std::vector<std::string> lines;
+    d.FillMatchList(lines);
+    Check((d.MaxMatch == 0) == lines.empty(), "match list and MaxMatch disagree");
+    CheckMatchLines(d, lines, listing);
+
+    if (d.LineCount <= kMaxPlainScanLines) {
+        CheckScans(*d.LineClass, d.ThresholdLess1, &*d.MatchIndicators);
+        CheckScans(*d.LineClass, 4, nullptr);
+    }
+
+    // A reset detector translates the same listing to the same result.
+    const StringList tranList = d.TranList;
+    const std::vector<std::string> indicators = *d.MatchIndicators;
+    d.Reset(kThreshold);
+    Check(!d.HasLines() && !d.LineClass && !d.MatchIndicators, "Reset left results behind");
+    d.BuildTranList(textColumn, listing);
+    d.BuildMatchIndicators();
+    Check(d.TranList == tranList && *d.MatchIndicators == indicators,
+          "a second analysis after Reset differs from the first");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    StringList listing;
+    listing.LoadFromBytes(bytes);
+    CheckJoinReading(bytes, listing);
+
+    int textColumn = 0;
+    try {
+        textColumn = PrepareListing(listing);
+    } catch (const ConversionError&) {
+        return 0;
+    }
+    if (listing.Empty()) {
+        Check(textColumn == 0, "TextColumn not 0 for an empty listing");
+        return 0;
+    }
+    CheckPreparedListing(listing, textColumn);
+    if (textColumn < 2)
+        return 0;
+    Analyse(false, textColumn, listing);
+    Analyse(true, textColumn, listing);
+    return 0;
+}
