@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <optional>
@@ -113,14 +114,46 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, slash);
 }
 
+// The file a chain of symbolic links ends at (path itself when it is no
+// link): the rename must replace that file, not the link, which would
+// otherwise turn into a plain file and leave its target stale. A link whose
+// target does not exist yet ends at that target, so the report is created
+// where the link points.
+std::string FinalTarget(const std::string& path) {
+    // The limit the kernel itself puts on link chains.
+    constexpr int kMaxLinks = 40;
+    std::string current = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        struct stat st {};
+        if (::lstat(current.c_str(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return current;
+        // Some file systems report no size for links; a target never
+        // exceeds PATH_MAX, and a longer read means the link changed.
+        std::string target(
+            static_cast<std::size_t>(st.st_size > PATH_MAX ? st.st_size : PATH_MAX) + 1, '\0');
+        const ssize_t n = ::readlink(current.c_str(), target.data(), target.size());
+        if (n < 0)
+            FailWrite(path, errno);
+        if (static_cast<std::size_t>(n) == target.size())
+            FailWrite(path, ENAMETOOLONG);
+        target.resize(static_cast<std::size_t>(n));
+        if (target.empty())
+            FailWrite(path, ENOENT);
+        current = target.front() == '/' ? target : FolderOf(current) + "/" + target;
+    }
+    FailWrite(path, ELOOP);
+}
+
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (path.empty())
         FailWrite(path, ENOENT);
-    const std::string folder = FolderOf(path);
+    // Errors name the path as given; the work happens at the link's target.
+    const std::string target = FinalTarget(path);
+    const std::string folder = FolderOf(target);
     const std::string base =
-        path.substr(path.rfind('/') == std::string::npos ? 0 : path.rfind('/') + 1);
+        target.substr(target.rfind('/') == std::string::npos ? 0 : target.rfind('/') + 1);
     if (base.empty())
         FailWrite(path, EISDIR);
 
@@ -129,7 +162,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     mode_t mode = 0666;
     bool keepMode = false;
     struct stat old {};
-    if (::stat(path.c_str(), &old) == 0) {
+    if (::stat(target.c_str(), &old) == 0) {
         if (S_ISDIR(old.st_mode))
             FailWrite(path, EISDIR);
         mode = old.st_mode & 07777;
@@ -175,7 +208,7 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         ::unlink(temp.c_str());
         FailWrite(path, err);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         const int err = errno;
         ::unlink(temp.c_str());
         FailWrite(path, err);

@@ -51,6 +51,8 @@ std::string SingleFileNameOf(const ReportInput& input);
 // Writes bytes to path through a temporary file in the same folder, flushed
 // to disk, and a rename, so a failed write leaves an existing file untouched
 // and no temporary file behind. An existing file's permission bits are kept.
+// A symbolic link stays a link: the file it points to is replaced (or created,
+// for a dangling link).
 // Raises WriteError ("Cannot write PATH: reason").
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
 

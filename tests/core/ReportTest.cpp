@@ -240,6 +240,47 @@ TEST_F(WriteFileAtomicallyTest, AWriteThatFailsHalfwayKeepsTheOldReport) {
     EXPECT_EQ(EntriesInDir(), 1);
 }
 
+TEST_F(WriteFileAtomicallyTest, ASymbolicLinkKeepsPointingAtTheReplacedFile) {
+    namespace fs = std::filesystem;
+    fs::create_directory(dir_ / "real");
+    std::ofstream(dir_ / "real" / "report.txt", std::ios::binary) << "old\r\n";
+    ::chmod((dir_ / "real" / "report.txt").c_str(), 0640);
+    // A relative link to a relative link, each resolved from its own folder.
+    fs::create_symlink("real/report.txt", dir_ / "inner");
+    fs::create_symlink("../inner", dir_ / "real" / "outer");
+    WriteFileAtomically((dir_ / "real" / "outer").string(), "new\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "real" / "outer"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "inner"));
+    EXPECT_EQ(Read(dir_ / "real" / "report.txt"), "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat((dir_ / "real" / "report.txt").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "real"), fs::directory_iterator()), 2);
+
+    // A dangling link gets its file created where it points.
+    fs::create_symlink("real/fresh.txt", dir_ / "dangling");
+    WriteFileAtomically((dir_ / "dangling").string(), "x\r\n");
+    EXPECT_TRUE(fs::is_symlink(dir_ / "dangling"));
+    EXPECT_EQ(Read(dir_ / "real" / "fresh.txt"), "x\r\n");
+
+    // A loop and a link to a folder are errors that name the path given.
+    fs::create_symlink("loop-b", dir_ / "loop-a");
+    fs::create_symlink("loop-a", dir_ / "loop-b");
+    fs::create_directory_symlink("real", dir_ / "folder-link");
+    for (const char* name : {"loop-a", "folder-link"}) {
+        const std::string path = (dir_ / name).string();
+        try {
+            WriteFileAtomically(path, "data\r\n");
+            ADD_FAILURE() << "no error for " << path;
+        } catch (const WriteError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path + ": ", 0), 0u)
+                << e.what();
+        }
+    }
+    EXPECT_TRUE(fs::is_symlink(dir_ / "loop-a"));
+    EXPECT_TRUE(fs::is_symlink(dir_ / "folder-link"));
+}
+
 TEST_F(WriteFileAtomicallyTest, AReadOnlyFolderKeepsTheOldReport) {
     if (::geteuid() == 0)
         GTEST_SKIP() << "permissions do not bind the superuser";
