@@ -126,8 +126,8 @@ void CheckNumbering(AnalysisResult& r) {
             // Typically an unnumbered file whose first line is indented: the
             // second line's number field then takes in part of its text.
             throw CliError(ListingSubject(r) + ": cannot read the line numbers of the first two " +
-                           "lines ('" + first + "' and '" + second +
-                           "'); only listings whose line numbers step by 1 to 10 are analysed");
+                           "lines (" + Quoted(first) + " and " + Quoted(second) +
+                           "); only listings whose line numbers step by 1 to 10 are analysed");
         }
         throw CliError(ListingSubject(r) + ": the line numbers step by " +
                        std::to_string(r.lineStep) + "; only steps of 1 to 10 are analysed");
@@ -137,7 +137,7 @@ void CheckNumbering(AnalysisResult& r) {
     // older content.
     const std::string_view head = StripView(CopyView(r.listing.Get(0), 1, r.textColumn - 1));
     if (StrToIntDef(head, -1) <= 0 && Find(" ", head) - 1 < 1) {
-        throw CliError(ListingSubject(r) + ": the first line is numbered " + std::string(head) +
+        throw CliError(ListingSubject(r) + ": the first line is numbered " + OneLine(head) +
                        "; only listings numbered from 1 up are analysed");
     }
 }

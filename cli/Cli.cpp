@@ -65,7 +65,7 @@ public:
         last_ = now;
         shown_ = true;
         std::string text = "\r\033[KReading " + std::to_string(index + 1) + "/" +
-                           std::to_string(count) + " " + name;
+                           std::to_string(count) + " " + OneLine(name);
         if (text.size() > 84)
             text = text.substr(0, 84);
         streams_.writeErr(text);
@@ -181,7 +181,8 @@ int Run(const std::vector<std::string>& args, const std::string& programPath,
     } catch (const std::exception& e) {
         failure = e.what();
     }
-    streams.writeErr("twinscope-cli: " + failure + "\n");
+    // Engine messages may quote file names or text: they stay on one line too.
+    streams.writeErr("twinscope-cli: " + OneLine(failure) + "\n");
     return kExitError;
 }
 

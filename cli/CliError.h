@@ -5,6 +5,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace twinscope::cli {
 
@@ -13,9 +14,48 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// text with its control bytes escaped (\n, \r, \t, \v, \f, else \xHH), so
+// that a name or a line of a file cannot break a message across lines or
+// steer the terminal. Other bytes stay as they are.
+inline std::string OneLine(std::string_view text) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(text.size());
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c >= 0x20 && c != 0x7F) {
+            out += ch;
+            continue;
+        }
+        out += '\\';
+        switch (c) {
+            case '\n':
+                out += 'n';
+                break;
+            case '\r':
+                out += 'r';
+                break;
+            case '\t':
+                out += 't';
+                break;
+            case '\v':
+                out += 'v';
+                break;
+            case '\f':
+                out += 'f';
+                break;
+            default:
+                out += 'x';
+                out += kHex[c >> 4];
+                out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
 // 'name' in single quotes, for messages.
-inline std::string Quoted(const std::string& name) {
-    return "'" + name + "'";
+inline std::string Quoted(std::string_view name) {
+    return "'" + OneLine(name) + "'";
 }
 
 }  // namespace twinscope::cli

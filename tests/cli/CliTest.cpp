@@ -268,6 +268,31 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
     EXPECT_EQ(Run({"-q", "later.c"}).status, 0);
 }
 
+TEST_F(Cli, ControlBytesInNamesAndFieldsKeepAnErrorOnOneLine) {
+    // Line ends, TABs and escape bytes in a file name or in the text of a
+    // listing are shown escaped; other bytes (here a non-UTF-8 one) as they are.
+    dir.Write("odd\x1b[2Jname\xff.c", "    x = 1;\ny\x1b\v= 2;\n");
+    dir.Write("tab\tdir/readme", "x\n");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"no\nsuch\r.c"}, "cannot open 'no\\nsuch\\r.c': No such file or directory"},
+        {{"-t", "3\n4", "a.c"}, "bad threshold '3\\n4': expected a whole number of 2 or more"},
+        {{"--format", "\x7f"}, "bad value '\\x7f' for --format: expected text or json"},
+        {{"tab\tdir"}, "no matching files in directory 'tab\\tdir'"},
+        {{"odd\x1b[2Jname\xff.c"},
+         "'odd\\x1b[2Jname\xff.c': cannot read the line numbers of the first two lines ('1' and "
+         "'2 y\\x1b\\v='); only listings whose line numbers step by 1 to 10 are analysed"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Run(c.args);
+        EXPECT_EQ(r.status, 2) << c.err;
+        EXPECT_EQ(r.out, "") << c.err;
+        EXPECT_EQ(r.err, "twinscope-cli: " + c.err + "\n");
+    }
+}
+
 TEST_F(Cli, AnEmptyTranslatedListIsNotAnError) {
     dir.Write("c.c", "/* all\n   comment */\n");
     dir.Write("rules.ini", "[BlockComment]\nC=/* */\n");
