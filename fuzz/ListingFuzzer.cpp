@@ -13,6 +13,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "DupDetector.h"
@@ -105,6 +107,12 @@ void CheckScans(const std::vector<int>& classes, int thresholdLess1,
 
 void CheckMatchLines(const DupDetector& d, const std::vector<std::string>& lines,
                      const StringList& listing) {
+    // Line-number field -> TranList position; fields are unique (they increase).
+    std::unordered_map<std::string, int> position;
+    auto field = [&](int k) { return std::string(CopyView(d.TranList.Get(k), 1, d.LineNoWidth)); };
+    for (int k = 0; k < d.LineCount; ++k)
+        position.emplace(field(k), k);
+    std::unordered_set<std::string> rowsFound;
     for (const std::string& line : lines) {
         const MatchLineParts parts = ParseMatchLine(line);
         Check(parts.length >= 2 && parts.length <= d.MaxMatch,
@@ -118,12 +126,18 @@ void CheckMatchLines(const DupDetector& d, const std::vector<std::string>& lines
                           parts.first + " and " + parts.second,
               "match line does not read back as it was written");
         for (const std::string& start : {parts.first, parts.second}) {
-            Check(!d.RunEndLineNo(parts.length, start).empty(),
-                  "RunEndLineNo empty for a copy of a listed match");
-            Check(d.RunEndLineNo(1, start) == start, "RunEndLineNo(1, X) is not X");
+            const auto at = position.find(start);
+            Check(at != position.end(), "match line names a line that is not in TranList");
+            const int last = at->second + parts.length - 1;
+            Check(last < d.LineCount, "a listed copy runs past the end of TranList");
+            const std::string end = d.RunEndLineNo(parts.length, start);
+            Check(!end.empty(), "RunEndLineNo empty for a copy of a listed match");
+            Check(end == field(last), "RunEndLineNo names the wrong last line");
             // The report and the views find the copy's row by its number.
-            Check(RowOfLineNumber(listing, LeadingNumberOf(start)).has_value(),
-                  "no listing row carries the line number of a listed copy");
+            if (rowsFound.insert(start).second) {
+                Check(RowOfLineNumber(listing, LeadingNumberOf(start)).has_value(),
+                      "no listing row carries the line number of a listed copy");
+            }
         }
     }
 }
