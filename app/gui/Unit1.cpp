@@ -60,7 +60,8 @@ QFont DesignFont(const char* family, QFont::StyleHint hint, int pixelSize) {
 // that widen the label away from its anchored side, so the caption is whole.
 void FitCaption(QLabel* label, bool anchoredRight) {
     auto fits = [label] {
-        return QFontMetrics(label->font()).horizontalAdvance(label->text()) <= label->width();
+        return QFontMetrics(label->font()).horizontalAdvance(label->text()) <=
+               label->contentsRect().width();
     };
     for (int stretch : {QFont::SemiCondensed, QFont::Condensed, QFont::ExtraCondensed}) {
         if (fits()) {
@@ -76,7 +77,9 @@ void FitCaption(QLabel* label, bool anchoredRight) {
     QFont designed = label->font();
     designed.setStretch(QFont::Unstretched);
     label->setFont(designed);
-    const int needed = QFontMetrics(designed).horizontalAdvance(label->text()) + 2;
+    const QMargins margins = label->contentsMargins();
+    const int needed = QFontMetrics(designed).horizontalAdvance(label->text()) + 2 +
+                       margins.left() + margins.right();
     const int extra = needed - label->width();
     label->setGeometry(anchoredRight ? label->x() - extra : label->x(), label->y(), needed,
                        label->height());
@@ -172,6 +175,12 @@ void TForm1::BuildComponents() {
     label1Font.setBold(true);
     Label1->setFont(label1Font);
     Label2->setFont(DesignFont("Arial", QFont::SansSerif, 12));
+    // The designed "Threshold :" reaches under the box beside it; its text
+    // keeps clear of the box so that the colon is not covered.
+    const int underBox = Label2->geometry().right() - ThresholdEdit->x() + 1;
+    if (underBox > 0) {
+        Label2->setContentsMargins(0, 0, underBox + 1, 0);
+    }
     FitCaption(Label1, false);
     FitCaption(Label2, true);
     ThresholdEdit->setFont(DesignFont("Courier New", QFont::Monospace, 12));

@@ -285,6 +285,41 @@ private slots:
         }
     }
 
+    // Stand-in fonts differ from the designed ones; whatever font stands in,
+    // a caption is drawn whole and no other control covers any of it. Checked
+    // with the split shown, so that Label1 and the scroll bar are in place.
+    void captionsAreWholeAndClearOfOtherControls() {
+        FormFixture f;
+        TForm1& form = f.Create();
+        f.Activate();
+        form.SplitVertButtonClick();
+        const QList<QWidget*> controls = {
+            form.DupListBox,      form.ThresholdEdit,    form.LoadButton,
+            form.SplitVertButton, form.SplitHorizButton, form.VScrollBar,
+            form.StatusBar,       form.Label1,           form.Label2};
+        for (QLabel* label : {form.Label1, form.Label2}) {
+            QVERIFY(label->isVisible());
+            const QRect local =
+                label->style()->itemTextRect(label->fontMetrics(), label->contentsRect(),
+                                             int(label->alignment()), true, label->text());
+            QVERIFY2(label->rect().contains(local),
+                     qPrintable(label->objectName() + " cuts its caption"));
+            const QRect drawn = local.translated(label->pos());
+            for (const QWidget* other : controls) {
+                if (other != label && other->isVisible()) {
+                    QVERIFY2(!drawn.intersects(other->geometry()),
+                             qPrintable(other->objectName() + " covers the caption of " +
+                                        label->objectName()));
+                }
+            }
+        }
+        for (const QPushButton* button :
+             {form.LoadButton, form.SplitVertButton, form.SplitHorizButton}) {
+            QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 4,
+                     qPrintable(button->objectName() + " cuts its caption"));
+        }
+    }
+
     void focusOrder() {
         FormFixture f;
         TForm1& form = f.Create();
