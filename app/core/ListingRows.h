@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "StringList.h"
 
@@ -25,5 +26,20 @@ inline constexpr int kNoHeaderRow = -1;
 // with kNoHeaderRow are passed over; "" when row lies on or before the first
 // header.
 std::string FileOfRow(const StringList& fileList, int row);
+
+// FileOfRow for many rows of one file list: a binary search instead of a
+// walk over every file, so that a report of a large tree does not take
+// (duplicates x files) steps. Refers to fileList, which must outlive it and
+// not change.
+class FileRowIndex {
+public:
+    explicit FileRowIndex(const StringList& fileList);
+    // The same name as FileOfRow(fileList, row).
+    const std::string& FileOf(int row) const;
+
+private:
+    std::vector<const std::string*> names_;  // entries with a header row, in order
+    std::vector<int> stops_;                 // highest header row up to each of them
+};
 
 }  // namespace twinscope

@@ -49,7 +49,8 @@ std::optional<long long> FieldValue(std::string_view field) {
     return v;
 }
 
-std::string FileOfLineNumber(const ReportInput& input, std::string_view field) {
+std::string_view FileOfLineNumber(const ReportInput& input, const FileRowIndex& files,
+                                  std::string_view field) {
     if (input.fileList == nullptr || input.listing == nullptr)
         return {};
     const auto value = FieldValue(field);
@@ -58,7 +59,7 @@ std::string FileOfLineNumber(const ReportInput& input, std::string_view field) {
     const auto row = RowOfLineNumber(*input.listing, *value);
     if (!row)
         return {};
-    return FileOfRow(*input.fileList, *row);
+    return files.FileOf(*row);
 }
 
 }  // namespace
@@ -87,13 +88,15 @@ std::string ReportText(const ReportInput& input) {
         }
         return text;
     }
+    static const StringList kNoFiles;
+    const FileRowIndex files(input.fileList != nullptr ? *input.fileList : kNoFiles);
     for (const auto& line : *input.matchLines) {
         const MatchLineParts parts = ParseMatchLine(line);
         text += parts.runPart;
         text += " from ";
-        text += FileOfLineNumber(input, parts.first);
+        text += FileOfLineNumber(input, files, parts.first);
         text += " and ";
-        text += FileOfLineNumber(input, parts.second);
+        text += FileOfLineNumber(input, files, parts.second);
         text += "\r\n";
     }
     return text;

@@ -94,5 +94,25 @@ TEST(FileOfRow, NamesTheFileOfTheLastHeaderBeforeTheRow) {
     EXPECT_EQ(FileOfRow(StringList{}, 5), "");
 }
 
+TEST(FileRowIndex, AnswersAsFileOfRowForEveryRow) {
+    // Joined listings give header rows in increasing order; the index must
+    // answer as the walk does for any tags, in whatever order they stand.
+    const std::vector<StringList> lists{
+        FileListOf({}),
+        FileListOf({{"a.c", 0}, {"b.c", 40}}),
+        FileListOf({{"none.c", kNoHeaderRow}, {"a.c", 0}, {"e.c", kNoHeaderRow}, {"b.c", 3}}),
+        FileListOf({{"", 0}, {"x", 1}, {"y", 2}, {"z", 9}}),
+        FileListOf({{"late.c", 6}, {"early.c", 2}, {"mid.c", 4}, {"last.c", 8}}),
+        FileListOf({{"e1", kNoHeaderRow}, {"e2", kNoHeaderRow}}),
+    };
+    for (const auto& list : lists) {
+        const FileRowIndex index(list);
+        for (int row = -2; row < 14; ++row) {
+            EXPECT_EQ(index.FileOf(row), FileOfRow(list, row))
+                << "row " << row << " of a list of " << list.Count();
+        }
+    }
+}
+
 }  // namespace
 }  // namespace twinscope
