@@ -172,7 +172,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         keepMode = true;
     }
 
-    std::string temp = folder + "/." + base + ".XXXXXX";
+    // Hidden, and named after the report as far as the length limit of a
+    // name leaves room for the prefix and the random part.
+    std::string temp = folder + "/." + base.substr(0, 200) + ".XXXXXX";
     const int fd = ::mkstemp(temp.data());
     if (fd < 0)
         FailWrite(path, errno);

@@ -195,6 +195,14 @@ TEST_F(WriteFileAtomicallyTest, CreatesAndReplacesKeepingPermissionBits) {
     EXPECT_EQ(EntriesInDir(), 1);  // no temporary file left
 }
 
+TEST_F(WriteFileAtomicallyTest, ANameOfTheLongestLengthIsWritten) {
+    // The temporary file beside it must not need a longer name than allowed.
+    const std::string path = (dir_ / std::string(255, 'r')).string();
+    WriteFileAtomically(path, "one\r\n");
+    EXPECT_EQ(Read(path), "one\r\n");
+    EXPECT_EQ(EntriesInDir(), 1);
+}
+
 TEST_F(WriteFileAtomicallyTest, FailuresNameTheFileAndLeaveNothingBehind) {
     const std::string missingDir = (dir_ / "no-such-dir" / "r.txt").string();
     const std::string aDirectory = (dir_ / "sub").string();
