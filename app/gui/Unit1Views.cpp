@@ -84,10 +84,13 @@ protected:
 void TForm1::ConnectViewHandlers() {
     auto* watcher = new MatchClickWatcher(DupListBox);
     DupListBox->viewport()->installEventFilter(watcher);
-    connect(DupListBox->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, watcher](const QModelIndex& current) {
+    // The selection, not the current line: a list that gets the focus by the
+    // keyboard makes its first line current without selecting it, and that
+    // shows nothing.
+    connect(DupListBox->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this, watcher](const QItemSelection& selected, const QItemSelection&) {
                 watcher->shownByThisPress = true;
-                if (current.isValid()) {
+                if (!selected.isEmpty()) {
                     RunHandler(&TForm1::DupListBoxClick);
                 }
             });
@@ -202,13 +205,13 @@ void TForm1::DupListBoxClick() {
     if (!State.SplitShown || !State.Detector) {
         return;
     }
-    const QModelIndex current = DupListBox->currentIndex();
+    const QModelIndexList selected = DupListBox->selectionModel()->selectedRows();
     const auto& lines = MatchLines();
-    if (!current.isValid() || current.row() >= static_cast<int>(lines.size())) {
+    if (selected.isEmpty() || selected.front().row() >= static_cast<int>(lines.size())) {
         return;
     }
     // "Matched N executable lines starting at X and Y"
-    const std::string& s = lines[static_cast<std::size_t>(current.row())];
+    const std::string& s = lines[static_cast<std::size_t>(selected.front().row())];
     const Pos n = static_cast<Pos>(s.size());
     const Pos p = Find("starting at", s);
     const std::string t = Copy(s, p + 12, n - p - 11);

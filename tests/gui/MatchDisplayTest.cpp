@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QListView>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -239,6 +240,34 @@ private slots:
         QCOMPARE(f.DupListBox->currentIndex().row(), w.MatchRow(kMatchB));
         QCOMPARE(RowsColoured(f.RE1, kBlue), RowRange(99, 105));
         QCOMPARE(RowsColoured(f.RE2, kBlue), RowRange(699, 705));
+    }
+
+    // Tabbing into the list gives it a current line without selecting one;
+    // nothing is shown until the user picks a line.
+    void focusAloneShowsNothing() {
+        ViewTestWindow w;
+        TForm1& f = *w.form;
+        w.Load(TwoMatchListing());
+        f.SplitVertButtonClick();
+        f.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&f));
+        f.LoadButton->setFocus();
+
+        f.DupListBox->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+
+        QVERIFY(f.DupListBox->hasFocus());
+        QCOMPARE(RowsColoured(f.RE1, kBlue), QList<int>());
+        QCOMPARE(RowsColoured(f.RE2, kBlue), QList<int>());
+        QCOMPARE(f.Sel1, PaneSelection{});
+
+        // The first key press then shows the line it selects.
+        QTest::keyClick(f.DupListBox, Qt::Key_Down);
+        QApplication::processEvents();
+        const int selected = f.DupListBox->currentIndex().row();
+        QVERIFY(f.DupListBox->selectionModel()->isRowSelected(selected, QModelIndex()));
+        QCOMPARE(RowsColoured(f.RE1, kBlue),
+                 selected == w.MatchRow(kMatchA) ? RowRange(11, 15) : RowRange(99, 105));
     }
 
     void singleViewSelectionChangesNothing() {
