@@ -52,6 +52,22 @@ std::optional<std::string> DefaultSettingsFile(const std::string& programPath) {
     return LocateSettingsFile(folder + "/twinscope");
 }
 
+// Replacing a file under analysis by its own report would lose the source;
+// the same file is recognised through any path or link that reaches it.
+void CheckReportIsNoInput(const std::string& report, const std::vector<std::string>& files) {
+    struct stat target {};
+    if (::stat(report.c_str(), &target) != 0)
+        return;  // a new file, or one that fails later with its own reason
+    for (const auto& file : files) {
+        struct stat st {};
+        if (::stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+            st.st_ino == target.st_ino) {
+            throw CliError("cannot write report " + Quoted(report) +
+                           ": it is one of the input files");
+        }
+    }
+}
+
 // A progress line on a terminal: rewritten in place, at most ten times a
 // second, and wiped when reading is done.
 class Progress {
@@ -110,6 +126,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     const InputFiles inputs =
         ExpandInputs(options.paths, options.includes.empty() ? DefaultIncludes() : options.includes,
                      options.excludes);
+    if (options.reportFile)
+        CheckReportIsNoInput(*options.reportFile, inputs.files);
 
     AnalysisInput in;
     in.files = inputs.files;

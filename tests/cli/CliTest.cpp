@@ -67,6 +67,31 @@ TEST_F(Cli, SingleFileReportNamesTheFileAsGiven) {
               "Matched 4 executable lines starting at 1 and 6 of src/a.c\r\n");
 }
 
+TEST_F(Cli, AReportIsNeverWrittenOverAnInputFile) {
+    dir.Write("src/a.c", kDup4);
+    dir.Write("src/b.c", kThreeLines);
+    fs::create_symlink("src/b.c", dir.Path() / "link.c");
+    struct Case {
+        std::vector<std::string> args;
+        std::string report;  // as named in the message
+    } cases[] = {
+        {{"--report", "src/a.c", "src/a.c"}, "src/a.c"},
+        {{"--report", "./src/../src/b.c", "src/a.c", "src/b.c"}, "./src/../src/b.c"},
+        {{"--report", "link.c", "src"}, "link.c"},  // the same file through a link
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args{"-t", "4"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 2) << c.report;
+        EXPECT_EQ(r.out, "") << c.report;
+        EXPECT_EQ(r.err, "twinscope-cli: cannot write report '" + c.report +
+                             "': it is one of the input files\n");
+    }
+    EXPECT_EQ(dir.Read("src/a.c"), kDup4);
+    EXPECT_EQ(dir.Read("src/b.c"), kThreeLines);
+}
+
 TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     dir.Write("a.c", kThreeLines);
     dir.Write("e.c", "\n  \n");  // contributes nothing
