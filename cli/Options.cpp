@@ -6,12 +6,15 @@
 
 namespace twinscope::cli {
 
+// The languages of the bundled settings files are among them.
 const std::vector<std::string>& DefaultIncludes() {
     static const std::vector<std::string> patterns{
-        "*.c",   "*.h",     "*.cc",  "*.cpp", "*.cxx", "*.c++", "*.hh",   "*.hpp",
-        "*.hxx", "*.h++",   "*.inl", "*.ipp", "*.m",   "*.mm",  "*.java", "*.cs",
-        "*.js",  "*.ts",    "*.go",  "*.rs",  "*.py",  "*.rb",  "*.php",  "*.swift",
-        "*.kt",  "*.scala", "*.pas", "*.pp",  "*.dpr", "*.sql", "*.nsp",  "*.nsn",
+        "*.c",   "*.h",    "*.cc",  "*.cpp", "*.cxx", "*.c++",   "*.hh",  "*.hpp",   "*.hxx",
+        "*.h++", "*.inl",  "*.ipp", "*.m",   "*.mm",  "*.java",  "*.cs",  "*.js",    "*.ts",
+        "*.go",  "*.rs",   "*.py",  "*.rb",  "*.php", "*.swift", "*.kt",  "*.scala", "*.pas",
+        "*.pp",  "*.dpr",  "*.sql", "*.nsp", "*.nsn", "*.nss",   "*.nsc", "*.nsh",   "*.f",
+        "*.for", "*.f77",  "*.f90", "*.f95", "*.f03", "*.f08",   "*.cob", "*.cbl",   "*.cpy",
+        "*.sh",  "*.bash", "*.pl",  "*.pm",
     };
     return patterns;
 }
@@ -133,7 +136,8 @@ std::string HelpText() {
         if (end == std::string::npos)
             end = patterns.size();
         const std::string word = patterns.substr(start, end - start);
-        if (column > 0 && column + 1 + word.size() > 70) {
+        // The list starts in column 27; lines end by column 80.
+        if (column > 0 && column + 1 + word.size() > 54) {
             wrapped += "\n                          ";
             column = 0;
         } else if (column > 0) {

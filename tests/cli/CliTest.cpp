@@ -196,6 +196,16 @@ TEST_F(Cli, DirectoriesAreWalkedInByteOrderWithIncludesAndExcludes) {
     // in the order given.
     EXPECT_EQ(filesOf({"--include", "*.cpp", "t/notes.txt", "t/src/gen"}),
               "\"files\": [\n    \"t/notes.txt\",\n    \"t/src/gen/g.cpp\"\n  ]");
+
+    // The default endings take the sources of every bundled settings file.
+    for (const char* name : {"l/pay.cob", "l/old.cbl", "l/calc.f", "l/new.f90", "l/run.sh",
+                             "l/tool.pl", "l/prog.nsp", "l/sub.nss", "l/q.sql", "l/u.pas"}) {
+        dir.Write(name, kThreeLines);
+    }
+    EXPECT_EQ(filesOf({"l"}),
+              "\"files\": [\n    \"l/calc.f\",\n    \"l/new.f90\",\n    \"l/old.cbl\",\n"
+              "    \"l/pay.cob\",\n    \"l/prog.nsp\",\n    \"l/q.sql\",\n    \"l/run.sh\",\n"
+              "    \"l/sub.nss\",\n    \"l/tool.pl\",\n    \"l/u.pas\"\n  ]");
 }
 
 TEST_F(Cli, SettingsFileInEachMode) {
