@@ -165,6 +165,8 @@ void TForm1::BuildComponents() {
     // stand-in of the same kind where the family is missing.
     for (QPlainTextEdit* view : {SourceRE, RE1, RE2}) {
         view->setWordWrapMode(QTextOption::NoWrap);
+        // Tab moves along the focus order instead of typing into the listing.
+        view->setTabChangesFocus(true);
         // Qt's text documents have no length limit to raise.
     }
     SourceRE->setFont(DesignFont("Courier New", QFont::Monospace, 13));

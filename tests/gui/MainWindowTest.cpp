@@ -336,6 +336,44 @@ private slots:
         QCOMPARE(chain, designed);
     }
 
+    // The views take no Tab characters: Tab goes on along the focus order,
+    // and the listing on view stays as it was.
+    void tabLeavesTheViews_data() {
+        QTest::addColumn<QString>("view");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("SourceRE") << "SourceRE"
+                                  << "SplitHorizButton";
+        QTest::newRow("RE1") << "RE1"
+                             << "LoadButton";
+        // Split Vertical is disabled while side by side, SourceRE hidden.
+        QTest::newRow("RE2") << "RE2"
+                             << "SplitHorizButton";
+    }
+    void tabLeavesTheViews() {
+        QFETCH(QString, view);
+        QFETCH(QString, next);
+        FormFixture f;
+        f.WriteFile("code.c", CodeWithDuplicates());
+        TForm1& form = f.Create({"F=" + f.Path("code.c")});
+        f.Activate();
+        if (view != "SourceRE") {
+            form.SplitVertButtonClick();
+        }
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        auto* pane = form.findChild<QPlainTextEdit*>(view);
+        QVERIFY(pane != nullptr && pane->isVisible());
+        const QString before = pane->toPlainText();
+        pane->setFocus(Qt::OtherFocusReason);
+        QVERIFY(pane->hasFocus());
+
+        QTest::keyClick(pane, Qt::Key_Tab);
+
+        QCOMPARE(pane->toPlainText(), before);
+        QVERIFY(QApplication::focusWidget() != nullptr);
+        QCOMPARE(QApplication::focusWidget()->objectName(), next);
+    }
+
     void matchListIsAModelView() {
         FormFixture f;
         TForm1& form = f.Create();
