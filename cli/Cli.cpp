@@ -52,20 +52,26 @@ std::optional<std::string> DefaultSettingsFile(const std::string& programPath) {
     return LocateSettingsFile(folder + "/twinscope");
 }
 
-// Replacing a file under analysis by its own report would lose the source;
-// the same file is recognised through any path or link that reaches it.
-void CheckReportIsNoInput(const std::string& report, const std::vector<std::string>& files) {
+// Replacing a file under analysis, or the settings file, by the report would
+// lose it; the same file is recognised through any path or link that reaches it.
+void CheckReportIsNoInput(const std::string& report, const std::vector<std::string>& files,
+                          const std::optional<std::string>& settingsFile) {
     struct stat target {};
     if (::stat(report.c_str(), &target) != 0)
         return;  // a new file, or one that fails later with its own reason
-    for (const auto& file : files) {
+    auto same = [&](const std::string& file) {
         struct stat st {};
-        if (::stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
-            st.st_ino == target.st_ino) {
+        return ::stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
+               st.st_ino == target.st_ino;
+    };
+    for (const auto& file : files) {
+        if (same(file)) {
             throw CliError("cannot write report " + Quoted(report) +
                            ": it is one of the input files");
         }
     }
+    if (settingsFile && same(*settingsFile))
+        throw CliError("cannot write report " + Quoted(report) + ": it is the settings file");
 }
 
 // A progress line on a terminal: rewritten in place, at most ten times a
@@ -111,12 +117,13 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     }
 
     StartupSettings settings;
+    std::optional<std::string> settingsPath;
     if (!options.noSettings) {
-        const std::optional<std::string> path =
+        settingsPath =
             options.settingsFile ? options.settingsFile : DefaultSettingsFile(programPath);
-        if (path) {
-            CheckSettingsReadable(*path);
-            ReadSettings(*path, settings);
+        if (settingsPath) {
+            CheckSettingsReadable(*settingsPath);
+            ReadSettings(*settingsPath, settings);
         }
     }
     const int threshold =
@@ -127,7 +134,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         ExpandInputs(options.paths, options.includes.empty() ? DefaultIncludes() : options.includes,
                      options.excludes);
     if (options.reportFile)
-        CheckReportIsNoInput(*options.reportFile, inputs.files);
+        CheckReportIsNoInput(*options.reportFile, inputs.files, settingsPath);
 
     AnalysisInput in;
     in.files = inputs.files;

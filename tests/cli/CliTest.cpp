@@ -90,6 +90,14 @@ TEST_F(Cli, AReportIsNeverWrittenOverAnInputFile) {
     }
     EXPECT_EQ(dir.Read("src/a.c"), kDup4);
     EXPECT_EQ(dir.Read("src/b.c"), kThreeLines);
+
+    // Nor over the settings file of the run.
+    dir.Write("s.ini", "[CONFIG]\nMINLINES=4\n");
+    const CliResult r = Run({"--settings", "s.ini", "--report", "./s.ini", "src/a.c"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "twinscope-cli: cannot write report './s.ini': it is the settings file\n");
+    EXPECT_EQ(dir.Read("s.ini"), "[CONFIG]\nMINLINES=4\n");
 }
 
 TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
