@@ -63,8 +63,13 @@ struct Walker {
             const std::string path = prefix + name;
             const std::string rel = relative.empty() ? name : relative + "/" + name;
             struct stat st {};
-            if (::lstat(path.c_str(), &st) != 0)
-                continue;  // vanished meanwhile
+            if (::lstat(path.c_str(), &st) != 0) {
+                if (errno == ENOENT)
+                    continue;  // vanished meanwhile
+                // A path too long to reach, say: passing over it would hide
+                // its file from the analysis.
+                throw CliError("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+            }
             if (S_ISDIR(st.st_mode)) {
                 if (!MatchesAny(excludes, name, rel))
                     Walk(path, rel);

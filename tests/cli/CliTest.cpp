@@ -1,5 +1,6 @@
 // twinscope-cli run as a program: exact stdout, stderr, exit status and
 // report bytes on small fixtures.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -214,6 +215,37 @@ TEST_F(Cli, DirectoriesAreWalkedInByteOrderWithIncludesAndExcludes) {
               "\"files\": [\n    \"l/calc.f\",\n    \"l/new.f90\",\n    \"l/old.cbl\",\n"
               "    \"l/pay.cob\",\n    \"l/prog.nsp\",\n    \"l/q.sql\",\n    \"l/run.sh\",\n"
               "    \"l/sub.nss\",\n    \"l/tool.pl\",\n    \"l/u.pas\"\n  ]");
+}
+
+TEST_F(Cli, AFileTooDeepToReadIsAnErrorNotPassedOver) {
+    // A chain of folders whose path outgrows PATH_MAX, built and removed
+    // through descriptors because no path can reach its bottom.
+    dir.Write("d/top.c", kDup4);
+    const std::string part(100, 'p');
+    std::vector<int> fds{::open((dir.Path() / "d").c_str(), O_RDONLY | O_DIRECTORY)};
+    ASSERT_GE(fds.back(), 0);
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_EQ(::mkdirat(fds.back(), part.c_str(), 0700), 0);
+        fds.push_back(::openat(fds.back(), part.c_str(), O_RDONLY | O_DIRECTORY));
+        ASSERT_GE(fds.back(), 0);
+    }
+    const int deep = ::openat(fds.back(), "deep.c", O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(deep, 0);
+    ASSERT_EQ(::write(deep, kThreeLines, 21), 21);
+    ::close(deep);
+
+    const CliResult r = Run({"-t", "4", "d"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err.rfind("twinscope-cli: cannot open 'd/" + part + "/", 0), 0u) << r.err;
+    EXPECT_TRUE(r.err.ends_with("': File name too long\n")) << r.err;
+
+    ::unlinkat(fds.back(), "deep.c", 0);
+    for (std::size_t i = fds.size() - 1; i > 0; --i) {
+        ::close(fds[i]);
+        EXPECT_EQ(::unlinkat(fds[i - 1], part.c_str(), AT_REMOVEDIR), 0);
+    }
+    ::close(fds[0]);
 }
 
 TEST_F(Cli, SettingsFileInEachMode) {
