@@ -59,11 +59,10 @@ std::optional<long long> LineNumberValue(std::string_view text) {
     return value;
 }
 
-// Tells a click on the line that is already current (which shows it again,
+// Tells a click on the line that is already selected (which shows it again,
 // for instance after the panes were scrolled away from it) from the click
-// that made it current (already shown through the change of the current
-// line). Watches the presses on the list's viewport, before the list sees
-// them.
+// that selected it (already shown through the change of the selection).
+// Watches the presses on the list's viewport, before the list sees them.
 class MatchClickWatcher : public QObject {
 public:
     explicit MatchClickWatcher(QObject* parent) : QObject(parent) {}
