@@ -1,7 +1,9 @@
 #include "MatchListModel.h"
 
+#include <QFontMetrics>
 #include <QSize>
 #include <QString>
+#include <algorithm>
 
 namespace twinscope {
 
@@ -20,7 +22,7 @@ QVariant MatchListModel::data(const QModelIndex& index, int role) const {
             // Match lines hold digits and ASCII words only.
             return QString::fromLatin1(lines_[static_cast<std::size_t>(index.row())]);
         case Qt::SizeHintRole:
-            return QSize(0, kItemHeight);
+            return QSize(itemWidth_, kItemHeight);
         default:
             return {};
     }
@@ -29,7 +31,40 @@ QVariant MatchListModel::data(const QModelIndex& index, int role) const {
 void MatchListModel::SetLines(std::vector<std::string> lines) {
     beginResetModel();
     lines_ = std::move(lines);
+    MeasureLines();
     endResetModel();
+}
+
+void MatchListModel::SetFont(const QFont& font) {
+    beginResetModel();
+    font_ = font;
+    MeasureLines();
+    endResetModel();
+}
+
+void MatchListModel::MeasureLines() {
+    itemWidth_ = 0;
+    if (!font_ || lines_.empty()) {
+        return;
+    }
+    // Match lines differ only in their digits, so the longest lines are the
+    // widest; a few of them are measured, not hundreds of thousands.
+    std::size_t longest = 0;
+    for (const std::string& line : lines_) {
+        longest = std::max(longest, line.size());
+    }
+    const QFontMetrics metrics(*font_);
+    int widest = 0;
+    int measured = 0;
+    for (auto it = lines_.rbegin(); it != lines_.rend() && measured < 16; ++it) {
+        if (it->size() == longest) {
+            widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(*it)));
+            ++measured;
+        }
+    }
+    // Room for the margins the item view keeps on both sides of the text.
+    constexpr int kTextMargins = 8;
+    itemWidth_ = widest + kTextMargins;
 }
 
 void MatchListModel::Clear() {

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <QAbstractListModel>
+#include <QFont>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,8 +28,19 @@ public:
     void SetLines(std::vector<std::string> lines);
     void Clear();
 
+    // The font the list shows the lines in. Every row is as wide as the
+    // widest line in it, so that the view scrolls sideways to the end of a
+    // long line instead of cutting it short (the view takes the size of the
+    // first row, the shortest line, for every row).
+    void SetFont(const QFont& font);
+    int ItemWidth() const { return itemWidth_; }
+
 private:
+    void MeasureLines();
+
     std::vector<std::string> lines_;
+    std::optional<QFont> font_;
+    int itemWidth_ = 0;
 };
 
 }  // namespace twinscope

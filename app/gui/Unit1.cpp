@@ -196,6 +196,7 @@ void TForm1::BuildComponents() {
     StatusBar->setPalette(tip);
 
     MatchList = new MatchListModel(this);
+    MatchList->SetFont(DupListBox->font());
     DupListBox->setModel(MatchList);
 
     anchors_.Add(SourceRE, AnchorAll);

@@ -386,6 +386,39 @@ private slots:
                  QString("Matched 5 executable lines starting at 1 and 9"));
     }
 
+    // Match lines of a long listing are wider than the list: each is laid out
+    // whole (not cut short with "...") and the list scrolls sideways to its
+    // end. The first line, which sets the row size of every line, is the
+    // shortest.
+    void longMatchLinesCanBeReadToTheEnd() {
+        FormFixture f;
+        TForm1& form = f.Create();
+        f.Activate();
+        std::vector<std::string> lines(
+            300, "Matched 12345 executable lines starting at 0001234 and 1234567");
+        lines.front() = "Matched 5 executable lines starting at 0000012 and 0000040";
+        form.MatchList->SetLines(lines);
+        QApplication::processEvents();
+
+        QListView* list = form.DupListBox;
+        const QModelIndex last = form.MatchList->index(299);
+        const int needed =
+            list->fontMetrics().horizontalAdvance(QString::fromStdString(lines.back()));
+        QVERIFY(needed > list->viewport()->width());
+        QVERIFY(list->visualRect(last).width() >= needed);
+        QCOMPARE(list->visualRect(last).height(), 15);
+
+        list->scrollTo(last);
+        list->horizontalScrollBar()->setValue(list->horizontalScrollBar()->maximum());
+        QVERIFY(list->horizontalScrollBar()->maximum() > 0);
+        QVERIFY(list->visualRect(last).right() <= list->viewport()->width());
+
+        // A short list again needs no sideways room.
+        form.MatchList->SetLines({"Matched 5 executable lines starting at 12 and 40"});
+        QApplication::processEvents();
+        QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
+    }
+
     // --- Menu ---
 
     void menu() {
