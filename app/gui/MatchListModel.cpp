@@ -62,8 +62,9 @@ void MatchListModel::MeasureLines() {
             ++measured;
         }
     }
-    // Room for the margins the item view keeps on both sides of the text.
-    constexpr int kTextMargins = 8;
+    // Room for the margins the item view keeps on both sides of the text
+    // (a few pixels each, depending on the style).
+    constexpr int kTextMargins = 12;
     itemWidth_ = widest + kTextMargins;
 }
 
