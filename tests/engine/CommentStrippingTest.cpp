@@ -284,6 +284,48 @@ TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLines) {
     }
 }
 
+// The same comparison on lines long enough that the production stripper
+// looks markers up through its indexes of the line and of the texts handed
+// back, rather than by direct search.
+TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLongLines) {
+    struct RuleSet {
+        StringList block;
+        StringList appended;
+        StringList whole;
+    };
+    std::vector<RuleSet> sets;
+    sets.push_back({{"/* */"}, {"//"}, WholeLine({{"#", 1}})});
+    sets.push_back({{"(* *)", "{ }"}, {"//", "#"}, WholeLine({{"x", 3}})});
+    sets.push_back({{"{ }", "(* *)", "/* */"}, {"*", "/ /"}, WholeLine({{"(", 2}, {"", 900}})});
+    sets.push_back({{"ab", "a a", "// /"}, {"b", ""}, WholeLine({{"a", 1}, {"ba", 3}})});
+
+    const std::vector<std::string> pieces = {"/*", "*/", "(*", "*)", "{", "}", "//", "#",
+                                             "/",  "*",  "a",  "b",  " ", "x", "/ /"};
+    std::mt19937 rng(31337);
+    for (auto& s : sets) {
+        DupDetector d(5, false, &s.block, &s.appended, &s.whole);
+        for (int round = 0; round < 400; ++round) {
+            std::string line;
+            const std::size_t target = 500 + rng() % 2500;
+            // Dense markers give many levels; sparse ones give long texts.
+            const unsigned filler = round % 2 ? 300 : 12;
+            while (line.size() < target) {
+                if (rng() % 4 == 0) {
+                    line += pieces[rng() % pieces.size()];
+                } else {
+                    line.append(rng() % filler, rng() % 2 ? 'q' : ' ');
+                }
+            }
+            const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
+            const int open = static_cast<int>(rng() % static_cast<unsigned>(rules + 1)) - 1;
+            const StripOutcome got = Strip(d, line, open);
+            const StripOutcome want = StripByReference(d, line, open);
+            ASSERT_TRUE(got == want)
+                << "round " << round << ", open " << open << ", line size " << line.size();
+        }
+    }
+}
+
 // Texts that deeper levels hand back are long here, so the searches in them
 // run on their indexes; each marker is met right at the end of such a text.
 TEST(StripComments, LongTextsHandedBackByDeeperLevels) {
