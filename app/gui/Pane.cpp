@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include <QPalette>
 #include <QPlainTextDocumentLayout>
 #include <QPlainTextEdit>
 #include <QScrollBar>
@@ -69,6 +70,13 @@ int TextLength(const QPlainTextEdit& pane) {
 }
 
 }  // namespace
+
+void SetBlackOnWhite(QPlainTextEdit& pane) {
+    QPalette palette = pane.palette();
+    palette.setColor(QPalette::Base, Qt::white);
+    palette.setColor(QPalette::Text, Qt::black);
+    pane.setPalette(palette);
+}
 
 void SetPaneScrollBars(QPlainTextEdit& pane, bool withHorizontal) {
     pane.setLineWrapMode(QPlainTextEdit::NoWrap);

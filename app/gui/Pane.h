@@ -17,6 +17,10 @@ class QPlainTextEdit;
 
 namespace twinscope {
 
+// Black text on a white ground whatever the desktop theme: the text is
+// coloured black and blue, which a dark ground would swallow.
+void SetBlackOnWhite(QPlainTextEdit& pane);
+
 // No wrapping, the vertical bar always shown and the horizontal one shown
 // always or never.
 void SetPaneScrollBars(QPlainTextEdit& pane, bool withHorizontal);

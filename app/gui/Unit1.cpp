@@ -22,6 +22,7 @@
 #include "Dialogs.h"
 #include "Listing.h"
 #include "MatchListModel.h"
+#include "Pane.h"
 #include "RunText.h"
 #include "Settings.h"
 #include "Text.h"
@@ -167,6 +168,7 @@ void TForm1::BuildComponents() {
         view->setWordWrapMode(QTextOption::NoWrap);
         // Tab moves along the focus order instead of typing into the listing.
         view->setTabChangesFocus(true);
+        SetBlackOnWhite(*view);
         // Qt's text documents have no length limit to raise.
     }
     SourceRE->setFont(DesignFont("Courier New", QFont::Monospace, 13));

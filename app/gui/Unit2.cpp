@@ -1,6 +1,7 @@
 #include "Unit2.h"
 
 #include "Dialogs.h"
+#include "Pane.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -78,6 +79,7 @@ TForm2::TForm2(QWidget* owner, twinscope::StringList& result, TForm2Services ser
     FilesRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FilesRE->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     FilesRE->setTabChangesFocus(true);
+    twinscope::SetBlackOnWhite(*FilesRE);
     // File drags over the box add names like drags over the rest of the
     // dialog; text dragged within the box still moves as text.
     FilesRE->viewport()->installEventFilter(this);

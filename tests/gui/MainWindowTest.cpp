@@ -27,6 +27,7 @@
 #include "GuiTestRegistry.h"
 #include "HelpViewer.h"
 #include "MatchListModel.h"
+#include "Unit2.h"
 
 using twinscope::guitest::FormFixture;
 
@@ -317,6 +318,32 @@ private slots:
              {form.LoadButton, form.SplitVertButton, form.SplitHorizButton}) {
             QVERIFY2(button->fontMetrics().horizontalAdvance(button->text()) <= button->width() - 4,
                      qPrintable(button->objectName() + " cuts its caption"));
+        }
+    }
+
+    // The views colour text black and blue; on a dark desktop theme the
+    // restored black would vanish into the background. The views keep dark
+    // text on a white ground whatever the theme.
+    void viewsKeepALightGroundOnADarkTheme() {
+        const QPalette original = QApplication::palette();
+        QPalette dark = original;
+        dark.setColor(QPalette::Base, QColor(30, 30, 30));
+        dark.setColor(QPalette::Text, QColor(230, 230, 230));
+        QApplication::setPalette(dark);
+        struct RestorePalette {
+            QPalette palette;
+            ~RestorePalette() { QApplication::setPalette(palette); }
+        } restore{original};
+        FormFixture f;
+        TForm1& form = f.Create();
+        twinscope::StringList result;
+        TForm2 dialog(&form, result, TForm2Services{});
+        QList<QPlainTextEdit*> views = {form.SourceRE, form.RE1, form.RE2};
+        views << dialog.findChild<QPlainTextEdit*>("FilesRE");
+        for (const QPlainTextEdit* view : views) {
+            QVERIFY(view != nullptr);
+            QCOMPARE(view->palette().color(QPalette::Base), QColor(Qt::white));
+            QCOMPARE(view->palette().color(QPalette::Text), QColor(Qt::black));
         }
     }
 
