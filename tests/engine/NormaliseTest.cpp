@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "DupDetector.h"
 #include "Text.h"
@@ -109,6 +112,131 @@ TEST(MaskReferences, MasksEveryParenthesisedReference) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.in);
         EXPECT_EQ(DupDetector::MaskReferences(c.in), c.out);
+    }
+}
+
+// The rules as they are stated, editing the text in place while walking it;
+// the yardstick for the one-pass versions above.
+namespace literal {
+
+std::string CompactBlanks(std::string_view text) {
+    std::string t = Strip(text);
+    for (char& c : t) {
+        if (c == '\t')
+            c = ' ';
+    }
+    bool quoted = false;
+    std::size_t count = 0;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        const char c = t[i];
+        if (quoted) {
+            if (c == '\'')
+                quoted = false;
+            continue;
+        }
+        if (c == ' ') {
+            if (count == 0)
+                start = i;
+            ++count;
+            continue;
+        }
+        if (count >= 2) {
+            t.erase(start + 1, count - 1);
+            i = start + 1;
+        }
+        count = 0;
+        if (c == '\'')
+            quoted = true;
+    }
+    return t;
+}
+
+std::string CleanNaturalLine(const std::string& text) {
+    std::string w = text;
+    const Pos p = Find(" ", text);
+    if (p > 1 && Copy(text, p - 1, 1) == ".")
+        w = CopyFrom(text, p + 1);
+    const Pos q = Find("/*", w);
+    if (q == 0) {
+        if (Copy(w, static_cast<Pos>(w.size()), 1) == "." &&
+            IsLetter(static_cast<unsigned char>(Copy(w, 1, 1).c_str()[0])))
+            return {};
+        return w;
+    }
+    const std::string t = Strip(Copy(w, 1, q - 1));
+    if (t.find('\'') == std::string::npos)
+        return t;
+    const auto apostrophes = std::count(t.begin(), t.end(), '\'');
+    return apostrophes % 2 == 1 ? w : t;
+}
+
+bool PositiveNumber(const std::string& s) {
+    return StrToIntDef(s, -1) > 0;
+}
+
+std::string MaskReference(const std::string& content) {
+    const Pos n = static_cast<Pos>(content.size());
+    const bool letterFirst = IsLetter(static_cast<unsigned char>(content[0]));
+    if (n == 4 && PositiveNumber(content))
+        return "$L";
+    if (letterFirst && content[static_cast<std::size_t>(n - 1)] == '.')
+        return "$L";
+    const Pos slash = Find("/", content);
+    if (slash == 0)
+        return content;
+    if (slash == 5 && PositiveNumber(Copy(content, 1, 4)))
+        return "$L" + CopyFrom(content, slash);
+    if (letterFirst && Copy(content, slash - 1, 1) == ".")
+        return "$L" + CopyFrom(content, slash);
+    return content;
+}
+
+std::string MaskReferences(const std::string& text) {
+    std::string t = text;
+    Pos open = 0;  // 1-based position of the remembered "(", 0 for none
+    Pos i = 1;
+    while (i <= static_cast<Pos>(t.size())) {
+        const char c = t[static_cast<std::size_t>(i - 1)];
+        if (c == '(') {
+            open = i;
+        } else if (c == ')' && open > 0 && i - open > 1) {
+            const std::string content = Copy(t, open + 1, i - open - 1);
+            const std::string r = MaskReference(content);
+            if (r != content) {
+                t = Copy(t, 1, open) + r + CopyFrom(t, i);
+                i = open + static_cast<Pos>(r.size()) + 2;
+                open = 0;
+                continue;
+            }
+        }
+        ++i;
+    }
+    return t;
+}
+
+}  // namespace literal
+
+TEST(Normalise, AgreesWithTheLiteralWalksOnRandomTexts) {
+    const std::vector<std::string> pieces = {
+        "(",  ")", "(", ")",  "0150", "R1.",  "/",    "1",  "A", ".",    " ",    "  ", "\t", "'",
+        "/*", "*", "$", "+1", "x1A",  "0000", "1234", "a.", "#", "\x01", "\xe9", "0",  "X"};
+    std::mt19937 rng(5150);
+    for (int round = 0; round < 20000; ++round) {
+        std::string text;
+        const int count = static_cast<int>(rng() % 14);
+        for (int k = 0; k < count; ++k)
+            text += pieces[rng() % pieces.size()];
+        SCOPED_TRACE(testing::PrintToString(text));
+        ASSERT_EQ(DupDetector::CompactBlanks(text), literal::CompactBlanks(text));
+        ASSERT_EQ(DupDetector::MaskReferences(text), literal::MaskReferences(text));
+        if (!text.empty()) {
+            ASSERT_EQ(DupDetector::MaskReference(text), literal::MaskReference(text));
+        }
+        const std::string stripped = Strip(text);
+        if (!stripped.empty()) {
+            ASSERT_EQ(DupDetector::CleanNaturalLine(stripped), literal::CleanNaturalLine(stripped));
+        }
     }
 }
 
