@@ -1,0 +1,69 @@
+// Fuzz target for the diagonal scan alone: the production scan against the
+// plain one on class arrays straight from the bytes, free of what
+// translation and line classing would let through. The classes need not be
+// numbered 0, 1, 2, ... here; both scans accept any integers.
+//
+//   byte 0   threshold - 1, from 1 to 8
+//   byte 1   how the rest becomes classes:
+//              0: each byte modulo a small alphabet (long runs, many repeats)
+//              1: each byte as it is
+//              2: 32-bit little-endian words (sparse and negative values)
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <span>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "MatchScan.h"
+
+using namespace twinscope;
+using twinscope::fuzz::Check;
+
+namespace {
+
+// The plain scan is quadratic.
+constexpr std::size_t kMaxClasses = 3000;
+
+std::vector<int> Classes(const std::uint8_t* data, std::size_t size, std::uint8_t how) {
+    std::vector<int> classes;
+    switch (how % 3) {
+        case 0: {
+            const int alphabet = 1 + (how / 3) % 8;
+            for (std::size_t i = 0; i < size && classes.size() < kMaxClasses; ++i)
+                classes.push_back(data[i] % alphabet);
+            break;
+        }
+        case 1:
+            for (std::size_t i = 0; i < size && classes.size() < kMaxClasses; ++i)
+                classes.push_back(data[i]);
+            break;
+        default:
+            for (std::size_t i = 0; i + 4 <= size && classes.size() < kMaxClasses; i += 4) {
+                std::uint32_t word = 0;
+                for (int b = 3; b >= 0; --b)
+                    word = (word << 8) | data[i + static_cast<std::size_t>(b)];
+                int value = 0;
+                std::memcpy(&value, &word, sizeof value);
+                classes.push_back(value);
+            }
+            break;
+    }
+    return classes;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 2)
+        return 0;
+    const int thresholdLess1 = 1 + data[0] % 8;
+    const std::vector<int> classes = Classes(data + 2, size - 2, data[1]);
+    const std::span<const int> span(classes.data(), classes.size());
+    const ScanResult plain = ScanDiagonalsPlain(span, thresholdLess1);
+    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1);
+    Check(plain.indicators.size() == classes.size(), "plain scan: one indicator per class");
+    Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
+    return 0;
+}
