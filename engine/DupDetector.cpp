@@ -1,12 +1,24 @@
 #include "DupDetector.h"
 
+#include <limits>
+
 #include "Text.h"
 
 namespace twinscope {
 
+namespace {
+
+// threshold - 1 without overflow. The lowest int keeps its value, which the
+// scan takes, like every threshold below 2, as a threshold of 2.
+int LessOne(int threshold) {
+    return threshold == std::numeric_limits<int>::min() ? threshold : threshold - 1;
+}
+
+}  // namespace
+
 DupDetector::DupDetector(int threshold, bool naturalMode, const StringList* blockRules,
                          const StringList* appendedRules, const StringList* wholeLineRules)
-    : ThresholdLess1(threshold - 1),
+    : ThresholdLess1(LessOne(threshold)),
       NaturalMode(naturalMode),
       AppendedMarkers(appendedRules),
       WholeLineMarkers(wholeLineRules) {
@@ -27,7 +39,7 @@ void DupDetector::Reset(int threshold) {
     LineClass.reset();
     TranList.Clear();
     LineCount = 0;
-    ThresholdLess1 = threshold - 1;
+    ThresholdLess1 = LessOne(threshold);
 }
 
 int DupDetector::ParseBlockRules(const StringList& rules, StringList& starts, StringList& ends) {

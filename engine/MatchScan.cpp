@@ -273,13 +273,15 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     // - Runs are sorted by (length, distance, a) and written out; memory is
     //   O(lines + runs).
     const int lineCount = static_cast<int>(classes.size());
-    const int window = EffectiveThresholdLess1(thresholdLess1) + 1;
+    const int less1 = EffectiveThresholdLess1(thresholdLess1);
     ScanResult result;
     result.indicators.assign(lineCount, std::string());
-    // Two windows need window + 1 lines.
-    if (lineCount <= window) {
+    // Two windows of less1 + 1 lines need less1 + 2 lines. Compared this way
+    // round, the largest thresholds cannot overflow.
+    if (lineCount - 1 <= less1) {
         return result;
     }
+    const int window = less1 + 1;
 
     std::vector<int> s;
     const int alphabet = DenseClasses(classes, s);

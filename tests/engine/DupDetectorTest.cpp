@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <utility>
 #include <vector>
 
@@ -106,6 +107,31 @@ TEST(DupDetector, ResetClearsTheRunAndKeepsTheRules) {
     d.BuildTranList(3, listing);
     EXPECT_EQ(d.TranList, (StringList{"1 int a;", "2 int b;"}));
     EXPECT_EQ(d.LineClass, (std::vector<int>{0, 1}));
+}
+
+// The threshold is not checked, but one less than the lowest int does not
+// exist: the lowest threshold keeps the lowest ThresholdLess1, and like every
+// threshold below 2 it finds the runs of 2 lines and more.
+TEST(DupDetector, LowestThresholdDoesNotWrapAround) {
+    StringList listing{"1 a", "2 a", "3 a"};
+    DupDetector d(INT_MIN, false, nullptr, nullptr, nullptr);
+    EXPECT_EQ(d.ThresholdLess1, INT_MIN);
+    d.BuildTranList(3, listing);
+    d.BuildMatchIndicators();
+    EXPECT_EQ(d.MaxMatch, 2);
+    EXPECT_EQ(d.MatchIndicators, (std::vector<std::string>{"", "", "0,1"}));
+
+    d.Reset(INT_MIN + 1);
+    EXPECT_EQ(d.ThresholdLess1, INT_MIN);
+    d.Reset(INT_MIN);
+    EXPECT_EQ(d.ThresholdLess1, INT_MIN);
+    d.BuildTranList(3, listing);
+    d.BuildMatchIndicators();
+    EXPECT_EQ(d.MaxMatch, 2);
+    EXPECT_EQ(d.MatchIndicators, (std::vector<std::string>{"", "", "0,1"}));
+
+    d.Reset(INT_MAX);
+    EXPECT_EQ(d.ThresholdLess1, INT_MAX - 1);
 }
 
 TEST(DupDetector, RuleListsAreOnlyReferredTo) {

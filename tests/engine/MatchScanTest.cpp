@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -102,6 +103,19 @@ TEST(MatchScanTest, ThresholdBelowTwoCountsAsTwo) {
     for (int less1 : {0, -1, -100}) {
         EXPECT_EQ(ScanDiagonalsPlain(c, less1), two) << less1;
         EXPECT_EQ(ScanDiagonalsFast(c, less1), two) << less1;
+    }
+}
+
+// No run can be longer than the largest int, so the largest thresholds record
+// nothing; the fast scan must not overflow on its way to that answer.
+TEST(MatchScanTest, ThresholdAtTheTopOfTheRangeRecordsNothing) {
+    const std::vector<int> c = {0, 0, 0, 0, 1, 2, 0, 0, 0, 0};
+    for (int less1 : {INT_MAX, INT_MAX - 1, INT_MAX - 2}) {
+        SCOPED_TRACE(less1);
+        const ScanResult plain = ScanDiagonalsPlain(c, less1);
+        EXPECT_EQ(plain.maxMatch, 0);
+        EXPECT_TRUE(Filled(plain).empty());
+        EXPECT_EQ(ScanDiagonalsFast(c, less1), plain);
     }
 }
 
