@@ -35,6 +35,30 @@ std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo) 
     return std::nullopt;
 }
 
+ListingRowIndex::ListingRowIndex(const StringList& listing) {
+    numbers_.reserve(static_cast<std::size_t>(listing.Count()));
+    for (const auto& e : listing.Entries())
+        numbers_.push_back(LeadingNumberOf(e.text));
+}
+
+std::optional<int> ListingRowIndex::RowOf(long long lineNo) const {
+    // The probes of RowOfLineNumber, step for step.
+    int lo = 0;
+    int hi = static_cast<int>(numbers_.size()) - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const long long v = numbers_[static_cast<std::size_t>(mid)];
+        if (v == lineNo)
+            return mid;
+        if (v < lineNo) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return std::nullopt;
+}
+
 std::string FileOfRow(const StringList& fileList, int row) {
     std::string candidate;
     for (const auto& entry : fileList.Entries()) {

@@ -15,6 +15,20 @@ namespace twinscope {
 // search). nullopt when no row carries it.
 std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo);
 
+// RowOfLineNumber for many numbers of one listing: the leading numbers sit
+// in one array, so that a report of millions of lines does not read the
+// listing's scattered lines again for every lookup. Holds a copy of the
+// numbers, so it answers for the listing as it was when built.
+class ListingRowIndex {
+public:
+    explicit ListingRowIndex(const StringList& listing);
+    // The same row as RowOfLineNumber(listing, lineNo).
+    std::optional<int> RowOf(long long lineNo) const;
+
+private:
+    std::vector<long long> numbers_;
+};
+
 // Value of the digits from column 1 of a listing line; -1 when column 1 is
 // not a digit. Saturates far above any 32-bit number instead of wrapping.
 long long LeadingNumberOf(std::string_view line);

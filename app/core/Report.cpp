@@ -49,14 +49,14 @@ std::optional<long long> FieldValue(std::string_view field) {
     return v;
 }
 
-std::string_view FileOfLineNumber(const ReportInput& input, const FileRowIndex& files,
-                                  std::string_view field) {
+std::string_view FileOfLineNumber(const ReportInput& input, const ListingRowIndex& rows,
+                                  const FileRowIndex& files, std::string_view field) {
     if (input.fileList == nullptr || input.listing == nullptr)
         return {};
     const auto value = FieldValue(field);
     if (!value)
         return {};
-    const auto row = RowOfLineNumber(*input.listing, *value);
+    const auto row = rows.RowOf(*value);
     if (!row)
         return {};
     return files.FileOf(*row);
@@ -88,15 +88,16 @@ std::string ReportText(const ReportInput& input) {
         }
         return text;
     }
-    static const StringList kNoFiles;
-    const FileRowIndex files(input.fileList != nullptr ? *input.fileList : kNoFiles);
+    static const StringList kNone;
+    const FileRowIndex files(input.fileList != nullptr ? *input.fileList : kNone);
+    const ListingRowIndex rows(input.listing != nullptr ? *input.listing : kNone);
     for (const auto& line : *input.matchLines) {
         const MatchLineParts parts = ParseMatchLine(line);
         text += parts.runPart;
         text += " from ";
-        text += FileOfLineNumber(input, files, parts.first);
+        text += FileOfLineNumber(input, rows, files, parts.first);
         text += " and ";
-        text += FileOfLineNumber(input, files, parts.second);
+        text += FileOfLineNumber(input, rows, files, parts.second);
         text += "\r\n";
     }
     return text;

@@ -73,6 +73,29 @@ StringList FileListOf(std::initializer_list<std::pair<const char*, int>> entries
     return list;
 }
 
+TEST(ListingRowIndex, AnswersAsRowOfLineNumber) {
+    // Prepared listings, and lists that no preparation gives (falling numbers,
+    // rows without digits), where both must still probe alike.
+    StringList long1000;
+    for (int i = 1; i <= 1000; ++i)
+        long1000.Append(std::to_string(i * 3) + " x");
+    const std::vector<StringList> listings{
+        {},
+        {"0010 A", "0020", "0035B", "0100 D"},
+        {"1 10 A", "2 05 B", "3 30 C"},
+        {"1 a", "2 b", "99999999999999999999999999 c"},
+        {"5 a", "x", "3 c", "", "9 d", "7 e"},
+        long1000,
+    };
+    for (const auto& listing : listings) {
+        const ListingRowIndex index(listing);
+        for (long long v = -2; v <= 3005; ++v) {
+            ASSERT_EQ(index.RowOf(v), RowOfLineNumber(listing, v))
+                << v << " in a listing of " << listing.Count();
+        }
+    }
+}
+
 TEST(FileOfRow, NamesTheFileOfTheLastHeaderBeforeTheRow) {
     const StringList twoFiles = FileListOf({{"a.c", 0}, {"b.c", 40}});
     // A row on a header line belongs to the file before it; a row on the
