@@ -9,9 +9,9 @@ namespace twinscope {
 namespace {
 
 // The number field of listing line 0 as the listing's own width: its first
-// textColumn - 1 bytes, stripped.
+// textColumn - 1 bytes, stripped (counted in Pos, so no column overflows).
 std::string_view HeadOf(const StringList& listing, int textColumn) {
-    return StripView(CopyView(listing.Get(0), 1, textColumn - 1));
+    return StripView(CopyView(listing.Get(0), 1, static_cast<Pos>(textColumn) - 1));
 }
 
 }  // namespace

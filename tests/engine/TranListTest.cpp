@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,22 @@ TEST(TranList, HeadThatIsNoNumberTranslatesNothing) {
             EXPECT_EQ(d.LineCount, 0);
             EXPECT_TRUE(d.TranList.Empty());
             EXPECT_FALSE(d.LineClass.has_value());
+        }
+    }
+}
+
+// A text column below 2 leaves no number field in front of the text: the head
+// is empty, whatever the column, and nothing is translated.
+TEST(TranList, TextColumnBelowTwoTranslatesNothing) {
+    StringList listing{"1 a", "2 b"};
+    for (int textColumn : {1, 0, -1, INT_MIN + 1, INT_MIN}) {
+        SCOPED_TRACE(textColumn);
+        for (bool natural : {false, true}) {
+            DupDetector d(5, natural, nullptr, nullptr, nullptr);
+            d.BuildTranList(textColumn, listing);
+            EXPECT_FALSE(d.HasLines());
+            EXPECT_TRUE(d.TranList.Empty());
+            EXPECT_EQ(d.TextColumn, textColumn);
         }
     }
 }
