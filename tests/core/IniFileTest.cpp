@@ -28,6 +28,9 @@ struct ValueCase {
     const char* want;  // "<default>" when the lookup must give the default
 };
 
+// Names the case in test listings instead of printing the struct's bytes.
+void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+
 class IniValueTest : public testing::TestWithParam<ValueCase> {};
 
 TEST_P(IniValueTest, ReadsValue) {
