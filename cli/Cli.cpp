@@ -161,7 +161,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         report.listing = &result.listing;
         report.multiFileRun = result.multiFileRun;
         try {
-            WriteFileAtomically(*options.reportFile, ReportText(report));
+            WriteFileAtomically(*options.reportFile,
+                                [&](const ByteSink& put) { WriteReportLines(report, put); });
         } catch (const WriteError& e) {
             throw CliError("cannot write report " + Quoted(*options.reportFile) + ": " + [&] {
                 const std::string what = e.what();

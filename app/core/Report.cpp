@@ -74,32 +74,47 @@ std::string SingleFileNameOf(const ReportInput& input) {
     return input.fileName;
 }
 
-std::string ReportText(const ReportInput& input) {
-    std::string text;
+void WriteReportLines(const ReportInput& input, const ByteSink& put) {
     if (input.matchLines == nullptr)
-        return text;
+        return;
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string text;
+    auto lineDone = [&] {
+        text += "\r\n";
+        if (text.size() >= kPiece) {
+            put(text);
+            text.clear();
+        }
+    };
     if (!input.multiFile) {
         const std::string name = SingleFileNameOf(input);
         for (const auto& line : *input.matchLines) {
             text += line;
             text += " of ";
             text += name;
-            text += "\r\n";
+            lineDone();
         }
-        return text;
+    } else {
+        static const StringList kNone;
+        const FileRowIndex files(input.fileList != nullptr ? *input.fileList : kNone);
+        const ListingRowIndex rows(input.listing != nullptr ? *input.listing : kNone);
+        for (const auto& line : *input.matchLines) {
+            const MatchLineParts parts = ParseMatchLine(line);
+            text += parts.runPart;
+            text += " from ";
+            text += FileOfLineNumber(input, rows, files, parts.first);
+            text += " and ";
+            text += FileOfLineNumber(input, rows, files, parts.second);
+            lineDone();
+        }
     }
-    static const StringList kNone;
-    const FileRowIndex files(input.fileList != nullptr ? *input.fileList : kNone);
-    const ListingRowIndex rows(input.listing != nullptr ? *input.listing : kNone);
-    for (const auto& line : *input.matchLines) {
-        const MatchLineParts parts = ParseMatchLine(line);
-        text += parts.runPart;
-        text += " from ";
-        text += FileOfLineNumber(input, rows, files, parts.first);
-        text += " and ";
-        text += FileOfLineNumber(input, rows, files, parts.second);
-        text += "\r\n";
-    }
+    if (!text.empty())
+        put(text);
+}
+
+std::string ReportText(const ReportInput& input) {
+    std::string text;
+    WriteReportLines(input, [&](std::string_view bytes) { text += bytes; });
     return text;
 }
 
@@ -151,6 +166,11 @@ std::string FinalTarget(const std::string& path) {
 }  // namespace
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, [bytes](const ByteSink& put) { put(bytes); });
+}
+
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce) {
     if (path.empty())
         FailWrite(path, ENOENT);
     // Errors name the path as given; the work happens at the link's target.
@@ -180,7 +200,9 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     if (fd < 0)
         FailWrite(path, errno);
 
+    bool abandoned = false;
     auto abandon = [&](int err) {
+        abandoned = true;
         ::close(fd);
         ::unlink(temp.c_str());
         FailWrite(path, err);
@@ -195,17 +217,28 @@ void WriteFileAtomically(const std::string& path, std::string_view bytes) {
         if (::fchmod(fd, mode & ~mask) != 0)
             abandon(errno);
     }
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t put = ::write(fd, p, left);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            abandon(errno);
+    auto put = [&](std::string_view bytes) {
+        const char* p = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            const ssize_t done = ::write(fd, p, left);
+            if (done < 0) {
+                if (errno == EINTR)
+                    continue;
+                abandon(errno);
+            }
+            p += done;
+            left -= static_cast<std::size_t>(done);
         }
-        p += put;
-        left -= static_cast<std::size_t>(put);
+    };
+    try {
+        produce(put);
+    } catch (...) {
+        if (!abandoned) {
+            ::close(fd);
+            ::unlink(temp.c_str());
+        }
+        throw;
     }
     if (::fsync(fd) != 0)
         abandon(errno);

@@ -7,6 +7,7 @@
 // names the wrong file for listings not numbered step, 2*step, ...
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,11 +39,17 @@ struct ReportInput {
     bool multiFileRun = false;
 };
 
+// Receives bytes in order; a piece is valid only during the call.
+using ByteSink = std::function<void(std::string_view)>;
+
 // The report's bytes. Single file: "<match line> of <file>". Multi-file:
 // "N executable lines from <file of X> and <file of Y>". An empty list gives
 // an empty text. Multi-file needs fileList and listing; when either is absent
 // the files are named "".
 std::string ReportText(const ReportInput& input);
+// The same bytes handed to put in pieces of about a megabyte, so that the
+// report of a large tree never has to be held whole in memory.
+void WriteReportLines(const ReportInput& input, const ByteSink& put);
 
 // The file the single-file form names: fileName, or for a multi-file run with
 // one contributing file that file (fileName when none contributed).
@@ -55,5 +62,10 @@ std::string SingleFileNameOf(const ReportInput& input);
 // for a dangling link).
 // Raises WriteError ("Cannot write PATH: reason").
 void WriteFileAtomically(const std::string& path, std::string_view bytes);
+// The same with the bytes that produce hands to its sink, in order. Whatever
+// produce raises ends the write as a failed one would (old file untouched, no
+// temporary file left) and is passed on.
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce);
 
 }  // namespace twinscope

@@ -195,6 +195,53 @@ TEST_F(WriteFileAtomicallyTest, CreatesAndReplacesKeepingPermissionBits) {
     EXPECT_EQ(EntriesInDir(), 1);  // no temporary file left
 }
 
+TEST_F(WriteFileAtomicallyTest, BytesHandedOverInPiecesArriveInOrder) {
+    const std::string path = (dir_ / "report.txt").string();
+    WriteFileAtomically(path, [](const ByteSink& put) {
+        put("one ");
+        put("");
+        put(std::string(3u << 20, 'x'));  // more than one buffer's worth
+        put("\r\n");
+    });
+    EXPECT_EQ(Read(path), "one " + std::string(3u << 20, 'x') + "\r\n");
+    EXPECT_EQ(EntriesInDir(), 1);
+
+    // A producer that fails halfway leaves the old report and no temporary file.
+    EXPECT_THROW(WriteFileAtomically(path,
+                                     [](const ByteSink& put) {
+                                         put(std::string(3u << 20, 'y'));
+                                         throw std::bad_alloc();
+                                     }),
+                 std::bad_alloc);
+    EXPECT_EQ(Read(path), "one " + std::string(3u << 20, 'x') + "\r\n");
+    EXPECT_EQ(EntriesInDir(), 1);
+}
+
+TEST(ReportLines, HandsOverTheBytesOfReportText) {
+    const std::vector<std::string> lines{"Matched 5 executable lines starting at 2 and 8",
+                                         "Matched 6 executable lines starting at 3 and 9"};
+    const StringList listing{"1 0 a.c", "2 x", "3 y", "4 z", "5 0 b.c", "6 x", "7 y", "8 x", "9 y"};
+    StringList files;
+    files.Append("a.c", 0);
+    files.Append("b.c", 4);
+    for (bool multi : {false, true}) {
+        ReportInput in;
+        in.matchLines = &lines;
+        in.multiFile = multi;
+        in.fileName = "one.c";
+        in.fileList = &files;
+        in.listing = &listing;
+        std::string streamed;
+        int pieces = 0;
+        WriteReportLines(in, [&](std::string_view bytes) {
+            streamed += bytes;
+            ++pieces;
+        });
+        EXPECT_EQ(streamed, ReportText(in)) << multi;
+        EXPECT_GT(pieces, 0);
+    }
+}
+
 TEST_F(WriteFileAtomicallyTest, ANameOfTheLongestLengthIsWritten) {
     // The temporary file beside it must not need a longer name than allowed.
     const std::string path = (dir_ / std::string(255, 'r')).string();
