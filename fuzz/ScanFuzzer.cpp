@@ -3,7 +3,8 @@
 // translation and line classing would let through. The classes need not be
 // numbered 0, 1, 2, ... here; both scans accept any integers.
 //
-//   byte 0   threshold - 1, from 1 to 8
+//   byte 0   threshold - 1: mostly 1 to 8; also 0 and negative values, and
+//            the ends of the int range (both scans take any int)
 //   byte 1   how the rest becomes classes:
 //              0: each byte modulo a small alphabet (long runs, many repeats)
 //              1: each byte as it is
@@ -12,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -53,12 +55,24 @@ std::vector<int> Classes(const std::uint8_t* data, std::size_t size, std::uint8_
     return classes;
 }
 
+int ThresholdLess1(std::uint8_t b) {
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    if (b < 224)
+        return 1 + b % 8;
+    if (b < 240)
+        return b - 236;  // -12 to 3
+    if (b < 248)
+        return kMax - (247 - b);
+    return kMin + (b - 248);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
-    const int thresholdLess1 = 1 + data[0] % 8;
+    const int thresholdLess1 = ThresholdLess1(data[0]);
     const std::vector<int> classes = Classes(data + 2, size - 2, data[1]);
     const std::span<const int> span(classes.data(), classes.size());
     const ScanResult plain = ScanDiagonalsPlain(span, thresholdLess1);
