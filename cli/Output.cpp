@@ -1,7 +1,6 @@
 #include "Output.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "ListingRows.h"
 #include "Report.h"
@@ -31,8 +30,8 @@ bool IsHeader(const AnalysisResult& r, int row) {
     return r.rows[static_cast<std::size_t>(row)].fileLine == 0;
 }
 
-const std::string& FileNameOf(const AnalysisResult& r, int row) {
-    return r.files[static_cast<std::size_t>(r.rows[static_cast<std::size_t>(row)].file)];
+int FileOf(const AnalysisResult& r, int row) {
+    return r.rows[static_cast<std::size_t>(row)].file;
 }
 
 // Appends the UTF-8 form of a code point below 0x800.
@@ -112,6 +111,14 @@ CopyLocator::CopyLocator(const AnalysisResult& result) : result_(result) {
     numbers_.reserve(static_cast<std::size_t>(result.listing.Count()));
     for (const auto& e : result.listing.Entries())
         numbers_.push_back(LeadingNumberOf(e.text));
+    if (result.detector) {
+        // An entry begins with its line number, the same digits as the
+        // listing line's number field.
+        const StringList& tran = result.detector->TranList;
+        tranNumbers_.reserve(static_cast<std::size_t>(tran.Count()));
+        for (const auto& e : tran.Entries())
+            tranNumbers_.push_back(LeadingNumberOf(e.text));
+    }
 }
 
 std::optional<int> CopyLocator::RowOf(long long lineNo) const {
@@ -122,12 +129,25 @@ std::optional<int> CopyLocator::RowOf(long long lineNo) const {
     return static_cast<int>(it - numbers_.begin());
 }
 
+long long CopyLocator::RunEnd(int length, long long start) const {
+    // RunEndLineNo's search: the start among the lines that leave room for
+    // the run. Its fields have one width, so their byte order is the order of
+    // their values.
+    const auto count = static_cast<long long>(tranNumbers_.size());
+    if (length < 1 || length > count || start < 0)
+        return -1;
+    const auto end = tranNumbers_.begin() + (count - length + 1);
+    const auto it = std::lower_bound(tranNumbers_.begin(), end, start);
+    if (it == end || *it != start)
+        return -1;
+    return *(it + (length - 1));
+}
+
 CopyPlace CopyLocator::Place(int length, const std::string& startField) const {
     const AnalysisResult& r = result_;
     CopyPlace place;
     place.first = FieldValue(startField);
-    const std::string endField = r.detector ? r.detector->RunEndLineNo(length, startField) : "";
-    place.last = FieldValue(endField);
+    place.last = RunEnd(length, place.first);
     const auto firstRow = RowOf(place.first);
     const auto lastRow = RowOf(place.last);
     if (!firstRow || !lastRow || r.rows.empty())
@@ -141,9 +161,9 @@ CopyPlace CopyLocator::Place(int length, const std::string& startField) const {
         ++from;
     if (IsHeader(r, to) && to > from)
         --to;
-    place.file = FileNameOf(r, from);
+    place.file = FileOf(r, from);
     place.fileFirst = r.rows[static_cast<std::size_t>(from)].fileLine;
-    place.lastFile = FileNameOf(r, to);
+    place.lastFile = FileOf(r, to);
     place.fileLast = r.rows[static_cast<std::size_t>(to)].fileLine;
     return place;
 }
@@ -169,13 +189,14 @@ void JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs,
            ", \"duplicates\": " + std::to_string(r.matchLines.size()) + "},\n";
     out += "  \"duplicates\": [";
     const CopyLocator locator(r);
-    // File names are escaped once, not once per copy.
-    std::unordered_map<std::string, std::string> names;
-    auto json = [&](const std::string& name) -> const std::string& {
-        auto [it, added] = names.try_emplace(name);
-        if (added)
-            it->second = JsonString(name);
-        return it->second;
+    // File names are escaped once, not once per copy; -1 names no file.
+    std::vector<std::string> names;
+    names.reserve(r.files.size());
+    for (const auto& f : r.files)
+        names.push_back(JsonString(f));
+    static const std::string kNoName = JsonString("");
+    auto json = [&](int file) -> const std::string& {
+        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
     };
     bool firstEntry = true;
     for (const auto& line : r.matchLines) {

@@ -41,15 +41,16 @@ void TextOutput(const AnalysisResult& result, OutputSink& sink);
 
 // Where one copy of a duplicate lies.
 struct CopyPlace {
-    std::string file;      // file of the copy's first line
-    long long first = 0;   // listing line number where it begins (X or Y)
-    long long last = 0;    // listing line number of its last line (RunEndLineNo)
-    int fileFirst = 0;     // physical line of the first line in file
-    std::string lastFile;  // file of the last line (differs only across a header)
-    int fileLast = 0;      // physical line of the last line in lastFile
+    int file = -1;        // index into files of the copy's first line; -1 when unknown
+    long long first = 0;  // listing line number where it begins (X or Y)
+    long long last = 0;   // listing line number of its last line (RunEndLineNo); -1 when none
+    int fileFirst = 0;    // physical line of the first line in its file
+    int lastFile = -1;    // file of the last line (differs only across a header)
+    int fileLast = 0;     // physical line of the last line in lastFile
 };
 // Finds copies in the listing. Built once per output: the leading numbers
-// of all rows sit in one array, so that millions of lookups stay in cache.
+// of the listing's rows and of the translated lines sit in two arrays, so
+// that millions of lookups stay in cache instead of reading scattered lines.
 class CopyLocator {
 public:
     explicit CopyLocator(const AnalysisResult& result);
@@ -57,8 +58,11 @@ public:
 
 private:
     std::optional<int> RowOf(long long lineNo) const;
+    // The value of RunEndLineNo(length, start) on the detector, -1 for "".
+    long long RunEnd(int length, long long start) const;
     const AnalysisResult& result_;
-    std::vector<long long> numbers_;
+    std::vector<long long> numbers_;      // per listing row
+    std::vector<long long> tranNumbers_;  // per translated line
 };
 
 // The JSON object described in the README ("JSON output").
