@@ -329,6 +329,7 @@ void TForm1::StartupRun() {
         return;
     }
     State.Detector->BuildTranList(textColumn, *SourceLines);
+    State.DetectorRanEmpty = !State.Detector->HasLines();
     if (State.Detector->HasLines()) {
         State.Detector->BuildMatchIndicators();
     }

@@ -73,6 +73,9 @@ struct FormState {
     bool VerticalSplit = false;
     std::string MatchFiles;
     std::unique_ptr<twinscope::DupDetector> Detector;
+    // The detector's last run left no executable lines. It then holds no
+    // lines, yet it has run: the next run resets it like one that holds lines.
+    bool DetectorRanEmpty = false;
 };
 
 // A coloured stretch of a pane: character offset and length (0: nothing).

@@ -61,6 +61,7 @@ void TForm1::LoadButtonClick() {
                 CreateDetector();
             }
             State.Detector->Reset(v);
+            State.DetectorRanEmpty = false;
             State.Threshold = v;
         }
     }
@@ -101,7 +102,7 @@ void TForm1::RunAnalysis(twinscope::StringList& listing) {
     if (t < 2) {
         t = 3;
     }
-    if (State.Detector->HasLines()) {
+    if (State.Detector->HasLines() || State.DetectorRanEmpty) {
         State.Detector->Reset(t);
     }
 
@@ -109,6 +110,7 @@ void TForm1::RunAnalysis(twinscope::StringList& listing) {
     // A listing of nothing but comments leaves no lines to compare; the run
     // still completes, with an empty match list and a status text that says so.
     const bool nothingToCompare = !State.Detector->HasLines();
+    State.DetectorRanEmpty = nothingToCompare;
     if (!nothingToCompare) {
         State.Detector->BuildMatchIndicators();
     }

@@ -879,6 +879,26 @@ private slots:
         QCOMPARE(RunLengths(form), QList<int>({14}));  // threshold 8 from the settings
     }
 
+    // A run that left no lines still counts as an earlier run: with the box
+    // below 2 the next run resets the detector to 3, as after any run.
+    void runAfterAnEmptyRunResetsTheThreshold() {
+        FormFixture f;
+        f.settings = kCommentRules;
+        f.WriteFile("comments.c", "# one\n# two\n\n# three\n");
+        WriteStandardFiles(f);
+        TForm1& form = f.Create();
+        f.Activate();
+        f.dialogs.openAnswers.push_back(f.Path("comments.c"));
+        form.LoadButtonClick();
+        QVERIFY(!form.State.Detector->HasLines());
+        QCOMPARE(form.State.Detector->ThresholdLess1, 7);
+        form.ThresholdEdit->setText("1");
+        f.dialogs.openAnswers.push_back(f.Path("code.c"));
+        form.LoadButtonClick();
+        QCOMPARE(form.State.Detector->ThresholdLess1, 2);
+        QCOMPARE(form.State.Threshold, 8);
+    }
+
     // --- Errors at the top level ---
 
     void loadErrorsReachTheErrorBox_data() {
