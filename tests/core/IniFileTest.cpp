@@ -29,7 +29,9 @@ struct ValueCase {
 };
 
 // Names the case in test listings instead of printing the struct's bytes.
-void PrintTo(const ValueCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ValueCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class IniValueTest : public testing::TestWithParam<ValueCase> {};
 

@@ -37,7 +37,9 @@ struct PrepareCase {
 
 // Names the case in test listings (the default prints the struct's bytes,
 // pointers included, which would make the test names differ between runs).
-void PrintTo(const PrepareCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const PrepareCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class PrepareListingTest : public testing::TestWithParam<PrepareCase> {};
 
