@@ -17,13 +17,17 @@ long long LeadingNumberOf(std::string_view line) {
     return v;
 }
 
-std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo) {
-    const auto& entries = listing.Entries();
+namespace {
+
+// Binary search over rows whose leading numbers increase strictly;
+// numberAt(row) gives the leading number of a row.
+template <typename NumberAt>
+std::optional<int> SearchRow(int count, long long lineNo, NumberAt numberAt) {
     int lo = 0;
-    int hi = listing.Count() - 1;
+    int hi = count - 1;
     while (lo <= hi) {
         const int mid = lo + (hi - lo) / 2;
-        const long long v = LeadingNumberOf(entries[static_cast<std::size_t>(mid)].text);
+        const long long v = numberAt(mid);
         if (v == lineNo)
             return mid;
         if (v < lineNo) {
@@ -33,6 +37,15 @@ std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo) 
         }
     }
     return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<int> RowOfLineNumber(const StringList& listing, long long lineNo) {
+    const auto& entries = listing.Entries();
+    return SearchRow(listing.Count(), lineNo, [&](int row) {
+        return LeadingNumberOf(entries[static_cast<std::size_t>(row)].text);
+    });
 }
 
 ListingRowIndex::ListingRowIndex(const StringList& listing) {
@@ -42,21 +55,9 @@ ListingRowIndex::ListingRowIndex(const StringList& listing) {
 }
 
 std::optional<int> ListingRowIndex::RowOf(long long lineNo) const {
-    // The probes of RowOfLineNumber, step for step.
-    int lo = 0;
-    int hi = static_cast<int>(numbers_.size()) - 1;
-    while (lo <= hi) {
-        const int mid = lo + (hi - lo) / 2;
-        const long long v = numbers_[static_cast<std::size_t>(mid)];
-        if (v == lineNo)
-            return mid;
-        if (v < lineNo) {
-            lo = mid + 1;
-        } else {
-            hi = mid - 1;
-        }
-    }
-    return std::nullopt;
+    // The same probes as RowOfLineNumber, over the numbers read once.
+    return SearchRow(static_cast<int>(numbers_.size()), lineNo,
+                     [&](int row) { return numbers_[static_cast<std::size_t>(row)]; });
 }
 
 std::string FileOfRow(const StringList& fileList, int row) {
