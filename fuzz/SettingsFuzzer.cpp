@@ -24,6 +24,7 @@
 #include "FuzzCheck.h"
 #include "IniFile.h"
 #include "Listing.h"
+#include "ReferenceStripping.h"
 #include "Settings.h"
 #include "StringList.h"
 #include "Text.h"
@@ -59,81 +60,6 @@ const char* const kSampleLines[] = {
     "",
     "    ",
     "\t\t;",
-};
-
-// Plain recursive comment stripping over the detector's rules.
-class ReferenceStripper {
-public:
-    explicit ReferenceStripper(const DupDetector& d) : d_(d) {}
-
-    void Strip(std::string& text, int& openBlock, bool& consumed) const {
-        if (openBlock >= 0) {
-            text = Close(text, openBlock);
-            if (openBlock >= 0) {
-                consumed = true;
-                return;
-            }
-        }
-        if (d_.BlockStarts) {
-            const int n = d_.BlockStarts->Count();
-            for (int k = 0; k < n; ++k) {
-                const std::string& start = d_.BlockStarts->Get(k);
-                const Pos q = Find(start, text);
-                if (q == 0)
-                    continue;
-                const std::string before = Copy(text, 1, q - 1);
-                std::string after = CopyFrom(text, q + static_cast<Pos>(start.size()));
-                int sub = k;
-                bool subConsumed = false;
-                Strip(after, sub, subConsumed);
-                if (subConsumed) {
-                    text = before;
-                    consumed = true;
-                    openBlock = sub;
-                    return;
-                }
-                text = before + " " + after;
-            }
-        }
-        if (d_.WholeLineMarkers) {
-            for (const auto& rule : d_.WholeLineMarkers->Entries()) {
-                const long long c = rule.tag;
-                const long long len = static_cast<long long>(rule.text.size());
-                if (static_cast<long long>(text.size()) > c + len - 1 &&
-                    CopyView(text, c, len) == rule.text) {
-                    text.clear();
-                    consumed = true;
-                    return;
-                }
-            }
-        }
-        if (d_.AppendedMarkers) {
-            for (const auto& rule : d_.AppendedMarkers->Entries()) {
-                const Pos q = Find(rule.text, text);
-                if (q == 0)
-                    continue;
-                if (q == 1) {
-                    text.clear();
-                    consumed = true;
-                    return;
-                }
-                text = Copy(text, 1, q - 1);
-                return;
-            }
-        }
-    }
-
-private:
-    std::string Close(std::string_view text, int& openBlock) const {
-        const std::string& end = d_.BlockEnds->Get(openBlock);
-        const Pos q = Find(end, text);
-        if (q == 0)
-            return std::string();
-        openBlock = -1;
-        return CopyFrom(text, q + static_cast<Pos>(end.size()));
-    }
-
-    const DupDetector& d_;
 };
 
 const StringList* Rules(const std::optional<StringList>& list) {
@@ -188,7 +114,7 @@ void CheckBlockMarkers(const DupDetector& d) {
 // Strips lines in order with one open-comment state, as the translation of a
 // listing does, and compares every step with the reference.
 void StripAndCompare(const DupDetector& d, const std::vector<std::string>& lines) {
-    const ReferenceStripper reference(d);
+    const ReferenceStripper reference{d};
     int open = -1;
     int refOpen = -1;
     for (const std::string& line : lines) {

@@ -6,83 +6,11 @@
 
 #include "DupDetector.h"
 #include "Errors.h"
+#include "ReferenceStripping.h"
 #include "Text.h"
 
 namespace twinscope {
 namespace {
-
-// The rules exactly as they are stated: plain recursion over copied texts.
-// Only for short lines; it is the yardstick for the production version.
-struct ReferenceStripper {
-    const DupDetector& d;
-
-    std::string Close(const std::string& text, int& openBlock) const {
-        const std::string& e = d.BlockEnds->Get(openBlock);
-        const Pos q = Find(e, text);
-        if (q == 0)
-            return {};
-        openBlock = -1;
-        return CopyFrom(text, q + static_cast<Pos>(e.size()));
-    }
-
-    void Strip(std::string& text, int& openBlock, bool& consumed) const {
-        if (openBlock >= 0) {
-            text = Close(text, openBlock);
-            if (openBlock >= 0) {
-                consumed = true;
-                return;
-            }
-        }
-        if (d.BlockStarts) {
-            const int n = d.BlockStarts->Count();
-            for (int k = 0; k < n; ++k) {
-                const std::string& start = d.BlockStarts->Get(k);
-                const Pos q = Find(start, text);
-                if (q == 0)
-                    continue;
-                const std::string before = Copy(text, 1, q - 1);
-                std::string after = CopyFrom(text, q + static_cast<Pos>(start.size()));
-                int sub = k;
-                bool subConsumed = false;
-                Strip(after, sub, subConsumed);
-                if (subConsumed) {
-                    text = before;
-                    consumed = true;
-                    openBlock = sub;
-                    return;
-                }
-                text = before + " " + after;
-            }
-        }
-        if (d.WholeLineMarkers) {
-            for (int j = 0; j < d.WholeLineMarkers->Count(); ++j) {
-                const std::string& m = d.WholeLineMarkers->Get(j);
-                const long long c = d.WholeLineMarkers->GetTag(j);
-                if (static_cast<long long>(text.size()) >
-                        c + static_cast<long long>(m.size()) - 1 &&
-                    Copy(text, c, static_cast<Pos>(m.size())) == m) {
-                    text.clear();
-                    consumed = true;
-                    return;
-                }
-            }
-        }
-        if (d.AppendedMarkers) {
-            for (int j = 0; j < d.AppendedMarkers->Count(); ++j) {
-                const Pos q = Find(d.AppendedMarkers->Get(j), text);
-                if (q == 0)
-                    continue;
-                if (q == 1) {
-                    text.clear();
-                    consumed = true;
-                    return;
-                }
-                text = Copy(text, 1, q - 1);
-                return;
-            }
-        }
-    }
-};
 
 struct StripOutcome {
     std::string text;
