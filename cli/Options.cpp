@@ -1,6 +1,7 @@
 #include "Options.h"
 
 #include <climits>
+#include <utility>
 
 #include "CliError.h"
 
@@ -21,27 +22,78 @@ const std::vector<std::string>& DefaultIncludes() {
 
 namespace {
 
-int ThresholdValue(const std::string& text) {
+// A whole number from min to INT_MAX, digits only (any number of leading
+// zeros); nullopt for anything else.
+std::optional<int> WholeNumber(const std::string& text, int min) {
+    if (text.empty())
+        return std::nullopt;
     long long v = 0;
-    bool ok = !text.empty() && text.size() <= 10;
     for (char c : text) {
         if (c < '0' || c > '9')
-            ok = false;
+            return std::nullopt;
+        v = v * 10 + (c - '0');
+        if (v > INT_MAX)
+            return std::nullopt;
     }
-    if (ok)
-        v = std::stoll(text);
-    if (!ok || v < 2 || v > INT_MAX) {
-        throw CliError("bad threshold " + Quoted(text) + ": expected a whole number of 2 or more");
-    }
+    if (v < min)
+        return std::nullopt;
     return static_cast<int>(v);
 }
 
+int ThresholdValue(const std::string& text) {
+    if (const auto v = WholeNumber(text, 2))
+        return *v;
+    throw CliError("bad threshold " + Quoted(text) + ": expected a whole number of 2 or more");
+}
+
+int CountValue(const std::string& name, const std::string& text, int min) {
+    if (const auto v = WholeNumber(text, min))
+        return *v;
+    throw CliError("bad value " + Quoted(text) + " for " + name + ": expected a whole number of " +
+                   std::to_string(min) + " or more");
+}
+
+// A percentage from 0 to 100: digits with at most one decimal point.
+double PercentValue(const std::string& text) {
+    bool digits = false;
+    bool point = false;
+    bool ok = !text.empty() && text.size() <= 20;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+        } else if (c == '.' && !point) {
+            point = true;
+        } else {
+            ok = false;
+        }
+    }
+    if (ok && digits) {
+        const double v = std::stod(text);
+        if (v >= 0 && v <= 100)
+            return v;
+    }
+    throw CliError("bad value " + Quoted(text) +
+                   " for --fail-above: expected a percentage from 0 to 100");
+}
+
 OutputFormat FormatValue(const std::string& text) {
-    if (text == "text")
-        return OutputFormat::Text;
-    if (text == "json")
-        return OutputFormat::Json;
-    throw CliError("bad value " + Quoted(text) + " for --format: expected text or json");
+    static const std::pair<const char*, OutputFormat> kFormats[] = {
+        {"text", OutputFormat::Text},     {"matches", OutputFormat::Matches},
+        {"json", OutputFormat::Json},     {"sarif", OutputFormat::Sarif},
+        {"github", OutputFormat::Github}, {"codeclimate", OutputFormat::CodeClimate},
+    };
+    for (const auto& [name, format] : kFormats) {
+        if (text == name)
+            return format;
+    }
+    throw CliError("bad value " + Quoted(text) +
+                   " for --format: expected text, matches, json, sarif, github or codeclimate");
+}
+
+std::string FileValue(const std::string& name, std::string text) {
+    if (text.empty())
+        throw CliError("option " + Quoted(name) + " needs a file name");
+    return text;
 }
 
 }  // namespace
@@ -68,8 +120,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 name = a.substr(0, eq);
                 inlineValue = a.substr(eq + 1);
             }
-        } else if (a.size() > 2 && a.starts_with("-t")) {
-            name = "-t";
+        } else if (a.size() > 2 && (a.starts_with("-t") || a.starts_with("-j"))) {
+            name = a.substr(0, 2);
             inlineValue = a.substr(2);
         }
         auto value = [&]() -> std::string {
@@ -87,16 +139,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
         if (name == "-t" || name == "--threshold") {
             o.threshold = ThresholdValue(value());
         } else if (name == "--settings") {
-            o.settingsFile = value();
-            if (o.settingsFile->empty())
-                throw CliError("option '--settings' needs a file name");
+            o.settingsFile = FileValue(name, value());
         } else if (name == "--no-settings") {
             noValue();
             o.noSettings = true;
         } else if (name == "--report") {
-            o.reportFile = value();
-            if (o.reportFile->empty())
-                throw CliError("option '--report' needs a file name");
+            o.reportFile = FileValue(name, value());
         } else if (name == "--format") {
             o.format = FormatValue(value());
         } else if (name == "--include") {
@@ -106,6 +154,43 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--fail-on-duplicates") {
             noValue();
             o.failOnDuplicates = true;
+        } else if (name == "--fail-above") {
+            o.failAbove = PercentValue(value());
+        } else if (name == "--no-color") {
+            noValue();
+            o.color = ColorChoice::Never;
+        } else if (name == "-v" || name == "--verbose") {
+            noValue();
+            o.verbose = true;
+        } else if (name == "--lang") {
+            o.lang = value();
+            if (o.lang->empty())
+                throw CliError("option '--lang' needs a language name (see --list-langs)");
+        } else if (name == "--list-langs") {
+            noValue();
+            o.listLangs = true;
+        } else if (name == "--no-git") {
+            noValue();
+            o.noGit = true;
+        } else if (name == "--files-from") {
+            o.filesFrom = FileValue(name, value());
+        } else if (name == "-0" || name == "--null") {
+            noValue();
+            o.nulSeparated = true;
+        } else if (name == "--baseline") {
+            o.baseline = FileValue(name, value());
+        } else if (name == "--write-baseline") {
+            o.writeBaseline = FileValue(name, value());
+        } else if (name == "--no-ignore-markers") {
+            noValue();
+            o.noIgnoreMarkers = true;
+        } else if (name == "-j" || name == "--jobs") {
+            o.jobs = CountValue(name, value(), 1);
+        } else if (name == "--shape") {
+            noValue();
+            o.shape = true;
+        } else if (name == "--min-tokens") {
+            o.minTokens = CountValue(name, value(), 0);
         } else if (name == "-q" || name == "--quiet") {
             noValue();
             o.quiet = true;
@@ -121,6 +206,12 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.settingsFile && o.noSettings) {
         throw CliError("options '--settings' and '--no-settings' exclude each other");
+    }
+    if (o.lang && o.settingsFile) {
+        throw CliError("options '--lang' and '--settings' exclude each other");
+    }
+    if (o.nulSeparated && !o.filesFrom) {
+        throw CliError("option '-0' needs '--files-from'");
     }
     return o;
 }

@@ -7,7 +7,12 @@
 
 namespace twinscope::cli {
 
-enum class OutputFormat { Text, Json };
+// Text: clone classes for people (the default). Matches: the window's match
+// lines, byte for byte. The others are for tools and CI services.
+enum class OutputFormat { Text, Matches, Json, Sarif, Github, CodeClimate };
+
+// Whether standard output gets colours: on a terminal unless switched off.
+enum class ColorChoice { Auto, Never };
 
 struct Options {
     std::vector<std::string> paths;           // as given, in order
@@ -16,8 +21,22 @@ struct Options {
     bool noSettings = false;                  // --no-settings
     std::optional<std::string> reportFile;    // --report
     OutputFormat format = OutputFormat::Text;
+    ColorChoice color = ColorChoice::Auto;  // --no-color
     bool failOnDuplicates = false;
+    std::optional<double> failAbove;  // --fail-above PERCENT
     bool quiet = false;
+    bool verbose = false;                      // -v: which rules each file got
+    std::optional<std::string> lang;           // --lang NAME ("none": no comment rules)
+    bool listLangs = false;                    // --list-langs
+    bool noGit = false;                        // --no-git: walk directories on disk
+    std::optional<std::string> filesFrom;      // --files-from FILE ("-": stdin)
+    bool nulSeparated = false;                 // -0: --files-from names end in NUL
+    std::optional<std::string> baseline;       // --baseline FILE
+    std::optional<std::string> writeBaseline;  // --write-baseline FILE
+    bool noIgnoreMarkers = false;              // --no-ignore-markers
+    std::optional<int> jobs;                   // -j / --jobs N (default: the cores)
+    bool shape = false;                        // --shape: match renamed copies
+    std::optional<int> minTokens;              // --min-tokens N
     bool help = false;
     bool version = false;
     std::vector<std::string> includes;  // empty: DefaultIncludes()

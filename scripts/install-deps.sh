@@ -7,6 +7,8 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
+  libxxhash-dev nlohmann-json3-dev
+  python3 python3-jsonschema git
   xvfb xauth
 )
 

@@ -1,0 +1,54 @@
+// Clone classes with their places in the files: every copy of one block
+// listed once, with the file and physical lines an editor jumps to.
+//
+// Built from the groups of equal runs that the engine finds (FindCloneClasses),
+// never from the text of match lines, and in memory linear in the copies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "DupDetector.h"
+#include "MultiFile.h"
+
+namespace twinscope {
+
+// One copy of a block.
+struct ClonePlace {
+    int file = -1;              // index into the run's file list; -1 when unknown
+    int firstLine = 0;          // physical line (1-based) of the copy's first line in file
+    int lastFile = -1;          // file of the last line (differs only across a header line)
+    int lastLine = 0;           // physical line of the copy's last line in lastFile
+    long long firstLineNo = 0;  // listing line numbers of the first and last line
+    long long lastLineNo = 0;
+    int firstEntry = 0;     // TranList index of the copy's first line
+    bool overlaps = false;  // shares lines with another copy of its class
+};
+
+struct CloneClassPlaces {
+    int length = 0;                  // executable lines in each copy
+    std::uint64_t fingerprint = 0;   // hash of the compared text of the lines
+    std::vector<ClonePlace> copies;  // in listing order
+    bool known = false;              // found in the baseline (when one is used)
+};
+
+// Figures of a run, for the summary and the CI gate.
+struct CloneFigures {
+    int files = 0;            // files read
+    int lines = 0;            // lines of the prepared listing
+    int executableLines = 0;  // translated lines
+    // Executable lines that lie in at least one copy; each counts once,
+    // however many copies (overlapping ones included) cover it.
+    int duplicatedLines = 0;
+    int classes = 0;
+    // duplicatedLines / executableLines * 100; 0 for no executable lines.
+    double Percent() const {
+        return executableLines == 0 ? 0.0 : 100.0 * duplicatedLines / executableLines;
+    }
+};
+
+// Fingerprint text as written in every output: 16 lower-case hex digits.
+std::string FingerprintHex(std::uint64_t fingerprint);
+
+}  // namespace twinscope

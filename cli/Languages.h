@@ -1,0 +1,36 @@
+// Comment rules per language, built into the program from the bundled
+// example settings, for runs without a settings file: each file gets the
+// rules of the language its name ending belongs to.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Settings.h"
+
+namespace twinscope::cli {
+
+struct Language {
+    std::string name;                   // "c-like", "hash-comment", ...: the --lang NAME
+    std::string description;            // one line for --list-langs
+    std::vector<std::string> patterns;  // file-name patterns ("*.c"), matched without folders
+    // Comment rules and natural mode; the threshold of a set is never used.
+    StartupSettings rules;
+};
+
+// Every built-in set, in the order --list-langs shows them.
+const std::vector<Language>& BuiltInLanguages();
+
+// The set whose patterns match the file name of path (the part after its
+// last '/'); nullptr for a file of no known language.
+const Language* LanguageForFile(std::string_view path);
+
+// The set named name (exactly, or without regard to a-z case); nullptr when
+// there is none. "none" is not a set: callers handle it.
+const Language* FindLanguage(std::string_view name);
+
+// What --list-langs prints: one line per set with its endings.
+std::string LanguageListText();
+
+}  // namespace twinscope::cli

@@ -1,0 +1,24 @@
+// Suffix and LCP arrays over an array of line classes: the index behind the
+// diagonal scan and the clone classes. Internal to the engine.
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace twinscope {
+
+// Renumbers the classes densely from 0 in ascending order of their values, so
+// that counting sorts can bucket them; returns the number of distinct values.
+int DenseClasses(std::span<const int> classes, std::vector<int>& dense);
+
+// sa: the positions of s in the order of their suffixes; rank: its inverse.
+// s holds values 0..alphabet-1.
+void BuildSuffixArray(const std::vector<int>& s, int alphabet, std::vector<int>& sa,
+                      std::vector<int>& rank);
+
+// lcp[j]: the length of the common prefix of the suffixes sa[j - 1] and sa[j]
+// (lcp[0] = 0).
+std::vector<int> BuildLcp(const std::vector<int>& s, const std::vector<int>& sa,
+                          const std::vector<int>& rank);
+
+}  // namespace twinscope
