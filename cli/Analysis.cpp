@@ -1,6 +1,8 @@
 #include "Analysis.h"
 
+#include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "CliError.h"
 #include "Errors.h"
@@ -144,6 +146,136 @@ void CheckNumbering(AnalysisResult& r) {
 
 }  // namespace
 
+namespace {
+
+const StringList* RulesOf(const std::optional<StringList>& list) {
+    return list ? &*list : nullptr;
+}
+
+std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold) {
+    static const StartupSettings kNoSettings;
+    const StartupSettings& rules = s != nullptr ? *s : kNoSettings;
+    return std::make_unique<DupDetector>(
+        threshold, rules.naturalLanguage, RulesOf(rules.blockCommentRules),
+        RulesOf(rules.appendedCommentRules), RulesOf(rules.wholeLineCommentRules));
+}
+
+// Translates the rows of each file with that file's rules and joins the
+// entries into one detector, which then classes them as BuildTranList does.
+void TranslatePerFile(const AnalysisInput& in, AnalysisResult& r) {
+    r.detector = DetectorFor(nullptr, in.threshold);
+    DupDetector& joined = *r.detector;
+    joined.TextColumn = r.textColumn;
+    const int count = r.listing.Count();
+    int width = 0;
+    for (int from = 0; from < count;) {
+        // Rows of one file are contiguous; without a row table the listing
+        // is one part with the first file's rules.
+        int to = count;
+        int file = 0;
+        if (!r.rows.empty()) {
+            file = r.rows[static_cast<std::size_t>(from)].file;
+            to = from + 1;
+            while (to < count && r.rows[static_cast<std::size_t>(to)].file == file)
+                ++to;
+        }
+        StringList part;
+        part.Reserve(to - from);
+        for (int row = from; row < to; ++row)
+            part.Append(r.listing.Get(row));
+        const FileRules* rules = static_cast<std::size_t>(file) < in.fileRules.size()
+                                     ? &in.fileRules[static_cast<std::size_t>(file)]
+                                     : nullptr;
+        const auto detector = DetectorFor(rules ? rules->rules : nullptr, in.threshold);
+        detector->TranslateListing(r.textColumn, part);
+        if (detector->LineCount > 0 && width == 0)
+            width = detector->LineNoWidth;
+        for (const auto& e : detector->TranList.Entries())
+            joined.TranList.Append(e.text);
+        from = to;
+    }
+    joined.LineNoWidth = width;
+    joined.TextStart = width + 2;
+    joined.LineCount = joined.TranList.Count();
+    if (joined.LineCount > 0)
+        joined.BuildLineClasses();
+}
+
+constexpr std::string_view kIgnoreStart = "twinscope:ignore-start";
+constexpr std::string_view kIgnoreEnd = "twinscope:ignore-end";
+
+// Listing rows inside ignore regions: from a line holding the start marker
+// to the line holding the matching end marker, both included. Regions nest;
+// one left open ends with its file (and is warned about).
+std::vector<bool> IgnoredRows(const AnalysisResult& r,
+                              const std::function<void(const std::string&)>& warn) {
+    const int count = r.listing.Count();
+    std::vector<bool> ignored(static_cast<std::size_t>(count), false);
+    int depth = 0;
+    int openedAt = -1;
+    auto where = [&](int row) {
+        if (r.rows.empty())
+            return ListingSubject(r);
+        const RowOrigin& o = r.rows[static_cast<std::size_t>(row)];
+        return Quoted(r.files[static_cast<std::size_t>(o.file)]) + " line " +
+               std::to_string(o.fileLine);
+    };
+    auto closeFile = [&]() {
+        if (depth > 0 && warn)
+            warn("twinscope-cli: warning: " + where(openedAt) + ": " + std::string(kIgnoreStart) +
+                 " without " + std::string(kIgnoreEnd) + "; ignored to the end of the file");
+        depth = 0;
+    };
+    for (int row = 0; row < count; ++row) {
+        if (!r.rows.empty() && r.rows[static_cast<std::size_t>(row)].fileLine == 0)
+            closeFile();  // a header line: the next file begins
+        const std::string& line = r.listing.Get(row);
+        const bool starts = line.find(kIgnoreStart) != std::string::npos;
+        const bool ends = line.find(kIgnoreEnd) != std::string::npos;
+        if (starts) {
+            if (depth++ == 0)
+                openedAt = row;
+        }
+        if (depth > 0)
+            ignored[static_cast<std::size_t>(row)] = true;
+        if (ends) {
+            if (depth > 0) {
+                --depth;
+            } else if (warn) {
+                warn("twinscope-cli: warning: " + where(row) + ": " + std::string(kIgnoreEnd) +
+                     " without " + std::string(kIgnoreStart) + "; passed over");
+            }
+        }
+    }
+    closeFile();
+    return ignored;
+}
+
+void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
+    const DupDetector& d = *r.detector;
+    r.tranRows = TranListRows(d, r.listing);
+    std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
+    if (in.ignoreMarkers) {
+        const std::vector<bool> ignored = IgnoredRows(r, in.warn);
+        // Classes above every real one, one per line, so that no run takes them.
+        int next = *std::max_element(classes.begin(), classes.end()) + 1;
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            const int row = r.tranRows[k];
+            if (row >= 0 && ignored[static_cast<std::size_t>(row)])
+                classes[k] = next++;
+        }
+    }
+    CloneInput ci;
+    ci.detector = &d;
+    ci.lineClasses = &classes;
+    ci.tranRows = &r.tranRows;
+    ci.rows = &r.rows;
+    ci.threshold = in.threshold;
+    r.classes = BuildClonePlaces(ci, r.figures);
+}
+
+}  // namespace
+
 AnalysisResult Analyse(const AnalysisInput& input) {
     AnalysisResult r;
     r.files = input.files;
@@ -151,23 +283,26 @@ AnalysisResult Analyse(const AnalysisInput& input) {
     Read(input, r);
     Prepare(r);
     CheckNumbering(r);
+    r.figures.files = static_cast<int>(r.files.size());
+    r.figures.lines = r.listing.Count();
 
-    static const StartupSettings kNoSettings;
-    const StartupSettings& s = input.settings != nullptr ? *input.settings : kNoSettings;
-    auto rules = [](const std::optional<StringList>& list) {
-        return list ? &*list : static_cast<const StringList*>(nullptr);
-    };
-    r.detector = std::make_unique<DupDetector>(
-        input.threshold, s.naturalLanguage, rules(s.blockCommentRules),
-        rules(s.appendedCommentRules), rules(s.wholeLineCommentRules));
     try {
-        r.detector->BuildTranList(r.textColumn, r.listing);
+        if (input.perFile) {
+            TranslatePerFile(input, r);
+        } else {
+            r.detector = DetectorFor(input.settings, input.threshold);
+            r.detector->BuildTranList(r.textColumn, r.listing);
+        }
         if (!r.detector->HasLines()) {
             r.noExecutableLines = true;
             return r;
         }
-        r.detector->BuildMatchIndicators();
-        r.detector->FillMatchList(r.matchLines);
+        if (input.matchLines) {
+            r.detector->BuildMatchIndicators();
+            r.detector->FillMatchList(r.matchLines);
+        }
+        if (input.cloneClasses)
+            FindClasses(input, r);
     } catch (const Error& e) {
         throw CliError(ListingSubject(r) + ": " + e.what());
     }

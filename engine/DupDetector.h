@@ -74,6 +74,9 @@ public:
     // false and LineClass absent: the program goes on, and callers finish
     // their run with an empty match list and say so.
     void BuildTranList(int textColumn, const StringList& listing);
+    // BuildTranList without the classes: for a listing whose parts are
+    // translated by detectors of different rules and joined before classing.
+    void TranslateListing(int textColumn, const StringList& listing);
     // Used by BuildTranList only. Code mode keeps the whole number field of
     // line 0 in front of each entry (LineNoWidth is widened to it meanwhile);
     // natural mode keeps LineNoWidth characters.

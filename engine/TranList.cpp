@@ -17,6 +17,15 @@ std::string_view HeadOf(const StringList& listing, int textColumn) {
 }  // namespace
 
 void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
+    TranslateListing(textColumn, listing);
+    // Nothing translated: HasLines() stays false and the caller reports an
+    // empty result; the program goes on running.
+    if (LineCount == 0)
+        return;
+    BuildLineClasses();
+}
+
+void DupDetector::TranslateListing(int textColumn, const StringList& listing) {
     TextColumn = textColumn;
     if (listing.Empty())
         return;
@@ -43,11 +52,6 @@ void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
     // Code mode widened LineNoWidth to the whole head for its pass; the line
     // number is only the first word, whatever happens next.
     LineNoWidth = width;
-    // Nothing translated: HasLines() stays false and the caller reports an
-    // empty result; the program goes on running.
-    if (LineCount == 0)
-        return;
-    BuildLineClasses();
 }
 
 void DupDetector::TranslateCode(const StringList& listing) {
