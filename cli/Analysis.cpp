@@ -6,6 +6,8 @@
 
 #include "CliError.h"
 #include "Errors.h"
+#include "FileTranslation.h"
+#include "IgnoreMarkers.h"
 #include "Listing.h"
 #include "RunText.h"
 #include "Text.h"
@@ -144,113 +146,6 @@ void CheckNumbering(AnalysisResult& r) {
     }
 }
 
-}  // namespace
-
-namespace {
-
-const StringList* RulesOf(const std::optional<StringList>& list) {
-    return list ? &*list : nullptr;
-}
-
-std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold) {
-    static const StartupSettings kNoSettings;
-    const StartupSettings& rules = s != nullptr ? *s : kNoSettings;
-    return std::make_unique<DupDetector>(
-        threshold, rules.naturalLanguage, RulesOf(rules.blockCommentRules),
-        RulesOf(rules.appendedCommentRules), RulesOf(rules.wholeLineCommentRules));
-}
-
-// Translates the rows of each file with that file's rules and joins the
-// entries into one detector, which then classes them as BuildTranList does.
-void TranslatePerFile(const AnalysisInput& in, AnalysisResult& r) {
-    r.detector = DetectorFor(nullptr, in.threshold);
-    DupDetector& joined = *r.detector;
-    joined.TextColumn = r.textColumn;
-    const int count = r.listing.Count();
-    int width = 0;
-    for (int from = 0; from < count;) {
-        // Rows of one file are contiguous; without a row table the listing
-        // is one part with the first file's rules.
-        int to = count;
-        int file = 0;
-        if (!r.rows.empty()) {
-            file = r.rows[static_cast<std::size_t>(from)].file;
-            to = from + 1;
-            while (to < count && r.rows[static_cast<std::size_t>(to)].file == file)
-                ++to;
-        }
-        StringList part;
-        part.Reserve(to - from);
-        for (int row = from; row < to; ++row)
-            part.Append(r.listing.Get(row));
-        const FileRules* rules = static_cast<std::size_t>(file) < in.fileRules.size()
-                                     ? &in.fileRules[static_cast<std::size_t>(file)]
-                                     : nullptr;
-        const auto detector = DetectorFor(rules ? rules->rules : nullptr, in.threshold);
-        detector->TranslateListing(r.textColumn, part);
-        if (detector->LineCount > 0 && width == 0)
-            width = detector->LineNoWidth;
-        for (const auto& e : detector->TranList.Entries())
-            joined.TranList.Append(e.text);
-        from = to;
-    }
-    joined.LineNoWidth = width;
-    joined.TextStart = width + 2;
-    joined.LineCount = joined.TranList.Count();
-    if (joined.LineCount > 0)
-        joined.BuildLineClasses();
-}
-
-constexpr std::string_view kIgnoreStart = "twinscope:ignore-start";
-constexpr std::string_view kIgnoreEnd = "twinscope:ignore-end";
-
-// Listing rows inside ignore regions: from a line holding the start marker
-// to the line holding the matching end marker, both included. Regions nest;
-// one left open ends with its file (and is warned about).
-std::vector<bool> IgnoredRows(const AnalysisResult& r,
-                              const std::function<void(const std::string&)>& warn) {
-    const int count = r.listing.Count();
-    std::vector<bool> ignored(static_cast<std::size_t>(count), false);
-    int depth = 0;
-    int openedAt = -1;
-    auto where = [&](int row) {
-        if (r.rows.empty())
-            return ListingSubject(r);
-        const RowOrigin& o = r.rows[static_cast<std::size_t>(row)];
-        return Quoted(r.files[static_cast<std::size_t>(o.file)]) + " line " +
-               std::to_string(o.fileLine);
-    };
-    auto closeFile = [&]() {
-        if (depth > 0 && warn)
-            warn("twinscope-cli: warning: " + where(openedAt) + ": " + std::string(kIgnoreStart) +
-                 " without " + std::string(kIgnoreEnd) + "; ignored to the end of the file");
-        depth = 0;
-    };
-    for (int row = 0; row < count; ++row) {
-        if (!r.rows.empty() && r.rows[static_cast<std::size_t>(row)].fileLine == 0)
-            closeFile();  // a header line: the next file begins
-        const std::string& line = r.listing.Get(row);
-        const bool starts = line.find(kIgnoreStart) != std::string::npos;
-        const bool ends = line.find(kIgnoreEnd) != std::string::npos;
-        if (starts) {
-            if (depth++ == 0)
-                openedAt = row;
-        }
-        if (depth > 0)
-            ignored[static_cast<std::size_t>(row)] = true;
-        if (ends) {
-            if (depth > 0) {
-                --depth;
-            } else if (warn) {
-                warn("twinscope-cli: warning: " + where(row) + ": " + std::string(kIgnoreEnd) +
-                     " without " + std::string(kIgnoreStart) + "; passed over");
-            }
-        }
-    }
-    closeFile();
-    return ignored;
-}
-
 void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
     const DupDetector& d = *r.detector;
     r.tranRows = TranListRows(d, r.listing);
@@ -288,7 +183,8 @@ AnalysisResult Analyse(const AnalysisInput& input) {
 
     try {
         if (input.perFile) {
-            TranslatePerFile(input, r);
+            r.detector = TranslatePerFile(r.listing, r.rows, r.textColumn, input.fileRules,
+                                          input.threshold, input.jobs);
         } else {
             r.detector = DetectorFor(input.settings, input.threshold);
             r.detector->BuildTranList(r.textColumn, r.listing);

@@ -37,6 +37,7 @@ struct AnalysisInput {
     bool matchLines = true;            // the window's match lines (the pair scan)
     bool cloneClasses = false;         // the clone classes with their places
     bool ignoreMarkers = false;        // twinscope:ignore-start/-end regions join no copy
+    int jobs = 1;                      // threads for translating files one by one
     JoinProgress progress;             // while files are read (multi-file)
     std::function<void(const std::string&)> warn;  // one line, without its line end
 };

@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "Analysis.h"
 #include "ClassesText.h"
@@ -237,6 +238,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.matchLines = wantPairs;
     in.cloneClasses = wantClasses;
     in.ignoreMarkers = !options.noIgnoreMarkers;
+    in.jobs = options.jobs ? *options.jobs
+                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
     if (streams.errIsTerminal && !options.quiet && inputs.files.size() > 1) {
