@@ -15,7 +15,21 @@ struct CloneReport {
     CloneFigures figures;
     bool baselineUsed = false;  // classes carry known / new
     std::string version;        // of twinscope-cli
+    // Absolute; names are given relative to it in the CI formats. Empty: the
+    // process's working directory.
+    std::string workingDirectory;
 };
+
+// Where a copy lies as the CI formats point at it: lines of the file that
+// holds its first line. A copy that runs on across a header line into the
+// next file is shown by its first line alone.
+struct CiPlace {
+    bool known = false;  // false: no file to point at
+    int file = -1;       // index into files
+    int begin = 0;       // physical lines, 1 <= begin <= end
+    int end = 0;
+};
+CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy);
 
 // SARIF 2.1.0: one result per class, the first copy as its location and the
 // others as related locations.

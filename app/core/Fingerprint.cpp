@@ -1,12 +1,14 @@
-#include <cstdio>
-
 #include "Clones.h"
 
 namespace twinscope {
 
 std::string FingerprintHex(std::uint64_t fingerprint) {
-    char text[17];
-    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(fingerprint));
+    static const char* const kHex = "0123456789abcdef";
+    std::string text(16, '0');
+    for (auto digit = text.rbegin(); digit != text.rend(); ++digit) {
+        *digit = kHex[fingerprint & 15];
+        fingerprint >>= 4;
+    }
     return text;
 }
 

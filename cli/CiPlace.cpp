@@ -1,0 +1,20 @@
+#include <algorithm>
+
+#include "CloneReport.h"
+
+namespace twinscope::cli {
+
+CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy) {
+    CiPlace place;
+    const auto files = report.files ? static_cast<int>(report.files->size()) : 0;
+    if (copy.file < 0 || copy.file >= files)
+        return place;
+    place.known = true;
+    place.file = copy.file;
+    place.begin = std::max(1, copy.firstLine);
+    place.end =
+        copy.lastFile == copy.file && copy.lastLine >= place.begin ? copy.lastLine : place.begin;
+    return place;
+}
+
+}  // namespace twinscope::cli
