@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
@@ -12,8 +13,10 @@
 #include <thread>
 
 #include "Analysis.h"
+#include "Baseline.h"
 #include "ClassesText.h"
 #include "CliError.h"
+#include "CloneReport.h"
 #include "Clones.h"
 #include "Errors.h"
 #include "Inputs.h"
@@ -164,6 +167,13 @@ RuleChoice ChooseRules(const Options& options, const std::optional<std::string>&
     return c;
 }
 
+// The reason of a failed write, without the "Cannot write PATH" in front.
+std::string ReasonOf(const WriteError& e) {
+    const std::string what = e.what();
+    const auto colon = what.rfind(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
 void WriteReport(const std::string& path, const AnalysisResult& result) {
     ReportInput report;
     report.matchLines = &result.matchLines;
@@ -175,11 +185,15 @@ void WriteReport(const std::string& path, const AnalysisResult& result) {
     try {
         WriteFileAtomically(path, [&](const ByteSink& put) { WriteReportLines(report, put); });
     } catch (const WriteError& e) {
-        throw CliError("cannot write report " + Quoted(path) + ": " + [&] {
-            const std::string what = e.what();
-            const auto colon = what.rfind(": ");
-            return colon == std::string::npos ? what : what.substr(colon + 2);
-        }());
+        throw CliError("cannot write report " + Quoted(path) + ": " + ReasonOf(e));
+    }
+}
+
+void WriteBaseline(const std::string& path, const std::string& bytes) {
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const WriteError& e) {
+        throw CliError("cannot write baseline " + Quoted(path) + ": " + ReasonOf(e));
     }
 }
 
@@ -249,18 +263,38 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     }
     AnalysisResult result = Analyse(in);
     progress.Clear();
+
+    BaselineKey key;
+    key.threshold = threshold;
+    key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
+    key.shape = options.shape;
+    key.minTokens = options.minTokens.value_or(0);
+    if (options.baseline) {
+        const Baseline baseline = ReadBaseline(*options.baseline);
+        MarkKnown(baseline, *options.baseline, key, result.classes);
+    }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
     if (options.reportFile)
         WriteReport(*options.reportFile, result);
+    if (options.writeBaseline)
+        WriteBaseline(*options.writeBaseline, BaselineText(version, key, result.classes));
 
     TextStyle style;
     style.color =
         options.color != ColorChoice::Never && streams.outIsTerminal && !streams.noColorEnv;
+    style.baselineUsed = options.baseline.has_value();
+    CloneReport ci;
+    ci.files = &result.files;
+    ci.classes = &result.classes;
+    ci.figures = result.figures;
+    ci.baselineUsed = style.baselineUsed;
+    ci.version = version;
     RunInfo run;
     run.inputs = options.paths;
     run.threshold = threshold;
+    run.baselineUsed = style.baselineUsed;
     for (const auto& f : rules.fileRules)
         run.fileRules.push_back(f.name);
     {
@@ -272,7 +306,16 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
             case OutputFormat::Json:
                 JsonOutput(result, run, sink);
                 break;
-            default:
+            case OutputFormat::Sarif:
+                SarifOutput(ci, sink);
+                break;
+            case OutputFormat::Github:
+                GithubOutput(ci, sink);
+                break;
+            case OutputFormat::CodeClimate:
+                CodeClimateOutput(ci, sink);
+                break;
+            case OutputFormat::Text:
                 ClassesTextOutput(result, style, sink);
                 break;
         }
@@ -294,7 +337,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     if (options.failAbove && result.figures.Percent() > *options.failAbove)
         return kExitDuplicates;
     if (options.failOnDuplicates) {
-        const bool found = wantClasses ? !result.classes.empty() : !result.matchLines.empty();
+        const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
+        const bool found = !wantClasses
+                               ? !result.matchLines.empty()
+                               : std::any_of(result.classes.begin(), result.classes.end(), isNew);
         if (found)
             return kExitDuplicates;
     }

@@ -154,8 +154,9 @@ TEST_F(Clones, IgnoreMarkersTakeRegionsOutOfEveryCopy) {
         const CliResult r = Run({"-t", "3", "a.c", "b.c"});
         EXPECT_EQ(r.status, 0) << c.name;
         EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << c.name;
-        if (std::string(c.out).empty())
+        if (std::string(c.out).empty()) {
             EXPECT_EQ(r.out, "") << c.name;
+        }
         EXPECT_EQ(r.err, c.warning) << c.name;
         // The window's match lines do not know the markers; neither does the
         // CLI when told so.
