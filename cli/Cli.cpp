@@ -14,6 +14,7 @@
 #include "CliError.h"
 #include "Errors.h"
 #include "Inputs.h"
+#include "Languages.h"
 #include "Options.h"
 #include "Output.h"
 #include "Report.h"
@@ -115,6 +116,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         streams.writeOut("twinscope-cli " + version + "\n");
         return kExitOk;
     }
+    if (options.listLangs) {
+        streams.writeOut(LanguageListText());
+        return kExitOk;
+    }
 
     StartupSettings settings;
     std::optional<std::string> settingsPath;
@@ -130,9 +135,17 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
 
     const auto started = std::chrono::steady_clock::now();
-    const InputFiles inputs =
-        ExpandInputs(options.paths, options.includes.empty() ? DefaultIncludes() : options.includes,
-                     options.excludes);
+    InputRequest request;
+    request.paths = options.paths;
+    request.includes = options.includes.empty() ? DefaultIncludes() : options.includes;
+    request.excludes = options.excludes;
+    request.useGit = !options.noGit;
+    request.filesFrom = options.filesFrom;
+    request.nulSeparated = options.nulSeparated;
+    request.note = [&](const std::string& text) {
+        streams.writeErr("twinscope-cli: note: " + OneLine(text) + "\n");
+    };
+    const InputFiles inputs = ExpandInputs(request);
     if (options.reportFile)
         CheckReportIsNoInput(*options.reportFile, inputs.files, settingsPath);
 

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CliError.h"
+#include "Languages.h"
 
 namespace twinscope::cli {
 
@@ -164,8 +165,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.verbose = true;
         } else if (name == "--lang") {
             o.lang = value();
-            if (o.lang->empty())
-                throw CliError("option '--lang' needs a language name (see --list-langs)");
+            if (*o.lang != "none" && FindLanguage(*o.lang) == nullptr) {
+                throw CliError("unknown language " + Quoted(*o.lang) +
+                               " for --lang (see --list-langs)");
+            }
         } else if (name == "--list-langs") {
             noValue();
             o.listLangs = true;
