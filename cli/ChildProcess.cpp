@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <string_view>
@@ -50,14 +51,22 @@ bool MakePipe(Fd& readEnd, Fd& writeEnd) {
     return true;
 }
 
-std::vector<std::string> ChildEnvironment() {
+std::string_view VariableName(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> ChildEnvironment(std::vector<std::string> setEnv) {
+    setEnv.emplace_back("LC_ALL=C");
     std::vector<std::string> env;
     for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
         const std::string_view entry(*e);
-        if (!entry.starts_with("LC_ALL="))
+        const bool replaced = std::any_of(setEnv.begin(), setEnv.end(), [&](const auto& set) {
+            return VariableName(set) == VariableName(entry);
+        });
+        if (!replaced)
             env.emplace_back(entry);
     }
-    env.emplace_back("LC_ALL=C");
+    env.insert(env.end(), setEnv.begin(), setEnv.end());
     return env;
 }
 
@@ -106,7 +115,8 @@ void Drain(Fd& out, Fd& err, std::size_t maxOutput, ChildRun& run) {
 
 }  // namespace
 
-ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput) {
+ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
+                  const std::vector<std::string>& setEnv) {
     ChildRun run;
     Fd outRead, outWrite, errRead, errWrite;
     if (argv.empty() || !MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) {
@@ -119,7 +129,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput) {
     posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
     std::vector<std::string> args = argv;
-    std::vector<std::string> env = ChildEnvironment();
+    std::vector<std::string> env = ChildEnvironment(setEnv);
     pid_t pid = 0;
     const int spawned = ::posix_spawnp(&pid, args.front().c_str(), &actions, nullptr,
                                        Pointers(args).data(), Pointers(env).data());

@@ -17,7 +17,9 @@ struct ChildRun {
 
 // Runs argv[0], looked up in PATH, with the arguments argv, standard input
 // from /dev/null and the environment of this process plus LC_ALL=C, so that
-// its messages can be recognised. Waits for it to end.
-ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput);
+// its messages can be recognised, and the "NAME=value" entries of setEnv,
+// which replace variables of the same name. Waits for it to end.
+ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
+                  const std::vector<std::string>& setEnv = {});
 
 }  // namespace twinscope::cli

@@ -36,6 +36,32 @@ bool MayBeInWorkTree(const std::string& folder) {
     }
 }
 
+// Git hooks run with GIT_DIR (often ".git") and sometimes GIT_WORK_TREE or
+// GIT_INDEX_FILE set, relative to the folder this process runs in. git
+// itself runs in another folder (-C), so they are made absolute, and a
+// GIT_DIR without GIT_WORK_TREE gets this folder as the work tree, as git
+// would have taken it here.
+std::vector<std::string> RepositoryVariables() {
+    std::vector<std::string> set;
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    if (ec)
+        return set;
+    auto absolute = [&](const char* name) {
+        const char* value = std::getenv(name);
+        if (value == nullptr || *value == '\0')
+            return false;
+        set.push_back(std::string(name) + "=" + (here / value).string());
+        return true;
+    };
+    const bool gitDir = absolute("GIT_DIR");
+    const bool workTree = absolute("GIT_WORK_TREE");
+    if (gitDir && !workTree)
+        set.push_back("GIT_WORK_TREE=" + here.string());
+    absolute("GIT_INDEX_FILE");
+    return set;
+}
+
 std::string FirstLine(const std::string& text) {
     const auto end = text.find_first_of("\r\n");
     return text.substr(0, end);
@@ -51,7 +77,7 @@ GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram
     // listing files must not run it.
     const ChildRun run = RunChild({gitProgram, "-c", "core.fsmonitor=false", "-C", folder,
                                    "ls-files", "-z", "--cached", "--others", "--exclude-standard"},
-                                  kMaxListing);
+                                  kMaxListing, RepositoryVariables());
     listing.outcome = GitListing::Outcome::Failed;
     if (run.spawnError != 0) {
         listing.reason = run.spawnError == ENOENT

@@ -45,6 +45,18 @@ TEST_F(CliInputs, AWorkTreeIsReadThroughGitUnlessGitIsOffOrMissing) {
     EXPECT_NE(onDisk.out, "");
     EXPECT_EQ(onDisk.err, "");
 
+    // As from a git hook: at the top of the work tree with GIT_DIR=.git.
+    RunSetup hook;
+    hook.env = {{"GIT_DIR", ".git"}};
+    dir.Write("tree/sub/copy.c", kFourLines);
+    dir.Write("tree/sub/build/copy.c", kFourLines);
+    const CliResult fromHook =
+        RunCli({"-q", "-t", "3", "--format", "matches", "sub"}, dir.Path() / "tree", hook);
+    EXPECT_EQ(fromHook.status, 0) << fromHook.err;
+    EXPECT_EQ(fromHook.out, "");
+    EXPECT_EQ(fromHook.err, "");
+    std::filesystem::remove_all(dir.Path() / "tree" / "sub");
+
     RunSetup withoutGit;
     withoutGit.env = {{"PATH", (dir.Path() / "no-bin").string()}};
     const CliResult missing = Run(args, withoutGit);
