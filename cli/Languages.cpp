@@ -1,7 +1,5 @@
 #include "Languages.h"
 
-#include <fnmatch.h>
-
 #include <algorithm>
 #include <unordered_map>
 
@@ -73,21 +71,24 @@ bool HasWildcard(std::string_view s) {
     return s.find_first_of("*?[\\") != std::string_view::npos;
 }
 
-// File name to set, without regard to a-z case. "*.ext" patterns and plain
-// names are looked up in tables, since the lookup runs once per file of a
-// tree; other patterns go through fnmatch. The first set of a name wins.
+bool IsEndingPattern(std::string_view s) {
+    return s.starts_with("*.") && !HasWildcard(s.substr(2));
+}
+
+// File name to set, without regard to a-z case. The patterns are "*.ext"
+// or whole names, looked up in tables: the lookup runs once per file of a
+// tree, and fnmatch over every pattern would cost more than reading small
+// files. The first set of a name wins.
 class EndingIndex {
 public:
     explicit EndingIndex(const std::vector<Language>& languages) {
         for (const auto& language : languages) {
             for (const auto& pattern : language.patterns) {
                 const std::string lower = LowerCase(pattern);
-                if (lower.starts_with("*.") && !HasWildcard(lower.substr(2))) {
+                if (IsEndingPattern(lower)) {
                     byExtension_.try_emplace(lower.substr(2), &language);
                 } else if (!HasWildcard(lower)) {
                     byName_.try_emplace(lower, &language);
-                } else {
-                    others_.emplace_back(pattern, &language);
                 }
             }
         }
@@ -101,18 +102,12 @@ public:
             if (const auto it = byExtension_.find(lower.substr(dot + 1)); it != byExtension_.end())
                 return it->second;
         }
-        const std::string subject(name);
-        for (const auto& [pattern, language] : others_) {
-            if (::fnmatch(pattern.c_str(), subject.c_str(), FNM_CASEFOLD) == 0)
-                return language;
-        }
         return nullptr;
     }
 
 private:
     std::unordered_map<std::string, const Language*> byExtension_;
     std::unordered_map<std::string, const Language*> byName_;
-    std::vector<std::pair<std::string, const Language*>> others_;
 };
 
 const EndingIndex& Index() {

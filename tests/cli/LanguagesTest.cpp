@@ -72,6 +72,10 @@ TEST(Languages, EachEndingBelongsToOneSetAndEachSetSaysWhatItIsFor) {
         EXPECT_FALSE(language.patterns.empty()) << language.name;
         EXPECT_EQ(language.rules.threshold, 0) << language.name;
         for (const auto& pattern : language.patterns) {
+            // The lookup knows "*.ext" and whole names, nothing else.
+            const std::string rest = pattern.starts_with("*.") ? pattern.substr(2) : pattern;
+            EXPECT_FALSE(rest.empty() || rest.find_first_of("*?[\\") != std::string::npos)
+                << pattern << " in " << language.name;
             const auto [it, added] = owner.emplace(UpperCase(pattern), language.name);
             EXPECT_TRUE(added) << pattern << " in " << language.name << " and " << it->second;
         }
