@@ -235,9 +235,17 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         matchesOnly || options.format == OutputFormat::Json || options.reportFile.has_value();
 
     const auto started = std::chrono::steady_clock::now();
-    const InputFiles inputs =
-        ExpandInputs(options.paths, options.includes.empty() ? DefaultIncludes() : options.includes,
-                     options.excludes);
+    InputRequest request;
+    request.paths = options.paths;
+    request.includes = options.includes.empty() ? DefaultIncludes() : options.includes;
+    request.excludes = options.excludes;
+    request.useGit = !options.noGit;
+    request.filesFrom = options.filesFrom;
+    request.nulSeparated = options.nulSeparated;
+    request.note = [&](const std::string& text) {
+        streams.writeErr("twinscope-cli: note: " + OneLine(text) + "\n");
+    };
+    const InputFiles inputs = ExpandInputs(request);
     if (options.reportFile)
         CheckReportIsNoInput(*options.reportFile, inputs.files, settingsPath);
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);

@@ -14,7 +14,7 @@ namespace twinscope::cli {
 struct Language {
     std::string name;                   // "c-like", "hash-comment", ...: the --lang NAME
     std::string description;            // one line for --list-langs
-    std::vector<std::string> patterns;  // file-name patterns ("*.c"), matched without folders
+    std::vector<std::string> patterns;  // "*.c" or a whole name ("Makefile"), no other wildcards
     // Comment rules and natural mode; the threshold of a set is never used.
     StartupSettings rules;
 };
@@ -23,7 +23,8 @@ struct Language {
 const std::vector<Language>& BuiltInLanguages();
 
 // The set whose patterns match the file name of path (the part after its
-// last '/'); nullptr for a file of no known language.
+// last '/') without regard to a-z case; nullptr for a file of no known
+// language.
 const Language* LanguageForFile(std::string_view path);
 
 // The set named name (exactly, or without regard to a-z case); nullptr when

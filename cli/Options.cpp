@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CliError.h"
+#include "Languages.h"
 
 namespace twinscope::cli {
 
@@ -164,8 +165,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.verbose = true;
         } else if (name == "--lang") {
             o.lang = value();
-            if (o.lang->empty())
-                throw CliError("option '--lang' needs a language name (see --list-langs)");
+            if (*o.lang != "none" && FindLanguage(*o.lang) == nullptr) {
+                throw CliError("unknown language " + Quoted(*o.lang) +
+                               " for --lang (see --list-langs)");
+            }
         } else if (name == "--list-langs") {
             noValue();
             o.listLangs = true;
@@ -297,9 +300,13 @@ std::string HelpText() {
            "A pattern without '/' is matched against file names, one with '/' against\n"
            "the path below the directory given.\n"
            "\n"
+           "A directory inside a git work tree is listed through git: tracked and new\n"
+           "files, not the ignored ones.\n"
+           "\n"
            "Without --settings the settings file is twinscope.ini beside the program\n"
-           "(as for the window program), else $XDG_CONFIG_HOME/twinscope/twinscope.ini;\n"
-           "without a settings file each file gets the comment rules of its language.\n"
+           "(as for the window program), else $XDG_CONFIG_HOME/twinscope/twinscope.ini.\n"
+           "Without any settings file each file gets the comment rules of its language,\n"
+           "chosen by its ending (see --list-langs).\n"
            "\n"
            "Exit status: 0 done, 1 --fail-on-duplicates or --fail-above tripped,\n"
            "2 error (one line on standard error, nothing on standard output).\n";
