@@ -330,7 +330,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     }
     if (options.verbose) {
         for (std::size_t i = 0; i < inputs.files.size(); ++i)
-            streams.writeErr(OneLine(inputs.files[i]) + ": " + run.fileRules[i] + " rules\n");
+            streams.writeErr(OneLine(inputs.files[i]) + ": " + run.fileRules[i] + "\n");
     }
     if (result.noExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
