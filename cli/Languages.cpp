@@ -140,6 +140,12 @@ const Language* FindLanguage(std::string_view name) {
     return nullptr;
 }
 
+const Language* ChosenLanguage(const std::optional<std::string>& lang, std::string_view path) {
+    if (!lang)
+        return LanguageForFile(path);
+    return *lang == "none" ? nullptr : FindLanguage(*lang);
+}
+
 std::string LanguageListText() {
     std::size_t width = 0;
     for (const auto& language : BuiltInLanguages())

@@ -3,6 +3,7 @@
 // rules of the language its name ending belongs to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,6 +31,11 @@ const Language* LanguageForFile(std::string_view path);
 // The set named name (exactly, or without regard to a-z case); nullptr when
 // there is none. "none" is not a set: callers handle it.
 const Language* FindLanguage(std::string_view name);
+
+// The set a file gets when no settings file is in force: the one --lang
+// names (lang as given; ParseOptions has checked it), none for "--lang none",
+// else the set of its name's ending.
+const Language* ChosenLanguage(const std::optional<std::string>& lang, std::string_view path);
 
 // What --list-langs prints: one line per set with its endings.
 std::string LanguageListText();

@@ -124,6 +124,24 @@ TEST(Languages, NamesAreFoundWithoutRegardToCase) {
         EXPECT_EQ(FindLanguage(name), nullptr) << name;
 }
 
+TEST(Languages, LangForcesOneSetOrNone) {
+    const struct {
+        std::optional<std::string> lang;
+        const char* path;
+        const char* set;
+    } cases[] = {
+        {std::nullopt, "a.py", "hash-comment"},
+        {std::nullopt, "README", ""},
+        {"sql", "a.py", "sql"},
+        {"SQL", "README", "sql"},
+        {"none", "a.c", ""},
+    };
+    for (const auto& c : cases) {
+        const Language* language = ChosenLanguage(c.lang, c.path);
+        EXPECT_EQ(language ? language->name : "", c.set) << c.lang.value_or("-") << " " << c.path;
+    }
+}
+
 TEST(Languages, TheListHasOneLinePerSetWithItsEndings) {
     std::istringstream list(LanguageListText());
     std::string line;
