@@ -148,19 +148,9 @@ RuleChoice ChooseRules(const Options& options, const std::optional<std::string>&
         return c;
     }
     c.perFile = true;
-    if (options.lang) {
-        const Language* lang = FindLanguage(*options.lang);
-        if (lang == nullptr) {
-            throw CliError("unknown language " + Quoted(*options.lang) +
-                           " for --lang (see --list-langs)");
-        }
-        c.key = "lang:" + lang->name;
-        c.fileRules.assign(files.size(), FileRules{&lang->rules, lang->name});
-        return c;
-    }
-    c.key = "languages";
+    c.key = options.lang ? "lang:" + FindLanguage(*options.lang)->name : "languages";
     for (const auto& file : files) {
-        const Language* lang = LanguageForFile(file);
+        const Language* lang = ChosenLanguage(options.lang, file);
         c.fileRules.push_back(lang ? FileRules{&lang->rules, lang->name}
                                    : FileRules{nullptr, "none"});
     }
