@@ -242,11 +242,7 @@ void TForm1::RunHandler(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const std::exception& error) {
-        if (auto* app = qobject_cast<twinscope::Application*>(QCoreApplication::instance())) {
-            app->ShowError(this, ErrorText(error));
-        } else {
-            dialogs_.ErrorBox(this, ErrorText(error));
-        }
+        dialogs_.ErrorBox(this, ErrorText(error));
     }
 }
 

@@ -123,16 +123,16 @@ private slots:
         private:
             int kind_;
         };
-        auto* app = qobject_cast<twinscope::Application*>(QCoreApplication::instance());
-        QVERIFY(app != nullptr);
-        const int before = app->ErrorCount();
+        QVERIFY(qobject_cast<twinscope::Application*>(QCoreApplication::instance()) != nullptr);
+        const std::size_t fallbackBefore = FallbackDialogs().errors.size();
         FormFixture f;
         TForm1& form = f.Create();
         Thrower thrower(insideTheWindow ? static_cast<QObject*>(&form) : nullptr, kind);
         QEvent event(QEvent::User);
         QVERIFY(QCoreApplication::sendEvent(&thrower, &event));
-        QCOMPARE(app->ErrorCount(), before + 1);
+        // Exactly one box, in the window's dialogs or else in the fallback.
         QCOMPARE(f.dialogs.errors.size(), std::size_t(insideTheWindow ? 1 : 0));
+        QCOMPARE(FallbackDialogs().errors.size(), fallbackBefore + (insideTheWindow ? 0 : 1));
         if (insideTheWindow) {
             QCOMPARE(QString::fromStdString(f.dialogs.errors[0]), message);
         }
