@@ -198,6 +198,7 @@ protected:
 
 private:
     void BuildComponents();
+    void SetAccessibleNames();
     void ConnectHandlers();
     // Connections of the views' own signals (match list, scroll bar);
     // defined in Unit1Views.cpp with the handlers they drive.

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QTest>
 #include <QTextBrowser>
 
@@ -93,6 +94,48 @@ private slots:
         QVERIFY(viewers[0]->Browser()->toPlainText().contains("The settings file"));
         dialogs.ShowHelp(&owner, path);
         QCOMPARE(owner.findChildren<twinscope::HelpViewer*>().size(), 1);
+    }
+
+    // The viewer opens over the window that asked for it, not in a corner
+    // of the desktop.
+    void helpViewerOpensCentredOverTheMainWindow() {
+        twinscope::StandardDialogs dialogs;
+        QWidget owner;
+        owner.setGeometry(300, 200, 1000, 800);
+        owner.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&owner));
+        dialogs.ShowHelp(&owner, TWINSCOPE_SOURCE_DIR "/resources/Twinscope.Hlp");
+        const auto* viewer = owner.findChild<twinscope::HelpViewer*>();
+        QVERIFY(viewer != nullptr);
+        const QPoint offset = viewer->frameGeometry().center() - owner.frameGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 1,
+                 qPrintable(QString("%1, %2").arg(offset.x()).arg(offset.y())));
+    }
+
+    void helpViewerCloseKeys_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("Esc") << "Esc";
+        QTest::newRow("Ctrl+W") << "Ctrl+W";
+        QTest::newRow("Close button") << "button";
+    }
+    void helpViewerCloseKeys() {
+        QFETCH(QString, how);
+        twinscope::HelpViewer viewer;
+        viewer.ShowFile(TWINSCOPE_SOURCE_DIR "/resources/Twinscope.Hlp");
+        viewer.show();
+        viewer.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&viewer));
+        viewer.Browser()->setFocus(Qt::OtherFocusReason);
+        QVERIFY(viewer.CloseButton() != nullptr);
+        QCOMPARE(viewer.CloseButton()->text().remove('&'), QString("Close"));
+        if (how == "Esc") {
+            QTest::keyClick(viewer.Browser(), Qt::Key_Escape);
+        } else if (how == "Ctrl+W") {
+            QTest::keyClick(viewer.Browser(), Qt::Key_W, Qt::ControlModifier);
+        } else {
+            QTest::mouseClick(viewer.CloseButton(), Qt::LeftButton);
+        }
+        QTRY_VERIFY(!viewer.isVisible());
     }
 };
 

@@ -1,11 +1,13 @@
 // The main window as built: size and place, components (names, kinds,
 // captions, fonts, anchors), colours, focus order, the match list and the menu.
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
@@ -359,31 +361,140 @@ private slots:
 
     // --- Menu ---
 
+    // Captions as designed; the letter after "&" is the mnemonic, drawn
+    // underlined and not part of the caption.
     void menu() {
         FormFixture f;
         TForm1& form = f.Create();
         const QList<QAction*> bar = form.menuBar()->actions();
         QCOMPARE(bar.size(), 3);
-        QCOMPARE(bar[0]->text(), QString("File"));
-        QCOMPARE(bar[1]->text(), QString("Actions"));
+        QCOMPARE(bar[0]->text(), QString("&File"));
+        QCOMPARE(bar[1]->text(), QString("&Actions"));
         // Help is a command of the bar itself.
         QCOMPARE(bar[2]->objectName(), QString("HelpMenu"));
-        QCOMPARE(bar[2]->text(), QString("Help"));
+        QCOMPARE(bar[2]->text(), QString("&Help"));
         QVERIFY(bar[2]->menu() == nullptr);
+        QCOMPARE(bar[2]->shortcut(), QKeySequence(Qt::Key_F1));
 
-        QStringList file;
-        for (QAction* a : bar[0]->menu()->actions()) {
-            file << a->objectName() + "=" + a->text();
+        auto items = [](QMenu* menu) {
+            QStringList list;
+            for (QAction* a : menu->actions()) {
+                list << a->objectName() + "=" + a->text() + " " + a->shortcut().toString();
+            }
+            return list;
+        };
+        QCOMPARE(items(bar[0]->menu()),
+                 QStringList({"FileLoadMenu=&Load Ctrl+O", "MultiDialog=&Multifile Dialog Ctrl+Q",
+                              "FileReport=&Save Report Ctrl+S", "FileExitMenu=E&xit "}));
+        QCOMPARE(items(bar[1]->menu()), QStringList({"ActionSplitVertical=Split &Vertical ",
+                                                     "ActionSplitHorizontal=Split &Horizontal "}));
+    }
+
+    // Shortcut keys pressed in the window reach the commands' handlers.
+    void shortcutsReachTheHandlers_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("asked");
+        QTest::newRow("Ctrl+O: Load") << int(Qt::Key_O) << int(Qt::ControlModifier) << "open";
+        QTest::newRow("Ctrl+S: Save Report")
+            << int(Qt::Key_S) << int(Qt::ControlModifier) << "save";
+        QTest::newRow("Ctrl+Q: Multifile Dialog")
+            << int(Qt::Key_Q) << int(Qt::ControlModifier) << "multi";
+        QTest::newRow("F1: Help") << int(Qt::Key_F1) << int(Qt::NoModifier) << "help";
+    }
+    void shortcutsReachTheHandlers() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, asked);
+        FormFixture f;
+        f.WriteFile("Twinscope.Hlp", "<html><body>Help</body></html>");
+        TForm1& form = f.Create();
+        f.Activate();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QCOMPARE(f.dialogs.openAsked, asked == "open" ? 1 : 0);
+        QCOMPARE(f.dialogs.saveAsked, asked == "save" ? 1 : 0);
+        QCOMPARE(f.dialogs.multiFileAsked, asked == "multi" ? 1 : 0);
+        QCOMPARE(f.dialogs.helpShown.size(), std::size_t(asked == "help" ? 1 : 0));
+    }
+
+    // Alt with a menu's letter opens that menu, F10 the first one; Esc
+    // closes it again.
+    void menuKeysOpenTheMenus_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("menu");
+        QTest::newRow("Alt+F") << int(Qt::Key_F) << int(Qt::AltModifier) << "FileMenu";
+        QTest::newRow("Alt+A") << int(Qt::Key_A) << int(Qt::AltModifier) << "ActionMenu";
+        QTest::newRow("F10") << int(Qt::Key_F10) << int(Qt::NoModifier) << "FileMenu";
+    }
+    void menuKeysOpenTheMenus() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, menu);
+        FormFixture f;
+        TForm1& form = f.Create();
+        f.Activate();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QVERIFY(!form.FileMenu->isVisible() && !form.ActionMenu->isVisible());
+        QTest::keyClick(&form, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        auto* opened = form.findChild<QMenu*>(menu);
+        QVERIFY(opened != nullptr);
+        QTRY_VERIFY(opened->isVisible());
+        QTest::keyClick(opened, Qt::Key_Escape);
+        QTRY_VERIFY(!opened->isVisible());
+    }
+
+    // The shared scroll bar follows ThresholdEdit in the Tab order while the
+    // split shows it, and its arrow keys scroll both copies by one row.
+    void scrollBarTakesTheFocusAndArrowKeys() {
+        FormFixture f;
+        std::vector<std::string> lines;
+        for (int i = 0; i < 400; ++i) {
+            lines.push_back("value" + std::to_string(i) + " = " + std::to_string(i) + ";");
         }
-        QCOMPARE(file, QStringList({"FileLoadMenu=Load", "MultiDialog=Multifile Dialog",
-                                    "FileReport=Save Report", "FileExitMenu=Exit"}));
-        QStringList actions;
-        for (QAction* a : bar[1]->menu()->actions()) {
-            actions << a->objectName() + "=" + a->text();
+        f.WriteFile("long.c", twinscope::guitest::Lines(lines));
+        TForm1& form = f.Create({"F=" + f.Path("long.c")});
+        f.Activate();
+        form.SplitHorizButtonClick();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        form.ThresholdEdit->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(form.ThresholdEdit, Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), form.VScrollBar);
+
+        const int top1 = form.RE1->verticalScrollBar()->value();
+        const int top2 = form.RE2->verticalScrollBar()->value();
+        QTest::keyClick(form.VScrollBar, Qt::Key_Down);
+        QTest::keyClick(form.VScrollBar, Qt::Key_Down);
+        QTest::keyClick(form.VScrollBar, Qt::Key_Up);
+        QCOMPARE(form.RE1->verticalScrollBar()->value(), top1 + 1);
+        QCOMPARE(form.RE2->verticalScrollBar()->value(), top2 + 1);
+    }
+
+    // Screen readers and outside drivers find every control by its name.
+    void everyControlHasAnAccessibleName() {
+        FormFixture f;
+        TForm1& form = f.Create();
+        const QMap<QWidget*, QString> named = {{form.SourceRE, "Listing"},
+                                               {form.RE1, "First copy"},
+                                               {form.RE2, "Second copy"},
+                                               {form.DupListBox, "Matches"},
+                                               {form.VScrollBar, "Scroll both copies"},
+                                               {form.ThresholdEdit, "Threshold"},
+                                               {form.LoadButton, "Load"}};
+        for (auto it = named.begin(); it != named.end(); ++it) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(it.key());
+            QVERIFY(face != nullptr);
+            QCOMPARE(face->text(QAccessible::Name), it.value());
         }
-        QCOMPARE(actions, QStringList({"ActionSplitVertical=Split Vertical",
-                                       "ActionSplitHorizontal=Split Horizontal"}));
-        QCOMPARE(form.MultiDialog->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+        for (QWidget* control : form.Client->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+            QAccessibleInterface* face = QAccessible::queryAccessibleInterface(control);
+            QVERIFY(face != nullptr);
+            QVERIFY2(!face->text(QAccessible::Name).isEmpty(), qPrintable(control->objectName()));
+        }
     }
 
     void ctrlQOpensTheMultiFileDialog() {
