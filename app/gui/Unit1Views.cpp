@@ -157,6 +157,9 @@ void TForm1::ShowSplit(bool vertical, const SplitPanes& panes) {
     SplitHorizButton->setEnabled(vertical);
     ActionSplitHorizontal->setEnabled(vertical);
     PlaceScrollBar();
+    // The refilled panes lost their colouring; the match line that is still
+    // highlighted shows its copies again, as when it was selected.
+    DupListBoxClick();
 }
 
 void TForm1::PlaceScrollBar() {
