@@ -353,7 +353,7 @@ void TForm1::StartupRun() {
     // Less than RunAnalysis: no clearing, no warning, one reading of the
     // line numbers, no threshold box, no status text.
     SourceLines.emplace();
-    SourceLines->LoadFromFile(State.FileName);
+    ReadSingleListing(State.FileName);
     const int textColumn = PrepareListing(*SourceLines);
     SourceRE->setPlainText(ListingViewText(*SourceLines));
     State.LineStep = LineStepOf(*SourceLines, textColumn, false);
@@ -475,6 +475,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
     SourceLines.reset();
+    RowOrigins = {};
     State.Detector.reset();
     FileList.reset();
     BlockCommentRules.reset();

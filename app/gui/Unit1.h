@@ -30,6 +30,7 @@
 
 #include "Anchors.h"
 #include "DupDetector.h"
+#include "MultiFile.h"
 #include "SplitLayout.h"
 #include "StringList.h"
 
@@ -115,6 +116,9 @@ public:
     // --- Load and the analysis run (Unit1Run.cpp) ---
     void LoadButtonClick();
     void RunAnalysis(twinscope::StringList& listing);
+    // SourceLines and RowOrigins from the one file at path (Load and the
+    // start-up file); raises LoadError for anything but a text file.
+    void ReadSingleListing(const std::string& path);
 
     // --- Split views and match display (Unit1Views.cpp) ---
     void SplitVertButtonClick();
@@ -163,6 +167,9 @@ public:
     std::optional<twinscope::StringList> WholeLineCommentRules;
     std::optional<twinscope::StringList> SourceLines;
     std::optional<twinscope::StringList> FileList;
+    // Where each row of SourceLines came from (file index, physical line),
+    // for the places a match line names; empty when unknown.
+    std::vector<twinscope::RowOrigin> RowOrigins;
 
     // Components, named as their objectName.
     QWidget* Client = nullptr;

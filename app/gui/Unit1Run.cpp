@@ -11,6 +11,7 @@
 
 #include "Dialogs.h"
 #include "Listing.h"
+#include "ListingFile.h"
 #include "MatchListModel.h"
 #include "RunText.h"
 #include "Text.h"
@@ -73,11 +74,26 @@ void TForm1::LoadButtonClick() {
     CloseSplit();
     MultiFile = false;
     MultiFileRun = false;
+    try {
+        ReadSingleListing(State.FileName);
+        RunAnalysis(*SourceLines);
+    } catch (...) {
+        // The summary of the previous run must not stand over what is on
+        // view now.
+        SetStatusText(std::string());
+        throw;
+    }
+}
+
+void TForm1::ReadSingleListing(const std::string& path) {
     if (!SourceLines) {
         SourceLines.emplace();
     }
-    SourceLines->LoadFromFile(State.FileName);
-    RunAnalysis(*SourceLines);
+    SourceLines->Clear();
+    RowOrigins.clear();
+    ListingFile file = ReadListingFile(path);
+    *SourceLines = std::move(file.lines);
+    RowOrigins = std::move(file.rows);
 }
 
 void TForm1::RunAnalysis(twinscope::StringList& listing) {

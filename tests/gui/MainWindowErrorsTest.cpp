@@ -1,5 +1,6 @@
 // Errors at the top level: Load errors in the error box, errors that escape
 // a handler, and errors while the window is created.
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -24,35 +25,46 @@ private slots:
 
     // --- Errors at the top level ---
 
+    // A failed Load leaves no summary of the earlier run in the status bar.
     void loadErrorsReachTheErrorBox_data() {
-        QTest::addColumn<QString>("file");  // written unless it starts with "missing"
-        QTest::addColumn<QString>("content");
+        // Written as content unless it starts with "missing" or is "fifo".
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("file cannot be opened") << "missing.txt"
-                                               << ""
-                                               << "Cannot open %path%: No such file or directory"
-                                               << "";
-        QTest::newRow("a folder") << "missing-folder"
-                                  << ""
-                                  << "Cannot open %path%"
+        QTest::newRow("file cannot be opened")
+            << "missing.txt" << QByteArray() << "Cannot open %path%: No such file or directory"
+            << "";
+        QTest::newRow("a folder") << "missing-folder" << QByteArray() << "Cannot open %path%"
                                   << "";
-        QTest::newRow("one non-blank line") << "one.txt"
-                                            << "\n\nonly\n"
+        QTest::newRow("a FIFO") << "fifo" << QByteArray()
+                                << "Cannot open %path%: not a regular file"
+                                << "";
+        QTest::newRow("one non-blank line") << "one.txt" << QByteArray("\n\nonly\n")
                                             << "The listing has fewer than two non-blank lines"
                                             << "1 only";
-        QTest::newRow("empty file") << "empty.txt"
-                                    << ""
-                                    << "The listing has fewer than two non-blank lines"
-                                    << "";
-        QTest::newRow("number too large") << "big.txt"
-                                          << "4294967296 a\n2 b\n"
-                                          << "4294967296"
-                                          << "";
+        QTest::newRow("empty file")
+            << "empty.txt" << QByteArray() << "The listing has fewer than two non-blank lines"
+            << "";
+        QTest::newRow("number too large")
+            << "big.txt" << QByteArray("4294967296 a\n2 b\n") << "4294967296"
+            << "";
+        const QByteArray executable = QByteArray(
+                                          "\x7f"
+                                          "ELF\x02\x01\x01",
+                                          7) +
+                                      QByteArray(9, '\0') + QByteArray(490000, 'x');
+        QTest::newRow("an executable") << "a.out" << executable
+                                       << "Cannot analyse %path%: the file looks binary (a zero "
+                                          "byte among its first 8192 bytes)"
+                                       << "";
+        QTest::newRow("lines, then a zero byte")
+            << "mixed.txt" << QByteArray("1 a\n2 b\n3 c\n\0\x01\x02", 15) << "looks binary"
+            << "";
     }
     void loadErrorsReachTheErrorBox() {
         QFETCH(QString, file);
-        QFETCH(QString, content);
+        QFETCH(QByteArray, content);
         QFETCH(QString, message);
         QFETCH(QString, shown);
         FormFixture f;
@@ -60,13 +72,17 @@ private slots:
         const std::string path = f.Path(file.toStdString());
         if (file == "missing-folder") {
             QVERIFY(QDir(f.dir.path()).mkdir(file));
+        } else if (file == "fifo") {
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
         } else if (!file.startsWith("missing")) {
             f.WriteFile(file.toStdString(), content.toStdString());
         }
         TForm1& form = f.Create(Parameters(f, {"F=%code.c%"}));
         f.Activate();
         QVERIFY(!form.MatchLines().empty());
-        form.SetStatusText("before");
+        f.dialogs.openAnswers.push_back(f.Path("code.c"));
+        form.LoadButtonClick();
+        QVERIFY(form.StatusText().starts_with("Processed "));
         f.dialogs.openAnswers.push_back(path);
         // Through the event loop's dispatch, as a user's click.
         QTest::mouseClick(form.LoadButton, Qt::LeftButton);
@@ -77,7 +93,7 @@ private slots:
         QVERIFY(QGuiApplication::overrideCursor() == nullptr);
         QCOMPARE(ViewText(form.SourceRE), shown);
         QVERIFY(form.MatchLines().empty());
-        QCOMPARE(form.StatusText(), std::string("before"));
+        QCOMPARE(form.StatusText(), std::string());
         // And the window goes on.
         f.dialogs.openAnswers.push_back(f.Path("code.c"));
         QTest::mouseClick(form.LoadButton, Qt::LeftButton);

@@ -1,5 +1,6 @@
 // Start-up of the main window: settings file, command line, the first
 // activation and its run of the F= file.
+#include <sys/stat.h>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QFile>
@@ -150,26 +151,39 @@ private slots:
         QVERIFY(form.MatchLines().empty());
     }
 
+    // The F= file is refused unless it is a text file: a FIFO fed by a
+    // program would otherwise be read until memory runs out.
     void startupErrorsReachTheErrorBox_data() {
-        QTest::addColumn<QString>("content");
+        QTest::addColumn<QByteArray>("content");  // "<fifo>": a FIFO with no writer
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("shown");
-        QTest::newRow("one non-blank line") << "only line\n\n"
-                                            << "fewer than two non-blank lines"
-                                            << "1 only line\n";
-        QTest::newRow("number too large for 32 bits") << "99999999999 a\n2 b\n"
-                                                      << "99999999999"
-                                                      << "";
+        QTest::newRow("one non-blank line")
+            << QByteArray("only line\n\n") << "fewer than two non-blank lines"
+            << "1 only line\n";
+        QTest::newRow("number too large for 32 bits")
+            << QByteArray("99999999999 a\n2 b\n") << "99999999999"
+            << "";
+        QTest::newRow("a FIFO") << QByteArray("<fifo>") << "%path%: not a regular file"
+                                << "";
+        QTest::newRow("binary") << QByteArray("1 a\n2 b\n\0\0", 10)
+                                << "Cannot analyse %path%: the file looks binary"
+                                << "";
     }
     void startupErrorsReachTheErrorBox() {
-        QFETCH(QString, content);
+        QFETCH(QByteArray, content);
         QFETCH(QString, message);
         QFETCH(QString, shown);
         FormFixture f;
-        f.WriteFile("bad.txt", content.toStdString());
+        const std::string path = f.Path("bad.txt");
+        if (content == "<fifo>") {
+            QCOMPARE(::mkfifo(path.c_str(), 0600), 0);
+        } else {
+            f.WriteFile("bad.txt", content.toStdString());
+        }
         TForm1& form = f.Create(Parameters(f, {"F=%bad.txt%"}));
         f.Activate();
         QCOMPARE(f.dialogs.errors.size(), std::size_t(1));
+        message.replace("%path%", QString::fromStdString(path));
         QVERIFY2(QString::fromStdString(f.dialogs.errors[0]).contains(message),
                  f.dialogs.errors[0].c_str());
         // The program goes on with what was done: the detector exists and

@@ -1,0 +1,52 @@
+#include "ListingFile.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "BinaryCheck.h"
+#include "Errors.h"
+
+namespace twinscope {
+
+namespace {
+
+[[noreturn]] void Refuse(const std::string& path, const std::string& reason) {
+    throw LoadError("Cannot open " + path + ": " + reason);
+}
+
+}  // namespace
+
+ListingFile ReadListingFile(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0)
+        Refuse(path, std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        Refuse(path, std::strerror(EISDIR));
+    if (!S_ISREG(st.st_mode))
+        Refuse(path, "not a regular file");
+
+    // The start alone first, so that a large binary file is refused without
+    // being read; the text itself ends at a zero byte further on.
+    std::string start(kBinaryCheckBytes, '\0');
+    std::ifstream probe(path, std::ios::binary);
+    probe.read(start.data(), static_cast<std::streamsize>(start.size()));
+    start.resize(static_cast<std::size_t>(probe.gcount()));
+    if (LooksBinary(start)) {
+        throw LoadError("Cannot analyse " + path +
+                        ": the file looks binary (a zero byte among its first " +
+                        std::to_string(kBinaryCheckBytes) + " bytes)");
+    }
+    const std::string bytes = ReadFileBytes(path, /*stopAtZeroByte=*/true);
+    ListingFile file;
+    std::vector<int> fileLines;
+    AppendNonBlankLines(bytes, file.lines, fileLines);
+    file.rows.reserve(fileLines.size());
+    for (const int line : fileLines)
+        file.rows.push_back({0, line});
+    return file;
+}
+
+}  // namespace twinscope
