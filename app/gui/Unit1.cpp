@@ -361,7 +361,7 @@ void TForm1::StartupRun() {
         return;
     }
     State.Detector->BuildTranList(textColumn, *SourceLines);
-    State.DetectorRanEmpty = !State.Detector->HasLines();
+    State.DetectorRanEmpty = TranslationCameOutEmpty(*SourceLines, textColumn);
     if (State.Detector->HasLines()) {
         State.Detector->BuildMatchIndicators();
     }

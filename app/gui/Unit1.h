@@ -74,8 +74,9 @@ struct FormState {
     bool VerticalSplit = false;
     std::string MatchFiles;
     std::unique_ptr<twinscope::DupDetector> Detector;
-    // The detector's last run left no executable lines. It then holds no
-    // lines, yet it has run: the next run resets it like one that holds lines.
+    // The detector's last run left no executable lines (its translation came
+    // out empty). It then holds no lines, yet it has run: the next run resets
+    // it like one that holds lines.
     bool DetectorRanEmpty = false;
 };
 
@@ -119,6 +120,9 @@ public:
     // SourceLines and RowOrigins from the one file at path (Load and the
     // start-up file); raises LoadError for anything but a text file.
     void ReadSingleListing(const std::string& path);
+    // After BuildTranList: the detector holds no lines because every line was
+    // left out, not because the listing's head gave no line number.
+    bool TranslationCameOutEmpty(const twinscope::StringList& listing, int textColumn) const;
 
     // --- Split views and match display (Unit1Views.cpp) ---
     void SplitVertButtonClick();

@@ -96,6 +96,13 @@ void TForm1::ReadSingleListing(const std::string& path) {
     RowOrigins = std::move(file.rows);
 }
 
+bool TForm1::TranslationCameOutEmpty(const twinscope::StringList& listing, int textColumn) const {
+    // A head that gives no line number (a listing numbered from 0000)
+    // translates nothing too, but that is no empty translation: the detector
+    // then simply holds no lines, and the status text is the usual one.
+    return !State.Detector->HasLines() && DupDetector::HeadLineNoWidth(listing, textColumn) > 0;
+}
+
 void TForm1::RunAnalysis(twinscope::StringList& listing) {
     QElapsedTimer clock;
     clock.start();
@@ -124,10 +131,11 @@ void TForm1::RunAnalysis(twinscope::StringList& listing) {
 
     State.Detector->BuildTranList(textColumn, listing);
     // A listing of nothing but comments leaves no lines to compare; the run
-    // still completes, with an empty match list and a status text that says so.
-    const bool nothingToCompare = !State.Detector->HasLines();
+    // still completes, with an empty match list and a status text that says
+    // so.
+    const bool nothingToCompare = TranslationCameOutEmpty(listing, textColumn);
     State.DetectorRanEmpty = nothingToCompare;
-    if (!nothingToCompare) {
+    if (State.Detector->HasLines()) {
         State.Detector->BuildMatchIndicators();
     }
     ShowMatchList();

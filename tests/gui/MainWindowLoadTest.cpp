@@ -281,6 +281,46 @@ private slots:
         QCOMPARE(form.State.Threshold, 8);
     }
 
+    // A listing numbered from 0 stops the translation at its head: no lines
+    // to compare, but no empty translation either. The status text is the
+    // plain summary, and the detector, holding no lines, keeps its threshold
+    // for the next Load with the box below 2.
+    void headWithoutALineNumberIsNoEmptyRun_data() {
+        QTest::addColumn<bool>("atStartup");
+        QTest::newRow("Load") << false;
+        QTest::newRow("F= at start-up") << true;
+    }
+    void headWithoutALineNumberIsNoEmptyRun() {
+        QFETCH(bool, atStartup);
+        FormFixture f;
+        WriteStandardFiles(f);
+        const std::string zero = f.WriteFile("zero.txt", "0000 a\n0001 b\n0002 c\n");
+        TForm1& form = f.Create(atStartup ? std::vector<std::string>{"F=" + zero}
+                                          : std::vector<std::string>{});
+        f.Activate();
+        if (!atStartup) {
+            f.dialogs.openAnswers.push_back(zero);
+            form.LoadButtonClick();
+            const QString status = QString::fromStdString(form.StatusText());
+            QVERIFY2(QRegularExpression("^Processed 3 lines in \\d+ milliseconds$")
+                         .match(status)
+                         .hasMatch(),
+                     qPrintable(status));
+        }
+        QVERIFY(f.dialogs.errors.empty());
+        QCOMPARE(form.State.LineStep, 1);
+        QVERIFY(!form.State.Detector->HasLines());
+        QVERIFY(form.MatchLines().empty());
+        QCOMPARE(DetectorThreshold(form), 5);
+
+        form.ThresholdEdit->setText("1");
+        f.dialogs.openAnswers.push_back(f.Path("code.c"));
+        form.LoadButtonClick();
+        QCOMPARE(DetectorThreshold(form), 5);
+        QCOMPARE(form.State.Threshold, 5);
+        QCOMPARE(RunLengths(form), QList<int>({6, 14}));
+    }
+
     // --- A picture for people to look at (not compared) ---
 
     void screenshotAfterARun() {
