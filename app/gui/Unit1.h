@@ -134,6 +134,9 @@ public:
     void DupListBoxClick();
     void ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
                      const std::string& lastLineNo, PaneSelection& selection);
+    // The tooltip of match line row: its whole text, and the physical
+    // places of both copies ("a.c:120–131 ↔ b.c:40–51") where they are known.
+    QString MatchToolTip(int row) const;
     // The split part of FormResize; called only while SplitShown.
     void ApplySplitResizeRule();
     // Back to the single view (Load and the multi-file run, before they

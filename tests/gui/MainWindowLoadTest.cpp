@@ -1,5 +1,6 @@
 // The Load command and the analysis run: status text, threshold box, line
 // step, the wrap warning, and what a run leaves of the split and multi-file state.
+#include <QAbstractItemModel>
 #include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
@@ -279,6 +280,38 @@ private slots:
         form.LoadButtonClick();
         QCOMPARE(form.State.Detector->ThresholdLess1, 2);
         QCOMPARE(form.State.Threshold, 8);
+    }
+
+    // The match list is narrow; the tooltip of each line gives its whole
+    // text and the lines of both copies in the file, blank lines counted.
+    // A listing that was never read from a file has no places to name.
+    void matchToolTipNamesThePlacesInTheFile() {
+        FormFixture f;
+        const std::string path =
+            f.WriteFile("gaps.c", "x;\n\n" + Lines(kBlock) + "\n\ny;\n" + Lines(kBlock));
+        TForm1& form = f.Create();
+        f.Activate();
+        f.dialogs.openAnswers.push_back(path);
+        form.LoadButtonClick();
+        QCOMPARE(form.MatchLines(),
+                 std::vector<std::string>{"Matched 5 executable lines starting at 02 and 08"});
+        const QAbstractItemModel* model = form.DupListBox->model();
+        const QString file = QString::fromStdString(path);
+        QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(),
+                 "Matched 5 executable lines starting at 02 and 08\n" + file + ":3\u20137 \u2194 " +
+                     file + ":11\u201315");
+
+        form.SourceLines.emplace();
+        for (const std::string& line : kBlock) {
+            form.SourceLines->Append(line);
+        }
+        for (const std::string& line : kBlock) {
+            form.SourceLines->Append(line);
+        }
+        form.RunAnalysis(*form.SourceLines);
+        QCOMPARE(form.MatchLines().size(), std::size_t(1));
+        QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(),
+                 QString::fromStdString(form.MatchLines()[0]));
     }
 
     // A listing numbered from 0 stops the translation at its head: no lines

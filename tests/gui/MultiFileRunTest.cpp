@@ -138,6 +138,36 @@ private slots:
                  std::vector<std::string>{"Matched 6 executable lines starting at 01 and 07"});
     }
 
+    // The tooltip of a match line holds its whole text and where both
+    // copies lie in their files (blank lines counted; a header line that
+    // opens a copy belongs to no file's text).
+    void matchToolTipNamesBothPlaces_data() {
+        QTest::addColumn<bool>("sameFileTwice");
+        QTest::newRow("two files") << false;
+        QTest::newRow("one file twice, copies from the headers on") << true;
+    }
+    void matchToolTipNamesBothPlaces() {
+        QFETCH(bool, sameFileTwice);
+        FormFixture f;
+        const std::string a = f.WriteFile(
+            "a.c", sameFileTwice ? Lines(kBlock) : "int a0;\n\nint a1;\n" + Lines(kBlock));
+        const std::string b = f.WriteFile("b.c", "\n\n" + Lines(kBlock) + "int b9;\n");
+        f.Create();
+        f.Activate();
+        RunMultiFile(f, {a, sameFileTwice ? a : b});
+        QVERIFY(f.dialogs.errors.empty());
+        QCOMPARE(f.form->MatchLines().size(), std::size_t(1));
+        const QString line = QString::fromStdString(f.form->MatchLines()[0]);
+        const QString places = sameFileTwice ? QString::fromStdString(a) + ":1\u20135 \u2194 " +
+                                                   QString::fromStdString(a) + ":1\u20135"
+                                             : QString::fromStdString(a) + ":4\u20138 \u2194 " +
+                                                   QString::fromStdString(b) + ":3\u20137";
+        const QAbstractItemModel* model = f.form->DupListBox->model();
+        QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(), line + "\n" + places);
+        // The status bar keeps its own texts.
+        QVERIFY(f.form->StatusText().starts_with("Processed "));
+    }
+
     void cancelKeepsTheEarlierRun() {
         FormFixture f;
         const std::string a = f.WriteFile("a.c", "int x;\n" + Lines(kBlock));
