@@ -1,14 +1,20 @@
 // The multi-file run in the window: the names come from the fake dialogs,
 // the command runs through its menu item, as a user would start it.
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QPixmap>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolTip>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +50,16 @@ QStringList ViewLines(const QPlainTextEdit* view) {
         lines.removeLast();
     }
     return lines;
+}
+
+// The tooltip's window while one is shown.
+QWidget* ToolTipWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 void RunMultiFile(FormFixture& f, std::vector<std::string> names) {
@@ -166,6 +182,50 @@ private slots:
         QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(), line + "\n" + places);
         // The status bar keeps its own texts.
         QVERIFY(f.form->StatusText().starts_with("Processed "));
+    }
+
+    // A picture for people to look at (the tooltip's text is checked, the
+    // picture is not): a selected match of a joined listing in the split,
+    // with the tooltip of its line drawn over the window where it shows.
+    void screenshotOfAJoinedMatchWithItsToolTip() {
+        FormFixture f;
+        std::vector<std::string> prefix;
+        for (int i = 0; i < 12; ++i) {
+            prefix.push_back("int setting" + std::to_string(i) + " = " + std::to_string(i) + ";");
+        }
+        const std::string a = f.WriteFile("alpha.c", Lines(prefix) + "\n" + Lines(kBlock));
+        const std::string b = f.WriteFile("beta.c", Lines(kBlock) + "\nint last = 0;\n");
+        f.Create();
+        f.Activate();
+        RunMultiFile(f, {a, b});
+        TForm1& form = *f.form;
+        QCOMPARE(form.MatchLines().size(), std::size_t(1));
+        form.SplitVertButtonClick();
+        form.DupListBox->setCurrentIndex(form.MatchList->index(0));
+        QCoreApplication::processEvents();
+
+        QWidget* viewport = form.DupListBox->viewport();
+        const QPoint at = form.DupListBox->visualRect(form.MatchList->index(0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = ToolTipWindow()) != nullptr);
+        const QString text = QToolTip::text();
+        QVERIFY2(text.contains(QString::fromStdString(a) + ":14") &&
+                     text.contains(QString::fromStdString(b) + ":1") &&
+                     text.contains(QChar(0x2194)),
+                 qPrintable(text));
+
+        QPixmap shot = form.grab();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(tip->pos() - form.mapToGlobal(QPoint(0, 0)), tip->grab());
+        }
+        QToolTip::hideText();
+        QVERIFY(QDir().mkpath(TWINSCOPE_BINARY_DIR "/screenshots"));
+        const QString path = TWINSCOPE_BINARY_DIR "/screenshots/multi-file-tooltip.png";
+        QVERIFY(shot.save(path));
+        qInfo("screenshot: %s", qPrintable(path));
     }
 
     void cancelKeepsTheEarlierRun() {
