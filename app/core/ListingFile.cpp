@@ -19,7 +19,7 @@ namespace {
 
 }  // namespace
 
-ListingFile ReadListingFile(const std::string& path) {
+void RequireRegularFile(const std::string& path) {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0)
         Refuse(path, std::strerror(errno));
@@ -27,6 +27,10 @@ ListingFile ReadListingFile(const std::string& path) {
         Refuse(path, std::strerror(EISDIR));
     if (!S_ISREG(st.st_mode))
         Refuse(path, "not a regular file");
+}
+
+ListingFile ReadListingFile(const std::string& path) {
+    RequireRegularFile(path);
 
     // The start alone first, so that a large binary file is refused without
     // being read; the text itself ends at a zero byte further on.

@@ -16,6 +16,11 @@ struct ListingFile {
     std::vector<RowOrigin> rows;  // one per line: file 0 and its physical line
 };
 
+// Raises LoadError ("Cannot open PATH: reason") unless path names a regular
+// file (or a link to one): a folder, or a FIFO, device or socket, whose
+// reading might never end.
+void RequireRegularFile(const std::string& path);
+
 // Raises LoadError naming path: it cannot be opened or read, it is a folder,
 // a FIFO, a device or a socket (whose reading might never end), or it looks
 // binary (LooksBinary).

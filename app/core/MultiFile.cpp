@@ -1,5 +1,6 @@
 #include "MultiFile.h"
 
+#include "ListingFile.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -59,6 +60,7 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress(i, count);
+        RequireRegularFile(names[static_cast<std::size_t>(i)]);
         const std::string bytes = ReadFileBytes(names[static_cast<std::size_t>(i)]);
         const int headerRow = joined.lines.Count();
         // The header goes in first and is taken out again when the file turns

@@ -37,8 +37,8 @@ struct JoinedListing {
 using JoinProgress = std::function<void(int index, int count)>;
 
 // Reads the files in order (raises LoadError naming a file that cannot be
-// read). multiFileBefore is the previous run's flag: it stays when fewer than
-// two files contribute lines.
+// read, or that is no regular file: a FIFO fed by a program is never done). multiFileBefore is the
+// previous run's flag: it stays when fewer than two files contribute lines.
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
                         const JoinProgress& progress = {});
 

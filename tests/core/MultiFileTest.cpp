@@ -1,6 +1,7 @@
 #include "MultiFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -93,6 +94,19 @@ TEST_F(JoinFilesTest, ReportsProgressAndFailsOnAMissingFile) {
         EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
     }
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
+}
+
+// A FIFO fed by a program would be read forever; it is refused unread.
+TEST_F(JoinFilesTest, RefusesAFifo) {
+    const std::string a = Write("a.c", "p\nq\n");
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        JoinFiles({a, fifo}, false);
+        FAIL() << "no error";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open " + fifo + ": not a regular file");
+    }
 }
 
 TEST(AppendNonBlankLines, CutsLikeTheStringListAndCountsPhysicalLines) {

@@ -1,5 +1,6 @@
 // The multi-file run in the window: the names come from the fake dialogs,
 // the command runs through its menu item, as a user would start it.
+#include <sys/stat.h>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -285,20 +286,38 @@ private slots:
 
     // A file that went away after the dialog checked it: the error is shown,
     // the views stay empty, nothing is analysed and the cursor comes back.
+    // The command ends in the error box with the views and the status text
+    // empty. A FIFO passes the dialog's check (it exists and is no folder)
+    // but is refused before anything reads it.
+    void unreadableFileEndsTheCommand_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << false << "No such file or directory";
+        QTest::newRow("a FIFO") << true << "not a regular file";
+    }
     void unreadableFileEndsTheCommand() {
+        QFETCH(bool, fifo);
+        QFETCH(QString, reason);
         FormFixture f;
         const std::string a = f.WriteFile("a.c", Lines(kBlock) + "x;\n" + Lines(kBlock));
         f.Create();
         f.Activate();
         RunMultiFile(f, {a});
         QVERIFY(!f.form->MatchLines().empty());
+        QVERIFY(!f.form->StatusText().empty());
 
-        const std::string gone = f.Path("gone.c");
-        RunMultiFile(f, {a, gone});
+        const std::string bad = f.Path("bad.c");
+        if (fifo) {
+            QCOMPARE(::mkfifo(bad.c_str(), 0600), 0);
+        }
+        RunMultiFile(f, {a, bad});
         QCOMPARE(f.dialogs.errors.size(), std::size_t{1});
-        QVERIFY2(f.dialogs.errors[0].find(gone) != std::string::npos, f.dialogs.errors[0].c_str());
+        const QString error = QString::fromStdString(f.dialogs.errors[0]);
+        QVERIFY2(error.contains(QString::fromStdString(bad)) && error.contains(reason),
+                 qPrintable(error));
         QVERIFY(f.form->SourceRE->toPlainText().isEmpty());
         QVERIFY(f.form->MatchLines().empty());
+        QCOMPARE(f.form->StatusText(), std::string());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 };
