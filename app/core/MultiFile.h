@@ -36,9 +36,10 @@ struct JoinedListing {
 // Called before each file is read, with its index and the count (progress).
 using JoinProgress = std::function<void(int index, int count)>;
 
-// Reads the files in order (raises LoadError naming a file that cannot be
-// read, or that is no regular file: a FIFO fed by a program is never done). multiFileBefore is the
-// previous run's flag: it stays when fewer than two files contribute lines.
+// Reads the files in order. Raises LoadError naming a file that cannot be
+// read or is no regular file (a FIFO fed by a program would never end).
+// multiFileBefore is the previous run's flag: it stays when fewer than two
+// files contribute lines.
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
                         const JoinProgress& progress = {});
 
