@@ -2,7 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fstream>
 
@@ -46,6 +48,10 @@ ListingFile ReadListingFile(const std::string& path) {
     const std::string bytes = ReadFileBytes(path, /*stopAtZeroByte=*/true);
     ListingFile file;
     std::vector<int> fileLines;
+    // LF and CR LF files then need no regrowth of either list.
+    const auto lineEnds = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+    file.lines.Reserve(static_cast<int>(std::min<std::ptrdiff_t>(lineEnds, INT_MAX)));
+    fileLines.reserve(static_cast<std::size_t>(lineEnds));
     AppendNonBlankLines(bytes, file.lines, fileLines);
     file.rows.reserve(fileLines.size());
     for (const int line : fileLines)
