@@ -21,6 +21,10 @@ QVariant MatchListModel::data(const QModelIndex& index, int role) const {
         case Qt::DisplayRole:
             // Match lines hold digits and ASCII words only.
             return QString::fromLatin1(lines_[static_cast<std::size_t>(index.row())]);
+        case Qt::ToolTipRole:
+            return toolTipSource_
+                       ? toolTipSource_(index.row())
+                       : QString::fromLatin1(lines_[static_cast<std::size_t>(index.row())]);
         case Qt::SizeHintRole:
             return QSize(itemWidth_, kItemHeight);
         default:
