@@ -164,8 +164,11 @@ TEST(IniFileTest, GarbageNeverFailsAndStaysFast) {
     // One section with a great many keys: reading every one of them by name
     // must not take quadratic time.
     std::string many = "[BlockComment]\n";
-    for (int i = 0; i < 200'000; ++i)
-        many += "k" + std::to_string(i) + "=v\n";
+    for (int i = 0; i < 200'000; ++i) {
+        many += 'k';  // not "k" + ...: that trips GCC 12's -Wrestrict at -O3
+        many += std::to_string(i);
+        many += "=v\n";
+    }
     const IniFile big = Parsed(many);
     const auto names = big.KeyNames("blockcomment");
     ASSERT_EQ(names.size(), 200'000u);
