@@ -201,7 +201,8 @@ TEST_F(SettingsFileTest, UnreadableOrGarbageFilesFallBackToDefaults) {
         dir_.string(),
         Write("garbage.ini", garbage),
         Write("empty.ini", ""),
-        Write("bad.ini", "[CONFIG\nMINLINES\n=5\n[Language]]\nNATURAL==Y\n"),
+        // "[CONFIG" opens no section; the first NATURAL is the one read.
+        Write("bad.ini", "[CONFIG\nMINLINES=5\nMINLINES\n=5\n[Language]]\nNATURAL==Y\nNATURAL=Y\n"),
     };
     for (const auto& path : paths) {
         StartupSettings s;
