@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libxxhash-dev nlohmann-json3-dev
   python3 python3-jsonschema git
+  clang-format
   xvfb xauth
 )
 

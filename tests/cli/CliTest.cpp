@@ -329,6 +329,7 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"-t", "3x", "a.c"}, "bad threshold '3x': expected a whole number of 2 or more"},
         {{"-t", "99999999999", "a.c"},
          "bad threshold '99999999999': expected a whole number of 2 or more"},
+        {{"-t", "00000000002", "missing.c"}, "cannot open 'missing.c': No such file or directory"},
         {{"a.c", "--threshold"}, "option '--threshold' needs a value"},
         {{"--format", "xml", "a.c"},
          "bad value 'xml' for --format: expected text, matches, json, sarif, github or "
