@@ -9,6 +9,7 @@
 #include "FileTranslation.h"
 #include "IgnoreMarkers.h"
 #include "Listing.h"
+#include "ListingFile.h"
 #include "RunText.h"
 #include "Text.h"
 
@@ -42,15 +43,12 @@ void Read(const AnalysisInput& input, AnalysisResult& r) {
             r.rows = std::move(joined.rows);
             r.multiFile = joined.multiFile;
         } else {
-            // Blank lines are dropped while reading, by the rule preparation
-            // uses, so preparation finds none to delete and the physical line
-            // of every row is known.
-            const std::string bytes = ReadFileBytes(input.files.front());
-            std::vector<int> fileLines;
-            AppendNonBlankLines(bytes, r.listing, fileLines);
-            r.rows.reserve(fileLines.size());
-            for (int line : fileLines)
-                r.rows.push_back({0, line});
+            // As the window's Load reads it: refused when it looks binary,
+            // blank lines dropped by the rule preparation uses, so that the
+            // physical line of every row is known.
+            ListingFile file = ReadListingFile(input.files.front());
+            r.listing = std::move(file.lines);
+            r.rows = std::move(file.rows);
         }
     } catch (const LoadError& e) {
         // ExpandInputs has opened every file; this is a file that changed since.

@@ -319,6 +319,9 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
     dir.Write("empty/readme", "x\n");
     dir.Write("blank.c", "\n\n");
     dir.Write("indented.c", "    x = 1;\ny = 2;\n");
+    dir.Write("prog.c", std::string("\x7f"
+                                    "ELF\x02\x01\x01\0\0\0int a;\nint b;\n",
+                                    23));
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -341,6 +344,8 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"missing.c"}, "cannot open 'missing.c': No such file or directory"},
         {{"a.c", "missing.c"}, "cannot open 'missing.c': No such file or directory"},
         {{"one.c"}, "'one.c': fewer than two non-blank lines, nothing to compare"},
+        {{"prog.c"},
+         "Cannot analyse prog.c: the file looks binary (a zero byte among its first 8192 bytes)"},
         {{"blank.c", "blank.c"}, "the 2 files: fewer than two non-blank lines, nothing to compare"},
         {{"big.c"}, "'big.c' line 1: the line number 12345678901 does not fit in 32 bits"},
         {{"step.c"}, "'step.c': the line numbers step by 20; only steps of 1 to 10 are analysed"},
