@@ -35,18 +35,29 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         return file < 0 ? std::string("?") : names[static_cast<std::size_t>(file)];
     };
 
+    // Appended piece by piece: GCC's -O3 warns (-Wrestrict) on a literal
+    // joined to a string with +.
     std::string out;
     for (const CloneClassPlaces& c : r.classes) {
         out += paint(kBold, Plural(c.length, "line", "lines") + ", " +
                                 Plural(static_cast<long long>(c.copies.size()), "copy", "copies"));
-        out += "  " + paint(kDim, "[" + FingerprintHex(c.fingerprint) + "]");
-        if (style.baselineUsed)
-            out += c.known ? "  " + paint(kDim, "known") : "  " + paint(kYellow, "new");
+        out += "  ";
+        out += paint(kDim, "[" + FingerprintHex(c.fingerprint) + "]");
+        if (style.baselineUsed) {
+            out += "  ";
+            out += c.known ? paint(kDim, "known") : paint(kYellow, "new");
+        }
         out += '\n';
         for (const ClonePlace& p : c.copies) {
-            out += "  " + paint(kCyan, name(p.file)) + ":" + std::to_string(p.firstLine) + "-";
-            if (p.lastFile != p.file)
-                out += paint(kCyan, name(p.lastFile)) + ":";
+            out += "  ";
+            out += paint(kCyan, name(p.file));
+            out += ':';
+            out += std::to_string(p.firstLine);
+            out += '-';
+            if (p.lastFile != p.file) {
+                out += paint(kCyan, name(p.lastFile));
+                out += ':';
+            }
             out += std::to_string(p.lastLine);
             out += '\n';
         }
