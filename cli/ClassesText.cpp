@@ -42,7 +42,7 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         out += paint(kBold, Plural(c.length, "line", "lines") + ", " +
                                 Plural(static_cast<long long>(c.copies.size()), "copy", "copies"));
         out += "  ";
-        out += paint(kDim, "[" + FingerprintHex(c.fingerprint) + "]");
+        out += paint(kDim, std::string("[") + FingerprintHex(c.fingerprint) + "]");
         if (style.baselineUsed) {
             out += "  ";
             out += c.known ? paint(kDim, "known") : paint(kYellow, "new");
