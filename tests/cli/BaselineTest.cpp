@@ -87,19 +87,30 @@ TEST(Baseline, MembersOfLaterFormatsArePassedOver) {
     EXPECT_EQ(b.fingerprints, std::set<std::uint64_t>{0xaa});
 }
 
+// Built member by member: GCC 12 at -O3 takes the string of a braced
+// BaselineKey in a table of cases for uninitialised (-Wmaybe-uninitialized).
+BaselineKey Key(int threshold, const std::string& rules, bool shape, int minTokens) {
+    BaselineKey key;
+    key.threshold = threshold;
+    key.rules = rules;
+    key.shape = shape;
+    key.minTokens = minTokens;
+    return key;
+}
+
 TEST(Baseline, AnotherKeyIsRefusedNamingWhatDiffers) {
     const Baseline baseline = ParseBaseline(BaselineText("1.2.3", kKey, Classes({1})), "b.json");
     struct Case {
         BaselineKey current;
         std::string message;
     } cases[] = {
-        {{6, kKey.rules, false, 0},
+        {Key(6, kKey.rules, false, 0),
          "baseline 'b.json' was written with threshold 5, this run uses 6"},
-        {{5, "appended #", false, 0},
+        {Key(5, "appended #", false, 0),
          "baseline 'b.json' was written with other comment rules than this run uses"},
-        {{5, kKey.rules, true, 0},
+        {Key(5, kKey.rules, true, 0),
          "baseline 'b.json' was written with no --shape, this run uses it"},
-        {{5, kKey.rules, false, 3},
+        {Key(5, kKey.rules, false, 3),
          "baseline 'b.json' was written with --min-tokens 0, this run uses 3"},
     };
     for (const auto& c : cases) {
@@ -108,7 +119,7 @@ TEST(Baseline, AnotherKeyIsRefusedNamingWhatDiffers) {
         EXPECT_FALSE(classes[0].known);
     }
     const Baseline shaped =
-        ParseBaseline(BaselineText("1", {5, kKey.rules, true, 0}, {}), "s.json");
+        ParseBaseline(BaselineText("1", Key(5, kKey.rules, true, 0), {}), "s.json");
     std::vector<CloneClassPlaces> classes;
     EXPECT_EQ(ErrorOf([&] { MarkKnown(shaped, "s.json", kKey, classes); }),
               "baseline 's.json' was written with --shape, this run does not use it");
