@@ -32,6 +32,12 @@ std::string Named(std::string_view text) {
                                  : Quoted(std::string(text.substr(0, kShown)) + "...");
 }
 
+bool IsMember(const std::string& name) {
+    static const std::set<std::string> kMembers{"kind",  "format", "version",   "threshold",
+                                                "rules", "shape",  "minTokens", "fingerprints"};
+    return kMembers.count(name) > 0;
+}
+
 std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
     if (text.size() != 16)
         return std::nullopt;
@@ -119,7 +125,9 @@ public:
         return Nested();
     }
     bool key(string_t& name) override {
-        if (!seen_.insert(name).second)
+        // Only the format's own members are remembered: a file of a million
+        // other names must not cost a million strings.
+        if (IsMember(name) && !seen_.insert(name).second)
             return Fail(Named(name) + " is given twice");
         key_ = std::move(name);
         return true;
@@ -177,15 +185,9 @@ private:
             return Fail("bad fingerprint (not a text)");
         return true;
     }
-    // Plain members of later formats are passed over; a known one of the
-    // wrong type is not.
-    bool Unknown() {
-        static const std::set<std::string> kKnown{"kind",  "format", "version",   "threshold",
-                                                  "rules", "shape",  "minTokens", "fingerprints"};
-        if (kKnown.count(key_))
-            return WrongKind();
-        return true;
-    }
+    // Plain members of later formats are passed over; one of the format's
+    // own of the wrong type is not.
+    bool Unknown() { return IsMember(key_) ? WrongKind() : true; }
     // Only the fingerprints hold more than one value, and only texts.
     bool Nested() { return inFingerprints_ ? Fail("bad fingerprint (not a text)") : WrongKind(); }
     bool WrongKind() { return Fail(Named(key_) + " holds a value of the wrong kind"); }
@@ -194,7 +196,7 @@ private:
         return false;
     }
 
-    std::set<std::string> seen_;  // member names so far
+    std::set<std::string> seen_;  // the format's own member names met so far
     std::string key_;             // of the member being read
     std::string kind_;
     number_unsigned_t format_ = 0;
@@ -236,7 +238,7 @@ std::string ReadBounded(const std::string& path) {
         }
         const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+            if (errno == EINTR)
                 continue;
             throw CliError(Problem(path, std::strerror(errno)));
         }

@@ -17,4 +17,12 @@ CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy) {
     return place;
 }
 
+std::string ClassMessage(const CloneClassPlaces& cloneClass) {
+    std::string text = std::to_string(cloneClass.length);
+    text += " lines duplicated in ";
+    text += std::to_string(cloneClass.copies.size());
+    text += " places";
+    return text;
+}
+
 }  // namespace twinscope::cli

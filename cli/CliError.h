@@ -55,7 +55,12 @@ inline std::string OneLine(std::string_view text) {
 
 // 'name' in single quotes, for messages.
 inline std::string Quoted(std::string_view name) {
-    return "'" + OneLine(name) + "'";
+    // Appended piece by piece: GCC 12 at -O3 takes "'" + std::string for an
+    // overlapping copy (-Wrestrict).
+    std::string out = "'";
+    out += OneLine(name);
+    out += '\'';
+    return out;
 }
 
 }  // namespace twinscope::cli

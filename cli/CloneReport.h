@@ -31,6 +31,9 @@ struct CiPlace {
 };
 CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy);
 
+// "N lines duplicated in K places", the text of a class in SARIF and Code Quality.
+std::string ClassMessage(const CloneClassPlaces& cloneClass);
+
 // SARIF 2.1.0: one result per class, the first copy as its location and the
 // others as related locations.
 void SarifOutput(const CloneReport& report, OutputSink& sink);

@@ -68,11 +68,13 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
     std::string out = first ? "\n" : ",\n";
     out += std::string("        {\n          \"ruleId\": \"") + kRuleId +
            "\",\n          \"ruleIndex\": 0,\n          \"level\": \"warning\",\n";
-    out += "          \"message\": {\"text\": \"" + std::to_string(cloneClass.length) +
-           " lines duplicated in " + std::to_string(copies) + " places\"},\n";
+    out += "          \"message\": {\"text\": " + JsonString(ClassMessage(cloneClass)) + "},\n";
     out += "          \"locations\": [";
-    if (copies > 0)
-        out += "{" + PhysicalLocation(report, artifacts, cloneClass.copies.front()) + "}";
+    if (copies > 0) {
+        out += '{';
+        out += PhysicalLocation(report, artifacts, cloneClass.copies.front());
+        out += '}';
+    }
     out += "],\n";
     if (copies > 1) {
         out += "          \"relatedLocations\": [";
