@@ -311,7 +311,9 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"-t", "99999999999", "a.c"},
          "bad threshold '99999999999': expected a whole number of 2 or more"},
         {{"a.c", "--threshold"}, "option '--threshold' needs a value"},
-        {{"--format", "xml", "a.c"}, "bad value 'xml' for --format: expected text, matches, json, sarif, github or codeclimate"},
+        {{"--format", "xml", "a.c"},
+         "bad value 'xml' for --format: expected text, matches, json, sarif, github or "
+         "codeclimate"},
         {{"--quiet=yes", "a.c"}, "option '--quiet' takes no value"},
         {{"--settings", "x.ini", "--no-settings", "a.c"},
          "options '--settings' and '--no-settings' exclude each other"},
@@ -354,7 +356,9 @@ TEST_F(Cli, ControlBytesInNamesAndFieldsKeepAnErrorOnOneLine) {
     } cases[] = {
         {{"no\nsuch\r.c"}, "cannot open 'no\\nsuch\\r.c': No such file or directory"},
         {{"-t", "3\n4", "a.c"}, "bad threshold '3\\n4': expected a whole number of 2 or more"},
-        {{"--format", "\x7f"}, "bad value '\\x7f' for --format: expected text, matches, json, sarif, github or codeclimate"},
+        {{"--format", "\x7f"},
+         "bad value '\\x7f' for --format: expected text, matches, json, sarif, github or "
+         "codeclimate"},
         {{"tab\tdir"}, "no matching files in directory 'tab\\tdir'"},
         {{"odd\x1b[2Jname\xff.c"},
          "'odd\\x1b[2Jname\xff.c': cannot read the line numbers of the first two lines ('1' and "

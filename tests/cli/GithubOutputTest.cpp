@@ -49,11 +49,15 @@ TEST(GithubOutput, EscapesWhatWorkflowCommandsReadAsSyntax) {
 }
 
 TEST(GithubOutput, CopiesWithoutAFile) {
+    // The annotation goes to the first copy that has a place.
     clitest::ReportFixture f;
     f.files = {"a.c"};
     f.classes.push_back(Class(3, 1, {Copy(-1, 0, 0), Copy(0, 8, 10), Copy(7, 1, 3)}));
+    f.classes.push_back(Class(2, 2, {Copy(-1, 0, 0), Copy(-1, 0, 0)}));
     EXPECT_EQ(clitest::Written(GithubOutput, f),
-              "::warning title=Duplicated block::3 lines also at a.c:8, an unknown place\n");
+              "::warning file=a.c,line=8,endLine=10,title=Duplicated block::3 lines also at an "
+              "unknown place, an unknown place\n"
+              "::warning title=Duplicated block::2 lines also at an unknown place\n");
 }
 
 }  // namespace
