@@ -98,7 +98,8 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
 TEST(SarifOutput, BaselineStateOnlyWithABaseline) {
     clitest::ReportFixture f = SeveralClasses();
     f.baselineUsed = false;
-    for (const json& result : Sarif(f)["runs"][0]["results"])
+    const json log = Sarif(f);
+    for (const json& result : log["runs"][0]["results"])
         EXPECT_FALSE(result.contains("baselineState"));
 }
 
