@@ -39,7 +39,8 @@ std::string ClassMessage(const CloneClassPlaces& cloneClass);
 // SARIF 2.1.0: one result per class, the first copy as its location and the
 // others as related locations.
 void SarifOutput(const CloneReport& report, OutputSink& sink);
-// GitHub Actions workflow commands: one ::warning per class.
+// GitHub Actions workflow commands: one ::warning per class (with a
+// baseline, per new class).
 void GithubOutput(const CloneReport& report, OutputSink& sink);
 // GitLab Code Quality: a JSON array with one issue per copy.
 void CodeClimateOutput(const CloneReport& report, OutputSink& sink);

@@ -61,6 +61,10 @@ void GithubOutput(const CloneReport& report, OutputSink& sink) {
             paths.push_back(LocateArtifact(name, report.workingDirectory).path);
     }
     for (const auto& cloneClass : *report.classes) {
+        // GitHub shows only the first few annotations of a step: with a
+        // baseline they go to the classes that are new.
+        if (report.baselineUsed && cloneClass.known)
+            continue;
         const std::size_t primary = PrimaryCopy(report, cloneClass);
         std::string properties;
         std::string message = std::to_string(cloneClass.length) + " lines also at ";

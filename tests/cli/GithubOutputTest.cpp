@@ -20,6 +20,23 @@ TEST(GithubOutput, OneWarningPerClassNamingTheOtherCopies) {
               "b.c:30\n");
 }
 
+TEST(GithubOutput, WithABaselineOnlyNewClasses) {
+    clitest::ReportFixture f;
+    f.files = {"a.c"};
+    f.classes.push_back(Class(6, 1, {Copy(0, 3, 8), Copy(0, 40, 45)}, /*known=*/true));
+    f.classes.push_back(Class(5, 2, {Copy(0, 10, 14), Copy(0, 30, 34)}));
+    const std::string newOnly =
+        "::warning file=a.c,line=10,endLine=14,title=Duplicated block::5 lines also at a.c:30\n";
+    f.baselineUsed = true;
+    EXPECT_EQ(clitest::Written(GithubOutput, f), newOnly);
+    // Without a baseline, known means nothing.
+    f.baselineUsed = false;
+    EXPECT_EQ(
+        clitest::Written(GithubOutput, f),
+        "::warning file=a.c,line=3,endLine=8,title=Duplicated block::6 lines also at a.c:40\n" +
+            newOnly);
+}
+
 TEST(GithubOutput, EscapesWhatWorkflowCommandsReadAsSyntax) {
     struct Case {
         std::string first;   // the first copy's file: a property value
