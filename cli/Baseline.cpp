@@ -24,6 +24,20 @@ std::string Problem(const std::string& path, const std::string& what) {
     return "cannot read baseline " + Quoted(path) + ": " + what;
 }
 
+// A member name or value from the file, quoted and cut short: the file may
+// hold anything, the message stays one short line.
+std::string Named(std::string_view text) {
+    constexpr std::size_t kShown = 40;
+    return text.size() <= kShown ? Quoted(text)
+                                 : Quoted(std::string(text.substr(0, kShown)) + "...");
+}
+
+bool IsMember(const std::string& name) {
+    static const std::set<std::string> kMembers{"kind",  "format", "version",   "threshold",
+                                                "rules", "shape",  "minTokens", "fingerprints"};
+    return kMembers.count(name) > 0;
+}
+
 std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
     if (text.size() != 16)
         return std::nullopt;
@@ -50,7 +64,7 @@ public:
     Baseline baseline;
     std::string problem;  // why the bytes are not a baseline; empty: none yet
 
-    bool null() override { return Member() && Fail("'" + key_ + "' has no value"); }
+    bool null() override { return Member() && Fail(Named(key_) + " has no value"); }
     bool boolean(bool value) override {
         if (!Member())
             return false;
@@ -63,7 +77,7 @@ public:
     bool number_integer(number_integer_t value) override {
         if (value >= 0)
             return number_unsigned(static_cast<number_unsigned_t>(value));
-        return Member() && Fail("'" + key_ + "' is negative");
+        return Member() && Fail(Named(key_) + " is negative");
     }
     bool number_unsigned(number_unsigned_t value) override {
         if (!Member())
@@ -78,18 +92,18 @@ public:
         if (!field)
             return Unknown();
         if (value > INT_MAX)
-            return Fail("'" + key_ + "' is too large");
+            return Fail(Named(key_) + " is too large");
         *field = static_cast<int>(value);
         return true;
     }
     bool number_float(number_float_t, const string_t&) override {
-        return Member() && Fail("'" + key_ + "' is not a whole number");
+        return Member() && Fail(Named(key_) + " is not a whole number");
     }
     bool string(string_t& value) override {
         if (inFingerprints_) {
             const auto fingerprint = FingerprintValue(value);
             if (!fingerprint)
-                return Fail("bad fingerprint " + Quoted(value));
+                return Fail("bad fingerprint " + Named(value));
             baseline.fingerprints.insert(*fingerprint);
             return true;
         }
@@ -111,8 +125,10 @@ public:
         return Nested();
     }
     bool key(string_t& name) override {
-        if (!seen_.insert(name).second)
-            return Fail("'" + name + "' is given twice");
+        // Only the format's own members are remembered: a file of a million
+        // other names must not cost a million strings.
+        if (IsMember(name) && !seen_.insert(name).second)
+            return Fail(Named(name) + " is given twice");
         key_ = std::move(name);
         return true;
     }
@@ -169,24 +185,18 @@ private:
             return Fail("bad fingerprint (not a text)");
         return true;
     }
-    // Plain members of later formats are passed over; a known one of the
-    // wrong type is not.
-    bool Unknown() {
-        static const std::set<std::string> kKnown{"kind",  "format", "version",   "threshold",
-                                                  "rules", "shape",  "minTokens", "fingerprints"};
-        if (kKnown.count(key_))
-            return WrongKind();
-        return true;
-    }
+    // Plain members of later formats are passed over; one of the format's
+    // own of the wrong type is not.
+    bool Unknown() { return IsMember(key_) ? WrongKind() : true; }
     // Only the fingerprints hold more than one value, and only texts.
     bool Nested() { return inFingerprints_ ? Fail("bad fingerprint (not a text)") : WrongKind(); }
-    bool WrongKind() { return Fail("'" + key_ + "' holds a value of the wrong kind"); }
+    bool WrongKind() { return Fail(Named(key_) + " holds a value of the wrong kind"); }
     bool Fail(const std::string& why) {
         problem = why;
         return false;
     }
 
-    std::set<std::string> seen_;  // member names so far
+    std::set<std::string> seen_;  // the format's own member names met so far
     std::string key_;             // of the member being read
     std::string kind_;
     number_unsigned_t format_ = 0;
@@ -228,7 +238,7 @@ std::string ReadBounded(const std::string& path) {
         }
         const ssize_t got = ::read(fd, bytes.data() + size, bytes.size() - size);
         if (got < 0) {
-            if (errno == EINTR || errno == EAGAIN)
+            if (errno == EINTR)
                 continue;
             throw CliError(Problem(path, std::strerror(errno)));
         }

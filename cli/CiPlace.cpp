@@ -17,4 +17,20 @@ CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy) {
     return place;
 }
 
+std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& cloneClass) {
+    for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
+        if (CiPlaceOf(report, cloneClass.copies[i]).known)
+            return i;
+    }
+    return 0;
+}
+
+std::string ClassMessage(const CloneClassPlaces& cloneClass) {
+    std::string text = std::to_string(cloneClass.length);
+    text += " lines duplicated in ";
+    text += std::to_string(cloneClass.copies.size());
+    text += " places";
+    return text;
+}
+
 }  // namespace twinscope::cli

@@ -52,9 +52,7 @@ void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
     std::map<int, int> ranks;  // per file, copies of the current class so far
     static const std::vector<CloneClassPlaces> kNone;
     for (const auto& cloneClass : report.classes ? *report.classes : kNone) {
-        const std::string description = std::string("\"") + std::to_string(cloneClass.length) +
-                                        " lines duplicated in " +
-                                        std::to_string(cloneClass.copies.size()) + " places\"";
+        const std::string description = JsonString(ClassMessage(cloneClass));
         ranks.clear();
         for (const auto& copy : cloneClass.copies) {
             const CiPlace place = CiPlaceOf(report, copy);

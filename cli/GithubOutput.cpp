@@ -61,13 +61,19 @@ void GithubOutput(const CloneReport& report, OutputSink& sink) {
             paths.push_back(LocateArtifact(name, report.workingDirectory).path);
     }
     for (const auto& cloneClass : *report.classes) {
+        // GitHub shows only the first few annotations of a step: with a
+        // baseline they go to the classes that are new.
+        if (report.baselineUsed && cloneClass.known)
+            continue;
+        const std::size_t primary = PrimaryCopy(report, cloneClass);
         std::string properties;
         std::string message = std::to_string(cloneClass.length) + " lines also at ";
+        bool firstOther = true;
         for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
             const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
             const std::string* path =
                 place.known ? &paths[static_cast<std::size_t>(place.file)] : nullptr;
-            if (i == 0) {
+            if (i == primary) {
                 if (path) {
                     properties = "file=" + EscapeProperty(*path) +
                                  ",line=" + std::to_string(place.begin) +
@@ -75,7 +81,8 @@ void GithubOutput(const CloneReport& report, OutputSink& sink) {
                 }
                 continue;
             }
-            message += i == 1 ? "" : ", ";
+            message += firstOther ? "" : ", ";
+            firstOther = false;
             message += path ? *path + ":" + std::to_string(place.begin) : "an unknown place";
         }
         sink.Put("::warning " + properties + "title=Duplicated block::" + EscapeData(message) +

@@ -68,18 +68,27 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
     std::string out = first ? "\n" : ",\n";
     out += std::string("        {\n          \"ruleId\": \"") + kRuleId +
            "\",\n          \"ruleIndex\": 0,\n          \"level\": \"warning\",\n";
-    out += "          \"message\": {\"text\": \"" + std::to_string(cloneClass.length) +
-           " lines duplicated in " + std::to_string(copies) + " places\"},\n";
+    out += "          \"message\": {\"text\": " + JsonString(ClassMessage(cloneClass)) + "},\n";
+    // A location that code scanning can show comes first; every other copy,
+    // placed or not, is a related location.
+    const std::size_t primary = PrimaryCopy(report, cloneClass);
     out += "          \"locations\": [";
-    if (copies > 0)
-        out += "{" + PhysicalLocation(report, artifacts, cloneClass.copies.front()) + "}";
+    if (copies > 0) {
+        out += '{';
+        out += PhysicalLocation(report, artifacts, cloneClass.copies[primary]);
+        out += '}';
+    }
     out += "],\n";
     if (copies > 1) {
         out += "          \"relatedLocations\": [";
-        for (std::size_t i = 1; i < copies; ++i) {
+        bool firstRelated = true;
+        for (std::size_t i = 0; i < copies; ++i) {
+            if (i == primary)
+                continue;
             const std::string physical = PhysicalLocation(report, artifacts, cloneClass.copies[i]);
-            out += i == 1 ? "\n" : ",\n";
-            out += "            {\"id\": " + std::to_string(i) + ", " + physical +
+            out += firstRelated ? "\n" : ",\n";
+            firstRelated = false;
+            out += "            {\"id\": " + std::to_string(i + 1) + ", " + physical +
                    (physical.empty() ? "" : ", ") + "\"message\": {\"text\": \"copy " +
                    std::to_string(i + 1) + " of " + std::to_string(copies) + "\"}}";
         }

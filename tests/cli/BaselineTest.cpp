@@ -184,6 +184,12 @@ TEST(Baseline, BrokenFilesAreRefusedNamingTheFile) {
          "bad fingerprint (not a text)"},
         {"nested-object", Members(R"("threshold": {"a": 1}, "fingerprints": [])"),
          "'threshold' holds a value of the wrong kind"},
+        // What the file holds is quoted on one line, and cut short.
+        {"line-break-in-name", Members(R"("threshold": 5, "a\nb": {}, "fingerprints": [])"),
+         R"('a\nb' holds a value of the wrong kind)"},
+        {"long-fingerprint",
+         Members(R"("threshold": 5, "fingerprints": [")" + std::string(1000, 'a') + "\"]"),
+         "bad fingerprint '" + std::string(40, 'a') + "...'"},
         // Refused at the second bracket, without building a million arrays.
         {"deeply-nested", deep, "bad fingerprint (not a text)"},
     };

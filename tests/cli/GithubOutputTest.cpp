@@ -20,6 +20,23 @@ TEST(GithubOutput, OneWarningPerClassNamingTheOtherCopies) {
               "b.c:30\n");
 }
 
+TEST(GithubOutput, WithABaselineOnlyNewClasses) {
+    clitest::ReportFixture f;
+    f.files = {"a.c"};
+    f.classes.push_back(Class(6, 1, {Copy(0, 3, 8), Copy(0, 40, 45)}, /*known=*/true));
+    f.classes.push_back(Class(5, 2, {Copy(0, 10, 14), Copy(0, 30, 34)}));
+    const std::string newOnly =
+        "::warning file=a.c,line=10,endLine=14,title=Duplicated block::5 lines also at a.c:30\n";
+    f.baselineUsed = true;
+    EXPECT_EQ(clitest::Written(GithubOutput, f), newOnly);
+    // Without a baseline, known means nothing.
+    f.baselineUsed = false;
+    EXPECT_EQ(
+        clitest::Written(GithubOutput, f),
+        "::warning file=a.c,line=3,endLine=8,title=Duplicated block::6 lines also at a.c:40\n" +
+            newOnly);
+}
+
 TEST(GithubOutput, EscapesWhatWorkflowCommandsReadAsSyntax) {
     struct Case {
         std::string first;   // the first copy's file: a property value
@@ -49,11 +66,15 @@ TEST(GithubOutput, EscapesWhatWorkflowCommandsReadAsSyntax) {
 }
 
 TEST(GithubOutput, CopiesWithoutAFile) {
+    // The annotation goes to the first copy that has a place.
     clitest::ReportFixture f;
     f.files = {"a.c"};
     f.classes.push_back(Class(3, 1, {Copy(-1, 0, 0), Copy(0, 8, 10), Copy(7, 1, 3)}));
+    f.classes.push_back(Class(2, 2, {Copy(-1, 0, 0), Copy(-1, 0, 0)}));
     EXPECT_EQ(clitest::Written(GithubOutput, f),
-              "::warning title=Duplicated block::3 lines also at a.c:8, an unknown place\n");
+              "::warning file=a.c,line=8,endLine=10,title=Duplicated block::3 lines also at an "
+              "unknown place, an unknown place\n"
+              "::warning title=Duplicated block::2 lines also at an unknown place\n");
 }
 
 }  // namespace

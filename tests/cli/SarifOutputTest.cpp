@@ -30,6 +30,7 @@ clitest::ReportFixture SeveralClasses() {
     for (int i = 0; i < 12; ++i)
         many.push_back(Copy(0, 100 + 10 * i, 102 + 10 * i));
     f.classes.push_back(Class(3, 0x3, many));
+    f.classes.push_back(Class(7, 0x4, {Copy(-1, 0, 0), Copy(2, 20, 26)}));
     f.baselineUsed = true;
     return f;
 }
@@ -57,7 +58,7 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
     EXPECT_EQ(run["originalUriBaseIds"]["%SRCROOT%"]["uri"], "file:///work/project/");
 
     const json& results = run["results"];
-    ASSERT_EQ(results.size(), 4u);
+    ASSERT_EQ(results.size(), 5u);
     const json& first = results[0];
     EXPECT_EQ(first["ruleId"], "duplicate-block");
     EXPECT_EQ(first["level"], "warning");
@@ -80,10 +81,14 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
     EXPECT_EQ(second["baselineState"], "new");
 
     // The copy across files is shown by its first line; the unplaced one has
-    // a location without a place.
+    // a location without a place, and never the primary one.
     const json& third = results[2]["relatedLocations"];
     EXPECT_EQ(third[0]["physicalLocation"]["region"], Region(60, 60));
     EXPECT_FALSE(third[1].contains("physicalLocation"));
+    const json& fifth = results[4];
+    EXPECT_EQ(fifth["locations"][0]["physicalLocation"]["artifactLocation"], Artifact("lib/c.c"));
+    EXPECT_EQ(fifth["relatedLocations"][0]["message"]["text"], "copy 1 of 2");
+    EXPECT_FALSE(fifth["relatedLocations"][0].contains("physicalLocation"));
 
     // All copies, past the ten that some viewers show.
     EXPECT_EQ(results[3]["relatedLocations"].size(), 11u);
@@ -93,7 +98,8 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
 TEST(SarifOutput, BaselineStateOnlyWithABaseline) {
     clitest::ReportFixture f = SeveralClasses();
     f.baselineUsed = false;
-    for (const json& result : Sarif(f)["runs"][0]["results"])
+    const json log = Sarif(f);
+    for (const json& result : log["runs"][0]["results"])
         EXPECT_FALSE(result.contains("baselineState"));
 }
 
