@@ -33,12 +33,12 @@ struct AnalysisInput {
     // Else, with perFile, each file is translated with its own rules, so a
     // comment left open ends with its file.
     bool perFile = false;
-    std::vector<FileRules> fileRules;  // one per file
-    bool matchLines = true;            // the window's match lines (the pair scan)
-    bool cloneClasses = false;         // the clone classes with their places
-    bool ignoreMarkers = false;        // twinscope:ignore-start/-end regions join no copy
-    int jobs = 1;                      // threads for translating files one by one
-    JoinProgress progress;             // while files are read (multi-file)
+    std::vector<FileRules> fileRules;              // one per file
+    bool matchLines = true;                        // the window's match lines (the pair scan)
+    bool cloneClasses = false;                     // the clone classes with their places
+    bool ignoreMarkers = false;                    // lines between ignore markers join no copy
+    int jobs = 1;                                  // threads for translating files one by one
+    JoinProgress progress;                         // while files are read (multi-file)
     std::function<void(const std::string&)> warn;  // one line, without its line end
 };
 

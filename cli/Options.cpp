@@ -269,7 +269,7 @@ std::string HelpText() {
            "      --lang NAME         one language's comment rules for every file;\n"
            "                          'none' for no comment rules (see --list-langs)\n"
            "      --list-langs        list the languages and their file endings\n"
-           "      --no-ignore-markers compare twinscope:ignore-start/-end regions too\n"
+           "      --no-ignore-markers compare the lines between ignore markers too\n"
            "  -j, --jobs N            threads for reading and translating (default:\n"
            "                          the number of cores)\n"
            "\n"
