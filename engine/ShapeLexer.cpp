@@ -179,6 +179,17 @@ void LineLexer::CobolWord() {
         Mark(kIdentifierMark, out_.identifiers, word);
 }
 
+// An exponent at k: e or E (also d or D in Fortran), maybe a sign, a digit.
+bool LineLexer::ExponentAt(std::size_t k) const {
+    const unsigned char c = At(k);
+    const bool letter =
+        c == 'e' || c == 'E' || (family_ == ShapeFamily::Fortran && (c == 'd' || c == 'D'));
+    if (!letter)
+        return false;
+    const std::size_t digit = (At(k + 1) == '+' || At(k + 1) == '-') ? k + 2 : k + 1;
+    return IsDigit(At(digit));
+}
+
 // Digits with their base prefix, digit separators ("_", and "'" in C++),
 // fraction, exponent and type or kind suffix (0x1F, 1e-9, 1_000, 1.5f, 07L,
 // 1.0d0, 1.0_dp, 1'000). A point is taken when a digit follows, or in the
@@ -212,7 +223,7 @@ void LineLexer::Number() {
         if (c == '.' && !point && !hex) {
             const unsigned char next = At(i_ + 1);
             if (IsDigit(next) ||
-                (trailingPoint && !IsWordChar(next) && next != '.' && next != '_')) {
+                (trailingPoint && ((!IsWordChar(next) && next != '.') || ExponentAt(i_ + 1)))) {
                 point = true;
                 ++i_;
                 continue;

@@ -41,6 +41,7 @@ private:
     void Word();
     void CobolWord();
     void Number();
+    bool ExponentAt(std::size_t k) const;
     void Operator();
 
     // --- family forms (ShapeFamilyTokens.cpp) ---
