@@ -573,9 +573,11 @@ bool LineLexer::WordLiteral(std::size_t start, std::string_view word) {
                     ++k;
                 if (At(k) != '(' || k - i_ - 1 > kMaxRawDelimiter)
                     return false;
-                const std::string closer = ")" + std::string(s_.substr(i_ + 1, k - i_ - 1)) + "\"";
+                std::string closer(1, ')');
+                closer.append(s_.substr(i_ + 1, k - i_ - 1));
+                closer += '"';
                 i_ = k + 1;
-                Literal(start, Quoted(closer, 0, false, true));
+                Literal(start, Quoted(std::move(closer), 0, false, true));
                 return true;
             }
             if (OneOf(word, {"r", "br", "cr"}) && (q == '"' || q == '#')) {
@@ -585,9 +587,10 @@ bool LineLexer::WordLiteral(std::size_t start, std::string_view word) {
                     ++k;
                 if (At(k) != '"')
                     return false;
-                const std::string closer = "\"" + std::string(k - i_, '#');
+                std::string closer(1, '"');
+                closer.append(k - i_, '#');
                 i_ = k + 1;
-                Literal(start, Quoted(closer, 0, false, true));
+                Literal(start, Quoted(std::move(closer), 0, false, true));
                 return true;
             }
             if (q == '#' || !OneOf(word, {"L", "u", "U", "u8", "b", "c", "s", "f", "raw"}))

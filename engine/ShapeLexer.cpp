@@ -1,5 +1,6 @@
 #include "ShapeLexer.h"
 
+#include <array>
 #include <utility>
 
 #include "Text.h"
@@ -27,10 +28,41 @@ char ClosingBracket(char open) {
     }
 }
 
+// Letters, "_" and bytes from 0x80 (names in UTF-8) everywhere; "$" in the
+// C family (JavaScript, PHP) and inside SQL names.
+ByteClasses ClassesFor(ShapeFamily family) {
+    ByteClasses classes;
+    for (int b = 0; b < 256; ++b) {
+        const auto c = static_cast<unsigned char>(b);
+        const bool letter = IsLetter(c) || c == '_' || c >= 0x80;
+        const bool dollar = c == '$';
+        classes.wordStart[c] = letter || (dollar && family == ShapeFamily::CFamily);
+        classes.wordChar[c] =
+            letter || IsDigit(c) ||
+            (dollar && (family == ShapeFamily::CFamily || family == ShapeFamily::Sql));
+    }
+    return classes;
+}
+
+const ByteClasses& ClassesOf(ShapeFamily family) {
+    static const std::array<ByteClasses, 9> all = [] {
+        std::array<ByteClasses, 9> made;
+        for (std::size_t f = 0; f < made.size(); ++f)
+            made[f] = ClassesFor(static_cast<ShapeFamily>(f));
+        return made;
+    }();
+    return all[static_cast<std::size_t>(family)];
+}
+
 }  // namespace
 
 LineLexer::LineLexer(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out)
-    : s_(line), family_(family), vocabulary_(VocabularyOf(family)), state_(state), out_(out) {}
+    : s_(line),
+      family_(family),
+      vocabulary_(VocabularyOf(family)),
+      classes_(ClassesOf(family)),
+      state_(state),
+      out_(out) {}
 
 void LineLexer::Run() {
     if (!state_.hereDocs.empty() && ReadHereDocLine())
@@ -89,18 +121,6 @@ void LineLexer::NextToken() {
         return;
     }
     Operator();
-}
-
-bool LineLexer::IsWordStart(unsigned char c) const {
-    if (IsLetter(c) || c == '_' || c >= 0x80)
-        return true;
-    return c == '$' && family_ == ShapeFamily::CFamily;
-}
-
-bool LineLexer::IsWordChar(unsigned char c) const {
-    if (IsAlnum(c) || c == '_' || c >= 0x80)
-        return true;
-    return c == '$' && (family_ == ShapeFamily::CFamily || family_ == ShapeFamily::Sql);
 }
 
 void LineLexer::Word() {
@@ -369,6 +389,14 @@ void LineLexer::Keep(std::string_view text, Prev prev, bool lower) {
     if (!out_.shape.empty())
         out_.shape += ' ';
     ++out_.tokens;
+    prev_ = prev;
+    keepNextWord_ = false;
+    // Only a token of one byte can be a control byte: every longer one is a
+    // keyword, an operator or a word, all printable.
+    if (text.size() > 1 && !lower) {
+        out_.shape += text;
+        return;
+    }
     for (const char raw : text) {
         const auto c = static_cast<unsigned char>(raw);
         if (c <= static_cast<unsigned char>(kEscapeMark)) {
@@ -380,8 +408,6 @@ void LineLexer::Keep(std::string_view text, Prev prev, bool lower) {
             out_.shape += raw;
         }
     }
-    prev_ = prev;
-    keepNextWord_ = false;
 }
 
 void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_view text) {

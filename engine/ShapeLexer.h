@@ -9,6 +9,7 @@
 // the same line.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +18,13 @@
 #include "ShapeVocabulary.h"
 
 namespace twinscope::shape {
+
+// Which bytes begin and continue a word in a family (COBOL's hyphens and
+// Ruby's final "?" and "!" are handled where words are read).
+struct ByteClasses {
+    std::array<bool, 256> wordStart{};
+    std::array<bool, 256> wordChar{};
+};
 
 class LineLexer {
 public:
@@ -77,8 +85,8 @@ private:
     unsigned char At(std::size_t k) const {
         return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0;
     }
-    bool IsWordStart(unsigned char c) const;
-    bool IsWordChar(unsigned char c) const;
+    bool IsWordStart(unsigned char c) const { return classes_.wordStart[c]; }
+    bool IsWordChar(unsigned char c) const { return classes_.wordChar[c]; }
     bool AfterSigil(std::size_t start) const;
     bool RegexAllowed() const { return prev_ != Prev::Operand && !regexFailed_; }
     std::size_t LastQuote();
@@ -89,6 +97,7 @@ private:
     std::size_t i_ = 0;
     ShapeFamily family_;
     const Vocabulary& vocabulary_;
+    const ByteClasses& classes_;
     ShapeState& state_;
     LineShape& out_;
     Prev prev_ = Prev::Start;

@@ -5,9 +5,9 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "Shape.h"
@@ -37,10 +37,18 @@ public:
     bool CaseInsensitive() const { return caseInsensitive_; }
 
 private:
-    // Longer words are never keywords, so lookups never copy more than this.
+    // Longer words are never keywords, so lookups never fold more than this.
     static constexpr std::size_t kMaxKeyword = 32;
 
-    std::unordered_set<std::string_view> keywords_;
+    // Open addressing over a power-of-two table at most a quarter full: most
+    // words looked up are names, and an empty slot or a differing hash turns
+    // them away without comparing text.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::string_view word;  // empty: free
+    };
+    static std::uint32_t Hash(std::string_view word, bool fold);
+    std::vector<Slot> slots_;
     // Operators by first byte, longest first.
     std::array<std::vector<std::string_view>, 128> operatorsByFirst_;
     bool caseInsensitive_ = false;
