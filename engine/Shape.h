@@ -14,14 +14,17 @@
 // line itself holds comes out as kEscapeMark followed by the byte plus 0x40,
 // so no line can forge a mark, and no kept token holds a blank.
 //
-// Constructs that span lines (triple-quoted and raw strings, multi-line
-// strings of the languages that allow them, here-documents, Perl and Ruby
-// quote-like operators, a literal continued by a final backslash or, in
-// Fortran, by "&") are carried in ShapeState. The part of such a literal that
-// lies on a line counts as one literal token of that line. A plain quoted
-// string that is still open at the end of a line, in a family whose plain
-// strings do not span lines, ends there: a stray quote then costs one line,
-// never the rest of the file.
+// Constructs that span lines (triple-quoted and raw strings, JavaScript
+// template literals and Go raw strings, C# verbatim strings, SQL strings and
+// dollar quotes, here-documents, Perl and Ruby quote-like operators, a
+// literal continued by a final backslash or, in Fortran, by "&") are carried
+// in ShapeState. The part of such a literal that lies on a line counts as one
+// literal token of that line. Any other quoted literal still open at the end
+// of a line ends there. Comment removal does not see quotes, so a comment
+// marker inside a literal ("http://", "#{name}") leaves it open; ending it
+// with the line costs that line, where carrying it could turn the code of
+// many lines into text. The same cut inside a multi-line form (a "#" in a
+// one-line Python docstring) is not repaired.
 //
 // Limits: every call is linear in the length of the line, whatever its bytes;
 // the state never holds more than one open literal and a few pending

@@ -18,25 +18,6 @@ constexpr std::size_t kMaxRawDelimiter = 16;
 // More pending here-documents than this on one line are read as operators.
 constexpr std::size_t kMaxPendingHereDocs = 16;
 
-constexpr bool IsAlnum(unsigned char c) {
-    return IsLetter(c) || IsDigit(c);
-}
-
-char ClosingBracket(unsigned char open) {
-    switch (open) {
-        case '(':
-            return ')';
-        case '[':
-            return ']';
-        case '{':
-            return '}';
-        case '<':
-            return '>';
-        default:
-            return 0;
-    }
-}
-
 bool OneOf(std::string_view word, std::initializer_list<std::string_view> words) {
     for (const std::string_view w : words)
         if (word == w)
@@ -260,27 +241,33 @@ void LineLexer::PythonString(std::size_t start) {
 
 // --- shell ---
 
+// Plain quotes of shell, Perl and Ruby may span lines, but here they end
+// with the line (unless a backslash continues it): comment removal does not
+// see quotes, so "${#list[@]}", '^#' and "#{name}" reach the lexer cut short,
+// and a quote carried from such a line would turn the code of the following
+// lines into text. The multi-line forms (here-documents, q{...}, %w(...))
+// still span lines.
 bool LineLexer::ShellToken() {
     const std::size_t start = i_;
     const unsigned char c = At(i_);
     switch (c) {
         case '\'':
             ++i_;
-            Literal(start, Quoted("'", 0, false, true));
+            Literal(start, Quoted("'", 0, false, false));
             return true;
         case '"':
             ++i_;
-            Literal(start, Quoted("\"", '\\', false, true));
+            Literal(start, Quoted("\"", '\\', false, false));
             return true;
         case '$':
             if (At(i_ + 1) == '\'') {  // $'...': ANSI-C quoting, with escapes
                 i_ += 2;
-                Literal(start, Quoted("'", '\\', false, true));
+                Literal(start, Quoted("'", '\\', false, false));
                 return true;
             }
             if (At(i_ + 1) == '"') {  // $"...": translated string
                 i_ += 2;
-                Literal(start, Quoted("\"", '\\', false, true));
+                Literal(start, Quoted("\"", '\\', false, false));
                 return true;
             }
             return false;
@@ -317,7 +304,7 @@ bool LineLexer::PerlToken() {
         case '"':
         case '`':
             ++i_;
-            Literal(start, Quoted(std::string(1, s_[start]), '\\', false, true));
+            Literal(start, Quoted(std::string(1, s_[start]), '\\', false, false));
             return true;
         case '/':
             return Regex();
@@ -368,12 +355,12 @@ bool LineLexer::RubyToken() {
     switch (At(i_)) {
         case '\'':
             ++i_;
-            Literal(start, Quoted("'", '\\', false, true));
+            Literal(start, Quoted("'", '\\', false, false));
             return true;
         case '"':
         case '`': {
             ++i_;
-            OpenLiteral lit = Quoted(std::string(1, s_[start]), '\\', false, true);
+            OpenLiteral lit = Quoted(std::string(1, s_[start]), '\\', false, false);
             lit.interpolation = '#';
             Literal(start, std::move(lit));
             return true;

@@ -9,25 +9,6 @@ namespace twinscope::shape {
 
 namespace {
 
-constexpr bool IsAlnum(unsigned char c) {
-    return IsLetter(c) || IsDigit(c);
-}
-
-char ClosingBracket(char open) {
-    switch (open) {
-        case '(':
-            return ')';
-        case '[':
-            return ']';
-        case '{':
-            return '}';
-        case '<':
-            return '>';
-        default:
-            return 0;
-    }
-}
-
 // Letters, "_" and bytes from 0x80 (names in UTF-8) everywhere; "$" in the
 // C family (JavaScript, PHP) and inside SQL names.
 ByteClasses ClassesFor(ShapeFamily family) {
@@ -344,7 +325,7 @@ bool LineLexer::ScanLiteral(OpenLiteral& lit) {
                 continue;  // s/a/b/: the closer opens the next part
             while (i_ < n && IsWhite(At(i_)))
                 ++i_;
-            const char close = ClosingBracket(static_cast<char>(At(i_)));
+            const char close = ClosingBracket(At(i_));
             if (close != 0) {
                 lit.opener = s_[i_];
                 lit.closer.assign(1, close);

@@ -16,8 +16,29 @@
 
 #include "Shape.h"
 #include "ShapeVocabulary.h"
+#include "Text.h"
 
 namespace twinscope::shape {
+
+constexpr bool IsAlnum(unsigned char c) {
+    return IsLetter(c) || IsDigit(c);
+}
+
+// The closing partner of a bracketing delimiter, 0 for any other byte.
+constexpr char ClosingBracket(unsigned char open) {
+    switch (open) {
+        case '(':
+            return ')';
+        case '[':
+            return ']';
+        case '{':
+            return '}';
+        case '<':
+            return '>';
+        default:
+            return 0;
+    }
+}
 
 // Which bytes begin and continue a word in a family (COBOL's hyphens and
 // Ruby's final "?" and "!" are handled where words are read).

@@ -138,7 +138,9 @@ TEST(ShapeLexerTest, ShellTokens) {
         {F::Shell, {"cat << END", "a \"", "END"}, {"ID << STR", "STR", "STR"}},
         {F::Shell, {"x=$((1<<2))"}, {"ID = $(( NUM << NUM ))"}},
         {F::Shell, {"cat <<< \"$x\""}, {"ID <<< STR"}},
-        {F::Shell, {"echo 'a", "b' x"}, {"echo STR", "STR ID"}},
+        // Plain quotes end with the line: comment removal may have cut them.
+        {F::Shell, {"echo \"${", "b' x"}, {"echo STR", "ID STR"}},
+        {F::Shell, {"echo \"a\\", "b\" x"}, {"echo STR", "STR ID"}},
     });
 }
 
@@ -161,7 +163,8 @@ TEST(ShapeLexerTest, PerlAndRubyTokens) {
         {F::Ruby, {"arr << Item"}, {"ID << ID"}},
         {F::Ruby, {"@count += 1 if empty? && a != b"}, {"@ ID += NUM if ID && ID != ID"}},
         {F::Ruby, {"3.times { |i| i + 1.5 }"}, {"NUM . ID { | ID | ID + NUM }"}},
-        {F::Ruby, {"s = 'a", "b'"}, {"ID = STR", "STR"}},
+        {F::Ruby, {"puts \"a ", "x = 1"}, {"ID STR", "ID = NUM"}},
+        {F::Ruby, {"x = %w(a", "b) + y"}, {"ID = STR", "STR + ID"}},
     });
 }
 
