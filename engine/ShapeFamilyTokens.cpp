@@ -64,16 +64,7 @@ bool LineLexer::CToken() {
     const std::size_t start = i_;
     switch (At(i_)) {
         case '"':
-            if (s_.substr(i_).starts_with("\"\"\"")) {
-                // Java text blocks, Kotlin, Swift, Scala and C# raw strings.
-                i_ += 3;
-                Literal(start, Quoted("\"\"\"", '\\', false, true));
-            } else {
-                ++i_;
-                OpenLiteral lit = Quoted("\"", '\\', false, false);
-                lit.interpolation = '$';  // Kotlin "${a["k"]}"
-                Literal(start, std::move(lit));
-            }
+            CString(start);
             return true;
         case '\'':
             return CharOrLifetime();
@@ -114,6 +105,20 @@ bool LineLexer::CToken() {
         default:
             return false;
     }
+}
+
+// A string whose prefix (u8, L, C#'s $) runs from start to the quote at i_.
+void LineLexer::CString(std::size_t start) {
+    if (s_.substr(i_).starts_with("\"\"\"")) {
+        // Java text blocks, Kotlin, Swift, Scala and C# raw strings.
+        i_ += 3;
+        Literal(start, Quoted("\"\"\"", '\\', false, true));
+        return;
+    }
+    ++i_;
+    OpenLiteral lit = Quoted("\"", '\\', false, false);
+    lit.interpolation = '$';  // Kotlin "${a["k"]}"
+    Literal(start, std::move(lit));
 }
 
 // 'x', '\n', 'ab' are literals; Rust's lifetimes and labels ('a, 'static,
@@ -420,8 +425,9 @@ bool LineLexer::SqlToken() {
     const std::size_t start = i_;
     switch (At(i_)) {
         case '\'':
+            // '' and, as MySQL writes them, \' both stand for a quote.
             ++i_;
-            Literal(start, Quoted("'", 0, true, true));
+            Literal(start, Quoted("'", '\\', true, true));
             return true;
         case '"':
         case '`':
@@ -548,7 +554,7 @@ bool LineLexer::WordLiteral(std::size_t start, std::string_view word) {
     const unsigned char q = At(i_);
     if (family_ == ShapeFamily::Perl)
         return PerlQuoteLike(start, word);
-    if (q != '"' && q != '\'' && !(family_ == ShapeFamily::CFamily && q == '#'))
+    if (q != '"' && q != '\'' && !(family_ == ShapeFamily::CFamily && (q == '#' || q == '@')))
         return false;
     switch (family_) {
         case ShapeFamily::CFamily:
@@ -580,14 +586,18 @@ bool LineLexer::WordLiteral(std::size_t start, std::string_view word) {
                 Literal(start, Quoted(std::move(closer), 0, false, true));
                 return true;
             }
-            if (q == '#' || !OneOf(word, {"L", "u", "U", "u8", "b", "c", "s", "f", "raw"}))
+            if (word == "$" && q == '@' && At(i_ + 1) == '"') {
+                i_ += 2;  // C# $@"..."
+                Literal(start, Quoted("\"", 0, true, true));
+                return true;
+            }
+            if (q == '#' || !OneOf(word, {"L", "u", "U", "u8", "b", "c", "s", "f", "raw", "$"}))
                 return false;
             if (q == '\'') {
                 ++i_;
                 Literal(start, Quoted("'", '\\', false, false));
             } else {
-                ++i_;
-                Literal(start, Quoted("\"", '\\', false, false));
+                CString(start);
             }
             return true;
         case ShapeFamily::Python:
@@ -600,7 +610,7 @@ bool LineLexer::WordLiteral(std::size_t start, std::string_view word) {
             if (q != '\'' || !OneOfIgnoringCase(word, {"n", "e", "x", "b"}))
                 return false;
             ++i_;
-            Literal(start, Quoted("'", SameTextIgnoringCase(word, "e") ? '\\' : 0, true, true));
+            Literal(start, Quoted("'", '\\', true, true));
             return true;
         case ShapeFamily::Fortran:
             if (!OneOfIgnoringCase(word, {"b", "o", "z"}))

@@ -84,6 +84,7 @@ private:
     bool PascalToken();
     bool FortranToken();
     bool CobolToken();
+    void CString(std::size_t start);
     bool CharOrLifetime();
     bool PerlQuoteLike(std::size_t start, std::string_view word);
     bool RubyPercentLiteral();

@@ -81,6 +81,7 @@ TEST(ShapeLexerTest, CFamilyTokens) {
         {F::CFamily, {R"(s = #"a\"# + ##"b"#c"##;)"}, {"ID = STR + STR ;"}},
         {F::CFamily, {R"(p = @"C:\dir\" + @"say ""hi""";)"}, {"ID = STR + STR ;"}},
         {F::CFamily, {R"(a = u8"x" + L'y' + U"z";)"}, {"ID = STR + STR + STR ;"}},
+        {F::CFamily, {R"(s = $"{a} b" + $@"c:\{d}";)"}, {"ID = STR + STR ;"}},
         {F::CFamily, {"x = `a ${y[\"k\"]}", "b` + 1;"}, {"ID = STR", "STR + NUM ;"}},
         // Rust lifetimes and labels against character literals.
         {F::CFamily,
@@ -180,7 +181,7 @@ TEST(ShapeLexerTest, SqlAndPascalTokens) {
         {F::Sql,
          {"insert into t values ('a", "b''c');"},
          {"insert into ID values ( STR", "STR ) ;"}},
-        {F::Sql, {R"(x = E'a\'b' and y = 1.5e3)"}, {"ID = STR and ID = NUM"}},
+        {F::Sql, {R"(x = E'a\'b' and y = 'it\'s' || 1.5e3)"}, {"ID = STR and ID = STR || NUM"}},
         {F::Pascal,
          {"Writeln('it''s', #13#10, $FF, %101, &17, &begin);"},
          {"ID ( STR , STR STR , NUM , NUM , NUM , ID ) ;"}},
@@ -231,6 +232,9 @@ TEST(ShapeTest, EqualShapesForRenamedCopiesOnly) {
         {F::Fortran, "x = a .AND. b", "y = c .and. d", true},
         {F::Fortran, "x = a .and. b", "x = a .or. b", false},
         {F::Cobol, "MOVE WS-A TO WS-B.", "move total to sum.", true},
+        // Sequence and identification areas read as a number and a name.
+        {F::Cobol, "000100 MOVE A TO B. PAY00010", "000200 MOVE X TO Y. PAY00020", true},
+        {F::Fortran, "DO 10 I = 1, N", "DO 20 J = 1, M", true},
         {F::Shell, "rm -rf $dir", "rm -f $dir", false},
         {F::Perl, "$x = $y;", "@x = $y;", false},
     };
