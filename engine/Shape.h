@@ -117,8 +117,11 @@ struct LineShape {
 };
 
 // The shape of line (one translated line, without its line end) in family,
-// reading and updating state. ShapeInto writes into out after clearing it, so
-// that a caller walking many lines reuses out's storage.
+// reading and updating state. For a TranList entry, line is its text from
+// column TextStart on. ShapeInto writes into out after clearing it, so that a
+// caller walking many lines reuses out's storage. Safe to call from several
+// threads at once, each with its own state and out: the keyword tables are
+// built once, on first use, and never change.
 LineShape ShapeOf(std::string_view line, ShapeFamily family, ShapeState& state);
 void ShapeInto(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out);
 
