@@ -137,6 +137,10 @@ TEST(ShapeLexerTest, ShellTokens) {
          {"cat <<-'EOF' > out", "it's $x", "EOF", "x=1"},
          {"ID <<- STR > ID", "STR", "STR", "ID = NUM"}},
         {F::Shell, {"cat << END", "a \"", "END"}, {"ID << STR", "STR", "STR"}},
+        // Two here-documents on one line are read one after the other.
+        {F::Shell,
+         {"paste <<A <<B", "x", "A", "B y", "B", "z=1"},
+         {"ID << STR << STR", "STR", "STR", "STR", "STR", "ID = NUM"}},
         {F::Shell, {"x=$((1<<2))"}, {"ID = $(( NUM << NUM ))"}},
         {F::Shell, {"cat <<< \"$x\""}, {"ID <<< STR"}},
         // Plain quotes end with the line: comment removal may have cut them.
