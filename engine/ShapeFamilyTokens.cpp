@@ -314,12 +314,26 @@ bool LineLexer::PerlToken() {
         case '/':
             return Regex();
         case '<':
-            if (At(i_ + 1) != '<')
-                return false;
-            return HereDoc(At(i_ + 2) == '~' ? 3 : 2, false, false);
+            return ScriptHereDoc(At(i_ + 2) == '~');
         default:
             return false;
     }
+}
+
+// Perl and Ruby: <<EOS, <<~EOS (Ruby also <<-EOS), <<"EOS", <<'EOS'. The word
+// follows the introducer at once and is quoted or begins with a capital or
+// "_", and "<<" is not glued to an operand: "x << y", "a<<b" and the
+// "C<<name>>" of documentation stay shifts.
+bool LineLexer::ScriptHereDoc(bool flagged) {
+    if (At(i_ + 1) != '<')
+        return false;
+    if (prev_ == Prev::Operand && !(i_ > 0 && IsWhite(At(i_ - 1))))
+        return false;
+    const std::size_t introducer = flagged ? 3 : 2;
+    const unsigned char first = At(i_ + introducer);
+    if (!((first >= 'A' && first <= 'Z') || first == '_' || first == '\'' || first == '"'))
+        return false;
+    return HereDoc(introducer, false, false);
 }
 
 // q qq qw qx qr m s tr y followed at once by their delimiter; bracketing
@@ -374,19 +388,8 @@ bool LineLexer::RubyToken() {
             return Regex();
         case '%':
             return RubyPercentLiteral();
-        case '<': {
-            // <<~EOS, <<-EOS, <<EOS, <<'EOS': a word in capitals or quoted,
-            // right after the introducer, where an operand is expected.
-            if (At(i_ + 1) != '<')
-                return false;
-            if (prev_ == Prev::Operand && !(start > 0 && IsWhite(At(start - 1))))
-                return false;
-            const std::size_t introducer = (At(i_ + 2) == '~' || At(i_ + 2) == '-') ? 3 : 2;
-            const unsigned char first = At(i_ + introducer);
-            if (!((first >= 'A' && first <= 'Z') || first == '_' || first == '\'' || first == '"'))
-                return false;
-            return HereDoc(introducer, false, false);
-        }
+        case '<':
+            return ScriptHereDoc(At(i_ + 2) == '~' || At(i_ + 2) == '-');
         default:
             return false;
     }

@@ -91,6 +91,8 @@ private:
     bool Regex();
     // A here-document opened by introducer at i_ ("<<", "<<-", "<<~", "<<<").
     bool HereDoc(std::size_t introducer, bool blanksBeforeWord, bool rest);
+    // flagged: the introducer has a third byte ("~" or "-").
+    bool ScriptHereDoc(bool flagged);
 
     // --- shared helpers ---
     // Scans the body of lit from i_; true when it closed on this line.

@@ -157,6 +157,8 @@ TEST(ShapeLexerTest, PerlAndRubyTokens) {
          {"my %h = (s => 1, y => 2); $x = $h{y} / 2;"},
          {"my % ID = ( ID => NUM , ID => NUM ) ; $ ID = $ ID { ID } / NUM ;"}},
         {F::Perl, {"print <<\"END\";", "it's", "END"}, {"print << STR ;", "STR", "STR"}},
+        {F::Perl, {"print <<~EOT;", "a", "EOT"}, {"print <<~ STR ;", "STR", "STR"}},
+        {F::Perl, {"C<<name>> $a<<B;", "n1 = 1"}, {"ID << ID >> $ ID << ID ;", "ID = NUM"}},
         {F::Perl,
          {"if ($x =~ /a+b/i) { split /,/, $y; }"},
          {"if ( $ ID =~ STR ) { split STR , $ ID ; }"}},
