@@ -1,0 +1,128 @@
+// Shape translation: a translated line (comments removed, blanks compacted)
+// becomes its shape, so that copies which only renamed their variables,
+// changed a constant or reworded a message still compare equal.
+//
+// A small lexer per language family cuts the line into tokens. Keywords,
+// operators and punctuation stay as they are (keywords of the case-insensitive
+// families SQL, Pascal, Fortran and COBOL in lower case); every identifier
+// becomes kIdentifierMark, every number kNumberMark and every string or
+// character literal (here-documents and regular expressions included)
+// kLiteralMark. The shape holds the tokens separated by one blank each, so
+// "a=b+1" and "x = y + 22" have one shape.
+//
+// The shape is injective in the token sequence: a byte 0x00..0x04 that the
+// line itself holds comes out as kEscapeMark followed by the byte plus 0x40,
+// so no line can forge a mark, and no kept token holds a blank.
+//
+// Constructs that span lines (triple-quoted and raw strings, JavaScript
+// template literals and Go raw strings, C# verbatim strings, SQL strings and
+// dollar quotes, here-documents, Perl and Ruby quote-like operators, a
+// literal continued by a final backslash or, in Fortran, by "&") are carried
+// in ShapeState. The part of such a literal that lies on a line counts as one
+// literal token of that line. Any other quoted literal still open at the end
+// of a line ends there. Comment removal does not see quotes, so a comment
+// marker inside a literal ("http://", "#{name}") leaves it open; ending it
+// with the line costs that line, where carrying it could turn the code of
+// many lines into text. The same cut inside a multi-line form (a "#" in a
+// one-line Python docstring) is not repaired.
+//
+// Limits: every call is linear in the length of the line, whatever its bytes;
+// the state never holds more than one open literal and a few pending
+// here-document words, each no longer than the line that named it.
+//
+// The lexers work on single lines that blank compaction has already changed,
+// so fixed-form column rules (Fortran and COBOL sequence areas and column-6/7
+// indicators) cannot apply; in those families a leading sequence number is a
+// number token like any other.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace twinscope {
+
+enum class ShapeFamily { CFamily, Python, Shell, Perl, Ruby, Sql, Pascal, Fortran, Cobol };
+
+inline constexpr char kIdentifierMark = '\x01';
+inline constexpr char kNumberMark = '\x02';
+inline constexpr char kLiteralMark = '\x03';
+inline constexpr char kEscapeMark = '\x04';
+
+// The family of a file by the ending of its name, case-insensitive:
+//   C family  .c .h .cc .cpp .cxx .hpp .hh .hxx .m .mm .java .cs .js .mjs .cjs
+//             .jsx .ts .tsx .go .rs .swift .kt .kts .scala .php
+//   Python    .py .pyw        Shell   .sh .bash      Perl    .pl .pm
+//   Ruby      .rb             SQL     .sql           Pascal  .pas .pp .dpr
+//   Fortran   .f .for .f77 .f90 .f95 .f03 .f08
+//   COBOL     .cob .cbl .cpy
+// nullopt for any other name: the caller then keeps its lines as they are.
+std::optional<ShapeFamily> ShapeFamilyForFile(std::string_view fileName);
+
+// Lower-case names for options and messages: "c", "python", "shell", "perl",
+// "ruby", "sql", "pascal", "fortran", "cobol". ShapeFamilyByName is
+// case-insensitive and gives nullopt for any other text.
+std::string_view ShapeFamilyName(ShapeFamily family);
+std::optional<ShapeFamily> ShapeFamilyByName(std::string_view name);
+
+// What one line leaves open for the next. A default-constructed value starts
+// a file; one value is carried through the lines of one file in order and
+// never shared between files. Its members belong to the lexers.
+struct ShapeState {
+    // A literal that reached the end of a line unclosed.
+    struct OpenLiteral {
+        std::string closer;         // what ends it: "\"", "'''", ")xy\"", "\"##", "$tag$"
+        char escape = 0;            // '\\' where a backslash escapes the next byte
+        bool doubledQuote = false;  // a doubled closer stands for itself ('' in SQL)
+        char opener = 0;            // nesting opener of bracketing delimiters ('{' for "}")
+        int nesting = 0;            // openers seen and not yet closed
+        int partsLeft = 0;          // further delimited parts (Perl s{..}{..}, tr/../../)
+        bool modifiers = false;     // letters right after the end belong to it (/re/gi)
+        char interpolation = 0;     // '$' or '#' where "${" / "#{" opens code inside it
+        int interpolationDepth = 0;
+        bool spansLines = false;            // carried even without a final backslash
+        bool resumeAfterAmpersand = false;  // Fortran: the next line may begin with "&"
+    };
+    struct HereDoc {
+        std::string word;
+        bool rest = false;  // PHP: code may follow the word on the closing line
+    };
+    std::optional<OpenLiteral> literal;
+    // Pending here-documents in the order they were opened; the first one is
+    // read from the next line on.
+    std::vector<HereDoc> hereDocs;
+    // True while a literal or here-document of an earlier line is open.
+    bool InsideConstruct() const { return literal.has_value() || !hereDocs.empty(); }
+};
+
+// The shape of one line with what the lexer saw in it.
+struct LineShape {
+    std::string shape;
+    int tokens = 0;  // every kept token, mark and literal part counts once
+    // Texts in line order: identifiers as written; numbers as written; string
+    // and character literals with their quotes, prefixes and modifiers (for
+    // a literal spanning lines, the part on this line).
+    std::vector<std::string> identifiers;
+    std::vector<std::string> numbers;
+    std::vector<std::string> literals;
+
+    void Clear() {
+        shape.clear();
+        tokens = 0;
+        identifiers.clear();
+        numbers.clear();
+        literals.clear();
+    }
+};
+
+// The shape of line (one translated line, without its line end) in family,
+// reading and updating state. For a TranList entry, line is its text from
+// column TextStart on. ShapeInto writes into out after clearing it, so that a
+// caller walking many lines reuses out's storage. Safe to call from several
+// threads at once, each with its own state and out: the keyword tables are
+// built once, on first use, and never change.
+LineShape ShapeOf(std::string_view line, ShapeFamily family, ShapeState& state);
+void ShapeInto(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out);
+
+}  // namespace twinscope

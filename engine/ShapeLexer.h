@@ -1,0 +1,138 @@
+// The lexer behind ShapeOf: one object per line. ShapeLexer.cpp holds what
+// every family shares (words, numbers, operators, quoted literals, the
+// constructs carried from the previous line); ShapeFamilyTokens.cpp holds
+// each family's own literal forms. Private to the engine.
+//
+// Linear time: the position only moves forward, every literal and regular
+// expression is scanned once, and a look-ahead that fails (a "/" that closes
+// no regular expression, a "[" that closes no SQL name) is not tried again on
+// the same line.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "Shape.h"
+#include "ShapeVocabulary.h"
+#include "Text.h"
+
+namespace twinscope::shape {
+
+constexpr bool IsAlnum(unsigned char c) {
+    return IsLetter(c) || IsDigit(c);
+}
+
+// The closing partner of a bracketing delimiter, 0 for any other byte.
+constexpr char ClosingBracket(unsigned char open) {
+    switch (open) {
+        case '(':
+            return ')';
+        case '[':
+            return ']';
+        case '{':
+            return '}';
+        case '<':
+            return '>';
+        default:
+            return 0;
+    }
+}
+
+// Which bytes begin and continue a word in a family (COBOL's hyphens and
+// Ruby's final "?" and "!" are handled where words are read).
+struct ByteClasses {
+    std::array<bool, 256> wordStart{};
+    std::array<bool, 256> wordChar{};
+};
+
+class LineLexer {
+public:
+    LineLexer(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out);
+    void Run();
+
+private:
+    using OpenLiteral = ShapeState::OpenLiteral;
+
+    // What the last token was, for the choices that depend on it ("/" as a
+    // regular expression or a division, "[" as an SQL name or a subscript).
+    enum class Prev : unsigned char { Start, Operand, Operator, Keyword };
+
+    // --- lines inside constructs of earlier lines ---
+    bool ReadHereDocLine();  // true when the whole line belongs to the here-document
+    void ContinueLiteral();
+
+    // --- tokens ---
+    void NextToken();
+    bool FamilyToken();                                          // ShapeFamilyTokens.cpp
+    bool WordLiteral(std::size_t start, std::string_view word);  // ShapeFamilyTokens.cpp
+    void Word();
+    void CobolWord();
+    void Number();
+    bool ExponentAt(std::size_t k) const;
+    void Operator();
+
+    // --- family forms (ShapeFamilyTokens.cpp) ---
+    bool CToken();
+    bool PythonToken();
+    void PythonString(std::size_t start);
+    bool ShellToken();
+    bool PerlToken();
+    bool RubyToken();
+    bool SqlToken();
+    bool PascalToken();
+    bool FortranToken();
+    bool CobolToken();
+    void CString(std::size_t start);
+    bool CharOrLifetime();
+    bool PerlQuoteLike(std::size_t start, std::string_view word);
+    bool RubyPercentLiteral();
+    bool Regex();
+    // A here-document opened by introducer at i_ ("<<", "<<-", "<<~", "<<<").
+    bool HereDoc(std::size_t introducer, bool blanksBeforeWord, bool rest);
+    // flagged: the introducer has a third byte ("~" or "-").
+    bool ScriptHereDoc(bool flagged);
+
+    // --- shared helpers ---
+    // Scans the body of lit from i_; true when it closed on this line.
+    bool ScanLiteral(OpenLiteral& lit);
+    // A literal whose opener runs from start to i_: scans it, records it and
+    // carries it to the next line when it stays open and may span lines.
+    void Literal(std::size_t start, OpenLiteral lit);
+    // A literal scanned as a name (SQL "name"): the same scan, an identifier.
+    void QuotedName(std::size_t start, char closer, bool doubled);
+    void Keep(std::string_view text, Prev prev, bool lower = false);
+    void Mark(char mark, std::vector<std::string>& texts, std::string_view text);
+
+    bool AtEnd(std::size_t k) const { return k >= s_.size(); }
+    unsigned char At(std::size_t k) const {
+        return k < s_.size() ? static_cast<unsigned char>(s_[k]) : 0;
+    }
+    bool IsWordStart(unsigned char c) const { return classes_.wordStart[c]; }
+    bool IsWordChar(unsigned char c) const { return classes_.wordChar[c]; }
+    bool AfterSigil(std::size_t start) const;
+    bool RegexAllowed() const { return prev_ != Prev::Operand && !regexFailed_; }
+    std::size_t LastQuote();
+
+    static OpenLiteral Quoted(std::string closer, char escape, bool doubled, bool spans);
+
+    std::string_view s_;
+    std::size_t i_ = 0;
+    ShapeFamily family_;
+    const Vocabulary& vocabulary_;
+    const ByteClasses& classes_;
+    ShapeState& state_;
+    LineShape& out_;
+    Prev prev_ = Prev::Start;
+    std::string_view lastOperator_;
+    bool escapedEnd_ = false;     // the last literal scan ended on an escape byte
+    bool regexFailed_ = false;    // a "/" found no end on this line
+    bool bracketFailed_ = false;  // an SQL "[" found no "]" on this line
+    bool keepNextWord_ = false;   // C family: word after a leading "#" or an "@"
+    int arithmetic_ = 0;          // shell: "((" opened and not closed on this line
+    std::size_t lastQuote_ = std::string_view::npos;
+    bool lastQuoteKnown_ = false;
+};
+
+}  // namespace twinscope::shape

@@ -1,0 +1,59 @@
+// The words and operators a shape lexer keeps as they are, per family. The
+// tables themselves are data (ShapeKeywords.cpp); this is the lookup built on
+// them once per family. Private to the shape lexers.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+#include "Shape.h"
+
+namespace twinscope::shape {
+
+struct FamilyTables {
+    // Keywords of the family's languages; lower case where caseInsensitive.
+    std::span<const std::string_view> keywords;
+    // Operators and punctuation of two bytes or more, all printable ASCII.
+    std::span<const std::string_view> operators;
+    bool caseInsensitive = false;
+};
+
+const FamilyTables& TablesOf(ShapeFamily family);
+
+class Vocabulary {
+public:
+    explicit Vocabulary(const FamilyTables& tables);
+
+    // The table's spelling of word when it is a keyword (lower case for the
+    // case-insensitive families), else an empty view.
+    std::string_view Keyword(std::string_view word) const;
+    // Length of the longest operator at the start of rest; 0 when none of two
+    // bytes or more begins there.
+    std::size_t OperatorLength(std::string_view rest) const;
+    bool CaseInsensitive() const { return caseInsensitive_; }
+
+private:
+    // Longer words are never keywords, so lookups never fold more than this.
+    static constexpr std::size_t kMaxKeyword = 32;
+
+    // Open addressing over a power-of-two table at most a quarter full: most
+    // words looked up are names, and an empty slot or a differing hash turns
+    // them away without comparing text.
+    struct Slot {
+        std::uint32_t hash = 0;
+        std::string_view word;  // empty: free
+    };
+    static std::uint32_t Hash(std::string_view word, bool fold);
+    std::vector<Slot> slots_;
+    // Operators by first byte, longest first.
+    std::array<std::vector<std::string_view>, 128> operatorsByFirst_;
+    bool caseInsensitive_ = false;
+};
+
+const Vocabulary& VocabularyOf(ShapeFamily family);
+
+}  // namespace twinscope::shape

@@ -1,0 +1,81 @@
+// Fuzz target for the shape lexers: byte 0 picks the family, the rest is a
+// file whose lines (split at "\n") are shaped in order with one carried
+// ShapeState.
+//
+//   byte 0   c C family, y Python, s shell, p Perl, r Ruby, q SQL, a Pascal,
+//            f Fortran, o COBOL; any other byte: its value modulo 9
+//
+// Checked for every line: the shape is well formed (ShapeCheck.h); a second
+// pass gives the same shapes; and in the case-insensitive families (SQL,
+// Pascal, Fortran, COBOL) the line in capitals has the same shape (in SQL
+// only until a "$" appears: dollar-quote tags are case-sensitive).
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "FuzzCheck.h"
+#include "Shape.h"
+#include "ShapeCheck.h"
+#include "Text.h"
+
+using namespace twinscope;
+using twinscope::fuzz::Check;
+
+namespace {
+
+ShapeFamily FamilyOf(std::uint8_t b) {
+    constexpr std::string_view kLetters = "cysprqafo";
+    const std::size_t k = kLetters.find(static_cast<char>(b));
+    return static_cast<ShapeFamily>(k != std::string_view::npos ? k : b % 9);
+}
+
+std::vector<std::string_view> Lines(std::string_view text) {
+    std::vector<std::string_view> lines;
+    std::size_t begin = 0;
+    while (begin <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', begin), text.size());
+        lines.push_back(text.substr(begin, end - begin));
+        begin = end + 1;
+    }
+    return lines;
+}
+
+bool CaseInsensitive(ShapeFamily family) {
+    return family == ShapeFamily::Sql || family == ShapeFamily::Pascal ||
+           family == ShapeFamily::Fortran || family == ShapeFamily::Cobol;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    if (size < 1)
+        return 0;
+    const ShapeFamily family = FamilyOf(data[0]);
+    const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
+    const std::vector<std::string_view> lines = Lines(text);
+
+    ShapeState state, again, capitals;
+    LineShape first, second, upper;
+    bool compareCapitals = CaseInsensitive(family);
+    for (const std::string_view line : lines) {
+        if (family == ShapeFamily::Sql && line.find('$') != std::string_view::npos)
+            compareCapitals = false;
+        ShapeInto(line, family, state, first);
+        const std::string defect = testing::ShapeDefect(first);
+        Check(defect.empty(), defect);
+        Check(state.hereDocs.size() <= 16, "more than 16 pending here-documents");
+        ShapeInto(line, family, again, second);
+        Check(second.shape == first.shape && second.identifiers == first.identifiers &&
+                  second.literals == first.literals,
+              "a second pass gives another shape");
+        if (compareCapitals) {
+            ShapeInto(UpperCase(line), family, capitals, upper);
+            Check(upper.shape == first.shape, "the line in capitals has another shape");
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,403 @@
+#include "Shape.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ShapeCheck.h"
+
+namespace twinscope {
+namespace {
+
+using F = ShapeFamily;
+
+// Marks spelled out, so that expected shapes read as text: ID, NUM, STR, and
+// an escaped byte as "\e" and the byte after it.
+std::string Readable(std::string_view shape) {
+    std::string out;
+    for (const char c : shape) {
+        switch (c) {
+            case kIdentifierMark:
+                out += "ID";
+                break;
+            case kNumberMark:
+                out += "NUM";
+                break;
+            case kLiteralMark:
+                out += "STR";
+                break;
+            case kEscapeMark:
+                out += "\\e";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// Readable shapes of consecutive lines of one file; every shape checked.
+std::vector<std::string> ShapesOf(F family, const std::vector<std::string_view>& lines) {
+    ShapeState state;
+    std::vector<std::string> shapes;
+    for (const std::string_view line : lines) {
+        const LineShape s = ShapeOf(line, family, state);
+        EXPECT_EQ(testing::ShapeDefect(s), "") << line;
+        shapes.push_back(Readable(s.shape));
+    }
+    return shapes;
+}
+
+struct LexCase {
+    F family;
+    std::vector<std::string_view> lines;
+    std::vector<std::string> shapes;
+};
+
+void ExpectShapes(const std::vector<LexCase>& cases) {
+    for (const LexCase& c : cases)
+        EXPECT_EQ(ShapesOf(c.family, c.lines), c.shapes)
+            << ShapeFamilyName(c.family) << ": " << c.lines.front();
+}
+
+TEST(ShapeLexerTest, CFamilyTokens) {
+    ExpectShapes({
+        {F::CFamily, {R"(printf("it's \"ok\"\n", 'x', '\'');)"}, {"ID ( STR , STR , STR ) ;"}},
+        {F::CFamily,
+         {"n = 0x1F + 1e-9 + 1_000 + 1.5f + 07L + 1'000 + .5 + 0x1p-3 + 1.;"},
+         {"ID = NUM + NUM + NUM + NUM + NUM + NUM + NUM + NUM + NUM ;"}},
+        // In hexadecimal the "e" is a digit: 0x1e-5 is a subtraction.
+        {F::CFamily, {"x = 0x1e-5;"}, {"ID = NUM - NUM ;"}},
+        {F::CFamily, {"for i in 0..10 {"}, {"for ID in NUM .. NUM {"}},
+        // Raw strings spanning lines: C++, Rust, Kotlin/Java triple quotes.
+        {F::CFamily,
+         {R"~(s = R"xy(one )" two)~", R"~(three)xy" + 1;)~"},
+         {"ID = STR", "STR + NUM ;"}},
+        {F::CFamily, {R"(let r = r#"a "b" c"#;)"}, {"let ID = STR ;"}},
+        {F::CFamily, {R"(let r = br"one)", R"(two";)"}, {"let ID = STR", "STR ;"}},
+        {F::CFamily, {R"(val s = """a)", R"("b" c""".trim())"}, {"val ID = STR", "STR . ID ( )"}},
+        {F::CFamily, {R"(s = #"a\"# + ##"b"#c"##;)"}, {"ID = STR + STR ;"}},
+        {F::CFamily, {R"(p = @"C:\dir\" + @"say ""hi""";)"}, {"ID = STR + STR ;"}},
+        {F::CFamily, {R"(a = u8"x" + L'y' + U"z";)"}, {"ID = STR + STR + STR ;"}},
+        {F::CFamily, {R"(s = $"{a} b" + $@"c:\{d}";)"}, {"ID = STR + STR ;"}},
+        {F::CFamily, {"x = `a ${y[\"k\"]}", "b` + 1;"}, {"ID = STR", "STR + NUM ;"}},
+        // Rust lifetimes and labels against character literals.
+        {F::CFamily,
+         {"fn f<'a>(x: &'a str) -> &'static str { 'outer: loop {} }"},
+         {"fn ID < ' ID > ( ID : & ' ID ID ) -> & ' static ID { ' ID : loop { } }"}},
+        {F::CFamily, {"c = 'ab'; d = '\\n';"}, {"ID = STR ; ID = STR ;"}},
+        // A plain string open at the end of a line ends there, unless a
+        // backslash continues it.
+        {F::CFamily, {R"(s = "open)", "x = 1;"}, {"ID = STR", "ID = NUM ;"}},
+        {F::CFamily, {R"(s = "a\)", R"(b"; x = 1;)"}, {"ID = STR", "STR ; ID = NUM ;"}},
+        // Regular expressions where an operand is expected, division elsewhere.
+        {F::CFamily, {"a = b / c / d;"}, {"ID = ID / ID / ID ;"}},
+        {F::CFamily, {R"(if (/a\/b[/]/i.test(s)) x = 1;)"}, {"if ( STR . ID ( ID ) ) ID = NUM ;"}},
+        {F::CFamily, {"x = (a) / 2 / y;"}, {"ID = ( ID ) / NUM / ID ;"}},
+        // Directives and annotations keep their word; "#" elsewhere does not.
+        {F::CFamily, {"#include <stdio.h>"}, {"# include < ID . ID >"}},
+        {F::CFamily, {"# define MAX 10"}, {"# define ID NUM"}},
+        {F::CFamily, {"@Override public void run() {"}, {"@ Override public void ID ( ) {"}},
+        // Maximal munch of operators.
+        {F::CFamily, {"a >>>= b->c ?? d;"}, {"ID >>>= ID -> ID ?? ID ;"}},
+        // PHP here-document: its lines are literal, code follows the word.
+        {F::CFamily,
+         {"$t = <<<EOT", "it's $x \"q", "EOT;", "echo 1;"},
+         {"ID = <<< STR", "STR", "STR ;", "echo NUM ;"}},
+    });
+}
+
+TEST(ShapeLexerTest, PythonTokens) {
+    ExpectShapes({
+        {F::Python,
+         {"s = \"\"\"doc", "it's \"x\"", "\"\"\"", "t = 1"},
+         {"ID = STR", "STR", "STR", "ID = NUM"}},
+        {F::Python, {"x = '''a''' + \"\"\"b\"\"\""}, {"ID = STR + STR"}},
+        {F::Python,
+         {R"(return r'\d+' + f"{d['k']}" + rb"\x00" + R'\'')"},
+         {"return STR + STR + STR + STR"}},
+        {F::Python,
+         {"x = 1_000 + 0o17 + 1e-9 + 2j + 1. + 0x1F"},
+         {"ID = NUM + NUM + NUM + NUM + NUM + NUM"}},
+        {F::Python, {"@property", "def f(self): pass"}, {"@ ID", "def ID ( ID ) : pass"}},
+        {F::Python, {"x = 'open", "y = 2"}, {"ID = STR", "ID = NUM"}},
+        {F::Python, {"if a is not None and b: x //= 2"}, {"if ID is not None and ID : ID //= NUM"}},
+    });
+}
+
+TEST(ShapeLexerTest, ShellTokens) {
+    ExpectShapes({
+        {F::Shell, {R"(echo $'it\'s' "a \"b\"" 'c\')"}, {"echo STR STR STR"}},
+        {F::Shell,
+         {R"(if [ -f "$f" ] && [ $a -eq 1 ]; then)"},
+         {"if [ -f STR ] && [ $ ID -eq NUM ] ; then"}},
+        {F::Shell,
+         {"cat <<-'EOF' > out", "it's $x", "EOF", "x=1"},
+         {"ID <<- STR > ID", "STR", "STR", "ID = NUM"}},
+        {F::Shell, {"cat << END", "a \"", "END"}, {"ID << STR", "STR", "STR"}},
+        // Two here-documents on one line are read one after the other.
+        {F::Shell,
+         {"paste <<A <<B", "x", "A", "B y", "B", "z=1"},
+         {"ID << STR << STR", "STR", "STR", "STR", "STR", "ID = NUM"}},
+        {F::Shell, {"x=$((1<<2))"}, {"ID = $(( NUM << NUM ))"}},
+        {F::Shell, {"cat <<< \"$x\""}, {"ID <<< STR"}},
+        // Plain quotes end with the line: comment removal may have cut them.
+        {F::Shell, {"echo \"${", "b' x"}, {"echo STR", "ID STR"}},
+        {F::Shell, {"echo \"a\\", "b\" x"}, {"echo STR", "STR ID"}},
+    });
+}
+
+TEST(ShapeLexerTest, PerlAndRubyTokens) {
+    ExpectShapes({
+        {F::Perl, {"my @w = qw(a b c);"}, {"my @ ID = STR ;"}},
+        {F::Perl, {"$s =~ s{a}{b}g; $t =~ tr/a-z/A-Z/;"}, {"$ ID =~ STR ; $ ID =~ STR ;"}},
+        {F::Perl,
+         {"my %h = (s => 1, y => 2); $x = $h{y} / 2;"},
+         {"my % ID = ( ID => NUM , ID => NUM ) ; $ ID = $ ID { ID } / NUM ;"}},
+        {F::Perl, {"print <<\"END\";", "it's", "END"}, {"print << STR ;", "STR", "STR"}},
+        {F::Perl, {"print <<~EOT;", "a", "EOT"}, {"print <<~ STR ;", "STR", "STR"}},
+        {F::Perl, {"C<<name>> $a<<B;", "n1 = 1"}, {"ID << ID >> $ ID << ID ;", "ID = NUM"}},
+        {F::Perl,
+         {"if ($x =~ /a+b/i) { split /,/, $y; }"},
+         {"if ( $ ID =~ STR ) { split STR , $ ID ; }"}},
+        {F::Perl, {"my $q = q{a {b}", "c}; print 1;"}, {"my $ ID = STR", "STR ; print NUM ;"}},
+        {F::Ruby, {"x = %w[a b] + %r{a/b}i"}, {"ID = STR + STR"}},
+        {F::Ruby, {"y = a % b"}, {"ID = ID % ID"}},
+        {F::Ruby, {R"(puts "a #{h["k"]} b" unless x.nil?)"}, {"ID STR unless ID . ID"}},
+        {F::Ruby, {"text = <<~EOS", "it's", "EOS"}, {"ID = <<~ STR", "STR", "STR"}},
+        {F::Ruby, {"arr << Item"}, {"ID << ID"}},
+        {F::Ruby, {"@count += 1 if empty? && a != b"}, {"@ ID += NUM if ID && ID != ID"}},
+        {F::Ruby, {"3.times { |i| i + 1.5 }"}, {"NUM . ID { | ID | ID + NUM }"}},
+        {F::Ruby, {"puts \"a ", "x = 1"}, {"ID STR", "ID = NUM"}},
+        {F::Ruby, {"x = %w(a", "b) + y"}, {"ID = STR", "STR + ID"}},
+    });
+}
+
+TEST(ShapeLexerTest, SqlAndPascalTokens) {
+    ExpectShapes({
+        {F::Sql,
+         {"SELECT name, 'it''s' FROM [dbo].[t] WHERE a[1] = N'x';"},
+         {"select ID , STR from ID . ID where ID [ NUM ] = STR ;"}},
+        {F::Sql, {"select \"Co\"\"l\", `b` from t"}, {"select ID , ID from ID"}},
+        {F::Sql,
+         {"create function f() returns int as $body$", "select 'x$body';", "$body$ language sql;"},
+         {"create function ID ( ) returns int as STR", "STR", "STR language ID ;"}},
+        {F::Sql,
+         {"insert into t values ('a", "b''c');"},
+         {"insert into ID values ( STR", "STR ) ;"}},
+        {F::Sql, {R"(x = E'a\'b' and y = 'it\'s' || 1.5e3)"}, {"ID = STR and ID = STR || NUM"}},
+        {F::Pascal,
+         {"Writeln('it''s', #13#10, $FF, %101, &17, &begin);"},
+         {"ID ( STR , STR STR , NUM , NUM , NUM , ID ) ;"}},
+        {F::Pascal,
+         {"FOR i := 1 TO 10 DO a[i] := 1.5e-3;"},
+         {"for ID := NUM to NUM do ID [ ID ] := NUM ;"}},
+        {F::Pascal, {"if x <> 1..5 then"}, {"if ID <> NUM .. NUM then"}},
+        {F::Pascal, {"s := 'open", "x := 1;"}, {"ID := STR", "ID := NUM ;"}},
+    });
+}
+
+TEST(ShapeLexerTest, FortranAndCobolTokens) {
+    ExpectShapes({
+        {F::Fortran,
+         {"IF (X .EQ. 1.0D0 .AND. Y .NE. 2.5_dp) THEN"},
+         {"if ( ID .eq. NUM .and. ID .ne. NUM ) then"}},
+        {F::Fortran,
+         {"print *, 'it''s &", "  &continued', z'FF'", "x = 1"},
+         {"print * , STR", "STR , STR", "ID = NUM"}},
+        {F::Fortran, {"s = 'open", "x = 1"}, {"ID = STR", "ID = NUM"}},
+        {F::Fortran, {"a = b**2 // c(1:n) /= 1.e0"}, {"ID = ID ** NUM // ID ( NUM : ID ) /= NUM"}},
+        {F::Cobol, {"01 WS-TOTAL PIC 9(5)V99 VALUE 0."}, {"NUM ID pic NUM ( NUM ) ID value NUM ."}},
+        {F::Cobol, {"DISPLAY 'it''s' X\"FF\" 3.14."}, {"display STR STR NUM ."}},
+        {F::Cobol, {"ADD 1 TO 1ST-PASS GIVING A-B - C."}, {"add NUM to ID giving ID - ID ."}},
+    });
+}
+
+TEST(ShapeTest, EqualShapesForRenamedCopiesOnly) {
+    struct Case {
+        F family;
+        std::string_view a, b;
+        bool equal;
+    } cases[] = {
+        {F::CFamily, "a=b+1;", "x = y + 22;", true},
+        {F::CFamily, "total += price * qty;", "sum += cost * n;", true},
+        {F::CFamily, "log(\"total: %d\", t);", "log('x', sum);", true},
+        {F::CFamily, "a = b + 1;", "a = b - 1;", false},                 // operator
+        {F::CFamily, "if (a) return b;", "while (a) return b;", false},  // keyword
+        {F::CFamily, "foo(a);", "sizeof(a);", false},                    // name against keyword
+        {F::CFamily, "a = 1;", "a = \"1\";", false},                     // number against string
+        {F::CFamily, "a = b;", "a = 1;", false},                         // name against number
+        {F::CFamily, "x = a++ + b;", "x = a + ++b;", false},             // maximal munch
+        {F::CFamily, "f(a, b);", "f(a b);", false},
+        {F::Python, "def f(a, b): return a + b", "def g(x, y): return x + y", true},
+        {F::Sql, "SELECT a FROM t WHERE b = 'x'", "select c from u where d = 'yy'", true},
+        {F::Sql, "select a from t", "delete a from t", false},
+        {F::Pascal, "BEGIN x := 1 END;", "begin y := 2 end;", true},
+        {F::Fortran, "x = a .AND. b", "y = c .and. d", true},
+        {F::Fortran, "x = a .and. b", "x = a .or. b", false},
+        {F::Cobol, "MOVE WS-A TO WS-B.", "move total to sum.", true},
+        // Sequence and identification areas read as a number and a name.
+        {F::Cobol, "000100 MOVE A TO B. PAY00010", "000200 MOVE X TO Y. PAY00020", true},
+        {F::Fortran, "DO 10 I = 1, N", "DO 20 J = 1, M", true},
+        {F::Shell, "rm -rf $dir", "rm -f $dir", false},
+        {F::Perl, "$x = $y;", "@x = $y;", false},
+    };
+    for (const Case& c : cases) {
+        ShapeState sa, sb;
+        EXPECT_EQ(ShapeOf(c.a, c.family, sa).shape == ShapeOf(c.b, c.family, sb).shape, c.equal)
+            << c.a << " | " << c.b;
+    }
+}
+
+TEST(ShapeTest, CountsTokensAndRecordsTextsInOrder) {
+    ShapeState state;
+    const LineShape s = ShapeOf("total = price * 2 + sizeof(\"s\") - 0x1F;", F::CFamily, state);
+    EXPECT_EQ(Readable(s.shape), "ID = ID * NUM + sizeof ( STR ) - NUM ;");
+    EXPECT_EQ(s.tokens, 13);
+    EXPECT_EQ(s.identifiers, (std::vector<std::string>{"total", "price"}));
+    EXPECT_EQ(s.numbers, (std::vector<std::string>{"2", "0x1F"}));
+    EXPECT_EQ(s.literals, (std::vector<std::string>{"\"s\""}));
+
+    // Names keep their spelling where keywords are case-insensitive.
+    const LineShape sql = ShapeOf("Select Total From T", F::Sql, state);
+    EXPECT_EQ(sql.identifiers, (std::vector<std::string>{"Total", "T"}));
+    EXPECT_EQ(sql.tokens, 4);
+
+    // A literal over three lines counts once on each line and records the
+    // part on that line.
+    ShapeState open;
+    EXPECT_EQ(ShapeOf("s = \"\"\"a", F::Python, open).literals,
+              (std::vector<std::string>{"\"\"\"a"}));
+    EXPECT_TRUE(open.InsideConstruct());
+    const LineShape middle = ShapeOf("middle", F::Python, open);
+    EXPECT_EQ(middle.tokens, 1);
+    EXPECT_EQ(middle.literals, (std::vector<std::string>{"middle"}));
+    EXPECT_EQ(ShapeOf("b\"\"\" + x", F::Python, open).tokens, 3);
+    EXPECT_FALSE(open.InsideConstruct());
+
+    ShapeState empty;
+    const LineShape none = ShapeOf("", F::CFamily, empty);
+    EXPECT_EQ(none.shape, "");
+    EXPECT_EQ(none.tokens, 0);
+}
+
+// A line that holds mark bytes itself must not be mistaken for marks.
+TEST(ShapeTest, ControlBytesInTheLineCannotForgeMarks) {
+    ShapeState state;
+    const std::string forged("x \x01 \x02 \x03 \x04 \0", 11);
+    const LineShape s = ShapeOf(forged, F::CFamily, state);
+    EXPECT_EQ(s.shape, std::string("\x01 \x04\x41 \x04\x42 \x04\x43 \x04\x44 \x04\x40", 16));
+    EXPECT_EQ(testing::ShapeDefect(s), "");
+    EXPECT_NE(s.shape, ShapeOf("x a b c d e", F::CFamily, state).shape);
+}
+
+TEST(ShapeTest, ConstructsCloseAndLaterLinesAreCodeAgain) {
+    // After each construct closes, "n1 = 1" has its plain shape again.
+    struct Case {
+        F family;
+        std::vector<std::string_view> opening;
+    } cases[] = {
+        {F::CFamily, {"s = R\"(a", "b)\";"}},
+        {F::CFamily, {"s = `a", "b`;"}},
+        {F::CFamily, {"s = @\"a", "\"\"b\"\"\";"}},
+        {F::Python, {"'''", "'''"}},
+        {F::Shell, {"cat <<EOF", "x = 1", "EOF"}},
+        {F::Perl, {"s{a", "}{b}x;"}},
+        {F::Ruby, {"%w(a (b)", "c)"}},
+        {F::Sql, {"$$a", "b$$"}},
+    };
+    for (const Case& c : cases) {
+        ShapeState state;
+        for (const std::string_view line : c.opening)
+            ShapeOf(line, c.family, state);
+        EXPECT_FALSE(state.InsideConstruct()) << c.opening.front();
+        EXPECT_EQ(Readable(ShapeOf("n1 = 1", c.family, state).shape), "ID = NUM")
+            << c.opening.front();
+    }
+}
+
+// Hostile lines: every byte value, long runs of openers that never close,
+// and constructs nested past any sensible depth. Each comes out well formed.
+TEST(ShapeTest, AnyBytesGiveWellFormedShapes) {
+    std::string allBytes;
+    for (int b = 0; b < 256; ++b)
+        allBytes += static_cast<char>(b);
+    const std::string lines[] = {
+        allBytes,
+        std::string(20000, '\''),
+        std::string(20000, '"'),
+        std::string(20000, '/'),
+        std::string(20000, '\\'),
+        std::string(20000, '#'),
+        std::string(20000, '$'),
+        "R\"" + std::string(40, 'x') + "(",
+        "r" + std::string(20000, '#') + "\"" + std::string(5000, '#'),
+        [] {
+            std::string s;
+            for (int k = 0; k < 5000; ++k)
+                s += "'a ";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int k = 0; k < 5000; ++k)
+                s += "= / ";
+            return s;
+        }(),
+        [] {
+            std::string s;
+            for (int k = 0; k < 100; ++k)
+                s += "<<W" + std::to_string(k) + " ";
+            return s;
+        }(),
+        "q{" + std::string(20000, '{'),
+        "s{a}" + std::string(20000, ' '),
+        "%w(" + std::string(20000, '('),
+        "\"${" + std::string(20000, '{'),
+    };
+    for (int f = 0; f <= static_cast<int>(F::Cobol); ++f) {
+        const auto family = static_cast<F>(f);
+        ShapeState state;
+        for (const std::string& line : lines) {
+            const LineShape s = ShapeOf(line, family, state);
+            EXPECT_EQ(testing::ShapeDefect(s), "")
+                << ShapeFamilyName(family) << ": " << line.substr(0, 40);
+            EXPECT_LE(state.hereDocs.size(), 16u);
+        }
+    }
+}
+
+TEST(ShapeFamilyTest, ByFileEndingAndName) {
+    struct Case {
+        std::string_view file;
+        std::optional<F> family;
+    } cases[] = {
+        {"main.c", F::CFamily},    {"src/a.HPP", F::CFamily},
+        {"App.java", F::CFamily},  {"x.tsx", F::CFamily},
+        {"lib.rs", F::CFamily},    {"index.php", F::CFamily},
+        {"tool.py", F::Python},    {"run.sh", F::Shell},
+        {"a.bash", F::Shell},      {"M.pm", F::Perl},
+        {"x.rb", F::Ruby},         {"q.SQL", F::Sql},
+        {"u.dpr", F::Pascal},      {"p.pp", F::Pascal},
+        {"old.f", F::Fortran},     {"new.F90", F::Fortran},
+        {"pay.cbl", F::Cobol},     {"rec.cpy", F::Cobol},
+        {"README", std::nullopt},  {"notes.txt", std::nullopt},
+        {".sh", std::nullopt},     {"dir.c/file", std::nullopt},
+        {"a.c.bak", std::nullopt}, {"C:\\src\\a.cs", F::CFamily},
+        {"", std::nullopt},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ShapeFamilyForFile(c.file), c.family) << c.file;
+
+    for (int f = 0; f <= static_cast<int>(F::Cobol); ++f) {
+        const auto family = static_cast<F>(f);
+        EXPECT_EQ(ShapeFamilyByName(ShapeFamilyName(family)), family);
+    }
+    EXPECT_EQ(ShapeFamilyByName("COBOL"), F::Cobol);
+    EXPECT_EQ(ShapeFamilyByName("cobo"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace twinscope
