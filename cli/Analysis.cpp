@@ -11,6 +11,7 @@
 #include "Listing.h"
 #include "ListingFile.h"
 #include "RunText.h"
+#include "ShapeMatching.h"
 #include "Text.h"
 
 namespace twinscope::cli {
@@ -145,8 +146,13 @@ void CheckNumbering(AnalysisResult& r) {
 }
 
 void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
-    const DupDetector& d = *r.detector;
-    r.tranRows = TranListRows(d, r.listing);
+    const DupDetector& translated = *r.detector;
+    r.tranRows = TranListRows(translated, r.listing);
+    // Shapes or token counts only when asked for: both lex every line.
+    LineShapes shapes;
+    if (in.shape || in.minTokens > 0)
+        shapes = BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape);
+    const DupDetector& d = shapes.detector ? *shapes.detector : translated;
     std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
     if (in.ignoreMarkers) {
         const std::vector<bool> ignored = IgnoredRows(r, in.warn);
@@ -164,7 +170,11 @@ void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
     ci.tranRows = &r.tranRows;
     ci.rows = &r.rows;
     ci.threshold = in.threshold;
+    ci.lineTokens = &shapes.tokens;
+    ci.minTokens = in.minTokens;
     r.classes = BuildClonePlaces(ci, r.figures);
+    if (in.shape)
+        DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
 }
 
 }  // namespace

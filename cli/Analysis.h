@@ -38,6 +38,8 @@ struct AnalysisInput {
     bool cloneClasses = false;                     // the clone classes with their places
     bool ignoreMarkers = false;                    // lines between ignore markers join no copy
     int jobs = 1;                                  // threads for translating files one by one
+    bool shape = false;                            // class lines by their shapes (renamed copies)
+    int minTokens = 0;                             // a class needs this many tokens per copy
     JoinProgress progress;                         // while files are read (multi-file)
     std::function<void(const std::string&)> warn;  // one line, without its line end
 };

@@ -41,6 +41,12 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
     for (const CloneClassPlaces& c : r.classes) {
         out += paint(kBold, Plural(c.length, "line", "lines") + ", " +
                                 Plural(static_cast<long long>(c.copies.size()), "copy", "copies"));
+        if (style.shape) {
+            const auto renamed = std::count_if(c.copies.begin(), c.copies.end(),
+                                               [](const ClonePlace& p) { return !p.identical; });
+            if (renamed > 0)
+                out += " (" + std::to_string(renamed) + " renamed)";
+        }
         out += "  ";
         out += paint(kDim, std::string("[") + FingerprintHex(c.fingerprint) + "]");
         if (style.baselineUsed) {
@@ -59,6 +65,15 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 out += ':';
             }
             out += std::to_string(p.lastLine);
+            if (!p.identical) {
+                out += "  ";
+                std::string renamed = "renamed";
+                for (std::size_t i = 0; i < p.renamings.size(); ++i) {
+                    renamed += i == 0 ? ": " : ", ";
+                    renamed += OneLine(p.renamings[i]);
+                }
+                out += paint(kDim, renamed);
+            }
             out += '\n';
         }
         out += '\n';

@@ -12,6 +12,7 @@ namespace twinscope::cli {
 struct TextStyle {
     bool color = false;         // ANSI colours (a terminal, not switched off)
     bool baselineUsed = false;  // say of each class whether it is new
+    bool shape = false;         // say which copies were renamed, and how
 };
 
 //   12 lines, 3 copies  [3f9a0c1e5b27d4a8]

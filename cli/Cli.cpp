@@ -187,6 +187,8 @@ void WriteBaseline(const std::string& path, const std::string& bytes) {
     }
 }
 
+constexpr int kDefaultShapeMinTokens = 50;
+
 int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
                const std::string& version, Streams& streams) {
     const Options options = ParseOptions(args);
@@ -250,6 +252,9 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.matchLines = wantPairs;
     in.cloneClasses = wantClasses;
     in.ignoreMarkers = !options.noIgnoreMarkers;
+    in.shape = options.shape;
+    // Short generic lines match everywhere once names are set aside.
+    in.minTokens = options.minTokens.value_or(options.shape ? kDefaultShapeMinTokens : 0);
     in.jobs = options.jobs ? *options.jobs
                            : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
     in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
@@ -266,7 +271,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     key.threshold = threshold;
     key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
     key.shape = options.shape;
-    key.minTokens = options.minTokens.value_or(0);
+    key.minTokens = in.minTokens;
     if (options.baseline) {
         const Baseline baseline = ReadBaseline(*options.baseline);
         MarkKnown(baseline, *options.baseline, key, result.classes);
@@ -283,6 +288,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     style.color =
         options.color != ColorChoice::Never && streams.outIsTerminal && !streams.noColorEnv;
     style.baselineUsed = options.baseline.has_value();
+    style.shape = options.shape;
     CloneReport ci;
     ci.files = &result.files;
     ci.classes = &result.classes;
@@ -293,6 +299,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     run.inputs = options.paths;
     run.threshold = threshold;
     run.baselineUsed = style.baselineUsed;
+    run.shape = options.shape;
     for (const auto& f : rules.fileRules)
         run.fileRules.push_back(f.name);
     {

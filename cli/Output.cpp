@@ -215,7 +215,15 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
                    ", \"endLine\": " + std::to_string(p.lastLine);
             if (p.lastFile != p.file)
                 out += ", \"endFile\": " + name(p.lastFile);
-            out += std::string(", \"overlaps\": ") + (p.overlaps ? "true" : "false") + "}";
+            out += std::string(", \"overlaps\": ") + (p.overlaps ? "true" : "false");
+            if (run.shape) {
+                out += std::string(", \"identical\": ") + (p.identical ? "true" : "false");
+                out += ", \"renamings\": [";
+                for (std::size_t i = 0; i < p.renamings.size(); ++i)
+                    out += (i ? ", " : "") + JsonString(p.renamings[i]);
+                out += "]";
+            }
+            out += "}";
         }
         out += "\n    ]}";
         sink.Put(out);

@@ -45,6 +45,7 @@ struct RunInfo {
     int threshold = 0;
     std::vector<std::string> fileRules;  // per file: the rule set it got
     bool baselineUsed = false;           // classes say whether they are new
+    bool shape = false;                  // copies say whether they were renamed
 };
 
 // Where one copy of a duplicate lies.

@@ -87,6 +87,18 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     }
     const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
     std::vector<CloneClass> found = FindCloneClasses(classes, in.threshold - 1);
+    if (in.minTokens > 0 && in.lineTokens != nullptr) {
+        // Tokens up to each line, so that a copy's count is one subtraction.
+        std::vector<long long> upTo(static_cast<std::size_t>(n) + 1, 0);
+        for (int k = 0; k < n; ++k) {
+            upTo[static_cast<std::size_t>(k) + 1] =
+                upTo[static_cast<std::size_t>(k)] + (*in.lineTokens)[static_cast<std::size_t>(k)];
+        }
+        std::erase_if(found, [&](const CloneClass& c) {
+            const auto first = static_cast<std::size_t>(c.starts.front());
+            return upTo[first + static_cast<std::size_t>(c.length)] - upTo[first] < in.minTokens;
+        });
+    }
 
     // Lines covered by any copy, each once: +1 where a copy starts, -1 after it.
     std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);

@@ -25,6 +25,10 @@ struct ClonePlace {
     long long lastLineNo = 0;
     int firstEntry = 0;     // TranList index of the copy's first line
     bool overlaps = false;  // shares lines with another copy of its class
+    // Shape matching: the copy's text equals the first copy's; else the
+    // names that changed ("total → sum", a few at most).
+    bool identical = true;
+    std::vector<std::string> renamings;
 };
 
 struct CloneClassPlaces {
@@ -69,6 +73,10 @@ struct CloneInput {
     const std::vector<int>* tranRows = nullptr;    // TranListRows of the listing
     const std::vector<RowOrigin>* rows = nullptr;  // per listing row; empty: places unknown
     int threshold = 2;
+    // With minTokens above 0, a class counts only when the lines of a copy
+    // hold at least minTokens tokens in all (lineTokens: per TranList entry).
+    const std::vector<int>* lineTokens = nullptr;
+    int minTokens = 0;
 };
 
 // The classes in their output order: most duplicated lines first

@@ -1,0 +1,41 @@
+// Shape matching for twinscope-cli: copies whose names, numbers and strings
+// were changed are found by classing the lines' shapes instead of their text,
+// and the copies of a class are told apart afterwards: identical, or with the
+// renamings found.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Clones.h"
+#include "DupDetector.h"
+#include "MultiFile.h"
+
+namespace twinscope::cli {
+
+struct LineShapes {
+    // A detector whose TranList holds, for each translated line, its number
+    // field and its shape (the text where the file has no known language),
+    // with LineClass built over them. Absent unless shapes were asked for.
+    std::unique_ptr<DupDetector> detector;
+    std::vector<int> tokens;  // per translated line
+};
+
+// The shapes (when shapes is true) and token counts of the translated lines.
+// Each file is lexed by the family of its name, its lines in order with one
+// state; a line of a file of no known family counts its blank-separated words.
+LineShapes BuildLineShapes(const DupDetector& translated, const std::vector<int>& tranRows,
+                           const std::vector<RowOrigin>& rows,
+                           const std::vector<std::string>& files, bool shapes);
+
+// Sets identical and renamings on each copy of each class: compared with the
+// class's first copy, by translated text and, where the text differs, by the
+// names that take each other's places (at most kMaxRenamings, "total → sum").
+inline constexpr std::size_t kMaxRenamings = 5;
+void DescribeRenamedCopies(const DupDetector& translated, const std::vector<int>& tranRows,
+                           const std::vector<RowOrigin>& rows,
+                           const std::vector<std::string>& files,
+                           std::vector<CloneClassPlaces>& classes);
+
+}  // namespace twinscope::cli

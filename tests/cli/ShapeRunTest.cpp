@@ -1,0 +1,130 @@
+// twinscope-cli --shape: copies with renamed names and changed literals are
+// one class, told apart from identical copies; --min-tokens keeps short
+// generic runs out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CliRunner.h"
+
+namespace twinscope::clitest {
+namespace {
+
+const char* const kOriginal =
+    "int sum_values(const int* values, int count)\n"
+    "{\n"
+    "    int total = 0;\n"
+    "    for (int i = 0; i < count; ++i) {\n"
+    "        total += values[i] * 2;  // doubled\n"
+    "    }\n"
+    "    printf(\"total is %d\\n\", total);\n"
+    "    return total;\n"
+    "}\n";
+// Renamed throughout, another constant and another message.
+const char* const kRenamed =
+    "int add_items(const int* items, int n)\n"
+    "{\n"
+    "    int sum = 0;\n"
+    "    for (int k = 0; k < n; ++k) {\n"
+    "        sum += items[k] * 3;\n"
+    "    }\n"
+    "    printf(\"sum: %d\\n\", sum);\n"
+    "    return sum;\n"
+    "}\n";
+// The same names, another structure: a while loop and a subtraction.
+const char* const kDifferent =
+    "int sum_values(const int* values, int count)\n"
+    "{\n"
+    "    int total = 0;\n"
+    "    while (count-- > 0) {\n"
+    "        total -= values[count];\n"
+    "    }\n"
+    "    printf(\"total is %d\\n\", total);\n"
+    "    return total;\n"
+    "}\n";
+
+class ShapeRun : public ::testing::Test {
+protected:
+    CliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-q", "-t", "5"});
+        return RunCli(args, dir.Path());
+    }
+    ScratchDir dir;
+};
+
+TEST_F(ShapeRun, ARenamedCopyIsOneClassWithItsRenamings) {
+    dir.Write("a.c", std::string("void before(void);\n") + kOriginal);
+    dir.Write("b.c", std::string("static int other;\n") + kRenamed);
+    dir.Write("c.c", std::string("int more;\n") + kOriginal);
+    dir.Write("d.c", std::string("int last;\n") + kDifferent);
+    const CliResult r = Run({"--shape", "a.c", "b.c", "c.c", "d.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string header = r.out.substr(0, r.out.find('\n'));
+    EXPECT_EQ(header.substr(0, header.find("  [")), "9 lines, 3 copies (1 renamed)") << r.out;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
+              "  a.c:2-10\n"
+              "  b.c:2-10  renamed: sum_values \u2192 add_items, values \u2192 items, "
+              "count \u2192 n, total \u2192 sum, i \u2192 k\n"
+              "  c.c:2-10\n\n")
+        << r.out;
+
+    const CliResult json = Run({"--shape", "--format", "json", "a.c", "b.c", "c.c", "d.c"});
+    EXPECT_NE(json.out.find("\"file\": \"b.c\", \"startLine\": 2, \"endLine\": 10, \"overlaps\": "
+                            "false, \"identical\": false, \"renamings\": [\"sum_values \u2192 "
+                            "add_items\""),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"file\": \"c.c\", \"startLine\": 2, \"endLine\": 10, \"overlaps\": "
+                            "false, \"identical\": true, \"renamings\": []"),
+              std::string::npos);
+
+    // Exact matching finds only the verbatim copy, as before.
+    const CliResult exact = Run({"a.c", "b.c", "c.c", "d.c"});
+    EXPECT_EQ(exact.out.substr(exact.out.find('\n') + 1), "  a.c:2-10\n  c.c:2-10\n\n")
+        << exact.out;
+}
+
+TEST_F(ShapeRun, MinTokensKeepsShortGenericRunsOut) {
+    // Five short lines that every shape shares: 4 + 4 + 4 + 3 + 1 = 16 tokens.
+    const std::string generic = "x = 1;\ny = 2;\nz = 3;\nreturn x;\n}\n";
+    dir.Write("a.c", "a();\n" + generic);
+    dir.Write("b.c", "b(1);\n" + generic);
+    struct Case {
+        std::vector<std::string> args;
+        bool found;
+    } cases[] = {
+        {{"--shape"}, false},  // 50 tokens by default
+        {{"--shape", "--min-tokens", "16"}, true},
+        {{"--shape", "--min-tokens", "17"}, false},
+        {{}, true},  // exact mode has no floor unless asked
+        {{"--min-tokens", "17"}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args = c.args;
+        args.insert(args.end(), {"a.c", "b.c"});
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(!r.out.empty(), c.found) << (c.args.empty() ? "exact" : c.args.back());
+    }
+}
+
+TEST_F(ShapeRun, ABaselineOfShapesStaysValidAcrossRenames) {
+    dir.Write("a.c", std::string("void before(void);\n") + kOriginal);
+    dir.Write("b.c", std::string("static int other;\n") + kRenamed);
+    ASSERT_EQ(Run({"--shape", "--write-baseline", "base.json", "a.c", "b.c"}).status, 0);
+    // Another renaming of the same function is the same class.
+    std::string again = kRenamed;
+    for (std::size_t at; (at = again.find("sum")) != std::string::npos;)
+        again.replace(at, 3, "acc");
+    dir.Write("b.c", "static int other;\n" + again);
+    const CliResult r =
+        Run({"--shape", "--baseline", "base.json", "--fail-on-duplicates", "a.c", "b.c"});
+    EXPECT_EQ(r.status, 0) << r.err << r.out;
+    EXPECT_NE(r.out.find("]  known\n"), std::string::npos) << r.out;
+    // The exact mode's fingerprints are others: the baseline is refused.
+    EXPECT_EQ(Run({"--baseline", "base.json", "a.c", "b.c"}).status, 2);
+}
+
+}  // namespace
+}  // namespace twinscope::clitest
