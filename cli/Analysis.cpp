@@ -151,7 +151,7 @@ void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
     // Shapes or token counts only when asked for: both lex every line.
     LineShapes shapes;
     if (in.shape || in.minTokens > 0)
-        shapes = BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape);
+        shapes = BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape, in.jobs);
     const DupDetector& d = shapes.detector ? *shapes.detector : translated;
     std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
     if (in.ignoreMarkers) {

@@ -1,6 +1,9 @@
 #include "ShapeMatching.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <thread>
 #include <utility>
 
 #include "Shape.h"
@@ -35,20 +38,18 @@ int WordCount(std::string_view text) {
 
 }  // namespace
 
-LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRows,
-                           const std::vector<RowOrigin>& rows,
-                           const std::vector<std::string>& files, bool shapes) {
-    LineShapes out;
-    const auto n = static_cast<std::size_t>(d.LineCount);
-    out.tokens.assign(n, 0);
-    if (shapes) {
-        out.detector = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
-        out.detector->TranList.Reserve(d.LineCount);
-    }
+namespace {
+
+// Shapes the entries [from, to), which begin at the start of a file, into
+// shaped (when not null) and tokens.
+void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
+                  const std::vector<RowOrigin>& rows, const std::vector<std::string>& files,
+                  std::size_t from, std::size_t to, std::vector<std::string>* shaped,
+                  std::vector<int>& tokens) {
     ShapeState state;
     LineShape shape;
     int lastFile = -2;
-    for (std::size_t k = 0; k < n; ++k) {
+    for (std::size_t k = from; k < to; ++k) {
         const std::string& entry = d.TranList.Get(static_cast<int>(k));
         const std::string_view text = CopyFromView(entry, d.TextStart);
         int file = -1;
@@ -63,21 +64,61 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         const bool header =
             row >= 0 && !rows.empty() && rows[static_cast<std::size_t>(row)].fileLine == 0;
         if (!family || header) {
-            out.tokens[k] = WordCount(text);
-            if (shapes)
-                out.detector->TranList.Append(entry);
+            tokens[k] = WordCount(text);
+            if (shaped)
+                (*shaped)[k] = entry;
             continue;
         }
         ShapeInto(text, *family, state, shape);
-        out.tokens[k] = shape.tokens;
-        if (shapes) {
-            std::string shaped(entry, 0, static_cast<std::size_t>(d.TextStart - 1));
-            shaped += shape.shape;
-            out.detector->TranList.Append(std::move(shaped));
+        tokens[k] = shape.tokens;
+        if (shaped) {
+            std::string& out = (*shaped)[k];
+            out.assign(entry, 0, static_cast<std::size_t>(d.TextStart - 1));
+            out += shape.shape;
         }
     }
+}
+
+}  // namespace
+
+LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRows,
+                           const std::vector<RowOrigin>& rows,
+                           const std::vector<std::string>& files, bool shapes, int jobs) {
+    LineShapes out;
+    const auto n = static_cast<std::size_t>(d.LineCount);
+    out.tokens.assign(n, 0);
+    std::vector<std::string> shaped(shapes ? n : 0);
+    // Pieces of about equal size that each begin where a file begins, one per
+    // thread; the lines of one file stay on one thread.
+    auto fileAt = [&](std::size_t k) {
+        const int row = tranRows[k];
+        return row < 0 || rows.empty() ? -1 : rows[static_cast<std::size_t>(row)].file;
+    };
+    const std::size_t pieces = static_cast<std::size_t>(std::clamp(jobs, 1, 64));
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t p = 1; p < pieces; ++p) {
+        std::size_t k = std::max(bounds.back(), n * p / pieces);
+        while (k < n && k > 0 && fileAt(k) == fileAt(k - 1))
+            ++k;
+        bounds.push_back(k);
+    }
+    bounds.push_back(n);
+    std::vector<std::thread> workers;
+    for (std::size_t p = 0; p + 1 < bounds.size(); ++p) {
+        if (bounds[p] == bounds[p + 1])
+            continue;
+        workers.emplace_back(ShapeEntries, std::cref(d), std::cref(tranRows), std::cref(rows),
+                             std::cref(files), bounds[p], bounds[p + 1], shapes ? &shaped : nullptr,
+                             std::ref(out.tokens));
+    }
+    for (auto& w : workers)
+        w.join();
     if (shapes) {
+        out.detector = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
         DupDetector& s = *out.detector;
+        s.TranList.Reserve(d.LineCount);
+        for (std::string& e : shaped)
+            s.TranList.Append(std::move(e));
         s.TextColumn = d.TextColumn;
         s.LineNoWidth = d.LineNoWidth;
         s.TextStart = d.TextStart;
@@ -88,49 +129,135 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
     return out;
 }
 
+namespace {
+
+// Hashes of every prefix of the exact line classes, so that whether two
+// copies have the same text is one comparison, whatever their length: a run
+// of many shape-equal lines gives classes whose copies, compared line by
+// line, would cost the square of the run.
+class PrefixHashes {
+public:
+    explicit PrefixHashes(const std::vector<int>& classes)
+        : hash_(classes.size() + 1, 0), power_(classes.size() + 1, 1) {
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            hash_[k + 1] =
+                Add(Multiply(hash_[k], kBase), static_cast<std::uint64_t>(classes[k]) + 1);
+            power_[k + 1] = Multiply(power_[k], kBase);
+        }
+    }
+    // The hash of classes [from, from + length).
+    std::uint64_t Of(int from, int length) const {
+        const auto f = static_cast<std::size_t>(from);
+        const auto t = f + static_cast<std::size_t>(length);
+        return Add(hash_[t], kModulus - Multiply(hash_[f], power_[t - f]));
+    }
+
+private:
+    // Arithmetic modulo the Mersenne prime 2^61 - 1, through the compiler's
+    // 128-bit integers (GCC and Clang).
+    __extension__ using Wide = unsigned __int128;
+    static constexpr std::uint64_t kModulus = (std::uint64_t{1} << 61) - 1;
+    static constexpr std::uint64_t kBase = 1000003;
+    static std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
+        const std::uint64_t sum = a + b;
+        return sum >= kModulus ? sum - kModulus : sum;
+    }
+    static std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) {
+        const Wide product = static_cast<Wide>(a) * b;
+        const std::uint64_t low = static_cast<std::uint64_t>(product & kModulus);
+        const std::uint64_t high = static_cast<std::uint64_t>(product >> 61);
+        return Add(low, high);
+    }
+    std::vector<std::uint64_t> hash_;
+    std::vector<std::uint64_t> power_;
+};
+
+// Renamings are looked for in this many lines of a copy at most.
+constexpr int kRenamingLines = 16;
+
+// Pairs the names of a copy with those of its class's first copy, line by
+// line, until kMaxRenamings are found or kRenamingLines are read. Buffers are
+// kept from copy to copy: classes of thousands of copies are common.
+class Renamer {
+public:
+    Renamer(const DupDetector& d, const std::vector<int>& tranRows,
+            const std::vector<RowOrigin>& rows, const std::vector<std::string>& files)
+        : d_(d), tranRows_(tranRows), rows_(rows), files_(files) {}
+
+    void StartClass(int first, int length) {
+        firstNames_.clear();
+        lines_ = std::min(length, kRenamingLines);
+        int file = -1;
+        family_ = FamilyOfEntry(tranRows_, rows_, files_, static_cast<std::size_t>(first), file);
+        if (!family_)
+            return;
+        ShapeState state;
+        for (int i = 0; i < lines_; ++i) {
+            ShapeInto(Text(first + i), *family_, state, shape_);
+            firstNames_.push_back(shape_.identifiers);
+        }
+    }
+
+    std::vector<std::string> RenamingsOf(int start) {
+        std::vector<std::string> renamings;
+        if (!family_)
+            return renamings;
+        seen_.clear();
+        ShapeState state;
+        for (int i = 0; i < lines_ && renamings.size() < kMaxRenamings; ++i) {
+            ShapeInto(Text(start + i), *family_, state, shape_);
+            const std::vector<std::string>& theirs = firstNames_[static_cast<std::size_t>(i)];
+            for (std::size_t n = 0; n < shape_.identifiers.size() && n < theirs.size() &&
+                                    renamings.size() < kMaxRenamings;
+                 ++n) {
+                const std::string& from = theirs[n];
+                const std::string& to = shape_.identifiers[n];
+                if (from == to)
+                    continue;
+                std::string pair = from + " \u2192 " + to;
+                if (std::find(seen_.begin(), seen_.end(), pair) != seen_.end())
+                    continue;
+                seen_.push_back(pair);
+                renamings.push_back(std::move(pair));
+            }
+        }
+        return renamings;
+    }
+
+private:
+    std::string_view Text(int k) const { return CopyFromView(d_.TranList.Get(k), d_.TextStart); }
+
+    const DupDetector& d_;
+    const std::vector<int>& tranRows_;
+    const std::vector<RowOrigin>& rows_;
+    const std::vector<std::string>& files_;
+    std::optional<ShapeFamily> family_;
+    int lines_ = 0;
+    std::vector<std::vector<std::string>> firstNames_;  // per line of the first copy
+    std::vector<std::string> seen_;
+    LineShape shape_;
+};
+
+}  // namespace
+
 void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
                            std::vector<CloneClassPlaces>& classes) {
-    auto text = [&](int k) { return CopyFromView(d.TranList.Get(k), d.TextStart); };
-    // The names of a copy's lines in order, lexed afresh from its first line.
-    auto namesOf = [&](int first, int length) {
-        std::vector<std::string> names;
-        int file = -1;
-        const auto family =
-            FamilyOfEntry(tranRows, rows, files, static_cast<std::size_t>(first), file);
-        if (!family)
-            return names;
-        ShapeState state;
-        LineShape shape;
-        for (int k = first; k < first + length; ++k) {
-            ShapeInto(text(k), *family, state, shape);
-            names.insert(names.end(), shape.identifiers.begin(), shape.identifiers.end());
-        }
-        return names;
-    };
+    const PrefixHashes exact(*d.LineClass);
+    Renamer renamer(d, tranRows, rows, files);
     for (CloneClassPlaces& c : classes) {
         const int first = c.copies.front().firstEntry;
-        std::optional<std::vector<std::string>> firstNames;
+        const std::uint64_t firstHash = exact.Of(first, c.length);
+        bool started = false;
         for (ClonePlace& copy : c.copies) {
-            copy.identical = true;
-            for (int i = 0; i < c.length && copy.identical; ++i)
-                copy.identical = text(copy.firstEntry + i) == text(first + i);
+            copy.identical = exact.Of(copy.firstEntry, c.length) == firstHash;
             if (copy.identical)
                 continue;
-            if (!firstNames)
-                firstNames = namesOf(first, c.length);
-            const std::vector<std::string> names = namesOf(copy.firstEntry, c.length);
-            std::vector<std::pair<std::string, std::string>> seen;
-            for (std::size_t i = 0; i < names.size() && i < firstNames->size(); ++i) {
-                const std::pair<std::string, std::string> pair{(*firstNames)[i], names[i]};
-                if (pair.first == pair.second ||
-                    std::find(seen.begin(), seen.end(), pair) != seen.end())
-                    continue;
-                seen.push_back(pair);
-                if (copy.renamings.size() < kMaxRenamings)
-                    copy.renamings.push_back(pair.first + " \u2192 " + pair.second);
-            }
+            if (!started)
+                renamer.StartClass(first, c.length);
+            started = true;
+            copy.renamings = renamer.RenamingsOf(copy.firstEntry);
         }
     }
 }
