@@ -38,7 +38,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QStatusBar;
@@ -48,6 +47,7 @@ class TForm1;
 }
 namespace twinscope {
 class Dialogs;
+class ListingView;
 class MatchListModel;
 }  // namespace twinscope
 
@@ -124,7 +124,7 @@ public:
     // the previous one.
     void VScrollBarScroll(int newPosition);
     void DupListBoxClick();
-    void ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
+    void ColourBlock(twinscope::ListingView* pane, const std::string& firstLineNo,
                      const std::string& lastLineNo, PaneSelection& selection);
     // The split part of FormResize; called only while SplitShown.
     void ApplySplitResizeRule();
@@ -166,9 +166,9 @@ public:
 
     // Components, named as their objectName.
     QWidget* Client = nullptr;
-    QPlainTextEdit* SourceRE = nullptr;
-    QPlainTextEdit* RE1 = nullptr;
-    QPlainTextEdit* RE2 = nullptr;
+    twinscope::ListingView* SourceRE = nullptr;
+    twinscope::ListingView* RE1 = nullptr;
+    twinscope::ListingView* RE2 = nullptr;
     QListView* DupListBox = nullptr;
     twinscope::MatchListModel* MatchList = nullptr;
     QLabel* Label1 = nullptr;

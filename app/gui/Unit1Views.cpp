@@ -12,18 +12,16 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <limits>
 
 #include "ListingRows.h"
-#include "Pane.h"
+#include "ListingView.h"
 #include "SplitLayout.h"
 #include "Text.h"
 #include "Unit1.h"
-#include "ViewText.h"
 
 using namespace twinscope;
 
@@ -107,25 +105,6 @@ void TForm1::ConnectViewHandlers() {
             [this](int) { VScrollBarScroll(VScrollBar->sliderPosition()); });
 }
 
-namespace {
-
-// Both panes hold the listing and nothing else; an empty pane before any
-// listing was loaded.
-void FillPanes(QPlainTextEdit* re1, QPlainTextEdit* re2, const std::optional<StringList>& listing) {
-    // Built at most once for both panes, and not at all when both still hold
-    // the listing.
-    std::optional<QString> text;
-    const auto listingText = [&] {
-        if (!text) {
-            text = listing ? ListingViewText(*listing) : QString();
-        }
-        return *text;
-    };
-    FillListingPanes(*re1, *re2, listingText);
-}
-
-}  // namespace
-
 void TForm1::SplitVertButtonClick() {
     ShowSplit(true, SplitVerticalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(),
                                         DupListBox->y()));
@@ -143,10 +122,15 @@ void TForm1::ShowSplit(bool vertical, const SplitPanes& panes) {
     SourceRE->hide();
     SetRect(RE1, panes.re1);
     SetRect(RE2, panes.re2);
-    // Side by side both scroll bars, one above the other vertical only.
-    SetPaneScrollBars(*RE1, vertical);
-    SetPaneScrollBars(*RE2, vertical);
-    FillPanes(RE1, RE2, SourceLines);
+    // Both panes hold the listing that the single view shows, and nothing
+    // else: no colouring, no selection, the first row at the top. Each pane
+    // has its own horizontal scroll bar in either split, so that long lines
+    // can be read one above the other too.
+    for (ListingView* pane : {RE1, RE2}) {
+        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane->SetListing(SourceRE->Listing());
+    }
     RE1->show();
     RE2->show();
     Sel1 = {};
@@ -172,8 +156,8 @@ void TForm1::PlaceScrollBar() {
 
 void TForm1::VScrollBarScroll(int newPosition) {
     const int delta = newPosition - VScrollBar->value();
-    ScrollRows(*RE1, delta);
-    ScrollRows(*RE2, delta);
+    RE1->ScrollRows(delta);
+    RE2->ScrollRows(delta);
 }
 
 void TForm1::ApplySplitResizeRule() {
@@ -185,10 +169,6 @@ void TForm1::ApplySplitResizeRule() {
 }
 
 void TForm1::CloseSplit() {
-    // Load and the multi-file run close the split before they build a new
-    // listing; the panes' text is then no longer the listing's.
-    ForgetListing(*RE1);
-    ForgetListing(*RE2);
     if (State.SplitShown) {
         State.SplitShown = false;
         RE1->hide();
@@ -234,11 +214,11 @@ void TForm1::DupListBoxClick() {
     }
 }
 
-void TForm1::ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
+void TForm1::ColourBlock(ListingView* pane, const std::string& firstLineNo,
                          const std::string& lastLineNo, PaneSelection& selection) {
-    const int top = FirstVisibleRow(*pane);
+    const int top = pane->FirstVisibleRow();
     if (selection.length != 0) {
-        ColourRange(*pane, selection.start, selection.length, kPlainColour);
+        pane->ColourRange(selection.start, selection.length, kPlainColour);
     }
     selection = {};
 
@@ -263,14 +243,14 @@ void TForm1::ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
         // a number that is not there has nothing to show.
         return;
     }
-    const std::optional<int> start = RowStart(*pane, *r0);
-    const std::optional<int> next = RowStart(*pane, *r1 + 1);
+    const std::optional<int> start = pane->RowStart(*r0);
+    const std::optional<int> next = pane->RowStart(*r1 + 1);
     if (!start || !next) {
-        return;  // the pane no longer holds that many rows (edited by hand)
+        return;  // the pane holds another listing (an empty one before any run)
     }
     const int end = *next - 1;
     selection = {*start, std::max(end - *start, 0)};
-    ColourRange(*pane, selection.start, selection.length, kBlockColour);
-    PlaceCaret(*pane, selection.start);
-    ScrollRows(*pane, *r0 - top - 4);
+    pane->ColourRange(selection.start, selection.length, kBlockColour);
+    pane->PlaceCaret(selection.start);
+    pane->ScrollRows(*r0 - top - 4);
 }

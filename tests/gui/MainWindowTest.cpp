@@ -10,6 +10,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPlainTextEdit>
+
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -19,6 +20,7 @@
 #include <QTextBlock>
 #include <QTextBrowser>
 #include <QTimer>
+#include "ListingView.h"
 
 #include "Application.h"
 #include "Dialogs.h"
@@ -81,7 +83,7 @@ int DetectorThreshold(const TForm1& form) {
 }
 
 // The view's text without the empty line after the final line break.
-QString ViewText(const QPlainTextEdit* view) {
+QString ViewText(const twinscope::ListingView* view) {
     QString text = view->toPlainText();
     if (text.endsWith('\n')) {
         text.chop(1);
@@ -166,13 +168,13 @@ private slots:
         QTest::addColumn<QString>("caption");
         const unsigned rightBottom = AnchorRight | AnchorBottom;
         QTest::newRow("SourceRE") << "SourceRE"
-                                  << "QPlainTextEdit" << QRect(0, 0, 553, 271)
+                                  << "twinscope::ListingView" << QRect(0, 0, 553, 271)
                                   << unsigned(AnchorAll) << true << "";
         QTest::newRow("RE1") << "RE1"
-                             << "QPlainTextEdit" << QRect(0, 0, 246, 271)
+                             << "twinscope::ListingView" << QRect(0, 0, 246, 271)
                              << unsigned(AnchorLeft | AnchorTop | AnchorBottom) << false << "";
         QTest::newRow("RE2") << "RE2"
-                             << "QPlainTextEdit" << QRect(307, 0, 246, 271)
+                             << "twinscope::ListingView" << QRect(307, 0, 246, 271)
                              << unsigned(AnchorTop | AnchorRight | AnchorBottom) << false << "";
         QTest::newRow("DupListBox") << "DupListBox"
                                     << "QListView" << QRect(0, 271, 345, 90)
@@ -277,12 +279,10 @@ private slots:
             // Where Courier New is missing, a fixed-pitch font stands in.
             QCOMPARE(widget->font().styleHint(), QFont::Monospace);
         }
-        if (auto* view = qobject_cast<const QPlainTextEdit*>(widget)) {
-            QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        if (auto* view = qobject_cast<const twinscope::ListingView*>(widget)) {
             QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             QCOMPARE(view->horizontalScrollBarPolicy(),
                      name == "SourceRE" ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-            QVERIFY(!view->isReadOnly());
         }
     }
 
@@ -338,9 +338,9 @@ private slots:
         TForm1& form = f.Create();
         twinscope::StringList result;
         TForm2 dialog(&form, result, TForm2Services{});
-        QList<QPlainTextEdit*> views = {form.SourceRE, form.RE1, form.RE2};
+        QList<QWidget*> views = {form.SourceRE, form.RE1, form.RE2};
         views << dialog.findChild<QPlainTextEdit*>("FilesRE");
-        for (const QPlainTextEdit* view : views) {
+        for (const QWidget* view : views) {
             QVERIFY(view != nullptr);
             QCOMPARE(view->palette().color(QPalette::Base), QColor(Qt::white));
             QCOMPARE(view->palette().color(QPalette::Text), QColor(Qt::black));
@@ -388,7 +388,7 @@ private slots:
         }
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto* pane = form.findChild<QPlainTextEdit*>(view);
+        auto* pane = form.findChild<twinscope::ListingView*>(view);
         QVERIFY(pane != nullptr && pane->isVisible());
         const QString before = pane->toPlainText();
         pane->setFocus(Qt::OtherFocusReason);
@@ -552,8 +552,8 @@ private slots:
         WriteStandardFiles(f);
         TForm1& form = f.Create(Parameters(f, {"F=%falling.txt%"}));
         f.Activate();
-        QCOMPARE(form.SourceRE->document()->findBlockByNumber(0).text(), QString("1 10 A"));
-        QCOMPARE(form.SourceRE->document()->findBlockByNumber(3).text(), QString("4 02 D"));
+        QCOMPARE(form.SourceRE->RowText(0), QString("1 10 A"));
+        QCOMPARE(form.SourceRE->RowText(3), QString("4 02 D"));
         // Loading the same file reads the numbers before the space and analyses it.
         f.dialogs.openAnswers.push_back(f.Path("falling.txt"));
         form.LoadButtonClick();
@@ -660,8 +660,8 @@ private slots:
         QVERIFY(f.dialogs.errors.empty());
         QCOMPARE(form.State.FileName, f.Path("300.c"));
         QCOMPARE(form.SourceLines->Count(), 250);
-        QCOMPARE(form.SourceRE->document()->blockCount(), 251);  // and the empty last one
-        QCOMPARE(form.SourceRE->document()->findBlockByNumber(0).text(), QString("001 line 0;"));
+        QCOMPARE(form.SourceRE->RowCount(), 251);  // and the empty last one
+        QCOMPARE(form.SourceRE->RowText(0), QString("001 line 0;"));
         const QString status = QString::fromStdString(form.StatusText());
         QVERIFY2(QRegularExpression("^Processed 250 lines in \\d+ milliseconds$")
                      .match(status)
@@ -823,7 +823,7 @@ private slots:
         f.dialogs.openAnswers.push_back(f.Path("wide.txt"));
         form.LoadButtonClick();
         QVERIFY(f.dialogs.messages.empty());
-        QCOMPARE(form.SourceRE->document()->blockCount(), 4);
+        QCOMPARE(form.SourceRE->RowCount(), 4);
     }
 
     void loadLeavesTheSplitAndMultiFile() {

@@ -1,0 +1,122 @@
+// The text the listing views show for a listing: one row per entry whatever
+// the bytes, long entries cut, and the same rows and offsets as a text
+// document of the same listing would have.
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+
+#include "GuiTestRegistry.h"
+#include "ListingText.h"
+
+using twinscope::ListingText;
+using twinscope::StringList;
+
+class ListingTextTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void decoding_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("ascii") << QByteArray("1 int a;") << QStringLiteral("1 int a;");
+        QTest::newRow("valid utf-8")
+            << QByteArray("1 // caf\xC3\xA9") << QStringLiteral("1 // caf\u00E9");
+        QTest::newRow("invalid utf-8 shows bytes")
+            << QByteArray("1 caf\xE9") << QStringLiteral("1 caf\u00E9");
+        QTest::newRow("utf-8 cut short at the line end")
+            << QByteArray("1 caf\xC3") << QStringLiteral("1 caf\u00C3");
+        QTest::newRow("paragraph separator")
+            << QByteArray("1 a\xE2\x80\xA9") << QStringLiteral("1 a\uFFFD");
+        QTest::newRow("line separator")
+            << QByteArray("1 a\xE2\x80\xA8") << QStringLiteral("1 a\uFFFD");
+        QTest::newRow("object replacement")
+            << QByteArray("1 a\xEF\xBF\xBC") << QStringLiteral("1 a\uFFFD");
+        QTest::newRow("tab and control bytes")
+            << QByteArray("1\ta\x01") << QStringLiteral("1\ta\u0001");
+    }
+    void decoding() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        StringList listing;
+        listing.Append(line.toStdString());
+        listing.Append("2 end");
+        const ListingText text(listing);
+        // Two rows and the empty one after the last line break.
+        QCOMPARE(text.RowCount(), 3);
+        QCOMPARE(text.Row(0).toString(), shown);
+        QCOMPARE(text.Row(1).toString(), QStringLiteral("2 end"));
+        QCOMPARE(text.Row(2).toString(), QString());
+    }
+
+    // Rows, offsets and text as a plain-text document of the same text
+    // numbers them: the offsets of match blocks keep their meaning.
+    void rowsAsATextDocumentHasThem_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("none") << QList<QByteArray>{};
+        QTest::newRow("one") << QList<QByteArray>{"1 a"};
+        QTest::newRow("empty entries") << QList<QByteArray>{"", "2 b", ""};
+        QTest::newRow("utf-8") << QList<QByteArray>{"1 \xC3\xA9t\xC3\xA9", "2 \xE2\x82\xAC", "3"};
+        QTest::newRow("latin-1") << QList<QByteArray>{"1 \xE9", "2 \xFF\xFE", "3 x"};
+        QTest::newRow("carriage return inside")
+            << QList<QByteArray>{"1 alpha\rbeta", "2 g\r\nh", "3 \r"};
+        QTest::newRow("line feed inside") << QList<QByteArray>{"1 a\nb", "2 c"};
+    }
+    void rowsAsATextDocumentHasThem() {
+        QFETCH(QList<QByteArray>, lines);
+        StringList listing;
+        QByteArray bytes;
+        for (const QByteArray& line : lines) {
+            listing.Append(line.toStdString());
+            bytes += line + "\r\n";
+        }
+        const ListingText text(listing);
+        QPlainTextEdit reference;
+        const QString decoded = QString::fromUtf8(bytes);
+        reference.setPlainText(decoded.toUtf8() == bytes ? decoded : QString::fromLatin1(bytes));
+
+        const QTextDocument* document = reference.document();
+        QCOMPARE(text.RowCount(), document->blockCount());
+        for (int row = 0; row < text.RowCount(); ++row) {
+            const QTextBlock block = document->findBlockByNumber(row);
+            QCOMPARE(text.RowStart(row), qsizetype(block.position()));
+            QCOMPARE(text.Row(row).toString(), block.text());
+            QCOMPARE(text.RowOfOffset(block.position()), row);
+        }
+        QCOMPARE(text.Text(), reference.toPlainText());
+    }
+
+    void longEntriesAreCut_data() {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("shown");
+        const qsizetype max = ListingText::kMaxRowBytes;
+        const QByteArray zeros(5'000'000, '0');
+        QTest::newRow("five million leading zeros")
+            << zeros + "1 a" << QString(max, '0') + ListingText::kCutMark;
+        QTest::newRow("exactly the limit") << QByteArray(max, 'x') << QString(max, 'x');
+        // A two-byte character that would straddle the cut is left out whole.
+        QTest::newRow("utf-8 character at the cut")
+            << QByteArray(max - 1, 'x') + "\xC3\xA9tail"
+            << QString(max - 1, 'x') + ListingText::kCutMark;
+        // Invalid bytes after the cut still make the listing Latin-1.
+        QTest::newRow("invalid byte after the cut")
+            << QByteArray(max, 'x') + "\xC3\xA9\xE9" << QString(max, 'x') + ListingText::kCutMark;
+    }
+    void longEntriesAreCut() {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, shown);
+        StringList listing;
+        listing.Append(line.toStdString());
+        listing.Append("2 caf\xC3\xA9");
+        const ListingText text(listing);
+        QCOMPARE(text.RowCount(), 3);
+        QCOMPARE(text.Row(0).toString(), shown);
+        const bool latin1 = line.endsWith("\xE9");
+        QCOMPARE(text.Row(1).toString(),
+                 latin1 ? QStringLiteral("2 caf\u00C3\u00A9") : QStringLiteral("2 caf\u00E9"));
+        QCOMPARE(text.LongestRow(), 0);
+    }
+};
+
+TWINSCOPE_GUI_TEST(ListingTextTest);
+
+#include "ListingTextTest.moc"
