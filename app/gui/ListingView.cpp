@@ -43,8 +43,8 @@ void ListingView::SetListing(std::shared_ptr<const ListingText> listing) {
     position_ = 0;
     selecting_ = false;
     widestRow_ = 0;
-    const std::unique_ptr<QTextLayout> longest = LayoutRow(listing_->LongestRow(), false);
-    NoteRowWidth(longest->lineAt(0).naturalTextWidth());
+    layouts_.clear();
+    NoteRowWidth(RowLayout(listing_->LongestRow()).lineAt(0).naturalTextWidth());
     UpdateScrollRanges();
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
@@ -166,21 +166,27 @@ void ListingView::selectAll() {
 
 // --- Layout of rows ---
 
-std::unique_ptr<QTextLayout> ListingView::LayoutRow(int row, bool withFormats) const {
-    auto layout = std::make_unique<QTextLayout>(listing_->Row(row).toString(), font());
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTabStopDistance(kTabStop);
-    layout->setTextOption(option);
-    layout->setCacheEnabled(true);
-    if (withFormats) {
-        layout->setFormats(FormatsOfRow(row));
+const QTextLayout& ListingView::RowLayout(int row) const {
+    std::unique_ptr<QTextLayout>& kept = layouts_[row];
+    if (!kept) {
+        kept = std::make_unique<QTextLayout>(listing_->Row(row).toString(), font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::NoWrap);
+        option.setTabStopDistance(kTabStop);
+        kept->setTextOption(option);
+        kept->setCacheEnabled(true);
+        kept->beginLayout();
+        QTextLine line = kept->createLine();
+        line.setLeadingIncluded(true);
+        kept->endLayout();
     }
-    layout->beginLayout();
-    QTextLine line = layout->createLine();
-    line.setLeadingIncluded(true);
-    layout->endLayout();
-    return layout;
+    return *kept;
+}
+
+void ListingView::ForgetLayoutsAwayFrom(int first, int last) const {
+    std::erase_if(layouts_, [first, last](const auto& entry) {
+        return entry.first < first || entry.first > last;
+    });
 }
 
 QList<QTextLayout::FormatRange> ListingView::FormatsOfRow(int row) const {
@@ -230,8 +236,7 @@ int ListingView::RowAtY(qreal y) const {
 
 qsizetype ListingView::OffsetAt(QPointF point) const {
     const int row = RowAtY(point.y());
-    const std::unique_ptr<QTextLayout> layout = LayoutRow(row, false);
-    const int column = layout->lineAt(0).xToCursor(point.x() - TextLeft());
+    const int column = RowLayout(row).lineAt(0).xToCursor(point.x() - TextLeft());
     return listing_->RowStart(row) + std::clamp<qsizetype>(column, 0, listing_->RowLength(row));
 }
 
@@ -245,8 +250,8 @@ void ListingView::FontChanged() {
     sample.endLayout();
     rowHeight_ = std::max<qreal>(1, line.height());
     widestRow_ = 0;
-    const std::unique_ptr<QTextLayout> longest = LayoutRow(listing_->LongestRow(), false);
-    NoteRowWidth(longest->lineAt(0).naturalTextWidth());
+    layouts_.clear();
+    NoteRowWidth(RowLayout(listing_->LongestRow()).lineAt(0).naturalTextWidth());
     UpdateScrollRanges();
     viewport()->update();
 }
@@ -305,10 +310,10 @@ void ListingView::paintEvent(QPaintEvent* event) {
         if (top + rowHeight_ <= event->rect().top() || top >= event->rect().bottom() + 1) {
             continue;
         }
-        const std::unique_ptr<QTextLayout> layout = LayoutRow(row, true);
-        const QTextLine line = layout->lineAt(0);
+        const QTextLayout& layout = RowLayout(row);
+        const QTextLine line = layout.lineAt(0);
         NoteRowWidth(line.naturalTextWidth());
-        layout->draw(&painter, QPointF(left, top - line.y()));
+        layout.draw(&painter, QPointF(left, top - line.y()), FormatsOfRow(row), event->rect());
         // A selected line break shows as a blank after the row's text.
         const qsizetype breakAt = listing_->RowStart(row) + listing_->RowLength(row);
         if (row + 1 < RowCount() && selFrom <= breakAt && breakAt < selTo) {
@@ -316,6 +321,9 @@ void ListingView::paintEvent(QPaintEvent* event) {
                              palette().brush(QPalette::Highlight));
         }
     }
+    // Rows a page or two away are kept for scrolling back; others go.
+    const int page = std::max(RowsOnView(), 1);
+    ForgetLayoutsAwayFrom(first - 2 * page, first + 3 * page);
 }
 
 void ListingView::resizeEvent(QResizeEvent* event) {

@@ -21,6 +21,7 @@
 #include <QTextLayout>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 #include "ListingText.h"
@@ -105,8 +106,11 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    // One row laid out on a single line, with its colours and the selection.
-    std::unique_ptr<QTextLayout> LayoutRow(int row, bool withFormats) const;
+    // One row laid out on a single line, kept while the row is on view or
+    // near it (a cut row of ten thousand characters takes milliseconds).
+    const QTextLayout& RowLayout(int row) const;
+    void ForgetLayoutsAwayFrom(int first, int last) const;
+    // Colours and the selection of a row, drawn over its layout.
     QList<QTextLayout::FormatRange> FormatsOfRow(int row) const;
     // Row under a y of the viewport, clamped to the rows there are.
     int RowAtY(qreal y) const;
@@ -126,6 +130,7 @@ private:
     bool selecting_ = false;
     qreal rowHeight_ = 1;
     qreal widestRow_ = 0;
+    mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;
 };
 
 }  // namespace twinscope

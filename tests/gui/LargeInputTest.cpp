@@ -41,6 +41,12 @@ std::string GeneratedCode(int lineCount) {
     return text;
 }
 
+long PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 }  // namespace
 
 class LargeInputTest : public QObject {
@@ -62,6 +68,8 @@ private slots:
         clock.start();
         form.LoadButtonClick();
         const qint64 loadAndRun = clock.elapsed();
+        // The window's own peak, before this test makes copies to compare.
+        const long peakAfterRun = PeakMegabytes();
         QVERIFY(f.dialogs.errors.empty());
 
         const int lines = form.SourceLines->Count();
@@ -102,14 +110,12 @@ private slots:
             QVERIFY(form.Sel1.length > 0 && form.Sel2.length > 0);
         }
 
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
         qInfo(
-            "%d lines, %zu match lines: Load and run %lld ms (%s), scroll to the end %lld ms, "
-            "split %lld ms, a selection with its colouring %lld ms, peak memory %ld MB",
+            "%d lines, %zu match lines: Load and run %lld ms (%s), peak memory %ld MB; "
+            "scroll to the end %lld ms, split %lld ms, a selection with its colouring %lld ms",
             lines, expected.size(), static_cast<long long>(loadAndRun), form.StatusText().c_str(),
-            static_cast<long long>(scroll), static_cast<long long>(split),
-            static_cast<long long>(select), usage.ru_maxrss / 1024);
+            peakAfterRun, static_cast<long long>(scroll), static_cast<long long>(split),
+            static_cast<long long>(select));
     }
 };
 
