@@ -1,5 +1,7 @@
 #include "ListingText.h"
 
+#include "ShownDigits.h"
+
 #include <QStringDecoder>
 #include <algorithm>
 #include <string_view>
@@ -17,29 +19,54 @@ bool BreaksViewRows(char16_t u) {
 // cannot come from the entries, which have theirs replaced.
 constexpr QChar kEntryEnd{u'\u2029'};
 
-qsizetype ShownBytes(const std::string& entry) {
-    return std::min<qsizetype>(static_cast<qsizetype>(entry.size()), ListingText::kMaxRowBytes);
+// What a row shows of its entry: the leading number, abbreviated when it
+// is padded beyond reading, then the body up to kMaxRowBytes, cut at the
+// start of a character; the hidden bytes after the cut are only checked.
+struct EntryParts {
+    std::string_view numberHead;  // empty: the number is part of the body
+    std::string_view numberTail;
+    std::string_view body;
+    std::string_view hidden;
+};
+
+EntryParts PartsOf(const std::string& entry, bool utf8) {
+    EntryParts parts;
+    std::string_view bytes(entry);
+    const std::size_t digits = std::min(bytes.find_first_not_of("0123456789"), bytes.size());
+    if (ShownAbbreviated(digits)) {
+        parts.numberHead = bytes.substr(0, kHeadDigits);
+        parts.numberTail = bytes.substr(digits - kTailDigits, kTailDigits);
+        bytes.remove_prefix(digits);
+    }
+    constexpr auto kMax = static_cast<std::size_t>(ListingText::kMaxRowBytes);
+    std::size_t cut = std::min(bytes.size(), kMax);
+    if (utf8 && cut < bytes.size()) {
+        while (cut + 3 > kMax && (static_cast<unsigned char>(bytes[cut]) & 0xC0) == 0x80) {
+            --cut;
+        }
+    }
+    parts.body = bytes.substr(0, cut);
+    parts.hidden = bytes.substr(cut);
+    return parts;
 }
 
-// Where a UTF-8 entry longer than kMaxRowBytes is cut: at the start of a
-// character, so that the bytes after the cut can be checked on their own.
-qsizetype Utf8Cut(const std::string& entry) {
-    qsizetype cut = ListingText::kMaxRowBytes;
-    while (cut > ListingText::kMaxRowBytes - 3 &&
-           (static_cast<unsigned char>(entry[static_cast<std::size_t>(cut)]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return cut;
+// Characters a row may take at most, its line break and marks included.
+qsizetype ShownCapacity(const std::string& entry) {
+    const auto size = static_cast<qsizetype>(entry.size());
+    return std::min<qsizetype>(size, ListingText::kMaxRowBytes + kShownDigits) + 3;
+}
+
+QByteArrayView View(std::string_view bytes) {
+    return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
 // Decodes the listing as UTF-8 into text; false at the first invalid byte.
 bool DecodeUtf8(const StringList& listing, QString& text) {
     // Valid UTF-8 never gives more characters than bytes; the spare ones per
-    // row hold the cut mark and what an invalid end of a row leaves before
-    // the error is seen.
+    // row hold what an invalid end of a row leaves before the error is seen.
     qsizetype capacity = 8;
     for (const StringList::Entry& entry : listing.Entries()) {
-        capacity += ShownBytes(entry.text) + 5;
+        capacity += ShownCapacity(entry.text) + 3;
     }
     text.resize(capacity);
     QStringDecoder decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
@@ -47,23 +74,25 @@ bool DecodeUtf8(const StringList& listing, QString& text) {
     QChar* out = begin;
     std::vector<QChar> scratch;
     for (const StringList::Entry& entry : listing.Entries()) {
-        const std::string& bytes = entry.text;
-        const qsizetype size = static_cast<qsizetype>(bytes.size());
-        const qsizetype shown = size > ListingText::kMaxRowBytes ? Utf8Cut(bytes) : size;
+        const EntryParts parts = PartsOf(entry.text, true);
         QChar* const rowBegin = out;
-        out = decoder.appendToBuffer(out, QByteArrayView(bytes.data(), shown));
+        if (!parts.numberHead.empty()) {
+            out = decoder.appendToBuffer(out, View(parts.numberHead));
+            *out++ = QChar(kOmissionMark);
+            out = decoder.appendToBuffer(out, View(parts.numberTail));
+        }
+        out = decoder.appendToBuffer(out, View(parts.body));
         std::replace_if(
             rowBegin, out, [](QChar c) { return BreaksViewRows(c.unicode()); },
             QChar(QChar::ReplacementCharacter));
-        if (shown < size) {
-            // The cut-off bytes are decoded only to see that they are valid.
-            constexpr qsizetype kChunk = 1 << 16;
+        if (!parts.hidden.empty()) {
+            constexpr std::size_t kChunk = 1 << 16;
             scratch.resize(static_cast<std::size_t>(decoder.requiredSpace(kChunk)));
-            for (qsizetype at = shown; at < size && !decoder.hasError(); at += kChunk) {
-                const qsizetype n = std::min(kChunk, size - at);
-                decoder.appendToBuffer(scratch.data(), QByteArrayView(bytes.data() + at, n));
+            for (std::size_t at = 0; at < parts.hidden.size() && !decoder.hasError();
+                 at += kChunk) {
+                decoder.appendToBuffer(scratch.data(), View(parts.hidden.substr(at, kChunk)));
             }
-            *out++ = ListingText::kCutMark;
+            *out++ = QChar(kOmissionMark);
         }
         out = decoder.appendToBuffer(out, QByteArrayView("\n", 1));
         if (decoder.hasError()) {
@@ -78,17 +107,25 @@ bool DecodeUtf8(const StringList& listing, QString& text) {
 void DecodeLatin1(const StringList& listing, QString& text) {
     qsizetype capacity = 0;
     for (const StringList::Entry& entry : listing.Entries()) {
-        capacity += ShownBytes(entry.text) + 2;
+        capacity += ShownCapacity(entry.text);
     }
     text.resize(capacity);
     QChar* out = text.data();
-    for (const StringList::Entry& entry : listing.Entries()) {
-        const qsizetype shown = ShownBytes(entry.text);
-        for (qsizetype i = 0; i < shown; ++i) {
-            *out++ = QChar(static_cast<unsigned char>(entry.text[static_cast<std::size_t>(i)]));
+    const auto copy = [&out](std::string_view bytes) {
+        for (const char c : bytes) {
+            *out++ = QChar(static_cast<unsigned char>(c));
         }
-        if (shown < static_cast<qsizetype>(entry.text.size())) {
-            *out++ = ListingText::kCutMark;
+    };
+    for (const StringList::Entry& entry : listing.Entries()) {
+        const EntryParts parts = PartsOf(entry.text, false);
+        if (!parts.numberHead.empty()) {
+            copy(parts.numberHead);
+            *out++ = QChar(kOmissionMark);
+            copy(parts.numberTail);
+        }
+        copy(parts.body);
+        if (!parts.hidden.empty()) {
+            *out++ = QChar(kOmissionMark);
         }
         *out++ = kEntryEnd;
     }

@@ -14,10 +14,11 @@
 // (never from a file; possible in a listing built by code) breaks the row
 // there, CR LF once, as a text document would.
 //
-// Bounds: an entry longer than kMaxRowBytes is shown cut at a character
-// boundary at or below that length, with "…" after it. The text of a
-// pathological listing (a line number padded to millions of digits on every
-// line) then stays a few megabytes, and painting a row costs a bounded time.
+// Bounds: a leading number padded beyond reading (a listing numbered with
+// millions of leading zeros) shows abbreviated (ShownDigits.h), and the rest
+// of an entry longer than kMaxRowBytes shows cut at a character boundary at
+// or below that length, followed by "…". The text of a pathological listing
+// then stays a few megabytes, and painting a row costs a bounded time.
 #pragma once
 
 #include <QString>
@@ -32,7 +33,6 @@ namespace twinscope {
 class ListingText {
 public:
     static constexpr qsizetype kMaxRowBytes = 10000;
-    static constexpr QChar kCutMark{u'\u2026'};
 
     // The empty text: one empty row.
     ListingText();

@@ -5,6 +5,7 @@
 #include <QString>
 #include <algorithm>
 
+#include "ShownDigits.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -13,8 +14,6 @@ MatchListModel::MatchListModel(QObject* parent) : QAbstractListModel(parent) {}
 
 QString MatchListModel::DisplayText(const std::string& line) {
     // Match lines hold digits and ASCII words only.
-    constexpr qsizetype kHead = 4;
-    constexpr qsizetype kTail = kShownDigits - kHead;
     const auto isDigit = [&line](std::size_t i) {
         return IsDigit(static_cast<unsigned char>(line[i]));
     };
@@ -27,12 +26,12 @@ QString MatchListModel::DisplayText(const std::string& line) {
             ++end;
         }
         const char* run = line.data() + at;
-        const auto length = static_cast<qsizetype>(end - at);
-        if (digits && length > kShownDigits) {
-            shown += QString::fromLatin1(run, kHead) + QChar(0x2026) +
-                     QString::fromLatin1(run + length - kTail, kTail);
+        const std::size_t length = end - at;
+        if (digits && ShownAbbreviated(length)) {
+            shown += QString::fromLatin1(run, kHeadDigits) + QChar(kOmissionMark) +
+                     QString::fromLatin1(run + length - kTailDigits, kTailDigits);
         } else {
-            shown += QString::fromLatin1(run, length);
+            shown += QString::fromLatin1(run, static_cast<qsizetype>(length));
         }
         at = end;
     }

@@ -25,11 +25,9 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
 
     const std::vector<std::string>& Lines() const { return lines_; }
-    // The line as the list shows it: a number padded to more than
-    // kShownDigits digits (a listing numbered with millions of leading
-    // zeros) keeps its first and last digits around a "…", so that drawing
-    // and measuring a row stays quick. Lines() keep every digit.
-    static constexpr int kShownDigits = 24;
+    // The line as the list shows it: numbers padded beyond reading are
+    // abbreviated (ShownDigits.h), so that drawing and measuring a row stays
+    // quick. Lines() keep every digit.
     static QString DisplayText(const std::string& line);
     void SetLines(std::vector<std::string> lines);
     void Clear();

@@ -7,6 +7,7 @@
 
 #include "GuiTestRegistry.h"
 #include "ListingText.h"
+#include "ShownDigits.h"
 
 using twinscope::ListingText;
 using twinscope::StringList;
@@ -85,23 +86,30 @@ private slots:
         QCOMPARE(text.Text(), reference.toPlainText());
     }
 
-    void longEntriesAreCut_data() {
+    void longEntriesAreShortened_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("shown");
         const qsizetype max = ListingText::kMaxRowBytes;
-        const QByteArray zeros(5'000'000, '0');
-        QTest::newRow("five million leading zeros")
-            << zeros + "1 a" << QString(max, '0') + ListingText::kCutMark;
+        const QString mark(QChar(twinscope::kOmissionMark));
+        QTest::newRow("five million leading zeros") << QByteArray(5'000'000, '0') + "1 a"
+                                                    << "0000" + mark + QString(19, '0') + "1 a";
+        QTest::newRow("a number of 24 digits shows whole")
+            << QByteArray(23, '0') + "7 b" << QString(23, '0') + "7 b";
+        QTest::newRow("a number of 25 digits") << QByteArray(24, '0') + "7 b"
+                                               << "0000" + mark + QString(19, '0') + "7 b";
+        QTest::newRow("padded number and a long text")
+            << QByteArray(30, '0') + "9 " + QByteArray(2 * max, 'y')
+            << "0000" + mark + QString(19, '0') + "9 " + QString(max - 1, 'y') + mark;
         QTest::newRow("exactly the limit") << QByteArray(max, 'x') << QString(max, 'x');
+        QTest::newRow("one byte over") << QByteArray(max + 1, 'x') << QString(max, 'x') + mark;
         // A two-byte character that would straddle the cut is left out whole.
         QTest::newRow("utf-8 character at the cut")
-            << QByteArray(max - 1, 'x') + "\xC3\xA9tail"
-            << QString(max - 1, 'x') + ListingText::kCutMark;
+            << QByteArray(max - 1, 'x') + "\xC3\xA9tail" << QString(max - 1, 'x') + mark;
         // Invalid bytes after the cut still make the listing Latin-1.
         QTest::newRow("invalid byte after the cut")
-            << QByteArray(max, 'x') + "\xC3\xA9\xE9" << QString(max, 'x') + ListingText::kCutMark;
+            << QByteArray(max, 'x') + "\xC3\xA9\xE9" << QString(max, 'x') + mark;
     }
-    void longEntriesAreCut() {
+    void longEntriesAreShortened() {
         QFETCH(QByteArray, line);
         QFETCH(QString, shown);
         StringList listing;
