@@ -1,6 +1,7 @@
 #include "ListingText.h"
 
 #include "ShownDigits.h"
+#include "Text.h"
 
 #include <QStringDecoder>
 #include <algorithm>
@@ -32,7 +33,10 @@ struct EntryParts {
 EntryParts PartsOf(const std::string& entry, bool utf8) {
     EntryParts parts;
     std::string_view bytes(entry);
-    const std::size_t digits = std::min(bytes.find_first_not_of("0123456789"), bytes.size());
+    std::size_t digits = 0;
+    while (digits < bytes.size() && IsDigit(static_cast<unsigned char>(bytes[digits]))) {
+        ++digits;
+    }
     if (ShownAbbreviated(digits)) {
         parts.numberHead = bytes.substr(0, kHeadDigits);
         parts.numberTail = bytes.substr(digits - kTailDigits, kTailDigits);
