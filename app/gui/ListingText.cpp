@@ -64,6 +64,22 @@ QByteArrayView View(std::string_view bytes) {
     return QByteArrayView(bytes.data(), static_cast<qsizetype>(bytes.size()));
 }
 
+bool IsAscii(std::string_view bytes) {
+    unsigned char any = 0;
+    for (const char c : bytes) {
+        any |= static_cast<unsigned char>(c);
+    }
+    return any < 0x80;
+}
+
+// One character per byte.
+QChar* Widen(std::string_view bytes, QChar* out) {
+    for (const char c : bytes) {
+        *out++ = QChar(static_cast<unsigned char>(c));
+    }
+    return out;
+}
+
 // Decodes the listing as UTF-8 into text; false at the first invalid byte.
 bool DecodeUtf8(const StringList& listing, QString& text) {
     // Valid UTF-8 never gives more characters than bytes; the spare ones per
@@ -79,15 +95,23 @@ bool DecodeUtf8(const StringList& listing, QString& text) {
     std::vector<QChar> scratch;
     for (const StringList::Entry& entry : listing.Entries()) {
         const EntryParts parts = PartsOf(entry.text, true);
-        QChar* const rowBegin = out;
         if (!parts.numberHead.empty()) {
-            out = decoder.appendToBuffer(out, View(parts.numberHead));
+            out = Widen(parts.numberHead, out);  // digits
             *out++ = QChar(kOmissionMark);
-            out = decoder.appendToBuffer(out, View(parts.numberTail));
+            out = Widen(parts.numberTail, out);
         }
+        // Most lines are ASCII and go past the decoder, whose state is empty
+        // between entries (every entry ends with a complete character or an
+        // error has ended the decoding).
+        if (parts.hidden.empty() && IsAscii(parts.body)) {
+            out = Widen(parts.body, out);
+            *out++ = kEntryEnd;
+            continue;
+        }
+        QChar* const bodyBegin = out;
         out = decoder.appendToBuffer(out, View(parts.body));
         std::replace_if(
-            rowBegin, out, [](QChar c) { return BreaksViewRows(c.unicode()); },
+            bodyBegin, out, [](QChar c) { return BreaksViewRows(c.unicode()); },
             QChar(QChar::ReplacementCharacter));
         if (!parts.hidden.empty()) {
             constexpr std::size_t kChunk = 1 << 16;
@@ -115,11 +139,7 @@ void DecodeLatin1(const StringList& listing, QString& text) {
     }
     text.resize(capacity);
     QChar* out = text.data();
-    const auto copy = [&out](std::string_view bytes) {
-        for (const char c : bytes) {
-            *out++ = QChar(static_cast<unsigned char>(c));
-        }
-    };
+    const auto copy = [&out](std::string_view bytes) { out = Widen(bytes, out); };
     for (const StringList::Entry& entry : listing.Entries()) {
         const EntryParts parts = PartsOf(entry.text, false);
         if (!parts.numberHead.empty()) {
