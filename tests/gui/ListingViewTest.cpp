@@ -2,6 +2,7 @@
 // it, the user selects and copies, and its rows, scrolling and colouring
 // follow the same arithmetic as a plain-text edit holding the same listing.
 #include <QClipboard>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -175,6 +176,86 @@ private slots:
         // Selecting changes neither the colouring nor the view's place.
         QVERIFY(view.ColourSpans().empty());
         QCOMPARE(view.FirstVisibleRow(), 0);
+    }
+
+    // Keys scroll a viewer; the horizontal ones also where its bar is hidden
+    // (the single view has none).
+    void keysScroll_data() {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::addColumn<QString>("expected");  // "row N", "last row", "right"
+        QTest::newRow("down") << int(Qt::Key_Down) << int(Qt::NoModifier) << "row 51";
+        QTest::newRow("up") << int(Qt::Key_Up) << int(Qt::NoModifier) << "row 49";
+        QTest::newRow("page down") << int(Qt::Key_PageDown) << int(Qt::NoModifier) << "page";
+        QTest::newRow("end of the listing")
+            << int(Qt::Key_End) << int(Qt::ControlModifier) << "last row";
+        QTest::newRow("start of the listing")
+            << int(Qt::Key_Home) << int(Qt::ControlModifier) << "row 0";
+        QTest::newRow("right") << int(Qt::Key_Right) << int(Qt::NoModifier) << "right";
+        QTest::newRow("end of the line") << int(Qt::Key_End) << int(Qt::NoModifier) << "right";
+    }
+    void keysScroll() {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        QFETCH(QString, expected);
+        std::vector<std::string> lines = DistinctLines(200);
+        lines[55] += std::string(300, 'w');
+        ListingView view;
+        view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        view.resize(300, 200);
+        view.SetListing(ListingText::Of(ListingOf(lines)));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        view.ScrollRows(50);
+
+        QTest::keyClick(&view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+
+        const int page = view.RowsOnView();
+        QVERIFY(page > 1);
+        if (expected == "right") {
+            QCOMPARE(view.FirstVisibleRow(), 50);
+            QVERIFY(view.horizontalScrollBar()->value() > 0);
+        } else if (expected == "page") {
+            QCOMPARE(view.FirstVisibleRow(), 50 + page);
+        } else if (expected == "last row") {
+            QCOMPARE(view.FirstVisibleRow(), view.RowCount() - page);
+        } else {
+            QCOMPARE(view.FirstVisibleRow(), expected.mid(4).toInt());
+        }
+        QCOMPARE(view.RowCount(), 201);
+        QVERIFY(!view.HasSelection());
+    }
+
+    // What is painted: blue text exactly on the rows of the coloured stretch,
+    // counted from the first visible row.
+    void paintsTheColouredRowsWhereTheyAre() {
+        ListingView view;
+        view.resize(300, 200);
+        view.SetListing(ListingText::Of(ListingOf(DistinctLines(40))));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        const int start = *view.RowStart(12);
+        view.ColourRange(start, *view.RowStart(15) - 1 - start, kBlue);  // rows 12-14
+        view.ScrollRows(10);
+
+        const QImage picture = view.viewport()->grab().toImage();
+
+        int top = picture.height();
+        int bottom = -1;
+        for (int y = 0; y < picture.height(); ++y) {
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                if (pixel.blue() > 160 && pixel.red() < 120 && pixel.green() < 120) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+            }
+        }
+        const qreal h = view.RowHeight();
+        QVERIFY2(bottom >= 0, "no blue text painted");
+        QVERIFY(top >= 4 + 2 * h);      // view row 2 is listing row 12
+        QVERIFY(bottom < 4 + 5 * h);    // and view row 4 the last blue one
+        QVERIFY(bottom - top > 2 * h);  // all three rows
     }
 
     // --- The same arithmetic as a plain-text edit ---
