@@ -98,6 +98,15 @@ private slots:
         form.SplitVertButtonClick();
         QCoreApplication::processEvents();
         const qint64 split = clock.elapsed();
+
+        // A hundred pages down in a pane, each painted at once.
+        constexpr int kPages = 100;
+        clock.restart();
+        for (int page = 0; page < kPages; ++page) {
+            form.RE1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            form.RE1->viewport()->repaint();
+        }
+        const double perPage = static_cast<double>(clock.elapsed()) / kPages;
         qint64 select = -1;
         if (!expected.empty()) {
             const int row = static_cast<int>(expected.size() / 2);
@@ -112,9 +121,10 @@ private slots:
 
         qInfo(
             "%d lines, %zu match lines: Load and run %lld ms (%s), peak memory %ld MB; "
-            "scroll to the end %lld ms, split %lld ms, a selection with its colouring %lld ms",
+            "scroll to the end %lld ms, split %lld ms, a page down painted %.2f ms, "
+            "a selection with its colouring %lld ms",
             lines, expected.size(), static_cast<long long>(loadAndRun), form.StatusText().c_str(),
-            peakAfterRun, static_cast<long long>(scroll), static_cast<long long>(split),
+            peakAfterRun, static_cast<long long>(scroll), static_cast<long long>(split), perPage,
             static_cast<long long>(select));
     }
 };
