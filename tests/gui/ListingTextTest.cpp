@@ -2,6 +2,7 @@
 // the bytes, long entries cut, and the same rows and offsets as a text
 // document of the same listing would have.
 #include <QPlainTextEdit>
+#include <QRandomGenerator>
 #include <QTest>
 #include <QTextBlock>
 
@@ -122,6 +123,56 @@ private slots:
         QCOMPARE(text.Row(1).toString(),
                  latin1 ? QStringLiteral("2 caf\u00C3\u00A9") : QStringLiteral("2 caf\u00E9"));
         QCOMPARE(text.LongestRow(), 0);
+    }
+
+    // Random bytes near every limit: rows stay bounded and consistent, and
+    // short plain entries show as they are.
+    void randomListingsKeepTheirShape() {
+        QRandomGenerator random(20261222);
+        const std::string alphabet =
+            std::string("0123456789 ab\t\r\n\x01") + "\xC3\xA9\xE2\x80\xA8\xF0\x9F\x98\x80\xFF";
+        const qsizetype max = ListingText::kMaxRowBytes;
+        for (int round = 0; round < 200; ++round) {
+            StringList listing;
+            std::vector<bool> plain;
+            const int entries = random.bounded(1, 8);
+            for (int e = 0; e < entries; ++e) {
+                const int kind = random.bounded(4);
+                const qsizetype length = kind == 0   ? random.bounded(24)
+                                         : kind == 1 ? max - 4 + random.bounded(8)
+                                         : kind == 2 ? max + 20 + random.bounded(12)
+                                                     : random.bounded(3 * max);
+                std::string entry;
+                const bool digitsFirst = random.bounded(2) == 0;
+                for (qsizetype i = 0; i < length; ++i) {
+                    entry += digitsFirst && i < length / 2
+                                 ? char('0' + random.bounded(10))
+                                 : alphabet[random.bounded(static_cast<int>(alphabet.size()))];
+                }
+                bool isPlain = entry.size() <= 24;
+                for (const char c : entry) {
+                    isPlain = isPlain && c >= 0x20 && static_cast<unsigned char>(c) < 0x80;
+                }
+                plain.push_back(isPlain);
+                listing.Append(entry);
+            }
+            const ListingText text(listing);
+            QVERIFY(text.RowCount() >= entries + 1);
+            qsizetype total = 0;
+            for (int row = 0; row < text.RowCount(); ++row) {
+                QVERIFY(text.RowLength(row) <= max + qsizetype(twinscope::kShownDigits) + 2);
+                QCOMPARE(text.RowStart(row), total);
+                total += text.RowLength(row) + 1;
+            }
+            QCOMPARE(total - 1, text.Text().size());
+            QVERIFY(text.Row(text.RowCount() - 1).isEmpty());
+            // Before any entry with a break inside, rows are entries.
+            for (int e = 0; e < entries && plain[static_cast<std::size_t>(e)]; ++e) {
+                QCOMPARE(text.Row(e).toString(),
+                         QString::fromLatin1(listing.Get(e).data(),
+                                             static_cast<qsizetype>(listing.Get(e).size())));
+            }
+        }
     }
 };
 
