@@ -1,9 +1,9 @@
 // ListingView: the read-only view of a listing (SourceRE, RE1, RE2).
 //
 // It paints only the rows on view, straight from a shared ListingText, so
-// showing a listing costs nothing per line: no text document is built. Rows
-// never wrap; one row is one listing entry, and the vertical scroll bar's
-// value is the first visible row. Its range ends where the last row (the
+// showing a listing costs next to nothing per line: no text document is
+// built. Rows never wrap; one row is one listing entry, and the vertical
+// scroll bar's value is the first visible row. Its range ends where the last row (the
 // empty one after the final line break) just fits on view.
 //
 // Addresses are 0-based rows and 0-based character offsets in the text of
