@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextBoundaryFinder>
+#include <QTimerEvent>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -22,6 +23,8 @@ namespace {
 constexpr qreal kMargin = 4;
 // Tab stops of Qt's text views.
 constexpr qreal kTabStop = 80;
+// Pace of the scrolling while a selection is dragged beyond the view.
+constexpr int kDragScrollMilliseconds = 50;
 
 const std::shared_ptr<const ListingText>& EmptyListing() {
     static const auto empty = std::make_shared<const ListingText>();
@@ -390,13 +393,34 @@ void ListingView::mouseMoveEvent(QMouseEvent* event) {
     if (!selecting_ || !(event->buttons() & Qt::LeftButton)) {
         return;
     }
-    ScrollTowards(event->position().toPoint());
-    SetSelection(anchor_, OffsetAt(event->position()));
+    dragPoint_ = event->position().toPoint();
+    ScrollTowards(dragPoint_);
+    SetSelection(anchor_, OffsetAt(dragPoint_));
+    // Held still outside the view, the selection goes on growing.
+    if (viewport()->rect().contains(dragPoint_)) {
+        dragScroll_.stop();
+    } else if (!dragScroll_.isActive()) {
+        dragScroll_.start(kDragScrollMilliseconds, this);
+    }
+}
+
+void ListingView::timerEvent(QTimerEvent* event) {
+    if (event->timerId() != dragScroll_.timerId()) {
+        QAbstractScrollArea::timerEvent(event);
+        return;
+    }
+    if (!selecting_) {
+        dragScroll_.stop();
+        return;
+    }
+    ScrollTowards(dragPoint_);
+    SetSelection(anchor_, OffsetAt(dragPoint_));
 }
 
 void ListingView::mouseReleaseEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton) {
         selecting_ = false;
+        dragScroll_.stop();
     }
     QAbstractScrollArea::mouseReleaseEvent(event);
 }

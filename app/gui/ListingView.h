@@ -16,6 +16,7 @@
 #pragma once
 
 #include <QAbstractScrollArea>
+#include <QBasicTimer>
 #include <QColor>
 #include <QString>
 #include <QTextLayout>
@@ -100,6 +101,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void timerEvent(QTimerEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
@@ -128,6 +130,8 @@ private:
     qsizetype anchor_ = 0;
     qsizetype position_ = 0;
     bool selecting_ = false;
+    QPoint dragPoint_;
+    QBasicTimer dragScroll_;
     qreal rowHeight_ = 1;
     qreal widestRow_ = 0;
     mutable std::unordered_map<int, std::unique_ptr<QTextLayout>> layouts_;

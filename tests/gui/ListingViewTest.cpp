@@ -178,6 +178,28 @@ private slots:
         QCOMPARE(view.FirstVisibleRow(), 0);
     }
 
+    // A selection dragged below the view scrolls on while the mouse is held
+    // there, and stops at the release.
+    void draggingBeyondTheViewScrolls() {
+        ListingView view;
+        view.resize(300, 120);
+        view.SetListing(ListingText::Of(ListingOf(DistinctLines(500))));
+        view.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&view));
+        QWidget* port = view.viewport();
+        QTest::mousePress(port, Qt::LeftButton, {}, PointOf(view, 0, 1));
+        QTest::mouseMove(port, QPoint(50, port->height() + 30));
+
+        QTRY_VERIFY(view.FirstVisibleRow() > 5);
+        QTest::mouseRelease(port, Qt::LeftButton, {}, QPoint(50, port->height() + 30));
+        const int stopped = view.FirstVisibleRow();
+        QTest::qWait(200);
+
+        QCOMPARE(view.FirstVisibleRow(), stopped);
+        QVERIFY(view.SelectedText().startsWith("v1 = 7;\nv2 = 14;\n"));
+        QVERIFY(view.SelectedText().count('\n') >= stopped);
+    }
+
     // Keys scroll a viewer; the horizontal ones also where its bar is hidden
     // (the single view has none).
     void keysScroll_data() {
