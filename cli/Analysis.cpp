@@ -1,10 +1,15 @@
 #include "Analysis.h"
 
+#include <algorithm>
 #include <climits>
+#include <string_view>
 
 #include "CliError.h"
 #include "Errors.h"
+#include "FileTranslation.h"
+#include "IgnoreMarkers.h"
 #include "Listing.h"
+#include "ListingFile.h"
 #include "RunText.h"
 #include "Text.h"
 
@@ -38,15 +43,12 @@ void Read(const AnalysisInput& input, AnalysisResult& r) {
             r.rows = std::move(joined.rows);
             r.multiFile = joined.multiFile;
         } else {
-            // Blank lines are dropped while reading, by the rule preparation
-            // uses, so preparation finds none to delete and the physical line
-            // of every row is known.
-            const std::string bytes = ReadFileBytes(input.files.front());
-            std::vector<int> fileLines;
-            AppendNonBlankLines(bytes, r.listing, fileLines);
-            r.rows.reserve(fileLines.size());
-            for (int line : fileLines)
-                r.rows.push_back({0, line});
+            // As the window's Load reads it: refused when it looks binary,
+            // blank lines dropped by the rule preparation uses, so that the
+            // physical line of every row is known.
+            ListingFile file = ReadListingFile(input.files.front());
+            r.listing = std::move(file.lines);
+            r.rows = std::move(file.rows);
         }
     } catch (const LoadError& e) {
         // ExpandInputs has opened every file; this is a file that changed since.
@@ -142,6 +144,29 @@ void CheckNumbering(AnalysisResult& r) {
     }
 }
 
+void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
+    const DupDetector& d = *r.detector;
+    r.tranRows = TranListRows(d, r.listing);
+    std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
+    if (in.ignoreMarkers) {
+        const std::vector<bool> ignored = IgnoredRows(r, in.warn);
+        // Classes above every real one, one per line, so that no run takes them.
+        int next = *std::max_element(classes.begin(), classes.end()) + 1;
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            const int row = r.tranRows[k];
+            if (row >= 0 && ignored[static_cast<std::size_t>(row)])
+                classes[k] = next++;
+        }
+    }
+    CloneInput ci;
+    ci.detector = &d;
+    ci.lineClasses = &classes;
+    ci.tranRows = &r.tranRows;
+    ci.rows = &r.rows;
+    ci.threshold = in.threshold;
+    r.classes = BuildClonePlaces(ci, r.figures);
+}
+
 }  // namespace
 
 AnalysisResult Analyse(const AnalysisInput& input) {
@@ -151,23 +176,27 @@ AnalysisResult Analyse(const AnalysisInput& input) {
     Read(input, r);
     Prepare(r);
     CheckNumbering(r);
+    r.figures.files = static_cast<int>(r.files.size());
+    r.figures.lines = r.listing.Count();
 
-    static const StartupSettings kNoSettings;
-    const StartupSettings& s = input.settings != nullptr ? *input.settings : kNoSettings;
-    auto rules = [](const std::optional<StringList>& list) {
-        return list ? &*list : static_cast<const StringList*>(nullptr);
-    };
-    r.detector = std::make_unique<DupDetector>(
-        input.threshold, s.naturalLanguage, rules(s.blockCommentRules),
-        rules(s.appendedCommentRules), rules(s.wholeLineCommentRules));
     try {
-        r.detector->BuildTranList(r.textColumn, r.listing);
+        if (input.perFile) {
+            r.detector = TranslatePerFile(r.listing, r.rows, r.textColumn, input.fileRules,
+                                          input.threshold, input.jobs);
+        } else {
+            r.detector = DetectorFor(input.settings, input.threshold);
+            r.detector->BuildTranList(r.textColumn, r.listing);
+        }
         if (!r.detector->HasLines()) {
             r.noExecutableLines = true;
             return r;
         }
-        r.detector->BuildMatchIndicators();
-        r.detector->FillMatchList(r.matchLines);
+        if (input.matchLines) {
+            r.detector->BuildMatchIndicators();
+            r.detector->FillMatchList(r.matchLines);
+        }
+        if (input.cloneClasses)
+            FindClasses(input, r);
     } catch (const Error& e) {
         throw CliError(ListingSubject(r) + ": " + e.what());
     }

@@ -4,10 +4,12 @@
 // CI job must never read "not analysed" as "no duplicates".
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "Clones.h"
 #include "DupDetector.h"
 #include "MultiFile.h"
 #include "Settings.h"
@@ -15,12 +17,29 @@
 
 namespace twinscope::cli {
 
+// The comment rules one file gets when files are translated one by one.
+struct FileRules {
+    const StartupSettings* rules = nullptr;  // mode and rule lists; nullptr: none
+    std::string name;                        // as outputs name them: "c-like", "none", ...
+};
+
 struct AnalysisInput {
     std::vector<std::string> files;
     bool multiFileRun = false;  // several paths or a directory: join with headers
     int threshold = 5;
+    // One rule set over the whole listing, as the window translates it (a
+    // block comment left open at the end of a file goes on into the next).
     const StartupSettings* settings = nullptr;  // mode and rule lists; outlives the result
-    JoinProgress progress;                      // while files are read (multi-file)
+    // Else, with perFile, each file is translated with its own rules, so a
+    // comment left open ends with its file.
+    bool perFile = false;
+    std::vector<FileRules> fileRules;              // one per file
+    bool matchLines = true;                        // the window's match lines (the pair scan)
+    bool cloneClasses = false;                     // the clone classes with their places
+    bool ignoreMarkers = false;                    // lines between ignore markers join no copy
+    int jobs = 1;                                  // threads for translating files one by one
+    JoinProgress progress;                         // while files are read (multi-file)
+    std::function<void(const std::string&)> warn;  // one line, without its line end
 };
 
 struct AnalysisResult {
@@ -35,6 +54,9 @@ struct AnalysisResult {
     bool noExecutableLines = false;  // the translated list came out empty
     std::unique_ptr<DupDetector> detector;
     std::vector<std::string> matchLines;
+    std::vector<int> tranRows;  // listing row of each TranList entry
+    std::vector<CloneClassPlaces> classes;
+    CloneFigures figures;
 };
 
 // Raises CliError with a message naming the file(s) concerned.

@@ -2,9 +2,11 @@
 // that a CI job fails only on classes that are new since.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "Clones.h"
@@ -31,8 +33,12 @@ std::string BaselineText(const std::string& version, const BaselineKey& key,
                          const std::vector<CloneClassPlaces>& classes);
 
 // Reads a baseline file; raises CliError naming the file for one that is
-// missing, unreadable or not a baseline.
+// missing, unreadable, larger than kMaxBaselineBytes or not a baseline.
 Baseline ReadBaseline(const std::string& path);
+inline constexpr std::size_t kMaxBaselineBytes = std::size_t{64} << 20;
+
+// The same for bytes already read; path only names them in messages.
+Baseline ParseBaseline(std::string_view bytes, const std::string& path);
 
 // Marks each class known or new. Raises CliError when the baseline was
 // written under another key (naming what differs).

@@ -4,16 +4,23 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <climits>
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "Analysis.h"
+#include "Baseline.h"
+#include "ClassesText.h"
 #include "CliError.h"
+#include "CloneReport.h"
+#include "Clones.h"
 #include "Errors.h"
 #include "Inputs.h"
+#include "Languages.h"
 #include "Options.h"
 #include "Output.h"
 #include "Report.h"
@@ -104,6 +111,82 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
+// A description of the comment rules in force, for baselines: the content
+// of a settings file (so that moving it changes nothing), else the choice.
+std::string RulesKey(const StartupSettings& s) {
+    std::string bytes = s.naturalLanguage ? "natural\n" : "code\n";
+    for (const auto* list :
+         {&s.blockCommentRules, &s.appendedCommentRules, &s.wholeLineCommentRules}) {
+        bytes += list->has_value() ? "[\n" : "-\n";
+        if (*list) {
+            for (const auto& e : (*list)->Entries())
+                bytes += std::to_string(e.tag) + " " + e.text + "\n";
+        }
+    }
+    return "settings:" + FingerprintHex(TextFingerprint(bytes));
+}
+
+struct RuleChoice {
+    const StartupSettings* settings = nullptr;  // one set over the whole listing
+    bool perFile = false;
+    std::vector<FileRules> fileRules;
+    std::string key;  // for baselines
+};
+
+RuleChoice ChooseRules(const Options& options, const std::optional<std::string>& settingsPath,
+                       const StartupSettings& settings, const std::vector<std::string>& files) {
+    RuleChoice c;
+    if (settingsPath) {
+        c.settings = &settings;
+        c.key = RulesKey(settings);
+        c.fileRules.assign(files.size(), FileRules{&settings, "settings"});
+        return c;
+    }
+    if (options.lang && *options.lang == "none") {
+        c.key = "none";
+        c.fileRules.assign(files.size(), FileRules{nullptr, "none"});
+        return c;
+    }
+    c.perFile = true;
+    c.key = options.lang ? "lang:" + FindLanguage(*options.lang)->name : "languages";
+    for (const auto& file : files) {
+        const Language* lang = ChosenLanguage(options.lang, file);
+        c.fileRules.push_back(lang ? FileRules{&lang->rules, lang->name}
+                                   : FileRules{nullptr, "none"});
+    }
+    return c;
+}
+
+// The reason of a failed write, without the "Cannot write PATH" in front.
+std::string ReasonOf(const WriteError& e) {
+    const std::string what = e.what();
+    const auto colon = what.rfind(": ");
+    return colon == std::string::npos ? what : what.substr(colon + 2);
+}
+
+void WriteReport(const std::string& path, const AnalysisResult& result) {
+    ReportInput report;
+    report.matchLines = &result.matchLines;
+    report.multiFile = result.multiFile;
+    report.fileName = result.files.front();
+    report.fileList = &result.fileList;
+    report.listing = &result.listing;
+    report.multiFileRun = result.multiFileRun;
+    try {
+        WriteFileAtomically(path, [&](const ByteSink& put) { WriteReportLines(report, put); });
+    } catch (const WriteError& e) {
+        throw CliError("cannot write report " + Quoted(path) + ": " + ReasonOf(e));
+    }
+}
+
+void WriteBaseline(const std::string& path, const std::string& bytes) {
+    try {
+        WriteFileAtomically(path, bytes);
+    } catch (const WriteError& e) {
+        throw CliError("cannot write baseline " + Quoted(path) + ": " + ReasonOf(e));
+    }
+}
+
 int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
                const std::string& version, Streams& streams) {
     const Options options = ParseOptions(args);
@@ -115,10 +198,16 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         streams.writeOut("twinscope-cli " + version + "\n");
         return kExitOk;
     }
+    if (options.listLangs) {
+        streams.writeOut(LanguageListText());
+        return kExitOk;
+    }
 
+    // A settings file is in force unless --no-settings or --lang says otherwise;
+    // without one, the languages' rules apply.
     StartupSettings settings;
     std::optional<std::string> settingsPath;
-    if (!options.noSettings) {
+    if (!options.noSettings && !options.lang) {
         settingsPath =
             options.settingsFile ? options.settingsFile : DefaultSettingsFile(programPath);
         if (settingsPath) {
@@ -129,18 +218,41 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     const int threshold =
         options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
 
+    const bool matchesOnly = options.format == OutputFormat::Matches;
+    const bool wantClasses =
+        !matchesOnly || options.baseline || options.writeBaseline || options.failAbove.has_value();
+    const bool wantPairs =
+        matchesOnly || options.format == OutputFormat::Json || options.reportFile.has_value();
+
     const auto started = std::chrono::steady_clock::now();
-    const InputFiles inputs =
-        ExpandInputs(options.paths, options.includes.empty() ? DefaultIncludes() : options.includes,
-                     options.excludes);
+    InputRequest request;
+    request.paths = options.paths;
+    request.includes = options.includes.empty() ? DefaultIncludes() : options.includes;
+    request.excludes = options.excludes;
+    request.useGit = !options.noGit;
+    request.filesFrom = options.filesFrom;
+    request.nulSeparated = options.nulSeparated;
+    request.note = [&](const std::string& text) {
+        streams.writeErr("twinscope-cli: note: " + OneLine(text) + "\n");
+    };
+    const InputFiles inputs = ExpandInputs(request);
     if (options.reportFile)
         CheckReportIsNoInput(*options.reportFile, inputs.files, settingsPath);
+    RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
 
     AnalysisInput in;
     in.files = inputs.files;
     in.multiFileRun = inputs.multiFileRun;
     in.threshold = threshold;
-    in.settings = &settings;
+    in.settings = rules.settings;
+    in.perFile = rules.perFile;
+    in.fileRules = rules.fileRules;
+    in.matchLines = wantPairs;
+    in.cloneClasses = wantClasses;
+    in.ignoreMarkers = !options.noIgnoreMarkers;
+    in.jobs = options.jobs ? *options.jobs
+                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
     if (streams.errIsTerminal && !options.quiet && inputs.files.size() > 1) {
         in.progress = [&](int i, int n) {
@@ -149,36 +261,66 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     }
     AnalysisResult result = Analyse(in);
     progress.Clear();
+
+    BaselineKey key;
+    key.threshold = threshold;
+    key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
+    key.shape = options.shape;
+    key.minTokens = options.minTokens.value_or(0);
+    if (options.baseline) {
+        const Baseline baseline = ReadBaseline(*options.baseline);
+        MarkKnown(baseline, *options.baseline, key, result.classes);
+    }
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
-    if (options.reportFile) {
-        ReportInput report;
-        report.matchLines = &result.matchLines;
-        report.multiFile = result.multiFile;
-        report.fileName = inputs.files.front();
-        report.fileList = &result.fileList;
-        report.listing = &result.listing;
-        report.multiFileRun = result.multiFileRun;
-        try {
-            WriteFileAtomically(*options.reportFile,
-                                [&](const ByteSink& put) { WriteReportLines(report, put); });
-        } catch (const WriteError& e) {
-            throw CliError("cannot write report " + Quoted(*options.reportFile) + ": " + [&] {
-                const std::string what = e.what();
-                const auto colon = what.rfind(": ");
-                return colon == std::string::npos ? what : what.substr(colon + 2);
-            }());
-        }
-    }
+    if (options.reportFile)
+        WriteReport(*options.reportFile, result);
+    if (options.writeBaseline)
+        WriteBaseline(*options.writeBaseline, BaselineText(version, key, result.classes));
 
+    TextStyle style;
+    style.color =
+        options.color != ColorChoice::Never && streams.outIsTerminal && !streams.noColorEnv;
+    style.baselineUsed = options.baseline.has_value();
+    CloneReport ci;
+    ci.files = &result.files;
+    ci.classes = &result.classes;
+    ci.figures = result.figures;
+    ci.baselineUsed = style.baselineUsed;
+    ci.version = version;
+    RunInfo run;
+    run.inputs = options.paths;
+    run.threshold = threshold;
+    run.baselineUsed = style.baselineUsed;
+    for (const auto& f : rules.fileRules)
+        run.fileRules.push_back(f.name);
     {
         OutputSink sink(streams.writeOut);
-        if (options.format == OutputFormat::Json) {
-            JsonOutput(result, options.paths, threshold, sink);
-        } else {
-            TextOutput(result, sink);
+        switch (options.format) {
+            case OutputFormat::Matches:
+                MatchesOutput(result, sink);
+                break;
+            case OutputFormat::Json:
+                JsonOutput(result, run, sink);
+                break;
+            case OutputFormat::Sarif:
+                SarifOutput(ci, sink);
+                break;
+            case OutputFormat::Github:
+                GithubOutput(ci, sink);
+                break;
+            case OutputFormat::CodeClimate:
+                CodeClimateOutput(ci, sink);
+                break;
+            case OutputFormat::Text:
+                ClassesTextOutput(result, style, sink);
+                break;
         }
+    }
+    if (options.verbose) {
+        for (std::size_t i = 0; i < inputs.files.size(); ++i)
+            streams.writeErr(OneLine(inputs.files[i]) + ": " + run.fileRules[i] + "\n");
     }
     if (result.noExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
@@ -186,10 +328,20 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     }
     if (!options.quiet) {
         const auto ms = static_cast<std::uint32_t>(elapsed.count());
-        streams.writeErr(StatusText(result.listing.Count(), ms) + "\n");
+        streams.writeErr((matchesOnly ? StatusText(result.listing.Count(), ms)
+                                      : SummaryText(result, ms, style.baselineUsed)) +
+                         "\n");
     }
-    if (options.failOnDuplicates && !result.matchLines.empty())
+    if (options.failAbove && result.figures.Percent() > *options.failAbove)
         return kExitDuplicates;
+    if (options.failOnDuplicates) {
+        const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
+        const bool found = !wantClasses
+                               ? !result.matchLines.empty()
+                               : std::any_of(result.classes.begin(), result.classes.end(), isNew);
+        if (found)
+            return kExitDuplicates;
+    }
     return kExitOk;
 }
 

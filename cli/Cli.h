@@ -20,6 +20,8 @@ struct Streams {
     // without a line end.
     std::function<void(const std::string&)> writeErr;
     bool errIsTerminal = false;
+    bool outIsTerminal = false;  // colours for the text output
+    bool noColorEnv = false;     // NO_COLOR is set (to anything)
 };
 
 // args: the arguments after the program name. programPath: the CLI's own

@@ -55,7 +55,12 @@ inline std::string OneLine(std::string_view text) {
 
 // 'name' in single quotes, for messages.
 inline std::string Quoted(std::string_view name) {
-    return "'" + OneLine(name) + "'";
+    // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about the
+    // insert at the front that "'" + std::string would do.
+    std::string quoted(1, '\'');
+    quoted += OneLine(name);
+    quoted += '\'';
+    return quoted;
 }
 
 }  // namespace twinscope::cli

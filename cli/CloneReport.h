@@ -15,12 +15,32 @@ struct CloneReport {
     CloneFigures figures;
     bool baselineUsed = false;  // classes carry known / new
     std::string version;        // of twinscope-cli
+    // Absolute; names are given relative to it in the CI formats. Empty: the
+    // process's working directory.
+    std::string workingDirectory;
 };
+
+// Where a copy lies as the CI formats point at it: lines of the file that
+// holds its first line. A copy that runs on across a header line into the
+// next file is shown by its first line alone.
+struct CiPlace {
+    bool known = false;  // false: no file to point at
+    int file = -1;       // index into files
+    int begin = 0;       // physical lines, 1 <= begin <= end
+    int end = 0;
+};
+CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy);
+// The copy a class is shown at: its first copy that has a place; 0 when none has.
+std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& cloneClass);
+
+// "N lines duplicated in K places", the text of a class in SARIF and Code Quality.
+std::string ClassMessage(const CloneClassPlaces& cloneClass);
 
 // SARIF 2.1.0: one result per class, the first copy as its location and the
 // others as related locations.
 void SarifOutput(const CloneReport& report, OutputSink& sink);
-// GitHub Actions workflow commands: one ::warning per class.
+// GitHub Actions workflow commands: one ::warning per class (with a
+// baseline, per new class).
 void GithubOutput(const CloneReport& report, OutputSink& sink);
 // GitLab Code Quality: a JSON array with one issue per copy.
 void CodeClimateOutput(const CloneReport& report, OutputSink& sink);

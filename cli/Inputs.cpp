@@ -12,6 +12,8 @@
 #include <memory>
 
 #include "CliError.h"
+#include "GitFiles.h"
+#include "NameList.h"
 
 namespace twinscope::cli {
 
@@ -36,9 +38,37 @@ void CheckReadable(const std::string& path) {
     ::close(fd);
 }
 
-struct Walker {
+std::string Prefix(const std::string& dir) {
+    return dir.ends_with('/') ? dir : dir + "/";
+}
+
+struct Patterns {
     const std::vector<std::string>& includes;
     const std::vector<std::string>& excludes;
+
+    bool TakesFile(const std::string& name, const std::string& rel) const {
+        return MatchesAny(includes, name, rel) && !MatchesAny(excludes, name, rel);
+    }
+    bool SkipsDirectory(const std::string& name, const std::string& rel) const {
+        return MatchesAny(excludes, name, rel);
+    }
+    // The folders on the way to rel, each as the walk on disk would meet it.
+    bool SkipsAFolderOf(const std::string& rel) const {
+        for (auto slash = rel.find('/'); slash != std::string::npos;
+             slash = rel.find('/', slash + 1)) {
+            const std::string folder = rel.substr(0, slash);
+            const auto start = folder.rfind('/');
+            if (SkipsDirectory(start == std::string::npos ? folder : folder.substr(start + 1),
+                               folder)) {
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+struct Walker {
+    const Patterns& patterns;
     std::vector<std::string> found;
 
     void Walk(const std::string& dir, const std::string& relative) {
@@ -46,7 +76,7 @@ struct Walker {
         if (!d) {
             throw CliError("cannot read directory " + Quoted(dir) + ": " + std::strerror(errno));
         }
-        const std::string prefix = dir.ends_with('/') ? dir : dir + "/";
+        const std::string prefix = Prefix(dir);
         for (;;) {
             errno = 0;
             const dirent* e = ::readdir(d.get());
@@ -71,7 +101,7 @@ struct Walker {
                 throw CliError("cannot open " + Quoted(path) + ": " + std::strerror(errno));
             }
             if (S_ISDIR(st.st_mode)) {
-                if (!MatchesAny(excludes, name, rel))
+                if (!patterns.SkipsDirectory(name, rel))
                     Walk(path, rel);
                 continue;
             }
@@ -83,20 +113,95 @@ struct Walker {
             } else if (!S_ISREG(st.st_mode)) {
                 continue;  // devices, pipes, sockets: reading them could block
             }
-            if (MatchesAny(includes, name, rel) && !MatchesAny(excludes, name, rel)) {
+            if (patterns.TakesFile(name, rel))
                 found.push_back(path);
-            }
         }
     }
 };
 
+std::vector<std::string> WalkOnDisk(const std::string& dir, const Patterns& patterns) {
+    Walker walker{patterns, {}};
+    walker.Walk(dir, "");
+    std::sort(walker.found.begin(), walker.found.end());
+    return walker.found;
+}
+
+// What git listed, through the same patterns; files it still knows but that
+// are gone from disk (deleted, not yet staged) are passed over.
+std::vector<std::string> TakeGitPaths(const std::string& dir, const std::vector<std::string>& paths,
+                                      const Patterns& patterns) {
+    const std::string prefix = Prefix(dir);
+    std::vector<std::string> found;
+    for (const auto& rel : paths) {
+        const auto slash = rel.rfind('/');
+        const std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+        if (!patterns.TakesFile(name, rel) || patterns.SkipsAFolderOf(rel))
+            continue;
+        const std::string path = prefix + rel;
+        struct stat st {};
+        if (::stat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                continue;
+            throw CliError("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+        }
+        // Submodules and nested repositories are listed as folders.
+        if (S_ISREG(st.st_mode))
+            found.push_back(path);
+    }
+    // A file in conflict is listed once per side.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+std::vector<std::string> DirectoryFiles(const std::string& dir, const InputRequest& request) {
+    const Patterns patterns{request.includes, request.excludes};
+    if (!request.useGit)
+        return WalkOnDisk(dir, patterns);
+    const GitListing git = ListGitFiles(dir, request.gitProgram);
+    auto note = [&](const std::string& text) {
+        if (request.note)
+            request.note(text);
+    };
+    switch (git.outcome) {
+        case GitListing::Outcome::Listed:
+            if (!git.paths.empty())
+                return TakeGitPaths(dir, git.paths, patterns);
+            // Named on purpose, although git ignores all of it (a build
+            // folder, say): the user wants its files.
+            if (auto found = WalkOnDisk(dir, patterns); !found.empty()) {
+                note("git ignores every file in " + Quoted(dir) + "; reading them all");
+                return found;
+            }
+            return {};
+        case GitListing::Outcome::Failed:
+            note("cannot list the files of " + Quoted(dir) + " through git (" + git.reason +
+                 "); reading every file in it, ignored ones too");
+            return WalkOnDisk(dir, patterns);
+        case GitListing::Outcome::NotWorkTree:
+            break;
+    }
+    return WalkOnDisk(dir, patterns);
+}
+
 }  // namespace
 
-InputFiles ExpandInputs(const std::vector<std::string>& paths,
-                        const std::vector<std::string>& includes,
-                        const std::vector<std::string>& excludes) {
-    if (paths.empty())
+InputFiles ExpandInputs(const InputRequest& request) {
+    std::vector<std::string> paths = request.paths;
+    if (request.filesFrom) {
+        std::vector<std::string> listed = ReadNameList(*request.filesFrom, request.nulSeparated);
+        paths.insert(paths.end(), std::make_move_iterator(listed.begin()),
+                     std::make_move_iterator(listed.end()));
+    }
+    if (paths.empty()) {
+        if (request.filesFrom) {
+            throw CliError("no input files: the file list " +
+                           (*request.filesFrom == "-" ? std::string("on standard input")
+                                                      : Quoted(*request.filesFrom)) +
+                           " names none");
+        }
         throw CliError("no input files (see --help)");
+    }
     InputFiles result;
     result.multiFileRun = paths.size() > 1;
     for (const auto& path : paths) {
@@ -106,15 +211,13 @@ InputFiles ExpandInputs(const std::vector<std::string>& paths,
         }
         if (S_ISDIR(st.st_mode)) {
             result.multiFileRun = true;
-            Walker walker{includes, excludes, {}};
-            walker.Walk(path, "");
-            if (walker.found.empty()) {
+            const std::vector<std::string> found = DirectoryFiles(path, request);
+            if (found.empty()) {
                 throw CliError("no matching files in directory " + Quoted(path));
             }
-            std::sort(walker.found.begin(), walker.found.end());
-            for (const auto& f : walker.found)
+            for (const auto& f : found)
                 CheckReadable(f);
-            result.files.insert(result.files.end(), walker.found.begin(), walker.found.end());
+            result.files.insert(result.files.end(), found.begin(), found.end());
         } else if (S_ISREG(st.st_mode)) {
             CheckReadable(path);
             result.files.push_back(path);
@@ -123,6 +226,17 @@ InputFiles ExpandInputs(const std::vector<std::string>& paths,
         }
     }
     return result;
+}
+
+InputFiles ExpandInputs(const std::vector<std::string>& paths,
+                        const std::vector<std::string>& includes,
+                        const std::vector<std::string>& excludes) {
+    InputRequest request;
+    request.paths = paths;
+    request.includes = includes;
+    request.excludes = excludes;
+    request.useGit = false;
+    return ExpandInputs(request);
 }
 
 }  // namespace twinscope::cli

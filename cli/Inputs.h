@@ -1,6 +1,8 @@
 // From the PATH arguments to the list of files to read.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,13 +13,39 @@ struct InputFiles {
     bool multiFileRun = false;       // several PATHs, or a directory
 };
 
+// Receives a remark for standard error that is no error (one line, without
+// the program name): how the files were found when git could not help.
+using NoteSink = std::function<void(const std::string& text)>;
+
+struct InputRequest {
+    std::vector<std::string> paths;  // the PATH arguments, in order
+    std::vector<std::string> includes;
+    std::vector<std::string> excludes;
+    bool useGit = true;                    // false: --no-git
+    std::optional<std::string> filesFrom;  // --files-from: more PATHs ("-": standard input)
+    bool nulSeparated = false;             // -0: the list's names end in NUL
+    std::string gitProgram = "git";        // looked up in PATH
+    NoteSink note;                         // may be empty
+};
+
 // A PATH naming a file is taken as given (whatever the patterns say). A
-// directory is walked recursively: its regular files (symbolic links to files
-// included) that match an include pattern and no exclude pattern, in byte
-// order of their paths; directories matching an exclude pattern are skipped,
-// and symbolic links to directories are never followed, so there are no
-// loops. Raises CliError for a missing or unreadable path or directory and
-// for a directory without matching files.
+// directory contributes its regular files (symbolic links to files included)
+// that match an include pattern and no exclude pattern, in byte order of
+// their paths, named as the directory was given + "/" + the path below it;
+// directories matching an exclude pattern are skipped.
+//
+// Inside a git work tree (and unless useGit is false) the files are the ones
+// git lists: tracked files that still exist and new files that no ignore rule
+// covers. Elsewhere, and when git fails or lists nothing at all, the
+// directory is walked on disk, never following a symbolic link to a
+// directory, so there are no loops; a failing git earns a note.
+//
+// The names of the filesFrom list come after the PATHs and are taken the
+// same way. Raises CliError for a missing or unreadable path, directory or
+// list, for a directory without matching files and for no PATH at all.
+InputFiles ExpandInputs(const InputRequest& request);
+
+// The walk on disk alone, without notes (--no-git).
 InputFiles ExpandInputs(const std::vector<std::string>& paths,
                         const std::vector<std::string>& includes,
                         const std::vector<std::string>& excludes);

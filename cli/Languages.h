@@ -3,6 +3,7 @@
 // rules of the language its name ending belongs to.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,7 +15,7 @@ namespace twinscope::cli {
 struct Language {
     std::string name;                   // "c-like", "hash-comment", ...: the --lang NAME
     std::string description;            // one line for --list-langs
-    std::vector<std::string> patterns;  // file-name patterns ("*.c"), matched without folders
+    std::vector<std::string> patterns;  // "*.c" or a whole name ("Makefile"), no other wildcards
     // Comment rules and natural mode; the threshold of a set is never used.
     StartupSettings rules;
 };
@@ -23,12 +24,18 @@ struct Language {
 const std::vector<Language>& BuiltInLanguages();
 
 // The set whose patterns match the file name of path (the part after its
-// last '/'); nullptr for a file of no known language.
+// last '/') without regard to a-z case; nullptr for a file of no known
+// language.
 const Language* LanguageForFile(std::string_view path);
 
 // The set named name (exactly, or without regard to a-z case); nullptr when
 // there is none. "none" is not a set: callers handle it.
 const Language* FindLanguage(std::string_view name);
+
+// The set a file gets when no settings file is in force: the one --lang
+// names (lang as given; ParseOptions has checked it), none for "--lang none",
+// else the set of its name's ending.
+const Language* ChosenLanguage(const std::optional<std::string>& lang, std::string_view path);
 
 // What --list-langs prints: one line per set with its endings.
 std::string LanguageListText();

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "CliError.h"
+#include "Languages.h"
 
 namespace twinscope::cli {
 
@@ -164,8 +165,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.verbose = true;
         } else if (name == "--lang") {
             o.lang = value();
-            if (o.lang->empty())
-                throw CliError("option '--lang' needs a language name (see --list-langs)");
+            if (*o.lang != "none" && FindLanguage(*o.lang) == nullptr) {
+                throw CliError("unknown language " + Quoted(*o.lang) +
+                               " for --lang (see --list-langs)");
+            }
         } else if (name == "--list-langs") {
             noValue();
             o.listLangs = true;
@@ -243,18 +246,34 @@ std::string HelpText() {
            "Finds duplicated blocks of source code.\n"
            "\n"
            "One PATH that is a file is analysed on its own. Several PATHs, or a\n"
-           "directory, are joined into one listing (a header line \"0 NAME\" before\n"
-           "each file), so that duplicates are found within and across files.\n"
-           "Directories are walked recursively in byte order of their paths,\n"
-           "without following symbolic links to directories.\n"
+           "directory, are joined into one listing, so that duplicates are found\n"
+           "within and across files. Inside a git work tree a directory is walked\n"
+           "through git, so ignored files are skipped; elsewhere recursively, in\n"
+           "byte order of the paths, without following links to directories.\n"
            "\n"
-           "Options:\n"
+           "Output (standard output):\n"
+           "      --format FORMAT     text: each block with every place it occurs\n"
+           "                          (default); matches: the window program's match\n"
+           "                          lines; json; sarif; github (workflow commands);\n"
+           "                          codeclimate (GitLab Code Quality)\n"
+           "      --no-color          no colours (also when NO_COLOR is set)\n"
+           "      --report FILE       also write the report (CR LF line ends) to FILE\n"
+           "  -v, --verbose           name the comment rules of each file\n"
+           "  -q, --quiet             no summary or progress on standard error\n"
+           "\n"
+           "What is compared:\n"
            "  -t, --threshold N       report runs of at least N lines (N >= 2; default:\n"
            "                          MINLINES of the settings file when >= 2, else 5)\n"
-           "      --settings FILE     read this settings file\n"
+           "      --settings FILE     read this settings file (one set of rules for all)\n"
            "      --no-settings       read no settings file\n"
-           "      --report FILE       also write the report (CR LF line ends) to FILE\n"
-           "      --format text|json  standard output: match lines (default) or JSON\n"
+           "      --lang NAME         one language's comment rules for every file;\n"
+           "                          'none' for no comment rules (see --list-langs)\n"
+           "      --list-langs        list the languages and their file endings\n"
+           "      --no-ignore-markers compare the lines between ignore markers too\n"
+           "  -j, --jobs N            threads for reading and translating (default:\n"
+           "                          the number of cores)\n"
+           "\n"
+           "Which files:\n"
            "      --include PATTERN   take files matching PATTERN from directories\n"
            "                          (repeatable; replaces the default list:\n"
            "                          " +
@@ -262,18 +281,34 @@ std::string HelpText() {
            ")\n"
            "      --exclude PATTERN   skip files and directories matching PATTERN\n"
            "                          (repeatable)\n"
-           "      --fail-on-duplicates  exit with status 1 when a duplicate is listed\n"
-           "  -q, --quiet             no summary or progress on standard error\n"
+           "      --no-git            walk directories on disk even in a git work tree\n"
+           "      --files-from FILE   also read the names in FILE, one per line ('-':\n"
+           "                          standard input)\n"
+           "  -0, --null              names in --files-from end in a NUL byte\n"
+           "\n"
+           "CI:\n"
+           "      --fail-on-duplicates  exit with status 1 when a block is duplicated\n"
+           "                          (with --baseline: a block that is new)\n"
+           "      --fail-above PERCENT  exit with status 1 when more than PERCENT of the\n"
+           "                          executable lines are duplicated\n"
+           "      --baseline FILE     mark blocks found in FILE as known\n"
+           "      --write-baseline FILE  write the blocks found to FILE\n"
+           "\n"
            "  -h, --help              show this help\n"
            "      --version           show the version\n"
            "\n"
            "A pattern without '/' is matched against file names, one with '/' against\n"
            "the path below the directory given.\n"
            "\n"
+           "A directory inside a git work tree is listed through git: tracked and new\n"
+           "files, not the ignored ones.\n"
+           "\n"
            "Without --settings the settings file is twinscope.ini beside the program\n"
            "(as for the window program), else $XDG_CONFIG_HOME/twinscope/twinscope.ini.\n"
+           "Without any settings file each file gets the comment rules of its language,\n"
+           "chosen by its ending (see --list-langs).\n"
            "\n"
-           "Exit status: 0 done, 1 duplicates found with --fail-on-duplicates,\n"
+           "Exit status: 0 done, 1 --fail-on-duplicates or --fail-above tripped,\n"
            "2 error (one line on standard error, nothing on standard output).\n";
 }
 

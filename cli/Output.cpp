@@ -1,13 +1,14 @@
 #include "Output.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "ListingRows.h"
 #include "Report.h"
 
 namespace twinscope::cli {
 
-void TextOutput(const AnalysisResult& result, OutputSink& sink) {
+void MatchesOutput(const AnalysisResult& result, OutputSink& sink) {
     for (const auto& line : result.matchLines) {
         sink.Put(line);
         sink.Put("\n");
@@ -168,8 +169,67 @@ CopyPlace CopyLocator::Place(int length, const std::string& startField) const {
     return place;
 }
 
-void JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs, int threshold,
-                OutputSink& sink) {
+namespace {
+
+std::string Percent(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", value);
+    return text;
+}
+
+// The "summary" and "classes" members, the last of the object.
+void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<std::string>& names,
+                 OutputSink& sink) {
+    const CloneFigures& f = r.figures;
+    std::string out = "  \"summary\": {\"files\": " + std::to_string(r.files.size()) +
+                      ", \"lines\": " + std::to_string(r.listing.Count()) +
+                      ", \"executableLines\": " + std::to_string(f.executableLines) +
+                      ", \"duplicatedLines\": " + std::to_string(f.duplicatedLines) +
+                      ", \"duplicatedPercent\": " + Percent(f.Percent()) +
+                      ", \"classes\": " + std::to_string(r.classes.size());
+    if (run.baselineUsed) {
+        const auto fresh = std::count_if(r.classes.begin(), r.classes.end(),
+                                         [](const CloneClassPlaces& c) { return !c.known; });
+        out += ", \"newClasses\": " + std::to_string(fresh);
+    }
+    out += "},\n  \"classes\": [";
+    static const std::string kNoName = JsonString("");
+    auto name = [&](int file) -> const std::string& {
+        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
+    };
+    bool firstClass = true;
+    for (const CloneClassPlaces& c : r.classes) {
+        out += firstClass ? "\n" : ",\n";
+        firstClass = false;
+        out += "    {\"fingerprint\": \"" + FingerprintHex(c.fingerprint) +
+               "\", \"length\": " + std::to_string(c.length);
+        if (run.baselineUsed)
+            out += std::string(", \"state\": ") + (c.known ? "\"known\"" : "\"new\"");
+        out += ", \"copies\": [";
+        bool firstCopy = true;
+        for (const ClonePlace& p : c.copies) {
+            out += firstCopy ? "\n" : ",\n";
+            firstCopy = false;
+            out += "      {\"file\": " + name(p.file) +
+                   ", \"startLine\": " + std::to_string(p.firstLine) +
+                   ", \"endLine\": " + std::to_string(p.lastLine);
+            if (p.lastFile != p.file)
+                out += ", \"endFile\": " + name(p.lastFile);
+            out += std::string(", \"overlaps\": ") + (p.overlaps ? "true" : "false") + "}";
+        }
+        out += "\n    ]}";
+        sink.Put(out);
+        out.clear();
+    }
+    out += firstClass ? "]\n}\n" : "\n  ]\n}\n";
+    sink.Put(out);
+}
+
+}  // namespace
+
+void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
+    const std::vector<std::string>& inputs = run.inputs;
+    const int threshold = run.threshold;
     std::string out = "{\n  \"inputs\": [";
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         out += (i ? ", " : "") + JsonString(inputs[i]);
@@ -179,6 +239,10 @@ void JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs,
         out += (i ? ",\n    " : "\n    ") + JsonString(r.files[i]);
     }
     out += r.files.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"fileRules\": [";
+    for (std::size_t i = 0; i < run.fileRules.size(); ++i)
+        out += (i ? ", " : "") + JsonString(run.fileRules[i]);
+    out += "],\n";
     out += "  \"multiFile\": ";
     out += r.multiFile ? "true" : "false";
     out += ",\n  \"threshold\": " + std::to_string(threshold);
@@ -220,8 +284,10 @@ void JsonOutput(const AnalysisResult& r, const std::vector<std::string>& inputs,
         sink.Put(out);
         out.clear();
     }
-    out += firstEntry ? "]\n}\n" : "\n  ]\n}\n";
+    out += firstEntry ? "],\n" : "\n  ],\n";
     sink.Put(out);
+    out.clear();
+    ClassesJson(r, run, names, sink);
 }
 
 }  // namespace twinscope::cli

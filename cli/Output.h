@@ -37,7 +37,15 @@ private:
 };
 
 // One match line per line, "\n" after each, exactly as the list holds them.
-void TextOutput(const AnalysisResult& result, OutputSink& sink);
+void MatchesOutput(const AnalysisResult& result, OutputSink& sink);
+
+// What the JSON says of the run besides the analysis.
+struct RunInfo {
+    std::vector<std::string> inputs;  // the PATH arguments as given
+    int threshold = 0;
+    std::vector<std::string> fileRules;  // per file: the rule set it got
+    bool baselineUsed = false;           // classes say whether they are new
+};
 
 // Where one copy of a duplicate lies.
 struct CopyPlace {
@@ -66,8 +74,7 @@ private:
 };
 
 // The JSON object described in the README ("JSON output").
-void JsonOutput(const AnalysisResult& result, const std::vector<std::string>& inputs, int threshold,
-                OutputSink& sink);
+void JsonOutput(const AnalysisResult& result, const RunInfo& run, OutputSink& sink);
 
 // A JSON string literal; bytes that are not valid UTF-8 are written as the
 // code points U+0080..U+00FF of the same value.

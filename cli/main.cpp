@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -43,6 +44,8 @@ int main(int argc, char** argv) {
     };
     streams.writeErr = &WriteErr;
     streams.errIsTerminal = ::isatty(STDERR_FILENO) == 1;
+    streams.outIsTerminal = ::isatty(STDOUT_FILENO) == 1;
+    streams.noColorEnv = std::getenv("NO_COLOR") != nullptr;
     const std::string self = twinscope::cli::OwnProgramPath(argc > 0 ? argv[0] : "twinscope-cli");
     int status = twinscope::cli::Run(args, self, TWINSCOPE_VERSION, streams);
     if (outError != 0) {

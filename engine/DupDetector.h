@@ -74,6 +74,13 @@ public:
     // false and LineClass absent: the program goes on, and callers finish
     // their run with an empty match list and say so.
     void BuildTranList(int textColumn, const StringList& listing);
+    // BuildTranList without the classes: for a listing whose parts are
+    // translated by detectors of different rules and joined before classing.
+    void TranslateListing(int textColumn, const StringList& listing);
+    // The width of the line number that the head (line 0's number field)
+    // gives; 0 when it gives none (a head such as 0000, or an empty listing),
+    // and BuildTranList then translates nothing.
+    static int HeadLineNoWidth(const StringList& listing, int textColumn);
     // Used by BuildTranList only. Code mode keeps the whole number field of
     // line 0 in front of each entry (LineNoWidth is widened to it meanwhile);
     // natural mode keeps LineNoWidth characters.

@@ -1,6 +1,8 @@
 // The translated list: one entry per listing line that keeps any text after
 // translation, made of the line's number field, one blank and the text.
 
+#include <algorithm>
+
 #include "DupDetector.h"
 #include "Text.h"
 
@@ -16,21 +18,32 @@ std::string_view HeadOf(const StringList& listing, int textColumn) {
 
 }  // namespace
 
-void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
-    TextColumn = textColumn;
+int DupDetector::HeadLineNoWidth(const StringList& listing, int textColumn) {
     if (listing.Empty())
-        return;
-
+        return 0;
     const std::string_view head = HeadOf(listing, textColumn);
-    if (StrToIntDef(head, -1) > 0) {
-        LineNoWidth = static_cast<int>(head.size());
-    } else {
-        // A head of two words (a sequence number before older numbers) gives
-        // the width of its first word; without a blank there is no number.
-        LineNoWidth = static_cast<int>(Find(" ", head)) - 1;
-        if (LineNoWidth < 1)
-            return;
-    }
+    if (StrToIntDef(head, -1) > 0)
+        return static_cast<int>(head.size());
+    // A head of two words (a sequence number before older numbers) gives
+    // the width of its first word; without a blank there is no number.
+    return std::max(static_cast<int>(Find(" ", head)) - 1, 0);
+}
+
+void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
+    TranslateListing(textColumn, listing);
+    // Nothing translated: HasLines() stays false and the caller reports an
+    // empty result; the program goes on running.
+    if (LineCount == 0)
+        return;
+    BuildLineClasses();
+}
+
+void DupDetector::TranslateListing(int textColumn, const StringList& listing) {
+    TextColumn = textColumn;
+    const int headWidth = HeadLineNoWidth(listing, textColumn);
+    if (headWidth < 1)
+        return;
+    LineNoWidth = headWidth;
     TextStart = LineNoWidth + 2;
 
     const int width = LineNoWidth;
@@ -43,11 +56,6 @@ void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
     // Code mode widened LineNoWidth to the whole head for its pass; the line
     // number is only the first word, whatever happens next.
     LineNoWidth = width;
-    // Nothing translated: HasLines() stays false and the caller reports an
-    // empty result; the program goes on running.
-    if (LineCount == 0)
-        return;
-    BuildLineClasses();
 }
 
 void DupDetector::TranslateCode(const StringList& listing) {

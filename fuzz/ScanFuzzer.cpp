@@ -1,5 +1,6 @@
 // Fuzz target for the diagonal scan alone: the production scan against the
-// plain one on class arrays straight from the bytes, free of what
+// plain one, and the clone classes against the pairs, on class arrays
+// straight from the bytes, free of what
 // translation and line classing would let through. The classes need not be
 // numbered 0, 1, 2, ... here; both scans accept any integers.
 //
@@ -17,8 +18,10 @@
 #include <span>
 #include <vector>
 
+#include "CloneClasses.h"
 #include "FuzzCheck.h"
 #include "MatchScan.h"
+#include "ReferenceCloneClasses.h"
 
 using namespace twinscope;
 using twinscope::fuzz::Check;
@@ -79,5 +82,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1);
     Check(plain.indicators.size() == classes.size(), "plain scan: one indicator per class");
     Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
+
+    // The clone classes are the components of the plain scan's pairs.
+    std::set<std::pair<int, std::vector<int>>> found;
+    for (const CloneClass& c : FindCloneClasses(span, thresholdLess1))
+        Check(found.emplace(c.length, c.starts).second, "FindCloneClasses: a class twice");
+    Check(found == ClassesFromPairs(classes, thresholdLess1),
+          "FindCloneClasses differs from the components of the scan's pairs");
     return 0;
 }

@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libxxhash-dev nlohmann-json3-dev
   python3 python3-jsonschema git
+  clang-format
   xvfb xauth
 )
 
@@ -16,6 +17,9 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# npm fetches the SARIF schema for the tests; a Node.js installed from
+# elsewhere brings its own npm, so Debian's is taken only when none is there.
+command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "Installing: ${missing[*]}"

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything with warnings as errors and runs
-# every test; then builds the tests again under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them once more. Exits non-zero when
-# anything fails.
+# Installs what is missing and checks the formatting of the sources first (it
+# fails fastest); builds everything with warnings as errors and runs every
+# test; builds the Release configuration (-O3 finds warnings of its own) with
+# warnings as errors, without running it; then builds the tests again under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more.
+# Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -14,10 +16,17 @@ command -v ninja >/dev/null && generator=(-G Ninja)
 export QT_QPA_PLATFORM=offscreen
 export CTEST_OUTPUT_ON_FAILURE=1
 
-echo "== Build and test (RelWithDebInfo, -Werror)"
+echo "== Format check (clang-format)"
 cmake -S . -B build "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTWINSCOPE_WERROR=ON
+cmake --build build --target format-check
+
+echo "== Build and test (RelWithDebInfo, -Werror)"
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --timeout 600
+
+echo "== Build only (Release, -Werror)"
+cmake -S . -B build-release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTWINSCOPE_WERROR=ON
+cmake --build build-release -j "$jobs"
 
 echo "== Build and test under ASan + UBSan"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTWINSCOPE_WERROR=ON \

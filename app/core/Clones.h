@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DupDetector.h"
@@ -50,5 +51,29 @@ struct CloneFigures {
 
 // Fingerprint text as written in every output: 16 lower-case hex digits.
 std::string FingerprintHex(std::uint64_t fingerprint);
+
+// The hash behind fingerprints, over any bytes (XXH3, 64 bits): the same on
+// every machine.
+std::uint64_t TextFingerprint(std::string_view bytes);
+
+// For each TranList entry, the row of the prepared listing it was translated
+// from (-1 should a number not be found). One merge walk: both carry the
+// same strictly increasing leading numbers.
+std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing);
+
+struct CloneInput {
+    const DupDetector* detector = nullptr;  // translated: TranList, LineCount
+    // The line classes to group: the detector's, or a copy in which some
+    // lines were given classes of their own so that they join no copy.
+    const std::vector<int>* lineClasses = nullptr;
+    const std::vector<int>* tranRows = nullptr;    // TranListRows of the listing
+    const std::vector<RowOrigin>* rows = nullptr;  // per listing row; empty: places unknown
+    int threshold = 2;
+};
+
+// The classes in their output order: most duplicated lines first
+// (length x (copies - 1)), then by the place of the first copy, then longer
+// first. Fills figures' executable, duplicated and class counts.
+std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& input, CloneFigures& figures);
 
 }  // namespace twinscope

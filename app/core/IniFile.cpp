@@ -57,12 +57,10 @@ void IniFile::Parse(std::string_view bytes) {
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
 
-        if (line.front() == '[') {
-            std::string_view name = line.substr(1);
-            if (const auto close = name.find(']'); close != std::string_view::npos) {
-                name = name.substr(0, close);
-            }
-            name = StripBlanks(name);
+        // A "[" without a "]" after it opens nothing: the line is read as any
+        // other, so "[x=1" is a key "[x" of the current section.
+        if (const auto close = line.find(']'); line.front() == '[' && close != line.npos) {
+            const std::string_view name = StripBlanks(line.substr(1, close - 1));
             auto [it, added] = sectionIndex_.try_emplace(UpperCase(name), sections_.size());
             if (added) {
                 sections_.push_back({std::string(name), {}, {}});
@@ -79,14 +77,12 @@ void IniFile::Parse(std::string_view bytes) {
         const std::string_view name = StripBlanks(line.substr(0, eq));
         if (name.empty())
             continue;
-        std::string value(Unquote(StripBlanks(line.substr(eq + 1))));
 
+        // A key given again in its section is passed over: the first one wins.
         Section& section = sections_[current];
-        auto [it, added] = section.keyIndex.try_emplace(UpperCase(name), section.keys.size());
-        if (added) {
-            section.keys.push_back({std::string(name), std::move(value)});
-        } else {
-            section.keys[it->second].value = std::move(value);
+        if (section.keyIndex.try_emplace(UpperCase(name), section.keys.size()).second) {
+            section.keys.push_back(
+                {std::string(name), std::string(Unquote(StripBlanks(line.substr(eq + 1))))});
         }
     }
 }

@@ -11,14 +11,15 @@
 //   - A line whose first non-blank byte is ";" or "#" is a comment. Nowhere
 //     else does ";" or "#" start a comment: "Hash=#" has the value "#".
 //   - "[name]" opens the section name; blanks around the name are ignored,
-//     text after the "]" is ignored, and a missing "]" makes the rest of the
-//     line the name. A section whose name occurs earlier in the file (in any
+//     and so is text after the first "]". A line that starts with "[" but
+//     has no "]" opens nothing and is read like any other line ("[x=1" is a
+//     key "[x"). A section whose name occurs earlier in the file (in any
 //     letter case) is passed over together with its keys: the first one wins.
 //   - "key=value" defines a key of the current section, split at the first
 //     "="; blanks around key and value are removed, and then one pair of
 //     matching quotes (' or ") around the whole value. A key defined again
-//     in the same section keeps its first place in the order of keys and
-//     takes the later value, as in most INI readers on Linux.
+//     in the same section is passed over: the first value wins, as with the
+//     Windows profile-string functions.
 //   - Lines without "=", keys with an empty name and keys before the first
 //     section are ignored. There are no escapes and no continuation lines.
 // Section and key names are compared without regard to case (letters a to z

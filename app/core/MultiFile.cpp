@@ -1,5 +1,6 @@
 #include "MultiFile.h"
 
+#include "ListingFile.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -33,6 +34,20 @@ int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<i
     return kept;
 }
 
+std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int firstRow,
+                                       int lastRow) {
+    if (firstRow < 0 || lastRow < firstRow || static_cast<std::size_t>(lastRow) >= rows.size())
+        return std::nullopt;
+    auto isHeader = [&rows](int row) { return rows[static_cast<std::size_t>(row)].fileLine == 0; };
+    if (isHeader(firstRow) && firstRow < lastRow)
+        ++firstRow;
+    if (isHeader(lastRow) && lastRow > firstRow)
+        --lastRow;
+    const RowOrigin& first = rows[static_cast<std::size_t>(firstRow)];
+    const RowOrigin& last = rows[static_cast<std::size_t>(lastRow)];
+    return FileSpan{first.file, first.fileLine, last.file, last.fileLine};
+}
+
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
                         const JoinProgress& progress) {
     JoinedListing joined;
@@ -45,6 +60,7 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
     for (int i = 0; i < count; ++i) {
         if (progress)
             progress(i, count);
+        RequireRegularFile(names[static_cast<std::size_t>(i)]);
         const std::string bytes = ReadFileBytes(names[static_cast<std::size_t>(i)]);
         const int headerRow = joined.lines.Count();
         // The header goes in first and is taken out again when the file turns

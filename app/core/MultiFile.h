@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,11 +36,26 @@ struct JoinedListing {
 // Called before each file is read, with its index and the count (progress).
 using JoinProgress = std::function<void(int index, int count)>;
 
-// Reads the files in order (raises LoadError naming a file that cannot be
-// read). multiFileBefore is the previous run's flag: it stays when fewer than
-// two files contribute lines.
+// Reads the files in order. Raises LoadError naming a file that cannot be
+// read or is no regular file (a FIFO fed by a program would never end).
+// multiFileBefore is the previous run's flag: it stays when fewer than two
+// files contribute lines.
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
                         const JoinProgress& progress = {});
+
+// Where a copy that covers listing rows firstRow..lastRow lies in the files.
+struct FileSpan {
+    int file = -1;      // file of the first line
+    int firstLine = 0;  // its physical line
+    int lastFile = -1;  // file of the last line (another one only across a header)
+    int lastLine = 0;   // its physical line
+    bool operator==(const FileSpan&) const = default;
+};
+// A header row belongs to no file's text: a copy that begins on one begins,
+// in the files, on the line after it, and one that ends on one ends on the
+// line before it. nullopt when rows does not cover the rows.
+std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int firstRow,
+                                       int lastRow);
 
 // Appends the non-blank lines of bytes to lines, cut as StringList::LoadFromBytes
 // cuts them (CR LF, CR, LF; a zero byte ends the text; a leading UTF-8 mark is

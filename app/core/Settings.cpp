@@ -97,22 +97,16 @@ void ParseCommandLine(const std::vector<std::string>& params, int& threshold, st
 }
 
 std::string SettingsPathBesideProgram(std::string_view programPath, bool caseInsensitive) {
-    if (caseInsensitive) {
-        std::string path = UpperCase(programPath);
-        const auto at = path.find(".EXE");
-        // Without ".EXE" the rule would name the program itself; the settings
-        // file gets its own name instead, as on the case-sensitive side.
-        if (at == std::string::npos)
-            return path + ".INI";
-        return path.replace(at, 4, ".INI");
+    // Only the program file's own ".exe" ending is replaced: one elsewhere in
+    // the path ("tools.exec/bin/...") would point into another folder.
+    constexpr std::string_view kExe = ".exe";
+    std::string path = caseInsensitive ? UpperCase(programPath) : std::string(programPath);
+    if (path.size() >= kExe.size() &&
+        SameTextIgnoringCase(std::string_view(path).substr(path.size() - kExe.size()), kExe)) {
+        path.resize(path.size() - kExe.size());
     }
-    // Linux file names are case-sensitive: find the first ".exe" in any letter
-    // case, but keep the rest of the path as it is.
-    std::string path(programPath);
-    const auto at = UpperCase(path).find(".EXE");
-    if (at == std::string::npos)
-        return path + ".ini";
-    return path.replace(at, 4, ".ini");
+    // Linux file names are case-sensitive: the rest of the path keeps its case.
+    return path + (caseInsensitive ? ".INI" : ".ini");
 }
 
 std::string UserSettingsPath() {

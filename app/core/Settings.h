@@ -35,9 +35,10 @@ void ReadSettings(const IniFile& ini, StartupSettings& settings);
 void ParseCommandLine(const std::vector<std::string>& params, int& threshold, std::string& name);
 
 // The settings file beside a program: on a case-insensitive file system the
-// path upper-cased with its first ".EXE" replaced by ".INI"; otherwise the
-// path with its first ".exe" (any case) replaced by ".ini". Without ".exe"
-// in the path, ".INI" or ".ini" is appended.
+// path upper-cased with an ".EXE" ending replaced by ".INI"; otherwise the
+// path with an ".exe" ending (any case) replaced by ".ini". A path that does
+// not end in ".exe" gets ".INI" or ".ini" appended; an ".exe" anywhere else
+// in it stays as it is.
 std::string SettingsPathBesideProgram(std::string_view programPath, bool caseInsensitive = false);
 
 // $XDG_CONFIG_HOME/twinscope/twinscope.ini (an absolute XDG_CONFIG_HOME only),

@@ -38,7 +38,6 @@ bool RunShowingErrors(Dialogs& dialogs, const std::function<void()>& step) {
 }
 
 void Application::ShowError(QObject* receiver, const std::string& message) {
-    ++errorCount_;
     for (QObject* object = receiver; object != nullptr; object = object->parent()) {
         if (auto* form = qobject_cast<TForm1*>(object)) {
             form->Dialogs().ErrorBox(form, message);

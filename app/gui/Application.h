@@ -22,16 +22,12 @@ public:
 
     bool notify(QObject* receiver, QEvent* event) override;
 
+private:
     // Shows message in the error box of the main window that receiver
     // belongs to (or of the fallback).
     void ShowError(QObject* receiver, const std::string& message);
 
-    // Number of errors shown so far (for tests).
-    int ErrorCount() const { return errorCount_; }
-
-private:
     Dialogs& fallback_;
-    int errorCount_ = 0;
 };
 
 // The text shown for an exception: an engine error's own message, else a

@@ -59,13 +59,19 @@ void StandardDialogs::ErrorBox(QWidget* parent, const std::string& text) {
 }
 
 void StandardDialogs::ShowHelp(QWidget* parent, const std::string& path) {
-    if (impl_->helpViewer.isNull()) {
+    const bool opening = impl_->helpViewer.isNull();
+    if (opening) {
         // Owned by the main window (a child that is a window of its own), so
         // it goes when the main window goes.
         impl_->helpViewer = new HelpViewer(parent);
     }
     impl_->helpViewer->ShowFile(path);
     impl_->helpViewer->show();
+    // Over the window that asked for it, once its frame is known; later the
+    // viewer stays where the user moved it.
+    if (opening && parent != nullptr) {
+        impl_->helpViewer->CentreOver(*parent);
+    }
     impl_->helpViewer->raise();
     impl_->helpViewer->activateWindow();
 }

@@ -49,6 +49,9 @@ QVariant MatchListModel::data(const QModelIndex& index, int role) const {
     switch (role) {
         case Qt::DisplayRole:
             return DisplayText(lines_[static_cast<std::size_t>(index.row())]);
+        case Qt::ToolTipRole:
+            return toolTipSource_ ? toolTipSource_(index.row())
+                                  : DisplayText(lines_[static_cast<std::size_t>(index.row())]);
         case Qt::SizeHintRole:
             return QSize(itemWidth_, kItemHeight);
         default:

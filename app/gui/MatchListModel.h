@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QFont>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,11 @@ public:
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The tooltip of a line, asked for only when one is shown; without a
+    // source the tooltip is the line's text.
+    using ToolTipSource = std::function<QString(int row)>;
+    void SetToolTipSource(ToolTipSource source) { toolTipSource_ = std::move(source); }
 
     const std::vector<std::string>& Lines() const { return lines_; }
     // The line as the list shows it: numbers padded beyond reading are
@@ -44,6 +50,7 @@ private:
 
     std::vector<std::string> lines_;
     std::optional<QFont> font_;
+    ToolTipSource toolTipSource_;
     int itemWidth_ = 0;
 };
 

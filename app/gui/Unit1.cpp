@@ -9,13 +9,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "Application.h"
 #include "Dialogs.h"
@@ -197,6 +200,11 @@ void TForm1::BuildComponents() {
     MatchList->SetFont(DupListBox->font());
     DupListBox->setModel(MatchList);
 
+    SetAccessibleNames();
+    // The shared bar moves both copies with the arrow keys, so Tab reaches it
+    // (while the split shows it).
+    VScrollBar->setFocusPolicy(Qt::StrongFocus);
+
     anchors_.Add(SourceRE, AnchorAll);
     anchors_.Add(RE1, AnchorLeft | AnchorTop | AnchorBottom);
     anchors_.Add(RE2, AnchorTop | AnchorRight | AnchorBottom);
@@ -210,6 +218,30 @@ void TForm1::BuildComponents() {
     anchors_.Add(VScrollBar, AnchorRight | AnchorBottom);
     anchors_.Add(StatusBar, AnchorLeft | AnchorRight | AnchorBottom);
     Client->installEventFilter(this);
+}
+
+void TForm1::SetAccessibleNames() {
+    // Screen readers and test drivers find the controls by these names; the
+    // captions of buttons and labels name them already, the rest say here
+    // what they hold.
+    const std::pair<QWidget*, const char*> names[] = {
+        {SourceRE, "Listing"},
+        {RE1, "First copy"},
+        {RE2, "Second copy"},
+        {DupListBox, "Matches"},
+        {ThresholdEdit, "Threshold"},
+        {VScrollBar, "Scroll both copies"},
+        {StatusBar, "Status"},
+        {LoadButton, "Load"},
+        {SplitVertButton, "Split Vertical"},
+        {SplitHorizButton, "Split Horizontal"},
+        {Label1, "Select a match"},
+        {Label2, "Threshold"},
+    };
+    for (const auto& [widget, name] : names) {
+        widget->setAccessibleName(QString::fromLatin1(name));
+    }
+    Label2->setBuddy(ThresholdEdit);
 }
 
 void TForm1::ConnectHandlers() {
@@ -229,6 +261,10 @@ void TForm1::ConnectHandlers() {
     connectAction(ActionSplitVertical, &TForm1::SplitVertButtonClick);
     connectAction(ActionSplitHorizontal, &TForm1::SplitHorizButtonClick);
     connectAction(HelpMenu, &TForm1::HelpMenuClick);
+    // F10 opens the first menu, as desktop programs on Linux do.
+    auto* menuKey = new QShortcut(QKeySequence(Qt::Key_F10), this);
+    connect(menuKey, &QShortcut::activated, this,
+            [this] { menuBar()->setActiveAction(FileMenu->menuAction()); });
     ConnectViewHandlers();
 }
 
@@ -238,11 +274,7 @@ void TForm1::RunHandler(void (TForm1::*handler)()) {
     try {
         (this->*handler)();
     } catch (const std::exception& error) {
-        if (auto* app = qobject_cast<twinscope::Application*>(QCoreApplication::instance())) {
-            app->ShowError(this, ErrorText(error));
-        } else {
-            dialogs_.ErrorBox(this, ErrorText(error));
-        }
+        dialogs_.ErrorBox(this, ErrorText(error));
     }
 }
 
@@ -317,7 +349,7 @@ void TForm1::StartupRun() {
     // Less than RunAnalysis: no clearing, no warning, one reading of the
     // line numbers, no threshold box, no status text.
     SourceLines.emplace();
-    SourceLines->LoadFromFile(State.FileName);
+    ReadSingleListing(State.FileName);
     const int textColumn = PrepareListing(*SourceLines);
     SourceRE->SetListing(ListingText::Of(*SourceLines));
     State.LineStep = LineStepOf(*SourceLines, textColumn, false);
@@ -325,7 +357,7 @@ void TForm1::StartupRun() {
         return;
     }
     State.Detector->BuildTranList(textColumn, *SourceLines);
-    State.DetectorRanEmpty = !State.Detector->HasLines();
+    State.DetectorRanEmpty = TranslationCameOutEmpty(*SourceLines, textColumn);
     if (State.Detector->HasLines()) {
         State.Detector->BuildMatchIndicators();
     }
@@ -439,6 +471,7 @@ void TForm1::closeEvent(QCloseEvent* event) {
 
 void TForm1::FormClose() {
     SourceLines.reset();
+    RowOrigins = {};
     State.Detector.reset();
     FileList.reset();
     BlockCommentRules.reset();

@@ -30,6 +30,7 @@
 
 #include "Anchors.h"
 #include "DupDetector.h"
+#include "MultiFile.h"
 #include "SplitLayout.h"
 #include "StringList.h"
 
@@ -73,8 +74,9 @@ struct FormState {
     bool VerticalSplit = false;
     std::string MatchFiles;
     std::unique_ptr<twinscope::DupDetector> Detector;
-    // The detector's last run left no executable lines. It then holds no
-    // lines, yet it has run: the next run resets it like one that holds lines.
+    // The detector's last run left no executable lines (its translation came
+    // out empty). It then holds no lines, yet it has run: the next run resets
+    // it like one that holds lines.
     bool DetectorRanEmpty = false;
 };
 
@@ -115,6 +117,12 @@ public:
     // --- Load and the analysis run (Unit1Run.cpp) ---
     void LoadButtonClick();
     void RunAnalysis(twinscope::StringList& listing);
+    // SourceLines and RowOrigins from the one file at path (Load and the
+    // start-up file); raises LoadError for anything but a text file.
+    void ReadSingleListing(const std::string& path);
+    // After BuildTranList: the detector holds no lines because every line was
+    // left out, not because the listing's head gave no line number.
+    bool TranslationCameOutEmpty(const twinscope::StringList& listing, int textColumn) const;
 
     // --- Split views and match display (Unit1Views.cpp) ---
     void SplitVertButtonClick();
@@ -126,6 +134,9 @@ public:
     void DupListBoxClick();
     void ColourBlock(twinscope::ListingView* pane, const std::string& firstLineNo,
                      const std::string& lastLineNo, PaneSelection& selection);
+    // The tooltip of match line row: its whole text, and the physical
+    // places of both copies ("a.c:120–131 ↔ b.c:40–51") where they are known.
+    QString MatchToolTip(int row) const;
     // The split part of FormResize; called only while SplitShown.
     void ApplySplitResizeRule();
     // Back to the single view (Load and the multi-file run, before they
@@ -163,6 +174,9 @@ public:
     std::optional<twinscope::StringList> WholeLineCommentRules;
     std::optional<twinscope::StringList> SourceLines;
     std::optional<twinscope::StringList> FileList;
+    // Where each row of SourceLines came from (file index, physical line),
+    // for the places a match line names; empty when unknown.
+    std::vector<twinscope::RowOrigin> RowOrigins;
 
     // Components, named as their objectName.
     QWidget* Client = nullptr;
@@ -198,6 +212,7 @@ protected:
 
 private:
     void BuildComponents();
+    void SetAccessibleNames();
     void ConnectHandlers();
     // Connections of the views' own signals (match list, scroll bar);
     // defined in Unit1Views.cpp with the handlers they drive.

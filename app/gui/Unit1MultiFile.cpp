@@ -45,10 +45,19 @@ void TForm1::MultiDialogClick() {
     // An unreadable file ends the command here, with the views empty and
     // nothing analysed; the error goes to the top level. MultiFile keeps its
     // value then, since no new listing was formed.
-    twinscope::JoinedListing joined = twinscope::JoinFiles(names, MultiFile);
-    *SourceLines = std::move(joined.lines);
-    *FileList = std::move(joined.fileList);
-    MultiFile = joined.multiFile;
+    RowOrigins.clear();
+    try {
+        twinscope::JoinedListing joined = twinscope::JoinFiles(names, MultiFile);
+        *SourceLines = std::move(joined.lines);
+        *FileList = std::move(joined.fileList);
+        RowOrigins = std::move(joined.rows);
+        MultiFile = joined.multiFile;
 
-    RunAnalysis(*SourceLines);
+        RunAnalysis(*SourceLines);
+    } catch (...) {
+        // As after a failed Load: no summary of an earlier run over the
+        // emptied views.
+        SetStatusText(std::string());
+        throw;
+    }
 }

@@ -8,6 +8,7 @@
 
 #include "Dialogs.h"
 #include "Listing.h"
+#include "ListingFile.h"
 #include "ListingText.h"
 #include "ListingView.h"
 #include "MatchListModel.h"
@@ -67,11 +68,33 @@ void TForm1::LoadButtonClick() {
     CloseSplit();
     MultiFile = false;
     MultiFileRun = false;
+    try {
+        ReadSingleListing(State.FileName);
+        RunAnalysis(*SourceLines);
+    } catch (...) {
+        // The summary of the previous run must not stand over what is on
+        // view now.
+        SetStatusText(std::string());
+        throw;
+    }
+}
+
+void TForm1::ReadSingleListing(const std::string& path) {
     if (!SourceLines) {
         SourceLines.emplace();
     }
-    SourceLines->LoadFromFile(State.FileName);
-    RunAnalysis(*SourceLines);
+    SourceLines->Clear();
+    RowOrigins.clear();
+    ListingFile file = ReadListingFile(path);
+    *SourceLines = std::move(file.lines);
+    RowOrigins = std::move(file.rows);
+}
+
+bool TForm1::TranslationCameOutEmpty(const twinscope::StringList& listing, int textColumn) const {
+    // A head that gives no line number (a listing numbered from 0000)
+    // translates nothing too, but that is no empty translation: the detector
+    // then simply holds no lines, and the status text is the usual one.
+    return !State.Detector->HasLines() && DupDetector::HeadLineNoWidth(listing, textColumn) > 0;
 }
 
 void TForm1::RunAnalysis(twinscope::StringList& listing) {
@@ -102,10 +125,11 @@ void TForm1::RunAnalysis(twinscope::StringList& listing) {
 
     State.Detector->BuildTranList(textColumn, listing);
     // A listing of nothing but comments leaves no lines to compare; the run
-    // still completes, with an empty match list and a status text that says so.
-    const bool nothingToCompare = !State.Detector->HasLines();
+    // still completes, with an empty match list and a status text that says
+    // so.
+    const bool nothingToCompare = TranslationCameOutEmpty(listing, textColumn);
     State.DetectorRanEmpty = nothingToCompare;
-    if (!nothingToCompare) {
+    if (State.Detector->HasLines()) {
         State.Detector->BuildMatchIndicators();
     }
     ShowMatchList();

@@ -19,6 +19,10 @@
 
 #include "ListingRows.h"
 #include "ListingView.h"
+#include "MatchListModel.h"
+#include "MultiFile.h"
+#include "Pane.h"
+#include "Report.h"
 #include "SplitLayout.h"
 #include "Text.h"
 #include "Unit1.h"
@@ -79,6 +83,8 @@ protected:
 }  // namespace
 
 void TForm1::ConnectViewHandlers() {
+    MatchList->SetToolTipSource([this](int row) { return MatchToolTip(row); });
+
     auto* watcher = new MatchClickWatcher(DupListBox);
     DupListBox->viewport()->installEventFilter(watcher);
     // The selection, not the current line: a list that gets the focus by the
@@ -141,6 +147,9 @@ void TForm1::ShowSplit(bool vertical, const SplitPanes& panes) {
     SplitHorizButton->setEnabled(vertical);
     ActionSplitHorizontal->setEnabled(vertical);
     PlaceScrollBar();
+    // The refilled panes lost their colouring; the match line that is still
+    // highlighted shows its copies again, as when it was selected.
+    DupListBoxClick();
 }
 
 void TForm1::PlaceScrollBar() {
@@ -253,4 +262,48 @@ void TForm1::ColourBlock(ListingView* pane, const std::string& firstLineNo,
     pane->ColourRange(selection.start, selection.length, kBlockColour);
     pane->PlaceCaret(selection.start);
     pane->ScrollRows(*r0 - top - 4);
+}
+
+QString TForm1::MatchToolTip(int row) const {
+    const std::string& line = MatchLines()[static_cast<std::size_t>(row)];
+    // Numbers padded beyond reading show abbreviated, as in the list.
+    QString tip = MatchListModel::DisplayText(line);
+    if (!State.Detector || !State.Detector->HasLines() || !SourceLines ||
+        RowOrigins.size() != static_cast<std::size_t>(SourceLines->Count())) {
+        return tip;
+    }
+    auto fileName = [this](int file) {
+        if (MultiFileRun) {
+            return FileList && file >= 0 && file < FileList->Count() ? FileList->Get(file)
+                                                                     : std::string();
+        }
+        return State.FileName;
+    };
+    // "a.c:120–131", or "a.c:120–b.c:3" for a copy that runs into the next file.
+    auto place = [&](const std::string& startField, int length) -> std::optional<QString> {
+        const auto first = LineNumberValue(startField);
+        const auto last = LineNumberValue(State.Detector->RunEndLineNo(length, startField));
+        if (!first || !last) {
+            return std::nullopt;
+        }
+        const auto r0 = RowOfLineNumber(*SourceLines, *first);
+        const auto r1 = RowOfLineNumber(*SourceLines, *last);
+        const auto span = r0 && r1 ? FileSpanOfRows(RowOrigins, *r0, *r1) : std::nullopt;
+        if (!span) {
+            return std::nullopt;
+        }
+        QString text = QString::fromLocal8Bit(fileName(span->file)) + ":" +
+                       QString::number(span->firstLine) + QChar(0x2013);
+        if (span->lastFile != span->file) {
+            text += QString::fromLocal8Bit(fileName(span->lastFile)) + ":";
+        }
+        return text + QString::number(span->lastLine);
+    };
+    const MatchLineParts parts = ParseMatchLine(line);
+    const auto place1 = place(parts.first, parts.length);
+    const auto place2 = place(parts.second, parts.length);
+    if (place1 && place2) {
+        tip += "\n" + *place1 + " " + QChar(0x2194) + " " + *place2;
+    }
+    return tip;
 }

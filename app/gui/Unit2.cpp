@@ -74,6 +74,7 @@ TForm2::TForm2(QWidget* owner, twinscope::StringList& result, TForm2Services ser
 
     FilesRE = new QPlainTextEdit(this);
     FilesRE->setObjectName("FilesRE");
+    FilesRE->setAccessibleName("File names");
     FilesRE->setGeometry(8, 8, 425, 249);
     FilesRE->setLineWrapMode(QPlainTextEdit::NoWrap);
     FilesRE->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -102,7 +102,17 @@ CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd, cons
     } else {
         posix_spawn_file_actions_adddup2(&actions, errFd, STDERR_FILENO);
     }
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Standard input comes from a file, so that the child never waits on a
+    // pipe that this process has not written yet.
+    char inName[] = "/tmp/ts-cli-in-XXXXXX";
+    if (setup.stdinBytes) {
+        const int inFd = ::mkstemp(inName);
+        ::close(inFd);
+        std::ofstream(inName, std::ios::binary) << *setup.stdinBytes;
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inName, O_RDONLY, 0);
+    } else {
+        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
     posix_spawn_file_actions_addchdir_np(&actions, cwd.c_str());
 
     CliResult result;
@@ -139,6 +149,8 @@ CliResult RunCli(const std::vector<std::string>& args, const fs::path& cwd, cons
     }
     ::unlink(outName);
     ::unlink(errName);
+    if (setup.stdinBytes)
+        ::unlink(inName);
     return result;
 }
 

@@ -3,6 +3,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -36,8 +37,9 @@ private:
 struct RunSetup {
     std::map<std::string, std::string> env;
     std::string program = TWINSCOPE_CLI_PATH;
-    std::string stdoutPath;         // a file to open as stdout instead of a capture
-    bool stderrIsTerminal = false;  // stderr on a pseudo-terminal (read back as err)
+    std::string stdoutPath;                 // a file to open as stdout instead of a capture
+    bool stderrIsTerminal = false;          // stderr on a pseudo-terminal (read back as err)
+    std::optional<std::string> stdinBytes;  // standard input; /dev/null when absent
 };
 CliResult RunCli(const std::vector<std::string>& args, const std::filesystem::path& cwd,
                  const RunSetup& setup);

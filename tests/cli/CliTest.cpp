@@ -9,6 +9,7 @@
 #include <regex>
 
 #include "CliRunner.h"
+#include "Clones.h"
 
 namespace twinscope::clitest {
 namespace {
@@ -22,8 +23,8 @@ const char* const kThreeLines = "int a;\nint b;\nint c;\n";
 
 // "Processed N lines in T" with the window's time text, nothing else.
 void ExpectSummary(const std::string& err, int lines) {
-    EXPECT_TRUE(std::regex_match(
-        err, std::regex("Processed " + std::to_string(lines) + " lines in [0-9]+ milliseconds\n")))
+    EXPECT_TRUE(std::regex_match(err, std::regex("Processed " + std::to_string(lines) +
+                                                 " lines in [0-9]+ milliseconds(: [^\n]*)?\n")))
         << err;
 }
 
@@ -38,17 +39,17 @@ protected:
 
 TEST_F(Cli, SingleFileListsTheMatchLines) {
     dir.Write("a.c", kDup4);
-    CliResult r = Run({"-t", "4", "a.c"});
+    CliResult r = Run({"--format", "matches", "-t", "4", "a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, kDup4Match);
     ExpectSummary(r.err, 9);
 
     // The threshold bounds what is listed; --fail-on-duplicates turns a
     // listed duplicate into status 1 and nothing else.
-    r = Run({"--threshold=5", "--fail-on-duplicates", "a.c"});
+    r = Run({"--format", "matches", "--threshold=5", "--fail-on-duplicates", "a.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    r = Run({"a.c", "-t4", "--fail-on-duplicates", "--quiet"});
+    r = Run({"--format", "matches", "a.c", "-t4", "--fail-on-duplicates", "--quiet"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, kDup4Match);
     EXPECT_EQ(r.err, "");
@@ -105,31 +106,47 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     dir.Write("a.c", kThreeLines);
     dir.Write("e.c", "\n  \n");  // contributes nothing
     dir.Write("b.c", "\nint a;\n\nint b;\nint c;\n");
-    const CliResult r = Run({"-q", "-t", "3", "--report", "r.txt", "a.c", "e.c", "b.c"});
+    const CliResult r =
+        Run({"--format", "matches", "-q", "-t", "3", "--report", "r.txt", "a.c", "e.c", "b.c"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "Matched 3 executable lines starting at 2 and 6\n");
     EXPECT_EQ(dir.Read("r.txt"), "3 executable lines from a.c and b.c\r\n");
 
-    const CliResult json = Run({"-t", "3", "--format", "json", "a.c", "e.c", "b.c"});
+    const CliResult json =
+        Run({"--lang", "none", "-t", "3", "--format", "json", "a.c", "e.c", "b.c"});
     EXPECT_EQ(json.status, 0);
-    EXPECT_EQ(json.out,
-              "{\n"
-              "  \"inputs\": [\"a.c\", \"e.c\", \"b.c\"],\n"
-              "  \"files\": [\n    \"a.c\",\n    \"e.c\",\n    \"b.c\"\n  ],\n"
-              "  \"multiFile\": true,\n"
-              "  \"threshold\": 3,\n"
-              "  \"counts\": {\"files\": 3, \"lines\": 8, \"executableLines\": 8, "
-              "\"duplicates\": 1},\n"
-              "  \"duplicates\": [\n"
-              "    {\"length\": 3, \"match\": \"Matched 3 executable lines starting at 2 and 6\", "
-              "\"copies\": [\n"
-              "      {\"file\": \"a.c\", \"first\": 2, \"last\": 4, \"fileFirst\": 1, "
-              "\"lastFile\": \"a.c\", \"fileLast\": 3},\n"
-              "      {\"file\": \"b.c\", \"first\": 6, \"last\": 8, \"fileFirst\": 2, "
-              "\"lastFile\": \"b.c\", \"fileLast\": 5}\n"
-              "    ]}\n"
-              "  ]\n"
-              "}\n");
+    // The hash of the three compared lines, each with its line feed.
+    const std::string fingerprint = FingerprintHex(TextFingerprint("int a;\nint b;\nint c;\n"));
+    EXPECT_EQ(
+        json.out,
+        "{\n"
+        "  \"inputs\": [\"a.c\", \"e.c\", \"b.c\"],\n"
+        "  \"files\": [\n    \"a.c\",\n    \"e.c\",\n    \"b.c\"\n  ],\n"
+        "  \"fileRules\": [\"none\", \"none\", \"none\"],\n"
+        "  \"multiFile\": true,\n"
+        "  \"threshold\": 3,\n"
+        "  \"counts\": {\"files\": 3, \"lines\": 8, \"executableLines\": 8, "
+        "\"duplicates\": 1},\n"
+        "  \"duplicates\": [\n"
+        "    {\"length\": 3, \"match\": \"Matched 3 executable lines starting at 2 and 6\", "
+        "\"copies\": [\n"
+        "      {\"file\": \"a.c\", \"first\": 2, \"last\": 4, \"fileFirst\": 1, "
+        "\"lastFile\": \"a.c\", \"fileLast\": 3},\n"
+        "      {\"file\": \"b.c\", \"first\": 6, \"last\": 8, \"fileFirst\": 2, "
+        "\"lastFile\": \"b.c\", \"fileLast\": 5}\n"
+        "    ]}\n"
+        "  ],\n"
+        "  \"summary\": {\"files\": 3, \"lines\": 8, \"executableLines\": 8, "
+        "\"duplicatedLines\": 6, \"duplicatedPercent\": 75.00, \"classes\": 1},\n"
+        "  \"classes\": [\n"
+        "    {\"fingerprint\": \"" +
+            fingerprint +
+            "\", \"length\": 3, \"copies\": [\n"
+            "      {\"file\": \"a.c\", \"startLine\": 1, \"endLine\": 3, \"overlaps\": false},\n"
+            "      {\"file\": \"b.c\", \"startLine\": 2, \"endLine\": 5, \"overlaps\": false}\n"
+            "    ]}\n"
+            "  ]\n"
+            "}\n");
     ExpectSummary(json.err, 8);
 }
 
@@ -157,7 +174,8 @@ TEST_F(Cli, ReportFindsFilesByLineNumberWhenTheStepIsNotOne) {
     const char* const indented = "    x = 1;\n    y = 2;\nz = 3;\n";
     dir.Write("a.c", indented);
     dir.Write("b.c", indented);
-    const CliResult r = Run({"-q", "-t", "3", "--report", "r.txt", "a.c", "b.c"});
+    const CliResult r =
+        Run({"--format", "matches", "-q", "-t", "3", "--report", "r.txt", "a.c", "b.c"});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, "Matched 3 executable lines starting at 2 and 6\n");
     EXPECT_EQ(dir.Read("r.txt"), "3 executable lines from a.c and b.c\r\n");
@@ -166,7 +184,7 @@ TEST_F(Cli, ReportFindsFilesByLineNumberWhenTheStepIsNotOne) {
 TEST_F(Cli, ADirectoryWithOneContributingFileUsesTheSingleFileForm) {
     dir.Write("d/a.c", kDup4);
     dir.Write("d/blank.h", "\n\n");
-    const CliResult r = Run({"-q", "-t", "4", "--report", "r.txt", "d"});
+    const CliResult r = Run({"--format", "matches", "-q", "-t", "4", "--report", "r.txt", "d"});
     EXPECT_EQ(r.status, 0) << r.err;
     // Ten joined lines: numbers 01 to 10.
     EXPECT_EQ(r.out, "Matched 4 executable lines starting at 02 and 07\n");
@@ -259,20 +277,20 @@ TEST_F(Cli, SettingsFileInEachMode) {
     };
 
     // Nothing anywhere: threshold 5.
-    EXPECT_EQ(run({"-q", "a.c"}, copy).out, "");
+    EXPECT_EQ(run({"--format", "matches", "-q", "a.c"}, copy).out, "");
     // Beside the program, under the window program's name.
     dir.Write("bin/twinscope.ini", "[CONFIG]\nMINLINES=4\n");
-    EXPECT_EQ(run({"-q", "a.c"}, copy).out, kDup4Match);
-    EXPECT_EQ(run({"-q", "--no-settings", "a.c"}, copy).out, "");
-    EXPECT_EQ(run({"-q", "-t", "5", "a.c"}, copy).out, "");  // -t wins
+    EXPECT_EQ(run({"--format", "matches", "-q", "a.c"}, copy).out, kDup4Match);
+    EXPECT_EQ(run({"--format", "matches", "-q", "--no-settings", "a.c"}, copy).out, "");
+    EXPECT_EQ(run({"--format", "matches", "-q", "-t", "5", "a.c"}, copy).out, "");  // -t wins
     fs::remove(bin + "/twinscope.ini");
     // The user's config folder.
     dir.Write("xdg/twinscope/twinscope.ini", "[config]\nminlines=4\n");
-    EXPECT_EQ(run({"-q", "a.c"}, copy).out, kDup4Match);
-    EXPECT_EQ(run({"-q", "--no-settings", "a.c"}, copy).out, "");
+    EXPECT_EQ(run({"--format", "matches", "-q", "a.c"}, copy).out, kDup4Match);
+    EXPECT_EQ(run({"--format", "matches", "-q", "--no-settings", "a.c"}, copy).out, "");
     // A named file replaces both; MINLINES below 2 means 5.
     dir.Write("one.ini", "[CONFIG]\nMINLINES=1\n");
-    EXPECT_EQ(run({"-q", "--settings", "one.ini", "a.c"}, copy).out, "");
+    EXPECT_EQ(run({"--format", "matches", "-q", "--settings", "one.ini", "a.c"}, copy).out, "");
 
     // The rule lists reach the detector: the copies differ only in comments.
     dir.Write("c.c",
@@ -280,8 +298,9 @@ TEST_F(Cli, SettingsFileInEachMode) {
               "int d;\n");
     dir.Write("rules.ini",
               "[CONFIG]\nMINLINES=4\n[BlockComment]\nC=/* */\n[AppendedComment]\nCPP=//\n");
-    EXPECT_EQ(run({"-q", "--settings", "rules.ini", "c.c"}, copy).out, kDup4Match);
-    EXPECT_EQ(run({"-q", "--no-settings", "-t", "4", "c.c"}, copy).out, "");
+    EXPECT_EQ(run({"--format", "matches", "-q", "--settings", "rules.ini", "c.c"}, copy).out,
+              kDup4Match);
+    EXPECT_EQ(run({"--format", "matches", "-q", "--lang", "none", "-t", "4", "c.c"}, copy).out, "");
 
     const CliResult missing = run({"--settings", "nope.ini", "a.c"}, copy);
     EXPECT_EQ(missing.status, 2);
@@ -300,6 +319,9 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
     dir.Write("empty/readme", "x\n");
     dir.Write("blank.c", "\n\n");
     dir.Write("indented.c", "    x = 1;\ny = 2;\n");
+    dir.Write("prog.c", std::string("\x7f"
+                                    "ELF\x02\x01\x01\0\0\0int a;\nint b;\n",
+                                    23));
     struct Case {
         std::vector<std::string> args;
         std::string err;
@@ -310,8 +332,11 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"-t", "3x", "a.c"}, "bad threshold '3x': expected a whole number of 2 or more"},
         {{"-t", "99999999999", "a.c"},
          "bad threshold '99999999999': expected a whole number of 2 or more"},
+        {{"-t", "00000000002", "missing.c"}, "cannot open 'missing.c': No such file or directory"},
         {{"a.c", "--threshold"}, "option '--threshold' needs a value"},
-        {{"--format", "xml", "a.c"}, "bad value 'xml' for --format: expected text, matches, json, sarif, github or codeclimate"},
+        {{"--format", "xml", "a.c"},
+         "bad value 'xml' for --format: expected text, matches, json, sarif, github or "
+         "codeclimate"},
         {{"--quiet=yes", "a.c"}, "option '--quiet' takes no value"},
         {{"--settings", "x.ini", "--no-settings", "a.c"},
          "options '--settings' and '--no-settings' exclude each other"},
@@ -319,6 +344,8 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"missing.c"}, "cannot open 'missing.c': No such file or directory"},
         {{"a.c", "missing.c"}, "cannot open 'missing.c': No such file or directory"},
         {{"one.c"}, "'one.c': fewer than two non-blank lines, nothing to compare"},
+        {{"prog.c"},
+         "Cannot analyse prog.c: the file looks binary (a zero byte among its first 8192 bytes)"},
         {{"blank.c", "blank.c"}, "the 2 files: fewer than two non-blank lines, nothing to compare"},
         {{"big.c"}, "'big.c' line 1: the line number 12345678901 does not fit in 32 bits"},
         {{"step.c"}, "'step.c': the line numbers step by 20; only steps of 1 to 10 are analysed"},
@@ -354,7 +381,9 @@ TEST_F(Cli, ControlBytesInNamesAndFieldsKeepAnErrorOnOneLine) {
     } cases[] = {
         {{"no\nsuch\r.c"}, "cannot open 'no\\nsuch\\r.c': No such file or directory"},
         {{"-t", "3\n4", "a.c"}, "bad threshold '3\\n4': expected a whole number of 2 or more"},
-        {{"--format", "\x7f"}, "bad value '\\x7f' for --format: expected text, matches, json, sarif, github or codeclimate"},
+        {{"--format", "\x7f"},
+         "bad value '\\x7f' for --format: expected text, matches, json, sarif, github or "
+         "codeclimate"},
         {{"tab\tdir"}, "no matching files in directory 'tab\\tdir'"},
         {{"odd\x1b[2Jname\xff.c"},
          "'odd\\x1b[2Jname\xff.c': cannot read the line numbers of the first two lines ('1' and "
@@ -371,7 +400,7 @@ TEST_F(Cli, ControlBytesInNamesAndFieldsKeepAnErrorOnOneLine) {
 TEST_F(Cli, AnEmptyTranslatedListIsNotAnError) {
     dir.Write("c.c", "/* all\n   comment */\n");
     dir.Write("rules.ini", "[BlockComment]\nC=/* */\n");
-    for (const char* format : {"text", "json"}) {
+    for (const char* format : {"matches", "json"}) {
         const CliResult r = Run({"--settings", "rules.ini", "--format", format, "--report", "r.txt",
                                  "--fail-on-duplicates", "c.c"});
         EXPECT_EQ(r.status, 0);
@@ -380,7 +409,7 @@ TEST_F(Cli, AnEmptyTranslatedListIsNotAnError) {
                   "duplicates listed\n");
         ExpectSummary(r.err.substr(r.err.find('\n') + 1), 2);
         EXPECT_EQ(dir.Read("r.txt"), "");
-        if (std::string(format) == "text") {
+        if (std::string(format) == "matches") {
             EXPECT_EQ(r.out, "");
         }
     }

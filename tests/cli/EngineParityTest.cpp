@@ -26,7 +26,7 @@ std::string EngineLines(StringList listing, int threshold, const StringList* blo
     return text;
 }
 
-TEST(EngineParity, TextOutputEqualsTheEnginesMatchList) {
+TEST(EngineParity, MatchesOutputEqualsTheEnginesMatchList) {
     ScratchDir dir;
     const std::string example = std::string(TWINSCOPE_SOURCE_DIR) + "/resources/examples/example.c";
     // A second file: the example with its comments changed and lines moved,
@@ -47,12 +47,13 @@ TEST(EngineParity, TextOutputEqualsTheEnginesMatchList) {
         for (bool rules : {false, true}) {
             const std::vector<std::string> settings =
                 rules ? std::vector<std::string>{"--settings", "rules.ini"}
-                      : std::vector<std::string>{"--no-settings"};
+                      : std::vector<std::string>{"--lang", "none"};
             const StringList* b = rules ? &block : nullptr;
             const StringList* a = rules ? &appended : nullptr;
 
             std::vector<std::string> args = settings;
-            args.insert(args.end(), {"-q", "-t", std::to_string(threshold), example});
+            args.insert(args.end(),
+                        {"--format", "matches", "-q", "-t", std::to_string(threshold), example});
             StringList single;
             single.LoadFromFile(example);
             const std::string expected = EngineLines(single, threshold, b, a);

@@ -75,6 +75,13 @@ INSTANTIATE_TEST_SUITE_P(
                {"C     COMPUTE THE SUM", "      PROGRAM SUM", "* another comment",
                 "c     lower-case comment", "      X = 1.0 ! remark", "      END"},
                {"2 PROGRAM SUM", "5 X = 1.0", "6 END"}},
+        // Free form: column 1 is no comment column, so statements beginning
+        // with C stay.
+        Sample{"fortran-free.ini",
+               {"program demo", "  ! a comment", "call report(x) ! remark", "character(len=8) :: c",
+                "end program demo"},
+               {"1 program demo", "3 call report(x)", "4 character(len=8) :: c",
+                "5 end program demo"}},
         // Sequence numbers in columns 1 to 6 become the line numbers, and the
         // indicator column is then the first column of the text.
         Sample{"cobol.ini",
@@ -121,8 +128,8 @@ TEST(ExampleSettingsFiles, ReadAsTheRulesTheyDescribe) {
 }
 
 TEST(ExampleSettingsFiles, EveryFileIsSampledAndSaysWhatItIsFor) {
-    std::set<std::string> sampled{"c-like.ini",  "hash-comment.ini", "sql.ini",    "pascal.ini",
-                                  "fortran.ini", "cobol.ini",        "natural.ini"};
+    std::set<std::string> sampled{"c-like.ini",  "hash-comment.ini", "sql.ini",   "pascal.ini",
+                                  "fortran.ini", "fortran-free.ini", "cobol.ini", "natural.ini"};
     std::set<std::string> present;
     for (const auto& entry : std::filesystem::directory_iterator(std::string(TWINSCOPE_SOURCE_DIR) +
                                                                  "/resources/settings")) {

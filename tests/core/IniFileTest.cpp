@@ -47,7 +47,10 @@ const ValueCase kValueCases[] = {
     {"BlanksAroundNameAndValue", "[A]\n \t k \t= \t v w \t\n", "A", "k", "v w"},
     {"BlanksInsideBrackets", "[ CONFIG ]\nk=v\n", "config", "k", "v"},
     {"TextAfterBracketIgnored", "[A] ; note\nk=v\n", "A", "k", "v"},
-    {"MissingBracketTakesRest", "[A\nk=v\n", "A", "k", "v"},
+    {"MissingBracketOpensNothing", "[A\nk=v\n", "A", "k", "<default>"},
+    {"MissingBracketKeepsSection", "[B]\n[A\nk=v\n", "B", "k", "v"},
+    {"MissingBracketIsKeyLine", "[B]\n[x=1\n", "B", "[x", "1"},
+    {"BracketAfterEqualsIsHeader", "[x=1]\nk=v\n", "x=1", "k", "v"},
     {"InnerTabKept", "[W]\nHash=#\t1\n", "W", "Hash", "#\t1"},
     {"HashValue", "[W]\nHash=#\n", "W", "Hash", "#"},
     {"SemicolonInValue", "[A]\nk=a ; b\n", "A", "k", "a ; b"},
@@ -64,7 +67,8 @@ const ValueCase kValueCases[] = {
     {"CrLfLineEnds", "[A]\r\nk=v\r\nj=w\r\n", "A", "j", "w"},
     {"LoneCrLineEnds", "[A]\rk=v\r", "A", "k", "v"},
     {"Utf8BomDropped", "\xEF\xBB\xBF[A]\nk=v\n", "A", "k", "v"},
-    {"LaterValueWins", "[A]\nk=1\nK=2\n", "A", "k", "2"},
+    {"FirstValueWins", "[A]\nk=1\nK=2\n", "A", "k", "1"},
+    {"FirstEmptyValueWins", "[A]\nk=\nk=2\n", "A", "k", ""},
     {"RepeatedSectionIgnored", "[A]\nk=1\n[a]\nk=2\nj=3\n", "A", "k", "1"},
     {"RepeatedSectionKeysIgnored", "[A]\nk=1\n[a]\nj=3\n", "A", "j", "<default>"},
     {"SemicolonComment", "[A]\n;k=1\n", "A", ";k", "<default>"},
@@ -89,7 +93,7 @@ TEST(IniFileTest, SectionsAndKeysInFileOrder) {
         "[Zeta]\n"
         "b=1\n"
         "a=2\n"
-        "B=3\n"  // again: keeps the first place
+        "B=3\n"  // again: passed over
         "[alpha]\n"
         "[ZETA]\n"  // again: passed over with its keys
         "c=4\n"
@@ -99,7 +103,7 @@ TEST(IniFileTest, SectionsAndKeysInFileOrder) {
         "=novalue\n");
     EXPECT_EQ(ini.SectionNames(), (Names{"Zeta", "alpha", "Mid"}));
     EXPECT_EQ(ini.KeyNames("zeta"), (Names{"b", "a"}));
-    EXPECT_EQ(ini.ReadString("zeta", "b", ""), "3");
+    EXPECT_EQ(ini.ReadString("zeta", "b", ""), "1");
     EXPECT_EQ(ini.KeyNames("ALPHA"), Names{});
     EXPECT_EQ(ini.KeyNames("mid"), Names{"x"});
     EXPECT_EQ(ini.KeyNames("none"), Names{});
@@ -160,8 +164,11 @@ TEST(IniFileTest, GarbageNeverFailsAndStaysFast) {
     // One section with a great many keys: reading every one of them by name
     // must not take quadratic time.
     std::string many = "[BlockComment]\n";
-    for (int i = 0; i < 200'000; ++i)
-        many += "k" + std::to_string(i) + "=v\n";
+    for (int i = 0; i < 200'000; ++i) {
+        many += 'k';  // not "k" + ...: that trips GCC 12's -Wrestrict at -O3
+        many += std::to_string(i);
+        many += "=v\n";
+    }
     const IniFile big = Parsed(many);
     const auto names = big.KeyNames("blockcomment");
     ASSERT_EQ(names.size(), 200'000u);

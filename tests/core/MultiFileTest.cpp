@@ -1,6 +1,7 @@
 #include "MultiFile.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -95,6 +96,19 @@ TEST_F(JoinFilesTest, ReportsProgressAndFailsOnAMissingFile) {
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 2}, {1, 2}}));
 }
 
+// A FIFO fed by a program would be read forever; it is refused unread.
+TEST_F(JoinFilesTest, RefusesAFifo) {
+    const std::string a = Write("a.c", "p\nq\n");
+    const std::string fifo = (dir_ / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    try {
+        JoinFiles({a, fifo}, false);
+        FAIL() << "no error";
+    } catch (const LoadError& e) {
+        EXPECT_EQ(std::string(e.what()), "Cannot open " + fifo + ": not a regular file");
+    }
+}
+
 TEST(AppendNonBlankLines, CutsLikeTheStringListAndCountsPhysicalLines) {
     struct Case {
         std::string bytes;
@@ -130,6 +144,26 @@ TEST(AppendNonBlankLines, CutsLikeTheStringListAndCountsPhysicalLines) {
             }
         }
         EXPECT_EQ(LinesOf(lines), expected) << c.bytes;
+    }
+}
+
+TEST(FileSpanOfRowsTest, HeaderRowsAtTheEndsBelongToNoFile) {
+    // Header of file 0, its lines 1 and 3, header of file 1, its line 2.
+    const std::vector<RowOrigin> rows = {{0, 0}, {0, 1}, {0, 3}, {1, 0}, {1, 2}};
+    struct Case {
+        int first;
+        int last;
+        std::optional<FileSpan> span;
+    };
+    const Case cases[] = {
+        {1, 2, FileSpan{0, 1, 0, 3}}, {0, 2, FileSpan{0, 1, 0, 3}},  // from the header on
+        {1, 3, FileSpan{0, 1, 0, 3}},                                // up to the next header
+        {2, 4, FileSpan{0, 3, 1, 2}},                                // across a header
+        {0, 0, FileSpan{0, 0, 0, 0}},                                // the header alone
+        {4, 5, std::nullopt},         {-1, 1, std::nullopt},        {2, 1, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(FileSpanOfRows(rows, c.first, c.last), c.span) << c.first << ".." << c.last;
     }
 }
 

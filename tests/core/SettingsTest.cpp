@@ -106,6 +106,7 @@ TEST(ReadSettingsTest, RuleSectionsInKeyOrderFirstMatchingSectionOnly) {
         "[blockcomment]\n"
         "z={ }\n"
         "a=(* *)\n"
+        "Z=<* *>\n"  // the same key again: passed over
         "[APPENDEDCOMMENT]\n"
         "[BLOCKCOMMENT]\n"
         "late=<!-- -->\n"
@@ -200,7 +201,8 @@ TEST_F(SettingsFileTest, UnreadableOrGarbageFilesFallBackToDefaults) {
         dir_.string(),
         Write("garbage.ini", garbage),
         Write("empty.ini", ""),
-        Write("bad.ini", "[CONFIG\nMINLINES\n=5\n[Language]]\nNATURAL==Y\n"),
+        // "[CONFIG" opens no section; the first NATURAL is the one read.
+        Write("bad.ini", "[CONFIG\nMINLINES=5\nMINLINES\n=5\n[Language]]\nNATURAL==Y\nNATURAL=Y\n"),
     };
     for (const auto& path : paths) {
         StartupSettings s;
@@ -254,13 +256,20 @@ TEST(SettingsPathTest, BesideTheProgramInBothForms) {
         const char* want;
     } cases[] = {
         {"C:\\Tools\\Dup.exe", true, "C:\\TOOLS\\DUP.INI"},
-        {"/opt/Tools.EXE.d/bin/dup.exe", true, "/OPT/TOOLS.INI.D/BIN/DUP.EXE"},
+        {"/opt/Tools.EXE.d/bin/dup.exe", true, "/OPT/TOOLS.EXE.D/BIN/DUP.INI"},
+        {"/opt/tools.EXEC/bin/twinscope", true, "/OPT/TOOLS.EXEC/BIN/TWINSCOPE.INI"},
+        {"C:\\Tools.exe\\Dup", true, "C:\\TOOLS.EXE\\DUP.INI"},
         {"/usr/bin/twinscope", true, "/USR/BIN/TWINSCOPE.INI"},
         {"/opt/\xE9t\xE9/dup.exe", true, "/OPT/\xE9T\xE9/DUP.INI"},
-        {"/opt/tools.exe.d/bin/Dup.exe", false, "/opt/tools.ini.d/bin/Dup.exe"},
+        {"/opt/tools.exe.d/bin/Dup.exe", false, "/opt/tools.exe.d/bin/Dup.ini"},
+        {"/opt/tools.EXEC/bin/twinscope", false, "/opt/tools.EXEC/bin/twinscope.ini"},
+        {"/opt/dup.exe/twinscope", false, "/opt/dup.exe/twinscope.ini"},
         {"/opt/Dup.ExE", false, "/opt/Dup.ini"},
         {"/opt/dup.exe", false, "/opt/dup.ini"},
-        {"/opt/dup.exex", false, "/opt/dup.inix"},
+        {"/opt/.exe", false, "/opt/.ini"},
+        {"exe", false, "exe.ini"},
+        {"/opt/dup.exex", false, "/opt/dup.exex.ini"},
+        {"/opt/dup.exe.bak", false, "/opt/dup.exe.bak.ini"},
         {"/usr/bin/twinscope", false, "/usr/bin/twinscope.ini"},
         {"/usr/bin/Twin.ex", false, "/usr/bin/Twin.ex.ini"},
     };

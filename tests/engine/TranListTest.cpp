@@ -102,6 +102,7 @@ TEST(TranList, HeadOfTwoWords) {
     EXPECT_EQ(Entries(code), (std::vector<std::string>{"1 10 MOVE A TO B", "2 20 MOVE A TO B",
                                                        "3 30 ADD 1 TO C"}));
     EXPECT_EQ(code.LineNoWidth, 1);
+    EXPECT_EQ(DupDetector::HeadLineNoWidth(listing, 6), 1);
     EXPECT_EQ(code.TextStart, 3);
     // The older numbers take part in the comparison: no two lines are equal.
     EXPECT_EQ(code.LineClass, (std::vector<int>{0, 1, 2}));
@@ -131,6 +132,8 @@ TEST(TranList, HeadThatIsNoNumberTranslatesNothing) {
         for (bool natural : {false, true}) {
             DupDetector d(5, natural, nullptr, nullptr, nullptr);
             StringList listing{c.first, "0001 B"};
+            // Callers can tell this stop from an empty translation beforehand.
+            EXPECT_EQ(DupDetector::HeadLineNoWidth(listing, c.textColumn), 0);
             d.BuildTranList(c.textColumn, listing);
             EXPECT_FALSE(d.HasLines());
             EXPECT_EQ(d.LineCount, 0);
@@ -152,6 +155,7 @@ TEST(TranList, TextColumnBelowTwoTranslatesNothing) {
             EXPECT_FALSE(d.HasLines());
             EXPECT_TRUE(d.TranList.Empty());
             EXPECT_EQ(d.TextColumn, textColumn);
+            EXPECT_EQ(DupDetector::HeadLineNoWidth(listing, textColumn), 0);
         }
     }
 }

@@ -64,4 +64,8 @@ private:
     }
 };
 
+// The dialogs of the test program's Application: they show the errors whose
+// receiver belongs to no main window.
+FakeDialogs& FallbackDialogs();
+
 }  // namespace twinscope::guitest

@@ -20,6 +20,11 @@ int Register(const char* name, TestFactory make) {
     return static_cast<int>(Registry().size());
 }
 
+FakeDialogs& FallbackDialogs() {
+    static FakeDialogs fallback;
+    return fallback;
+}
+
 }  // namespace twinscope::guitest
 
 int main(int argc, char** argv) {
@@ -42,8 +47,7 @@ int main(int argc, char** argv) {
         --argc;
     }
 
-    twinscope::guitest::FakeDialogs fallback;
-    twinscope::Application app(argc, argv, fallback);
+    twinscope::Application app(argc, argv, twinscope::guitest::FallbackDialogs());
     // Tests close windows all the time; that must not end anything.
     app.setQuitOnLastWindowClosed(false);
 

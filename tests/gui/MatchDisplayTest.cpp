@@ -258,29 +258,55 @@ private slots:
         QCOMPARE(RowsColoured(f.SourceRE, kBlue), QList<int>());
     }
 
-    void splitAgainClearsTheColouring() {
+    // Switching the split refills the panes, and the match line that stays
+    // highlighted is shown again at once: only its block is coloured, as
+    // after selecting it, and nothing of the earlier blocks is left.
+    void splitSwitchShowsTheSelectedMatchAgain_data() {
+        QTest::addColumn<bool>("verticalFirst");
+        QTest::newRow("vertical, then horizontal") << true;
+        QTest::newRow("horizontal, then vertical") << false;
+    }
+    void splitSwitchShowsTheSelectedMatchAgain() {
+        QFETCH(bool, verticalFirst);
+        ViewTestWindow w;
+        TForm1& f = *w.form;
+        w.Load(TwoMatchListing());
+        verticalFirst ? f.SplitVertButtonClick() : f.SplitHorizButtonClick();
+        w.Select(w.MatchRow(kMatchA));
+        w.Select(w.MatchRow(kMatchB));
+        const Picture selected = PictureOf(f);
+
+        verticalFirst ? f.SplitHorizButtonClick() : f.SplitVertButtonClick();
+
+        for (const twinscope::ListingView* pane : {f.RE1, f.RE2}) {
+            QCOMPARE(pane->toPlainText(), f.SourceRE->toPlainText());
+        }
+        QCOMPARE(f.RE1->CaretPosition(), selected.sel1.start);
+        QCOMPARE(f.RE2->CaretPosition(), selected.sel2.start);
+        QCOMPARE(RowsWithColourSet(f.RE1), RowRange(99, 105));
+        QCOMPARE(RowsWithColourSet(f.RE2), RowRange(699, 705));
+        QCOMPARE(RowsColoured(f.RE1, kBlue), RowRange(99, 105));
+        QCOMPARE(RowsColoured(f.RE2, kBlue), RowRange(699, 705));
+        QCOMPARE(f.Sel1, selected.sel1);
+        QCOMPARE(f.Sel2, selected.sel2);
+        QCOMPARE(TopRow(f.RE1), 95);
+        QCOMPARE(TopRow(f.RE2), 695);
+        QCOMPARE(f.VScrollBar->value(), f.VScrollBar->maximum() / 2);
+    }
+
+    // With no match line highlighted a split shows the bare listing.
+    void splitWithoutASelectionColoursNothing() {
         ViewTestWindow w;
         TForm1& f = *w.form;
         w.Load(TwoMatchListing());
         f.SplitVertButtonClick();
-        w.Select(w.MatchRow(kMatchA));
-        w.Select(w.MatchRow(kMatchB));
-
-        f.SplitHorizButtonClick();
-
-        // Not even the restored black of the first block is left.
         for (const twinscope::ListingView* pane : {f.RE1, f.RE2}) {
             QCOMPARE(RowsWithColourSet(pane), QList<int>());
-            QCOMPARE(pane->toPlainText(), f.SourceRE->toPlainText());
             QCOMPARE(TopRow(pane), 0);
             QCOMPARE(pane->CaretPosition(), 0);
         }
         QCOMPARE(f.Sel1, PaneSelection{});
         QCOMPARE(f.Sel2, PaneSelection{});
-        // The first selection after it has nothing to restore.
-        w.Select(w.MatchRow(kMatchA));
-        QCOMPARE(RowsColoured(f.RE1, kBlue), RowRange(11, 15));
-        QCOMPARE(RowsWithColourSet(f.RE1), RowRange(11, 15));
     }
 
     // RunEndLineNo answers "" when it finds no start, and no listing row may

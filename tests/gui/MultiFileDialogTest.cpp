@@ -1,6 +1,7 @@
 // The multi-file dialog, driven through its real widgets: drops arrive as
 // synthetic drag-and-drop events carrying file URLs, the open dialog and the
 // message box are replaced by fakes.
+#include <QAccessible>
 #include <QApplication>
 #include <QDir>
 #include <QDragEnterEvent>
@@ -153,6 +154,9 @@ private slots:
         QCOMPARE(files->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(files->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QVERIFY(files->toPlainText().isEmpty());
+        // Screen readers name the box; the buttons by their captions.
+        QCOMPARE(QAccessible::queryAccessibleInterface(files)->text(QAccessible::Name),
+                 QString("File names"));
 
         const struct {
             const char* name;
@@ -169,6 +173,8 @@ private slots:
             QVERIFY2(button, b.name);
             QCOMPARE(button->geometry(), b.bounds);
             QCOMPARE(button->text(), QString(b.caption));
+            QCOMPARE(QAccessible::queryAccessibleInterface(button)->text(QAccessible::Name),
+                     QString(b.caption));
             tabOrder << button;
         }
         // The focus chain, leaving out the text box's own inner widgets.

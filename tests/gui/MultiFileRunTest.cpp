@@ -1,13 +1,20 @@
 // The multi-file run in the window: the names come from the fake dialogs,
 // the command runs through its menu item, as a user would start it.
+#include <sys/stat.h>
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QGuiApplication>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QListView>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
 #include <QTextBlock>
+#include <QToolTip>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,6 +51,16 @@ QStringList ViewLines(const twinscope::ListingView* view) {
         lines.removeLast();
     }
     return lines;
+}
+
+// The tooltip's window while one is shown.
+QWidget* ToolTipWindow() {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (w->inherits("QTipLabel") && w->isVisible()) {
+            return w;
+        }
+    }
+    return nullptr;
 }
 
 void RunMultiFile(FormFixture& f, std::vector<std::string> names) {
@@ -138,6 +155,80 @@ private slots:
                  std::vector<std::string>{"Matched 6 executable lines starting at 01 and 07"});
     }
 
+    // The tooltip of a match line holds its whole text and where both
+    // copies lie in their files (blank lines counted; a header line that
+    // opens a copy belongs to no file's text).
+    void matchToolTipNamesBothPlaces_data() {
+        QTest::addColumn<bool>("sameFileTwice");
+        QTest::newRow("two files") << false;
+        QTest::newRow("one file twice, copies from the headers on") << true;
+    }
+    void matchToolTipNamesBothPlaces() {
+        QFETCH(bool, sameFileTwice);
+        FormFixture f;
+        const std::string a = f.WriteFile(
+            "a.c", sameFileTwice ? Lines(kBlock) : "int a0;\n\nint a1;\n" + Lines(kBlock));
+        const std::string b = f.WriteFile("b.c", "\n\n" + Lines(kBlock) + "int b9;\n");
+        f.Create();
+        f.Activate();
+        RunMultiFile(f, {a, sameFileTwice ? a : b});
+        QVERIFY(f.dialogs.errors.empty());
+        QCOMPARE(f.form->MatchLines().size(), std::size_t(1));
+        const QString line = QString::fromStdString(f.form->MatchLines()[0]);
+        const QString places = sameFileTwice ? QString::fromStdString(a) + ":1\u20135 \u2194 " +
+                                                   QString::fromStdString(a) + ":1\u20135"
+                                             : QString::fromStdString(a) + ":4\u20138 \u2194 " +
+                                                   QString::fromStdString(b) + ":3\u20137";
+        const QAbstractItemModel* model = f.form->DupListBox->model();
+        QCOMPARE(model->data(model->index(0, 0), Qt::ToolTipRole).toString(), line + "\n" + places);
+        // The status bar keeps its own texts.
+        QVERIFY(f.form->StatusText().starts_with("Processed "));
+    }
+
+    // A picture for people to look at (the tooltip's text is checked, the
+    // picture is not): a selected match of a joined listing in the split,
+    // with the tooltip of its line drawn over the window where it shows.
+    void screenshotOfAJoinedMatchWithItsToolTip() {
+        FormFixture f;
+        std::vector<std::string> prefix;
+        for (int i = 0; i < 12; ++i) {
+            prefix.push_back("int setting" + std::to_string(i) + " = " + std::to_string(i) + ";");
+        }
+        const std::string a = f.WriteFile("alpha.c", Lines(prefix) + "\n" + Lines(kBlock));
+        const std::string b = f.WriteFile("beta.c", Lines(kBlock) + "\nint last = 0;\n");
+        f.Create();
+        f.Activate();
+        RunMultiFile(f, {a, b});
+        TForm1& form = *f.form;
+        QCOMPARE(form.MatchLines().size(), std::size_t(1));
+        form.SplitVertButtonClick();
+        form.DupListBox->setCurrentIndex(form.MatchList->index(0));
+        QCoreApplication::processEvents();
+
+        QWidget* viewport = form.DupListBox->viewport();
+        const QPoint at = form.DupListBox->visualRect(form.MatchList->index(0)).center();
+        QHelpEvent help(QEvent::ToolTip, at, viewport->mapToGlobal(at));
+        QCoreApplication::sendEvent(viewport, &help);
+        QWidget* tip = nullptr;
+        QTRY_VERIFY((tip = ToolTipWindow()) != nullptr);
+        const QString text = QToolTip::text();
+        QVERIFY2(text.contains(QString::fromStdString(a) + ":14") &&
+                     text.contains(QString::fromStdString(b) + ":1") &&
+                     text.contains(QChar(0x2194)),
+                 qPrintable(text));
+
+        QPixmap shot = form.grab();
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(tip->pos() - form.mapToGlobal(QPoint(0, 0)), tip->grab());
+        }
+        QToolTip::hideText();
+        QVERIFY(QDir().mkpath(TWINSCOPE_BINARY_DIR "/screenshots"));
+        const QString path = TWINSCOPE_BINARY_DIR "/screenshots/multi-file-tooltip.png";
+        QVERIFY(shot.save(path));
+        qInfo("screenshot: %s", qPrintable(path));
+    }
+
     void cancelKeepsTheEarlierRun() {
         FormFixture f;
         const std::string a = f.WriteFile("a.c", "int x;\n" + Lines(kBlock));
@@ -195,20 +286,38 @@ private slots:
 
     // A file that went away after the dialog checked it: the error is shown,
     // the views stay empty, nothing is analysed and the cursor comes back.
+    // The command ends in the error box with the views and the status text
+    // empty. A FIFO passes the dialog's check (it exists and is no folder)
+    // but is refused before anything reads it.
+    void unreadableFileEndsTheCommand_data() {
+        QTest::addColumn<bool>("fifo");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("missing file") << false << "No such file or directory";
+        QTest::newRow("a FIFO") << true << "not a regular file";
+    }
     void unreadableFileEndsTheCommand() {
+        QFETCH(bool, fifo);
+        QFETCH(QString, reason);
         FormFixture f;
         const std::string a = f.WriteFile("a.c", Lines(kBlock) + "x;\n" + Lines(kBlock));
         f.Create();
         f.Activate();
         RunMultiFile(f, {a});
         QVERIFY(!f.form->MatchLines().empty());
+        QVERIFY(!f.form->StatusText().empty());
 
-        const std::string gone = f.Path("gone.c");
-        RunMultiFile(f, {a, gone});
+        const std::string bad = f.Path("bad.c");
+        if (fifo) {
+            QCOMPARE(::mkfifo(bad.c_str(), 0600), 0);
+        }
+        RunMultiFile(f, {a, bad});
         QCOMPARE(f.dialogs.errors.size(), std::size_t{1});
-        QVERIFY2(f.dialogs.errors[0].find(gone) != std::string::npos, f.dialogs.errors[0].c_str());
+        const QString error = QString::fromStdString(f.dialogs.errors[0]);
+        QVERIFY2(error.contains(QString::fromStdString(bad)) && error.contains(reason),
+                 qPrintable(error));
         QVERIFY(f.form->SourceRE->toPlainText().isEmpty());
         QVERIFY(f.form->MatchLines().empty());
+        QCOMPARE(f.form->StatusText(), std::string());
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
     }
 };

@@ -43,6 +43,8 @@ private slots:
         model.SetFont(QFont("Arial"));
         model.SetLines({line.toStdString()});
         QCOMPARE(model.data(model.index(0)).toString(), shown);
+        // Without a source of its own the tooltip is the shown text.
+        QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), shown);
         QCOMPARE(model.Lines().front(), line.toStdString());
         QCOMPARE(MatchListModel::DisplayText(line.toStdString()), shown);
     }
@@ -69,6 +71,9 @@ private slots:
         const QString shownMatch = f.MatchList->data(f.MatchList->index(0)).toString();
         QVERIFY(shownMatch.size() < 200);
         QVERIFY(f.MatchList->ItemWidth() < 2000);
+        // The tooltip starts with the line as shown, not with every digit.
+        const QString tip = f.MatchList->data(f.MatchList->index(0), Qt::ToolTipRole).toString();
+        QVERIFY2(tip.startsWith(shownMatch) && tip.size() < 1000, qPrintable(tip.left(300)));
 
         f.SplitHorizButtonClick();
         w.Select(0);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "FakeDialogs.h"
@@ -80,7 +81,13 @@ inline std::vector<std::string> DistinctLines(int count) {
     std::vector<std::string> lines;
     lines.reserve(static_cast<std::size_t>(count));
     for (int i = 1; i <= count; ++i) {
-        lines.push_back("v" + std::to_string(i) + " = " + std::to_string(7 * i) + ";");
+        // Appended, not "v" + ...: that trips GCC 12's -Wrestrict at -O3.
+        std::string line = "v";
+        line += std::to_string(i);
+        line += " = ";
+        line += std::to_string(7 * i);
+        line += ';';
+        lines.push_back(std::move(line));
     }
     return lines;
 }

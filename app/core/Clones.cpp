@@ -1,0 +1,135 @@
+#include "Clones.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+
+#include "CloneClasses.h"
+#include "ListingRows.h"
+#include "Text.h"
+
+namespace twinscope {
+
+std::uint64_t TextFingerprint(std::string_view bytes) {
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+
+std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing) {
+    const auto& entries = detector.TranList.Entries();
+    std::vector<int> rows(entries.size(), -1);
+    const auto& lines = listing.Entries();
+    std::size_t row = 0;
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const long long number = LeadingNumberOf(entries[k].text);
+        while (row < lines.size() && LeadingNumberOf(lines[row].text) < number)
+            ++row;
+        if (row < lines.size() && LeadingNumberOf(lines[row].text) == number)
+            rows[k] = static_cast<int>(row);
+    }
+    return rows;
+}
+
+namespace {
+
+// A hash of the compared text of the lines (each followed by a line feed):
+// the same for every copy of the class, on every machine, and blind to line
+// numbers and to comments, which translation has removed.
+std::uint64_t Fingerprint(const DupDetector& d, int first, int length) {
+    XXH3_state_t* state = XXH3_createState();
+    XXH3_64bits_reset(state);
+    for (int k = first; k < first + length; ++k) {
+        const std::string_view text = CopyFromView(d.TranList.Get(k), d.TextStart);
+        XXH3_64bits_update(state, text.data(), text.size());
+        XXH3_64bits_update(state, "\n", 1);
+    }
+    const std::uint64_t hash = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+    return hash;
+}
+
+// Where a copy lies in the files. A header line belongs to no file's text: a
+// copy that begins on one begins, in the files, on the line after it; one
+// that ends on one ends on the line before it.
+ClonePlace PlaceOf(const CloneInput& in, int first, int length) {
+    ClonePlace place;
+    place.firstEntry = first;
+    const DupDetector& d = *in.detector;
+    place.firstLineNo = LeadingNumberOf(d.TranList.Get(first));
+    place.lastLineNo = LeadingNumberOf(d.TranList.Get(first + length - 1));
+    const std::vector<RowOrigin>& rows = *in.rows;
+    int from = (*in.tranRows)[static_cast<std::size_t>(first)];
+    int to = (*in.tranRows)[static_cast<std::size_t>(first + length - 1)];
+    if (from < 0 || to < 0 || rows.empty())
+        return place;
+    auto isHeader = [&](int row) { return rows[static_cast<std::size_t>(row)].fileLine == 0; };
+    if (isHeader(from) && from < to)
+        ++from;
+    if (isHeader(to) && to > from)
+        --to;
+    place.file = rows[static_cast<std::size_t>(from)].file;
+    place.firstLine = rows[static_cast<std::size_t>(from)].fileLine;
+    place.lastFile = rows[static_cast<std::size_t>(to)].file;
+    place.lastLine = rows[static_cast<std::size_t>(to)].fileLine;
+    return place;
+}
+
+}  // namespace
+
+std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigures& figures) {
+    const DupDetector& d = *in.detector;
+    const int n = d.LineCount;
+    figures.executableLines = n;
+    std::vector<CloneClassPlaces> result;
+    if (n <= 0 || in.lineClasses == nullptr) {
+        figures.duplicatedLines = 0;
+        figures.classes = 0;
+        return result;
+    }
+    const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
+    std::vector<CloneClass> found = FindCloneClasses(classes, in.threshold - 1);
+
+    // Lines covered by any copy, each once: +1 where a copy starts, -1 after it.
+    std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
+    result.reserve(found.size());
+    for (CloneClass& c : found) {
+        CloneClassPlaces& out = result.emplace_back();
+        out.length = c.length;
+        out.fingerprint = Fingerprint(d, c.starts.front(), c.length);
+        out.copies.reserve(c.starts.size());
+        for (std::size_t i = 0; i < c.starts.size(); ++i) {
+            const int start = c.starts[i];
+            ++cover[static_cast<std::size_t>(start)];
+            --cover[static_cast<std::size_t>(start + c.length)];
+            ClonePlace place = PlaceOf(in, start, c.length);
+            place.overlaps = (i > 0 && c.starts[i - 1] + c.length > start) ||
+                             (i + 1 < c.starts.size() && start + c.length > c.starts[i + 1]);
+            out.copies.push_back(place);
+        }
+        c.starts = {};
+    }
+    int depth = 0;
+    int covered = 0;
+    for (int k = 0; k < n; ++k) {
+        depth += cover[static_cast<std::size_t>(k)];
+        covered += depth > 0;
+    }
+    figures.duplicatedLines = covered;
+    figures.classes = static_cast<int>(result.size());
+
+    auto weight = [](const CloneClassPlaces& c) {
+        return static_cast<long long>(c.length) * static_cast<long long>(c.copies.size() - 1);
+    };
+    std::sort(result.begin(), result.end(),
+              [&](const CloneClassPlaces& x, const CloneClassPlaces& y) {
+                  if (weight(x) != weight(y))
+                      return weight(x) > weight(y);
+                  const int xs = x.copies.front().firstEntry;
+                  const int ys = y.copies.front().firstEntry;
+                  if (xs != ys)
+                      return xs < ys;
+                  return x.length > y.length;
+              });
+    return result;
+}
+
+}  // namespace twinscope

@@ -1,0 +1,159 @@
+#include "ChildProcess.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <string_view>
+
+extern char** environ;
+
+namespace twinscope::cli {
+
+namespace {
+
+constexpr std::size_t kMaxErrorText = 4096;
+
+class Fd {
+public:
+    Fd() = default;
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() { Close(); }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int Get() const { return fd_; }
+    void Reset(int fd) {
+        Close();
+        fd_ = fd;
+    }
+    void Close() {
+        if (fd_ >= 0)
+            ::close(fd_);
+        fd_ = -1;
+    }
+
+private:
+    int fd_ = -1;
+};
+
+bool MakePipe(Fd& readEnd, Fd& writeEnd) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0)
+        return false;
+    readEnd.Reset(fds[0]);
+    writeEnd.Reset(fds[1]);
+    return true;
+}
+
+std::string_view VariableName(std::string_view entry) {
+    return entry.substr(0, entry.find('='));
+}
+
+std::vector<std::string> ChildEnvironment(std::vector<std::string> setEnv) {
+    setEnv.emplace_back("LC_ALL=C");
+    std::vector<std::string> env;
+    for (char** e = environ; e != nullptr && *e != nullptr; ++e) {
+        const std::string_view entry(*e);
+        const bool replaced = std::any_of(setEnv.begin(), setEnv.end(), [&](const auto& set) {
+            return VariableName(set) == VariableName(entry);
+        });
+        if (!replaced)
+            env.emplace_back(entry);
+    }
+    env.insert(env.end(), setEnv.begin(), setEnv.end());
+    return env;
+}
+
+std::vector<char*> Pointers(std::vector<std::string>& strings) {
+    std::vector<char*> pointers;
+    for (auto& s : strings)
+        pointers.push_back(s.data());
+    pointers.push_back(nullptr);
+    return pointers;
+}
+
+// Reads both pipes to their end; stdout is kept up to maxOutput bytes.
+void Drain(Fd& out, Fd& err, std::size_t maxOutput, ChildRun& run) {
+    std::array<char, 65536> buffer{};
+    while (out.Get() >= 0 || err.Get() >= 0) {
+        std::array<pollfd, 2> fds{pollfd{out.Get(), POLLIN, 0}, pollfd{err.Get(), POLLIN, 0}};
+        if (::poll(fds.data(), fds.size(), -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            return;
+        }
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0)
+                continue;
+            Fd& fd = i == 0 ? out : err;
+            const ssize_t got = ::read(fd.Get(), buffer.data(), buffer.size());
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0) {
+                fd.Close();
+                continue;
+            }
+            const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
+            if (i == 0) {
+                if (run.out.size() + chunk.size() > maxOutput) {
+                    run.outputTooLarge = true;
+                    return;
+                }
+                run.out += chunk;
+            } else if (run.err.size() < kMaxErrorText) {
+                run.err += chunk.substr(0, kMaxErrorText - run.err.size());
+            }
+        }
+    }
+}
+
+}  // namespace
+
+ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
+                  const std::vector<std::string>& setEnv) {
+    ChildRun run;
+    Fd outRead, outWrite, errRead, errWrite;
+    if (argv.empty() || !MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) {
+        run.spawnError = argv.empty() ? EINVAL : errno;
+        return run;
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
+    posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+    std::vector<std::string> args = argv;
+    std::vector<std::string> env = ChildEnvironment(setEnv);
+    pid_t pid = 0;
+    const int spawned = ::posix_spawnp(&pid, args.front().c_str(), &actions, nullptr,
+                                       Pointers(args).data(), Pointers(env).data());
+    posix_spawn_file_actions_destroy(&actions);
+    outWrite.Close();
+    errWrite.Close();
+    if (spawned != 0) {
+        run.spawnError = spawned;
+        return run;
+    }
+    Drain(outRead, errRead, maxOutput, run);
+    if (run.outputTooLarge)
+        ::kill(pid, SIGKILL);
+    outRead.Close();
+    errRead.Close();
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            run.exitStatus = -1;
+            return run;
+        }
+    }
+    run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return run;
+}
+
+}  // namespace twinscope::cli

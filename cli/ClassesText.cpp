@@ -1,0 +1,88 @@
+#include "ClassesText.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "CliError.h"
+#include "RunText.h"
+
+namespace twinscope::cli {
+
+namespace {
+
+constexpr const char* kBold = "\033[1m";
+constexpr const char* kDim = "\033[2m";
+constexpr const char* kCyan = "\033[36m";
+constexpr const char* kYellow = "\033[33m";
+constexpr const char* kReset = "\033[0m";
+
+std::string Plural(long long n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+}  // namespace
+
+void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSink& sink) {
+    auto paint = [&](const char* code, const std::string& text) {
+        return style.color ? code + text + kReset : text;
+    };
+    // Names are made safe for a terminal once, not once per copy.
+    std::vector<std::string> names;
+    names.reserve(r.files.size());
+    for (const auto& f : r.files)
+        names.push_back(OneLine(f));
+    auto name = [&](int file) {
+        return file < 0 ? std::string("?") : names[static_cast<std::size_t>(file)];
+    };
+
+    // Appended piece by piece: GCC's -O3 warns (-Wrestrict) on a literal
+    // joined to a string with +.
+    std::string out;
+    for (const CloneClassPlaces& c : r.classes) {
+        out += paint(kBold, Plural(c.length, "line", "lines") + ", " +
+                                Plural(static_cast<long long>(c.copies.size()), "copy", "copies"));
+        out += "  ";
+        out += paint(kDim, std::string("[") + FingerprintHex(c.fingerprint) + "]");
+        if (style.baselineUsed) {
+            out += "  ";
+            out += c.known ? paint(kDim, "known") : paint(kYellow, "new");
+        }
+        out += '\n';
+        for (const ClonePlace& p : c.copies) {
+            out += "  ";
+            out += paint(kCyan, name(p.file));
+            out += ':';
+            out += std::to_string(p.firstLine);
+            out += '-';
+            if (p.lastFile != p.file) {
+                out += paint(kCyan, name(p.lastFile));
+                out += ':';
+            }
+            out += std::to_string(p.lastLine);
+            out += '\n';
+        }
+        out += '\n';
+        sink.Put(out);
+        out.clear();
+    }
+}
+
+std::string SummaryText(const AnalysisResult& r, std::uint32_t milliseconds, bool baselineUsed) {
+    const CloneFigures& f = r.figures;
+    char percent[32];
+    std::snprintf(percent, sizeof percent, "%.1f%%", f.Percent());
+    std::string text =
+        StatusText(r.listing.Count(), milliseconds) + ": " +
+        Plural(static_cast<long long>(r.files.size()), "file", "files") + ", " +
+        Plural(f.executableLines, "executable line", "executable lines") + ", " +
+        std::to_string(f.duplicatedLines) + " duplicated (" + percent + "), " +
+        Plural(static_cast<long long>(r.classes.size()), "clone class", "clone classes");
+    if (baselineUsed) {
+        const auto fresh = std::count_if(r.classes.begin(), r.classes.end(),
+                                         [](const CloneClassPlaces& c) { return !c.known; });
+        text += " (" + std::to_string(fresh) + " new)";
+    }
+    return text;
+}
+
+}  // namespace twinscope::cli

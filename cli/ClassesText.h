@@ -1,0 +1,28 @@
+// The default output of twinscope-cli, for people: each clone class with the
+// file and lines of every copy, and the summary that ends a run.
+#pragma once
+
+#include <string>
+
+#include "Analysis.h"
+#include "Output.h"
+
+namespace twinscope::cli {
+
+struct TextStyle {
+    bool color = false;         // ANSI colours (a terminal, not switched off)
+    bool baselineUsed = false;  // say of each class whether it is new
+};
+
+//   12 lines, 3 copies  [3f9a0c1e5b27d4a8]
+//     src/a.c:7-18
+//     src/b.c:40-51
+// and a blank line after each class.
+void ClassesTextOutput(const AnalysisResult& result, const TextStyle& style, OutputSink& sink);
+
+// "Processed N lines in T: F files, E executable lines, D duplicated (P%),
+// C clone classes", for standard error.
+std::string SummaryText(const AnalysisResult& result, std::uint32_t milliseconds,
+                        bool baselineUsed);
+
+}  // namespace twinscope::cli

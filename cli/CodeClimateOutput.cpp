@@ -1,0 +1,81 @@
+// GitLab Code Quality (the Code Climate issue format): one issue per copy, so
+// that each copy is marked where it lies.
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "ArtifactUri.h"
+#include "CloneReport.h"
+
+namespace twinscope::cli {
+
+namespace {
+
+// FNV-1a, 64 bits.
+std::uint64_t Hash(std::string_view bytes, std::uint64_t hash = 0xcbf29ce484222325ULL) {
+    for (const char c : bytes) {
+        hash ^= static_cast<unsigned char>(c);
+        hash *= 0x100000001b3ULL;
+    }
+    return hash;
+}
+
+// GitLab tells issues apart by fingerprint, and compares them between a
+// merge request and its target by it. The class fingerprint with the file
+// and the copy's rank among the class's copies in that file stays the same
+// when lines move or copies come and go in other files.
+std::string IssueFingerprint(std::uint64_t classFingerprint, std::string_view path, int rank) {
+    const std::string rankText = std::to_string(rank);
+    std::uint64_t hash = Hash(path);
+    hash = Hash(std::string_view("\0", 1), hash);
+    hash = Hash(rankText, hash);
+    return FingerprintHex(classFingerprint) + FingerprintHex(hash);
+}
+
+}  // namespace
+
+void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
+    std::vector<std::string> paths;
+    std::vector<std::string> jsonPaths;
+    if (report.files) {
+        for (const auto& name : *report.files) {
+            paths.push_back(LocateArtifact(name, report.workingDirectory).path);
+            jsonPaths.push_back(JsonString(paths.back()));
+        }
+    }
+    sink.Put("[");
+    bool first = true;
+    std::string out;
+    std::map<int, int> ranks;  // per file, copies of the current class so far
+    static const std::vector<CloneClassPlaces> kNone;
+    for (const auto& cloneClass : report.classes ? *report.classes : kNone) {
+        const std::string description = JsonString(ClassMessage(cloneClass));
+        ranks.clear();
+        for (const auto& copy : cloneClass.copies) {
+            const CiPlace place = CiPlaceOf(report, copy);
+            if (!place.known)
+                continue;  // an issue needs a path
+            const auto file = static_cast<std::size_t>(place.file);
+            const int rank = ranks[place.file]++;
+            out += first ? "\n" : ",\n";
+            first = false;
+            out +=
+                "  {\"type\": \"issue\", \"check_name\": \"duplicate-block\", \"description\": " +
+                description +
+                ", \"categories\": [\"Duplication\"], \"severity\": \"minor\", "
+                "\"fingerprint\": \"" +
+                IssueFingerprint(cloneClass.fingerprint, paths[file], rank) +
+                "\", \"location\": {\"path\": " + jsonPaths[file] +
+                ", \"lines\": {\"begin\": " + std::to_string(place.begin) +
+                ", \"end\": " + std::to_string(place.end) + "}}}";
+        }
+        sink.Put(out);
+        out.clear();
+    }
+    sink.Put(first ? "]\n" : "\n]\n");
+}
+
+}  // namespace twinscope::cli

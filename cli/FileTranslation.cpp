@@ -1,0 +1,141 @@
+#include "FileTranslation.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <span>
+#include <string>
+#include <thread>
+
+namespace twinscope::cli {
+
+namespace {
+
+const StringList* RulesOf(const std::optional<StringList>& list) {
+    return list ? &*list : nullptr;
+}
+
+struct Part {
+    int from = 0;  // listing rows [from, to)
+    int to = 0;
+    int file = 0;
+};
+
+std::vector<Part> PartsOf(int count, const std::vector<RowOrigin>& rows) {
+    std::vector<Part> parts;
+    if (rows.empty()) {
+        parts.push_back({0, count, 0});
+        return parts;
+    }
+    for (int from = 0; from < count;) {
+        const int file = rows[static_cast<std::size_t>(from)].file;
+        int to = from + 1;
+        while (to < count && rows[static_cast<std::size_t>(to)].file == file)
+            ++to;
+        parts.push_back({from, to, file});
+        from = to;
+    }
+    return parts;
+}
+
+// What one thread translated: the entries of its parts, in order.
+struct Translated {
+    std::vector<std::string> entries;
+    int width = 0;  // LineNoWidth of the first part with entries
+    std::exception_ptr failure;
+};
+
+void TranslateParts(const StringList& listing, int textColumn,
+                    const std::vector<FileRules>& fileRules, int threshold,
+                    std::span<const Part> parts, Translated& out) {
+    try {
+        for (const Part& p : parts) {
+            StringList part;
+            part.Reserve(p.to - p.from);
+            for (int row = p.from; row < p.to; ++row)
+                part.Append(listing.Get(row));
+            const auto file = static_cast<std::size_t>(p.file);
+            const StartupSettings* rules =
+                file < fileRules.size() ? fileRules[file].rules : nullptr;
+            const auto detector = DetectorFor(rules, threshold);
+            detector->TranslateListing(textColumn, part);
+            if (detector->LineCount > 0 && out.width == 0)
+                out.width = detector->LineNoWidth;
+            for (const auto& e : detector->TranList.Entries())
+                out.entries.push_back(e.text);
+        }
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold) {
+    static const StartupSettings kNoSettings;
+    const StartupSettings& rules = s != nullptr ? *s : kNoSettings;
+    return std::make_unique<DupDetector>(
+        threshold, rules.naturalLanguage, RulesOf(rules.blockCommentRules),
+        RulesOf(rules.appendedCommentRules), RulesOf(rules.wholeLineCommentRules));
+}
+
+std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
+                                              const std::vector<RowOrigin>& rows, int textColumn,
+                                              const std::vector<FileRules>& fileRules,
+                                              int threshold, int jobs) {
+    const std::vector<Part> parts = PartsOf(listing.Count(), rows);
+    // Contiguous runs of parts of about equal numbers of rows, one per thread.
+    const int threads = std::clamp(jobs, 1, std::max(1, static_cast<int>(parts.size())));
+    std::vector<std::span<const Part>> shares;
+    const long long rowsPerShare = (listing.Count() + threads - 1) / threads;
+    std::size_t begin = 0;
+    for (int t = 0; t < threads && begin < parts.size(); ++t) {
+        std::size_t end = begin;
+        long long taken = 0;
+        while (end < parts.size() && (taken < rowsPerShare || t + 1 == threads)) {
+            taken += parts[end].to - parts[end].from;
+            ++end;
+        }
+        shares.emplace_back(parts.data() + begin, end - begin);
+        begin = end;
+    }
+    std::vector<Translated> results(shares.size());
+    if (shares.size() == 1) {
+        TranslateParts(listing, textColumn, fileRules, threshold, shares[0], results[0]);
+    } else {
+        std::vector<std::thread> workers;
+        workers.reserve(shares.size());
+        for (std::size_t t = 0; t < shares.size(); ++t) {
+            workers.emplace_back(TranslateParts, std::cref(listing), textColumn,
+                                 std::cref(fileRules), threshold, shares[t], std::ref(results[t]));
+        }
+        for (auto& w : workers)
+            w.join();
+    }
+
+    auto joined = DetectorFor(nullptr, threshold);
+    joined->TextColumn = textColumn;
+    int width = 0;
+    std::size_t total = 0;
+    for (const Translated& t : results) {
+        if (t.failure)
+            std::rethrow_exception(t.failure);
+        if (width == 0)
+            width = t.width;
+        total += t.entries.size();
+    }
+    joined->TranList.Reserve(static_cast<int>(total));
+    for (Translated& t : results) {
+        for (std::string& e : t.entries)
+            joined->TranList.Append(std::move(e));
+        t.entries = {};
+    }
+    joined->LineNoWidth = width;
+    joined->TextStart = width + 2;
+    joined->LineCount = joined->TranList.Count();
+    if (joined->LineCount > 0)
+        joined->BuildLineClasses();
+    return joined;
+}
+
+}  // namespace twinscope::cli

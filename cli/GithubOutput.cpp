@@ -1,0 +1,93 @@
+// GitHub Actions workflow commands: the runner turns each "::warning" line
+// into an annotation on the first copy of a class.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ArtifactUri.h"
+#include "CloneReport.h"
+
+namespace twinscope::cli {
+
+namespace {
+
+// The runner decodes these in a command's message; a line break left as it
+// is would end the command.
+std::string EscapeData(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : text) {
+        switch (c) {
+            case '%':
+                out += "%25";
+                break;
+            case '\r':
+                out += "%0D";
+                break;
+            case '\n':
+                out += "%0A";
+                break;
+            default:
+                out += c;
+        }
+    }
+    return out;
+}
+
+// In a property value ':' and ',' would end the value as well.
+std::string EscapeProperty(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (const char c : EscapeData(text)) {
+        if (c == ':')
+            out += "%3A";
+        else if (c == ',')
+            out += "%2C";
+        else
+            out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void GithubOutput(const CloneReport& report, OutputSink& sink) {
+    if (!report.classes)
+        return;
+    std::vector<std::string> paths;
+    if (report.files) {
+        paths.reserve(report.files->size());
+        for (const auto& name : *report.files)
+            paths.push_back(LocateArtifact(name, report.workingDirectory).path);
+    }
+    for (const auto& cloneClass : *report.classes) {
+        // GitHub shows only the first few annotations of a step: with a
+        // baseline they go to the classes that are new.
+        if (report.baselineUsed && cloneClass.known)
+            continue;
+        const std::size_t primary = PrimaryCopy(report, cloneClass);
+        std::string properties;
+        std::string message = std::to_string(cloneClass.length) + " lines also at ";
+        bool firstOther = true;
+        for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
+            const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
+            const std::string* path =
+                place.known ? &paths[static_cast<std::size_t>(place.file)] : nullptr;
+            if (i == primary) {
+                if (path) {
+                    properties = "file=" + EscapeProperty(*path) +
+                                 ",line=" + std::to_string(place.begin) +
+                                 ",endLine=" + std::to_string(place.end) + ",";
+                }
+                continue;
+            }
+            message += firstOther ? "" : ", ";
+            firstOther = false;
+            message += path ? *path + ":" + std::to_string(place.begin) : "an unknown place";
+        }
+        sink.Put("::warning " + properties + "title=Duplicated block::" + EscapeData(message) +
+                 "\n");
+    }
+}
+
+}  // namespace twinscope::cli

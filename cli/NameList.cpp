@@ -1,0 +1,86 @@
+#include "NameList.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstring>
+
+#include "CliError.h"
+
+namespace twinscope::cli {
+
+namespace {
+
+std::string ListName(const std::string& source) {
+    return source == "-" ? "from standard input" : Quoted(source);
+}
+
+std::string SizeText(std::size_t bytes) {
+    constexpr std::size_t kMiB = std::size_t{1} << 20;
+    return bytes % kMiB == 0 ? std::to_string(bytes / kMiB) + " MiB"
+                             : std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::vector<std::string> SplitNameList(const std::string& bytes, bool nulSeparated) {
+    const char separator = nulSeparated ? '\0' : '\n';
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start < bytes.size()) {
+        std::size_t end = bytes.find(separator, start);
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::size_t length = end - start;
+        if (!nulSeparated && length > 0 && bytes[end - 1] == '\r')
+            --length;
+        if (length > 0)
+            names.push_back(bytes.substr(start, length));
+        start = end + 1;
+    }
+    return names;
+}
+
+std::vector<std::string> ReadNameList(const std::string& source, bool nulSeparated,
+                                      std::size_t maxBytes) {
+    const bool fromStdin = source == "-";
+    const int fd = fromStdin ? STDIN_FILENO : ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    auto fail = [&](const std::string& reason) {
+        const int saved = errno;
+        if (!fromStdin && fd >= 0)
+            ::close(fd);
+        errno = saved;
+        throw CliError("cannot read file list " + ListName(source) + ": " + reason);
+    };
+    if (fd < 0)
+        fail(std::strerror(errno));
+    struct stat st {};
+    if (::fstat(fd, &st) != 0)
+        fail(std::strerror(errno));
+    if (S_ISDIR(st.st_mode))
+        fail("is a directory");
+    std::string bytes;
+    std::array<char, 65536> buffer{};
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+        if (got < 0) {
+            if (errno == EINTR)
+                continue;
+            fail(std::strerror(errno));
+        }
+        if (got == 0)
+            break;
+        if (bytes.size() + static_cast<std::size_t>(got) > maxBytes) {
+            fail("longer than " + SizeText(maxBytes));
+        }
+        bytes.append(buffer.data(), static_cast<std::size_t>(got));
+    }
+    if (!fromStdin)
+        ::close(fd);
+    return SplitNameList(bytes, nulSeparated);
+}
+
+}  // namespace twinscope::cli

@@ -1,0 +1,131 @@
+// SARIF 2.1.0 as code scanning services read it: relative artifact URIs on
+// the base %SRCROOT% (the working directory), the first copy of a class as
+// the result's location and every other copy as a related location.
+#include <string>
+#include <vector>
+
+#include "ArtifactUri.h"
+#include "CloneReport.h"
+
+namespace twinscope::cli {
+
+namespace {
+
+constexpr const char* kRuleId = "duplicate-block";
+constexpr const char* kSourceRoot = "%SRCROOT%";
+
+std::string Driver(const CloneReport& report) {
+    std::string out = "      \"tool\": {\n        \"driver\": {\n";
+    out += "          \"name\": \"twinscope-cli\",\n";
+    if (!report.version.empty())
+        out += "          \"version\": " + JsonString(report.version) + ",\n";
+    out += std::string("          \"rules\": [\n            {\n              \"id\": \"") +
+           kRuleId +
+           "\",\n"
+           "              \"name\": \"DuplicateBlock\",\n"
+           "              \"shortDescription\": {\"text\": \"Duplicated block of code\"},\n"
+           "              \"fullDescription\": {\"text\": \"A run of consecutive lines that "
+           "occurs again elsewhere, once comments and blanks are set aside.\"},\n"
+           "              \"help\": {\"text\": \"The same block of lines is kept in more than one "
+           "place, so a fix in one copy is easily missed in the others. Move it into one "
+           "function, file or template that every place uses.\"},\n"
+           "              \"defaultConfiguration\": {\"level\": \"warning\"},\n"
+           "              \"properties\": {\"tags\": [\"maintainability\", \"duplication\"]}\n"
+           "            }\n          ]\n        }\n      },\n";
+    return out;
+}
+
+// The artifact location of every file, escaped once for all its copies.
+std::vector<std::string> ArtifactLocations(const CloneReport& report) {
+    std::vector<std::string> locations;
+    if (!report.files)
+        return locations;
+    locations.reserve(report.files->size());
+    for (const auto& name : *report.files) {
+        const ArtifactUri uri = ArtifactUriOf(name, report.workingDirectory);
+        std::string text = "\"artifactLocation\": {\"uri\": " + JsonString(uri.uri);
+        if (uri.relative)
+            text += std::string(", \"uriBaseId\": \"") + kSourceRoot + "\"";
+        locations.push_back(text + "}");
+    }
+    return locations;
+}
+
+// A copy without a known file gets a location without a physical place.
+std::string PhysicalLocation(const CloneReport& report, const std::vector<std::string>& artifacts,
+                             const ClonePlace& copy) {
+    const CiPlace place = CiPlaceOf(report, copy);
+    if (!place.known)
+        return "";
+    return "\"physicalLocation\": {" + artifacts[static_cast<std::size_t>(place.file)] +
+           ", \"region\": {\"startLine\": " + std::to_string(place.begin) +
+           ", \"endLine\": " + std::to_string(place.end) + "}}";
+}
+
+void PutResult(const CloneReport& report, const std::vector<std::string>& artifacts,
+               const CloneClassPlaces& cloneClass, bool first, OutputSink& sink) {
+    const auto copies = cloneClass.copies.size();
+    std::string out = first ? "\n" : ",\n";
+    out += std::string("        {\n          \"ruleId\": \"") + kRuleId +
+           "\",\n          \"ruleIndex\": 0,\n          \"level\": \"warning\",\n";
+    out += "          \"message\": {\"text\": " + JsonString(ClassMessage(cloneClass)) + "},\n";
+    // A location that code scanning can show comes first; every other copy,
+    // placed or not, is a related location.
+    const std::size_t primary = PrimaryCopy(report, cloneClass);
+    out += "          \"locations\": [";
+    if (copies > 0) {
+        out += '{';
+        out += PhysicalLocation(report, artifacts, cloneClass.copies[primary]);
+        out += '}';
+    }
+    out += "],\n";
+    if (copies > 1) {
+        out += "          \"relatedLocations\": [";
+        bool firstRelated = true;
+        for (std::size_t i = 0; i < copies; ++i) {
+            if (i == primary)
+                continue;
+            const std::string physical = PhysicalLocation(report, artifacts, cloneClass.copies[i]);
+            out += firstRelated ? "\n" : ",\n";
+            firstRelated = false;
+            out += "            {\"id\": " + std::to_string(i + 1) + ", " + physical +
+                   (physical.empty() ? "" : ", ") + "\"message\": {\"text\": \"copy " +
+                   std::to_string(i + 1) + " of " + std::to_string(copies) + "\"}}";
+        }
+        out += "\n          ],\n";
+    }
+    out += "          \"partialFingerprints\": {\"twinscopeBlock/v1\": \"" +
+           FingerprintHex(cloneClass.fingerprint) + "\"}";
+    if (report.baselineUsed) {
+        out += ",\n          \"baselineState\": ";
+        out += cloneClass.known ? "\"unchanged\"" : "\"new\"";
+    }
+    out += "\n        }";
+    sink.Put(out);
+}
+
+}  // namespace
+
+void SarifOutput(const CloneReport& report, OutputSink& sink) {
+    std::string out =
+        "{\n  \"$schema\": \"https://json.schemastore.org/sarif-2.1.0.json\",\n"
+        "  \"version\": \"2.1.0\",\n  \"runs\": [\n    {\n";
+    out += Driver(report);
+    if (const std::string base = WorkingDirUri(report.workingDirectory); !base.empty()) {
+        out += std::string("      \"originalUriBaseIds\": {\"") + kSourceRoot +
+               "\": {\"uri\": " + JsonString(base) + "}},\n";
+    }
+    out += "      \"results\": [";
+    sink.Put(out);
+    const std::vector<std::string> artifacts = ArtifactLocations(report);
+    bool first = true;
+    if (report.classes) {
+        for (const auto& cloneClass : *report.classes) {
+            PutResult(report, artifacts, cloneClass, first, sink);
+            first = false;
+        }
+    }
+    sink.Put(first ? "]\n    }\n  ]\n}\n" : "\n      ]\n    }\n  ]\n}\n");
+}
+
+}  // namespace twinscope::cli

@@ -1,0 +1,217 @@
+#include "CloneClasses.h"
+
+#include <algorithm>
+
+#include "SuffixArray.h"
+
+namespace twinscope {
+
+// The scan records a pair (p, q) when the lines before p and q differ (or one
+// of them is line 0) and their common extension L is at least the window; L
+// is the LCP value of the lowest node of the LCP interval tree that holds
+// both. So the copies of length L are leaves of one node v with lcp L, in
+// different children of v and with different "colours" (the class of the
+// line before). Per node, with cells (child, colour):
+//
+// - A leaf takes part unless every leaf outside its child has its own colour.
+//   Whether the leaves outside a child share one colour is a question about
+//   two rank ranges, answered in O(1) by nextDiff (the next rank of another
+//   colour); the leaves of a child that take part are found by skipping runs
+//   of the excluded colour. The cost is the node's children plus its copies.
+// - Cells are linked when they differ in both child and colour. Among cells
+//   that take part this graph is connected, except when the cells are exactly
+//   the four of two children and two colours: then (c1, x)-(c2, y) and
+//   (c1, y)-(c2, x) are two classes. (Two cells in different components must
+//   share a child or a colour; following their neighbours shows that no other
+//   cell can exist.)
+//
+// A leaf lies under exactly one node of each lcp value, so no copy (p, L) is
+// found twice and classes of one length never need joining across nodes.
+namespace {
+
+struct Member {
+    int child;
+    int colour;
+    int position;
+};
+
+class NodeClasses {
+public:
+    NodeClasses(const std::vector<int>& sa, const std::vector<int>& colour,
+                const std::vector<int>& nextDiff, std::vector<CloneClass>& out)
+        : sa_(sa), colour_(colour), nextDiff_(nextDiff), out_(out) {}
+
+    // The node of lcp value length over ranks [lb, rb], children split at
+    // the given ranks (each split starts a child).
+    void Process(int length, int lb, int rb, const std::vector<int>& splits) {
+        members_.clear();
+        const int children = static_cast<int>(splits.size()) + 1;
+        for (int c = 0; c < children; ++c) {
+            const int cl = c == 0 ? lb : splits[static_cast<std::size_t>(c - 1)];
+            const int cr = c + 1 < children ? splits[static_cast<std::size_t>(c)] - 1 : rb;
+            int excluded = kNone;
+            if (OutsideIsOneColour(lb, rb, cl, cr, excluded)) {
+                for (int j = cl; j <= cr;) {
+                    if (colour_[static_cast<std::size_t>(j)] == excluded) {
+                        j = nextDiff_[static_cast<std::size_t>(j)];
+                        continue;
+                    }
+                    Take(c, j++);
+                }
+            } else {
+                for (int j = cl; j <= cr; ++j)
+                    Take(c, j);
+            }
+        }
+        if (members_.size() < 2)
+            return;  // cannot happen for a node with pairs; kept as a guard
+        Emit(length);
+    }
+
+private:
+    static constexpr int kNone = -2;  // no colour (they run from -1 up)
+
+    bool OneColour(int from, int to) const {
+        return from > to || nextDiff_[static_cast<std::size_t>(from)] > to;
+    }
+
+    // Whether the ranks of [lb, rb] outside [cl, cr] all have one colour;
+    // that colour goes to colour.
+    bool OutsideIsOneColour(int lb, int rb, int cl, int cr, int& colour) const {
+        const bool left = cl > lb;
+        const bool right = cr < rb;
+        if (!OneColour(lb, cl - 1) || !OneColour(cr + 1, rb))
+            return false;
+        const int leftColour = left ? colour_[static_cast<std::size_t>(lb)] : kNone;
+        const int rightColour = right ? colour_[static_cast<std::size_t>(cr + 1)] : kNone;
+        if (left && right && leftColour != rightColour)
+            return false;
+        colour = left ? leftColour : rightColour;
+        return true;
+    }
+
+    void Take(int child, int rank) {
+        members_.push_back(
+            {child, colour_[static_cast<std::size_t>(rank)], sa_[static_cast<std::size_t>(rank)]});
+    }
+
+    void Emit(int length) {
+        // The four-cell case: two children and two colours, all four present.
+        int child[2] = {members_[0].child, -1};
+        int colour[2] = {members_[0].colour, kNone};
+        bool twoByTwo = true;
+        for (const Member& m : members_) {
+            if (m.child != child[0] && m.child != child[1]) {
+                if (child[1] != -1) {
+                    twoByTwo = false;
+                    break;
+                }
+                child[1] = m.child;
+            }
+            if (m.colour != colour[0] && m.colour != colour[1]) {
+                if (colour[1] != kNone) {
+                    twoByTwo = false;
+                    break;
+                }
+                colour[1] = m.colour;
+            }
+        }
+        if (twoByTwo && child[1] != -1 && colour[1] != kNone) {
+            bool seen[2][2] = {};
+            for (const Member& m : members_)
+                seen[m.child == child[1]][m.colour == colour[1]] = true;
+            twoByTwo = seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1];
+        } else {
+            twoByTwo = false;
+        }
+        if (!twoByTwo) {
+            CloneClass& c = out_.emplace_back();
+            c.length = length;
+            c.starts.reserve(members_.size());
+            for (const Member& m : members_)
+                c.starts.push_back(m.position);
+            std::sort(c.starts.begin(), c.starts.end());
+            return;
+        }
+        // (child0, colour0) goes with (child1, colour1); the others together.
+        CloneClass first;
+        CloneClass second;
+        first.length = second.length = length;
+        for (const Member& m : members_) {
+            const bool same = (m.child == child[0]) == (m.colour == colour[0]);
+            (same ? first : second).starts.push_back(m.position);
+        }
+        for (CloneClass* c : {&first, &second}) {
+            std::sort(c->starts.begin(), c->starts.end());
+            out_.push_back(std::move(*c));
+        }
+    }
+
+    const std::vector<int>& sa_;
+    const std::vector<int>& colour_;
+    const std::vector<int>& nextDiff_;
+    std::vector<CloneClass>& out_;
+    std::vector<Member> members_;
+};
+
+struct Open {
+    int lcp;
+    int lb;
+    std::vector<int> splits;
+};
+
+}  // namespace
+
+std::vector<CloneClass> FindCloneClasses(std::span<const int> classes, int thresholdLess1) {
+    std::vector<CloneClass> result;
+    const int n = static_cast<int>(classes.size());
+    const int less1 = std::max(thresholdLess1, 1);
+    // As the scan: two windows of less1 + 1 lines need less1 + 2 lines.
+    if (n - 1 <= less1)
+        return result;
+    const int window = less1 + 1;
+
+    std::vector<int> s;
+    const int alphabet = DenseClasses(classes, s);
+    std::vector<int> sa;
+    std::vector<int> rank;
+    BuildSuffixArray(s, alphabet, sa, rank);
+    const std::vector<int> lcp = BuildLcp(s, sa, rank);
+
+    std::vector<int> colour(static_cast<std::size_t>(n));
+    for (int j = 0; j < n; ++j) {
+        const int pos = sa[static_cast<std::size_t>(j)];
+        colour[static_cast<std::size_t>(j)] = pos == 0 ? -1 : s[static_cast<std::size_t>(pos - 1)];
+    }
+    std::vector<int> nextDiff(static_cast<std::size_t>(n));
+    for (int j = n - 1; j >= 0; --j) {
+        const auto u = static_cast<std::size_t>(j);
+        nextDiff[u] = j + 1 == n ? n : colour[u + 1] != colour[u] ? j + 1 : nextDiff[u + 1];
+    }
+
+    NodeClasses nodes(sa, colour, nextDiff, result);
+    std::vector<Open> stack;
+    // Walk the LCP array once; values below the window close every node, so
+    // each stretch of values >= window is one tree of nodes.
+    for (int j = 1; j <= n; ++j) {
+        const int cur = j < n ? lcp[static_cast<std::size_t>(j)] : 0;
+        const int value = cur >= window ? cur : -1;
+        int lb = j - 1;
+        while (!stack.empty() && stack.back().lcp > value) {
+            Open node = std::move(stack.back());
+            stack.pop_back();
+            nodes.Process(node.lcp, node.lb, j - 1, node.splits);
+            lb = node.lb;
+        }
+        if (value < 0)
+            continue;
+        if (stack.empty() || stack.back().lcp < value) {
+            stack.push_back(Open{value, lb, {j}});
+        } else {
+            stack.back().splits.push_back(j);
+        }
+    }
+    return result;
+}
+
+}  // namespace twinscope

@@ -1,0 +1,49 @@
+// Fuzz target for baseline files: the bytes go to ParseBaseline.
+//
+// The one allowed failure is CliError, naming the file on one line. A
+// baseline that is accepted must come back unchanged through BaselineText
+// and ParseBaseline again, and MarkKnown under its own key must accept it.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "Baseline.h"
+#include "CliError.h"
+#include "FuzzCheck.h"
+#include "Output.h"
+
+using namespace twinscope;
+using namespace twinscope::cli;
+using twinscope::fuzz::Check;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+    Baseline baseline;
+    try {
+        baseline = ParseBaseline(bytes, "fuzz.json");
+    } catch (const CliError& e) {
+        const std::string_view message = e.what();
+        Check(message.starts_with("cannot read baseline 'fuzz.json': "), "message names no file");
+        Check(message.find('\n') == std::string_view::npos, "message spans lines");
+        return 0;
+    }
+    std::vector<CloneClassPlaces> classes;
+    for (const std::uint64_t fingerprint : baseline.fingerprints) {
+        classes.emplace_back();
+        classes.back().fingerprint = fingerprint;
+    }
+    const Baseline again =
+        ParseBaseline(BaselineText(baseline.version, baseline.key, classes), "again.json");
+    Check(again.fingerprints == baseline.fingerprints, "fingerprints changed on the way back");
+    Check(again.key.threshold == baseline.key.threshold && again.key.shape == baseline.key.shape &&
+              again.key.minTokens == baseline.key.minTokens &&
+              JsonString(again.key.rules) == JsonString(baseline.key.rules),
+          "key changed on the way back");
+    MarkKnown(again, "again.json", baseline.key, classes);
+    for (const auto& cloneClass : classes)
+        Check(cloneClass.known, "a fingerprint of the baseline is not known");
+    return 0;
+}

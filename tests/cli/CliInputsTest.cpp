@@ -1,0 +1,145 @@
+// twinscope-cli run as a program: which files it reads (git, --no-git,
+// --files-from) and the language options.
+#include <gtest/gtest.h>
+
+#include "ChildProcess.h"
+#include "CliRunner.h"
+#include "Languages.h"
+
+namespace twinscope::clitest {
+namespace {
+
+const char* const kFourLines = "int a;\nint b;\nint c;\nint d;\n";
+
+class CliInputs : public ::testing::Test {
+protected:
+    CliResult Run(const std::vector<std::string>& args, const RunSetup& setup = {}) {
+        return RunCli(args, dir.Path(), setup);
+    }
+    ScratchDir dir;
+};
+
+// An ignored copy of a file makes the only duplicate: reading it or not shows
+// in the match lines.
+TEST_F(CliInputs, AWorkTreeIsReadThroughGitUnlessGitIsOffOrMissing) {
+    if (cli::RunChild({"git", "--version"}, 4096).exitStatus != 0)
+        GTEST_SKIP() << "git is not installed";
+    dir.Write("tree/.gitignore", "build/\n");
+    dir.Write("tree/a.c", kFourLines);
+    dir.Write("tree/b.c", "x();\ny();\nz();\n");
+    dir.Write("tree/build/copy.c", kFourLines);
+    ASSERT_EQ(
+        cli::RunChild({"git", "-C", (dir.Path() / "tree").string(), "init", "-q"}, 4096).exitStatus,
+        0);
+    const std::vector<std::string> args{"-q", "-t", "3", "--format", "matches", "tree"};
+
+    const CliResult git = Run(args);
+    EXPECT_EQ(git.status, 0) << git.err;
+    EXPECT_EQ(git.out, "");
+    EXPECT_EQ(git.err, "");
+
+    std::vector<std::string> noGitArgs = args;
+    noGitArgs.insert(noGitArgs.begin(), "--no-git");
+    const CliResult onDisk = Run(noGitArgs);
+    EXPECT_EQ(onDisk.status, 0) << onDisk.err;
+    EXPECT_NE(onDisk.out, "");
+    EXPECT_EQ(onDisk.err, "");
+
+    // As from a git hook: at the top of the work tree with GIT_DIR=.git.
+    RunSetup hook;
+    hook.env = {{"GIT_DIR", ".git"}};
+    dir.Write("tree/sub/copy.c", kFourLines);
+    dir.Write("tree/sub/build/copy.c", kFourLines);
+    const CliResult fromHook =
+        RunCli({"-q", "-t", "3", "--format", "matches", "sub"}, dir.Path() / "tree", hook);
+    EXPECT_EQ(fromHook.status, 0) << fromHook.err;
+    EXPECT_EQ(fromHook.out, "");
+    EXPECT_EQ(fromHook.err, "");
+    std::filesystem::remove_all(dir.Path() / "tree" / "sub");
+
+    RunSetup withoutGit;
+    withoutGit.env = {{"PATH", (dir.Path() / "no-bin").string()}};
+    const CliResult missing = Run(args, withoutGit);
+    EXPECT_EQ(missing.status, 0) << missing.err;
+    EXPECT_EQ(missing.out, onDisk.out);
+    EXPECT_EQ(missing.err,
+              "twinscope-cli: note: cannot list the files of 'tree' through git (git not found); "
+              "reading every file in it, ignored ones too\n");
+}
+
+TEST_F(CliInputs, FilesFromAListAreTakenAsPathsGivenOnTheCommandLine) {
+    using namespace std::string_literals;
+    dir.Write("a.c", kFourLines);
+    dir.Write("b.c", kFourLines);
+    dir.Write("d/c.c", "x();\ny();\nz();\n");
+    dir.Write("notes.txt", kFourLines);  // named, so taken whatever the patterns say
+    const std::vector<std::string> base{"-q", "-t", "3", "--format", "matches"};
+    auto run = [&](std::vector<std::string> args, std::optional<std::string> input = {}) {
+        args.insert(args.begin(), base.begin(), base.end());
+        RunSetup setup;
+        setup.stdinBytes = std::move(input);
+        return Run(args, setup);
+    };
+    const CliResult reference = run({"a.c", "b.c", "d", "notes.txt"});
+    ASSERT_EQ(reference.status, 0) << reference.err;
+    ASSERT_NE(reference.out, "");
+
+    dir.Write("lines.txt", "a.c\nb.c\n\nd\nnotes.txt\n");
+    dir.Write("nul.txt", "a.c\0b.c\0d\0notes.txt\0"s);
+    dir.Write("rest.txt", "d\r\nnotes.txt");
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+        std::optional<std::string> input;
+    };
+    const Case cases[] = {
+        {"a file, one name a line", {"--files-from", "lines.txt"}, {}},
+        {"a file, NUL-separated", {"--files-from", "nul.txt", "-0"}, {}},
+        {"standard input, one name a line", {"--files-from", "-"}, "a.c\nb.c\n\nd\nnotes.txt\n"},
+        {"standard input, NUL-separated", {"--null", "--files-from=-"}, "a.c\0b.c\0d\0notes.txt"s},
+        {"after the PATHs, CR LF line ends", {"a.c", "b.c", "--files-from", "rest.txt"}, {}},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = run(c.args, c.input);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(r.out, reference.out) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;
+    }
+}
+
+TEST_F(CliInputs, BadListsAndLanguageNamesGiveOneLineAndStatusTwo) {
+    dir.Write("a.c", kFourLines);
+    const std::pair<std::vector<std::string>, std::string> cases[] = {
+        {{"--files-from", "missing.txt"},
+         "cannot read file list 'missing.txt': No such file or directory"},
+        {{"--files-from", "-"}, "no input files: the file list on standard input names none"},
+        {{"--files-from", "."}, "cannot read file list '.': is a directory"},
+        {{"--lang", "cobolt", "a.c"}, "unknown language 'cobolt' for --lang (see --list-langs)"},
+        {{"--lang=", "a.c"}, "unknown language '' for --lang (see --list-langs)"},
+    };
+    for (const auto& [args, message] : cases) {
+        RunSetup setup;
+        setup.stdinBytes = "";
+        const CliResult r = Run(args, setup);
+        EXPECT_EQ(r.status, 2) << message;
+        EXPECT_EQ(r.out, "") << message;
+        EXPECT_EQ(r.err, "twinscope-cli: " + message + "\n");
+    }
+}
+
+TEST_F(CliInputs, ListLangsPrintsTheSetsAndLangTakesTheirNames) {
+    const CliResult list = Run({"--list-langs"});
+    EXPECT_EQ(list.status, 0);
+    EXPECT_EQ(list.out, cli::LanguageListText());
+    EXPECT_EQ(list.err, "");
+    EXPECT_NE(list.out.find("\nfortran-free  "), std::string::npos) << list.out;
+
+    dir.Write("a.c", kFourLines);
+    for (const char* name : {"c-like", "COBOL", "none"}) {
+        const CliResult r = Run({"-q", "--lang", name, "a.c"});
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+    }
+}
+
+}  // namespace
+}  // namespace twinscope::clitest

@@ -1,0 +1,204 @@
+// twinscope-cli's clone classes: every copy once, placed on the lines of the
+// original files, with fingerprints that follow the text, not the place.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "CliRunner.h"
+
+namespace twinscope::clitest {
+namespace {
+
+const char* const kRules = "[BlockComment]\nC=/* */\n[AppendedComment]\nCPP=//\n";
+
+class Clones : public ::testing::Test {
+protected:
+    CliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-q", "--settings", "rules.ini"});
+        return RunCli(args, dir.Path());
+    }
+    // The fingerprint of the first class of a text output.
+    static std::string FirstFingerprint(const std::string& out) {
+        std::smatch m;
+        EXPECT_TRUE(std::regex_search(out, m, std::regex("\\[([0-9a-f]{16})\\]"))) << out;
+        return m.size() > 1 ? m[1].str() : std::string();
+    }
+    ScratchDir dir;
+};
+
+TEST_F(Clones, OneBlockInThreeFilesIsOneClassOnTheFilesLines) {
+    dir.Write("rules.ini", kRules);
+    dir.Write("a.c", "int f(int x)\n{\n    return x + 1;\n}\nint g;\na_only();\n");
+    // CR LF line ends, a byte-order mark, blank lines and comments inside the copy.
+    dir.Write("b.c",
+              "\xEF\xBB\xBF"
+              "b_only();\r\n\r\nint f(int x) /* c */\r\n{\r\n\r\n    return x + 1; // r\r\n}\r\n"
+              "int g;\r\nb2();\r\n");
+    dir.Write("sub/c.c", "c1();\nc2();\nc3();\nint f(int x)\n{\n  return  x + 1;\n}\nint g;\n");
+    const CliResult r = Run({"-t", "5", "a.c", "b.c", "sub/c.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "5 lines, 3 copies  [" + FirstFingerprint(r.out) +
+                         "]\n  a.c:1-5\n  b.c:3-8\n  sub/c.c:4-8\n\n");
+
+    // The window's pairs of the same run: three match lines.
+    const CliResult pairs = Run({"--format", "matches", "-t", "5", "a.c", "b.c", "sub/c.c"});
+    EXPECT_EQ(std::count(pairs.out.begin(), pairs.out.end(), '\n'), 3) << pairs.out;
+}
+
+TEST_F(Clones, ClassesAreOrderedByDuplicatedLinesThenByPlace) {
+    dir.Write("rules.ini", kRules);
+    // A 3-line block three times (2 x 3 = 6 lines more than once) and a
+    // 4-line block twice (4): the first class comes first although it is
+    // shorter and starts later.
+    dir.Write("a.c",
+              "q1;\nq2;\nq3;\nq4;\nx1;\np1;\np2;\np3;\nx2;\np1;\np2;\np3;\nx3;\nq1;\nq2;\nq3;\n"
+              "q4;\nx4;\np1;\np2;\np3;\n");
+    const CliResult r = Run({"-t", "3", "a.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::regex header("([0-9]+ lines, [0-9]+ copies)  \\[[0-9a-f]{16}\\]\n");
+    std::vector<std::string> headers;
+    for (std::sregex_iterator it(r.out.begin(), r.out.end(), header), end; it != end; ++it)
+        headers.push_back((*it)[1]);
+    EXPECT_EQ(headers, (std::vector<std::string>{"3 lines, 3 copies", "4 lines, 2 copies"}))
+        << r.out;
+    EXPECT_NE(r.out.find("  a.c:6-8\n  a.c:10-12\n  a.c:19-21\n"), std::string::npos) << r.out;
+}
+
+TEST_F(Clones, OverlappingCopiesStayAndAreMarkedInJson) {
+    dir.Write("rules.ini", kRules);
+    dir.Write("same.c", "x;\nx;\nx;\nx;\nx;\nx;\n");
+    const CliResult r = Run({"-t", "3", "same.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    // The engine's runs on one repeated line: shifts of 1, 2 and 3 lines.
+    EXPECT_NE(r.out.find("5 lines, 2 copies"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  same.c:1-5\n  same.c:2-6\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("  same.c:1-3\n  same.c:4-6\n"), std::string::npos) << r.out;
+
+    const CliResult json = Run({"-t", "3", "--format", "json", "same.c"});
+    EXPECT_NE(json.out.find("{\"file\": \"same.c\", \"startLine\": 1, \"endLine\": 5, "
+                            "\"overlaps\": true}"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("{\"file\": \"same.c\", \"startLine\": 4, \"endLine\": 6, "
+                            "\"overlaps\": false}"),
+              std::string::npos);
+    // Every line lies in some copy, counted once.
+    EXPECT_NE(json.out.find("\"executableLines\": 6, \"duplicatedLines\": 6, "
+                            "\"duplicatedPercent\": 100.00, \"classes\": 3"),
+              std::string::npos)
+        << json.out;
+}
+
+TEST_F(Clones, FingerprintsFollowTheComparedText) {
+    dir.Write("rules.ini", kRules);
+    const std::string block = "int f(int x)\n{\n    return x + 1;\n}\nint g;\n";
+    const std::string other = "int f(int x)\n{\n    return x + 2;\n}\nint g;\n";
+    std::string shifted;
+    for (int i = 0; i < 10; ++i)
+        shifted += "pad" + std::to_string(i) + "();\n";
+
+    struct Case {
+        const char* name;
+        std::string a;
+        std::string b;
+        bool same;  // the fingerprint equals that of the plain case
+    } cases[] = {
+        {"again", block + "a();\n", "b();\n" + block, true},
+        {"moved down ten lines", block + "a();\n", shifted + block, true},
+        {"other comments", "int f(int x) /* one */\n{\n    return x + 1; // two\n}\nint g;\n",
+         "b();\n" + block, true},
+        {"one line changed", other + "a();\n", "b();\n" + other, false},
+    };
+    dir.Write("a.c", block + "a();\n");
+    dir.Write("b.c", "b();\n" + block);
+    const std::string plain = FirstFingerprint(Run({"-t", "5", "a.c", "b.c"}).out);
+    for (const Case& c : cases) {
+        dir.Write("a.c", c.a);
+        dir.Write("b.c", c.b);
+        const std::string fingerprint = FirstFingerprint(Run({"-t", "5", "a.c", "b.c"}).out);
+        EXPECT_EQ(fingerprint == plain, c.same) << c.name;
+    }
+}
+
+TEST_F(Clones, IgnoreMarkersTakeRegionsOutOfEveryCopy) {
+    dir.Write("rules.ini", "[BlockComment]\nC=/* */\n[AppendedComment]\nCPP=//\nHash=#\nSql=--\n");
+    const std::string block = "s1;\ns2;\ns3;\ns4;\n";
+    struct Case {
+        const char* name;
+        std::string second;   // the second file; the first holds the block plainly
+        std::string out;      // the classes found
+        std::string warning;  // on standard error
+    } cases[] = {
+        {"C comments", "// twinscope:ignore-start\n" + block + "/* twinscope:ignore-end */\n", "",
+         ""},
+        {"shell comment, region ends after two lines",
+         "# twinscope:ignore-start\ns1;\ns2;\n# twinscope:ignore-end\ns3;\ns4;\n", "", ""},
+        {"SQL comment, nested regions end with the outer end",
+         "-- twinscope:ignore-start\n-- twinscope:ignore-start\n-- twinscope:ignore-end\n" + block +
+             "-- twinscope:ignore-end\n",
+         "", ""},
+        {"unclosed: to the end of the file, with a warning",
+         "x;\n// twinscope:ignore-start\n" + block, "",
+         "twinscope-cli: warning: 'b.c' line 2: twinscope:ignore-start without "
+         "twinscope:ignore-end; ignored to the end of the file\n"},
+        {"an end without a start is passed over", "// twinscope:ignore-end\n" + block,
+         "4 lines, 2 copies",
+         "twinscope-cli: warning: 'b.c' line 1: twinscope:ignore-end "
+         "without twinscope:ignore-start; passed over\n"},
+    };
+    dir.Write("a.c", block + "a();\n");
+    for (const Case& c : cases) {
+        dir.Write("b.c", c.second);
+        const CliResult r = Run({"-t", "3", "a.c", "b.c"});
+        EXPECT_EQ(r.status, 0) << c.name;
+        EXPECT_EQ(r.out.substr(0, std::string(c.out).size()), c.out) << c.name;
+        if (std::string(c.out).empty()) {
+            EXPECT_EQ(r.out, "") << c.name;
+        }
+        EXPECT_EQ(r.err, c.warning) << c.name;
+        // The window's match lines do not know the markers; neither does the
+        // CLI when told so.
+        const CliResult off = Run({"-t", "3", "--no-ignore-markers", "a.c", "b.c"});
+        EXPECT_NE(off.out, "") << c.name;
+    }
+}
+
+TEST_F(Clones, GatesOnTheShareAndOnAnyClass) {
+    dir.Write("rules.ini", kRules);
+    // With the two header lines, 16 executable lines, of which the block's
+    // 4 in a.c and its copy in b.c are duplicated: exactly 50%.
+    dir.Write("a.c", "s1;\ns2;\ns3;\ns4;\na1;\na2;\na3;\na4;\na5;\na6;\n");
+    dir.Write("b.c", "s1;\ns2;\ns3;\ns4;\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    } cases[] = {
+        {{"--fail-above", "50.01"}, 0},
+        {{"--fail-above", "50"}, 0},  // at the limit is not above it
+        {{"--fail-above", "49.99"}, 1},
+        {{"--fail-above", "0"}, 1},
+        {{"--fail-above", "100"}, 0},
+        {{"--fail-on-duplicates"}, 1},
+        {{"-t", "5", "--fail-on-duplicates"}, 0},
+        {{"-t", "5", "--fail-above", "0"}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"-t", "4"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"a.c", "b.c"});
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, c.status) << args[2] << " " << args[3] << ": " << r.err;
+    }
+    const CliResult summary =
+        RunCli({"--settings", "rules.ini", "-t", "4", "a.c", "b.c"}, dir.Path());
+    EXPECT_TRUE(std::regex_match(
+        summary.err, std::regex("Processed 16 lines in [0-9]+ milliseconds: 2 files, 16 "
+                                "executable lines, 8 duplicated \\(50\\.0%\\), 1 "
+                                "clone class\n")))
+        << summary.err;
+}
+
+}  // namespace
+}  // namespace twinscope::clitest

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+
+#include "CliRunner.h"
+#include "CloneReportFixture.h"
+
+namespace twinscope::cli {
+namespace {
+
+using clitest::Class;
+using clitest::Copy;
+using nlohmann::json;
+
+// Four files named in the ways a user gives them; one class of each kind a
+// code scanning service has to place.
+clitest::ReportFixture SeveralClasses() {
+    clitest::ReportFixture f;
+    f.files = {"src/a.c", "./src/sub dir/caf\xC3\xA9 \xE9.c", "/work/project/lib/c.c",
+               "/opt/vendor/d.c"};
+    f.classes.push_back(Class(6, 0x1, {Copy(0, 3, 9), Copy(1, 40, 46), Copy(2, 7, 13)}, true));
+    f.classes.push_back(Class(5, 0xfedcba9876543210ULL, {Copy(0, 20, 24), Copy(3, 1, 5)}));
+    // Runs on across a header line into the next file; one copy not placed.
+    ClonePlace across = Copy(1, 60, 2);
+    across.lastFile = 2;
+    f.classes.push_back(Class(4, 0x2, {Copy(0, 50, 53), across, Copy(-1, 0, 0)}));
+    std::vector<ClonePlace> many;
+    for (int i = 0; i < 12; ++i)
+        many.push_back(Copy(0, 100 + 10 * i, 102 + 10 * i));
+    f.classes.push_back(Class(3, 0x3, many));
+    f.classes.push_back(Class(7, 0x4, {Copy(-1, 0, 0), Copy(2, 20, 26)}));
+    f.baselineUsed = true;
+    return f;
+}
+
+json Sarif(const clitest::ReportFixture& f) {
+    return json::parse(clitest::Written(SarifOutput, f));
+}
+
+json Artifact(const std::string& uri, bool relative = true) {
+    json location = {{"uri", uri}};
+    if (relative)
+        location["uriBaseId"] = "%SRCROOT%";
+    return location;
+}
+
+json Region(int start, int end) {
+    return {{"startLine", start}, {"endLine", end}};
+}
+
+TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
+    const json run = Sarif(SeveralClasses())["runs"][0];
+    EXPECT_EQ(run["tool"]["driver"]["name"], "twinscope-cli");
+    EXPECT_EQ(run["tool"]["driver"]["version"], "1.2.3");
+    EXPECT_EQ(run["tool"]["driver"]["rules"][0]["id"], "duplicate-block");
+    EXPECT_EQ(run["originalUriBaseIds"]["%SRCROOT%"]["uri"], "file:///work/project/");
+
+    const json& results = run["results"];
+    ASSERT_EQ(results.size(), 5u);
+    const json& first = results[0];
+    EXPECT_EQ(first["ruleId"], "duplicate-block");
+    EXPECT_EQ(first["level"], "warning");
+    EXPECT_EQ(first["message"]["text"], "6 lines duplicated in 3 places");
+    EXPECT_EQ(first["locations"][0]["physicalLocation"]["artifactLocation"], Artifact("src/a.c"));
+    EXPECT_EQ(first["locations"][0]["physicalLocation"]["region"], Region(3, 9));
+    ASSERT_EQ(first["relatedLocations"].size(), 2u);
+    EXPECT_EQ(first["relatedLocations"][0]["physicalLocation"]["artifactLocation"],
+              Artifact("src/sub%20dir/caf%C3%A9%20%E9.c"));
+    EXPECT_EQ(first["relatedLocations"][0]["physicalLocation"]["region"], Region(40, 46));
+    EXPECT_EQ(first["relatedLocations"][1]["physicalLocation"]["artifactLocation"],
+              Artifact("lib/c.c"));
+    EXPECT_EQ(first["partialFingerprints"]["twinscopeBlock/v1"], "0000000000000001");
+    EXPECT_EQ(first["baselineState"], "unchanged");
+
+    const json& second = results[1];
+    EXPECT_EQ(second["relatedLocations"][0]["physicalLocation"]["artifactLocation"],
+              Artifact("file:///opt/vendor/d.c", false));
+    EXPECT_EQ(second["partialFingerprints"]["twinscopeBlock/v1"], "fedcba9876543210");
+    EXPECT_EQ(second["baselineState"], "new");
+
+    // The copy across files is shown by its first line; the unplaced one has
+    // a location without a place, and never the primary one.
+    const json& third = results[2]["relatedLocations"];
+    EXPECT_EQ(third[0]["physicalLocation"]["region"], Region(60, 60));
+    EXPECT_FALSE(third[1].contains("physicalLocation"));
+    const json& fifth = results[4];
+    EXPECT_EQ(fifth["locations"][0]["physicalLocation"]["artifactLocation"], Artifact("lib/c.c"));
+    EXPECT_EQ(fifth["relatedLocations"][0]["message"]["text"], "copy 1 of 2");
+    EXPECT_FALSE(fifth["relatedLocations"][0].contains("physicalLocation"));
+
+    // All copies, past the ten that some viewers show.
+    EXPECT_EQ(results[3]["relatedLocations"].size(), 11u);
+    EXPECT_EQ(results[3]["message"]["text"], "3 lines duplicated in 12 places");
+}
+
+TEST(SarifOutput, BaselineStateOnlyWithABaseline) {
+    clitest::ReportFixture f = SeveralClasses();
+    f.baselineUsed = false;
+    const json log = Sarif(f);
+    for (const json& result : log["runs"][0]["results"])
+        EXPECT_FALSE(result.contains("baselineState"));
+}
+
+TEST(SarifOutput, NoClassesIsARunWithoutResults) {
+    clitest::ReportFixture f;
+    EXPECT_EQ(Sarif(f)["runs"][0]["results"], json::array());
+}
+
+// The validator script's exit status and output.
+std::pair<int, std::string> Validate(const std::vector<std::string>& files) {
+    std::string command = "bash '" TWINSCOPE_SOURCE_DIR "/scripts/validate-sarif.sh'";
+    for (const auto& file : files)
+        command += " '" + file + "'";
+    command += " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, "cannot start " + command};
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+TEST(SarifOutput, ValidatesAgainstTheSarif210Schema) {
+    clitest::ScratchDir dir;
+    clitest::ReportFixture noBaseline = SeveralClasses();
+    noBaseline.baselineUsed = false;
+    const std::vector<std::string> files = {
+        dir.Write("classes.sarif", clitest::Written(SarifOutput, SeveralClasses())),
+        dir.Write("no-baseline.sarif", clitest::Written(SarifOutput, noBaseline)),
+        dir.Write("empty.sarif", clitest::Written(SarifOutput, clitest::ReportFixture{})),
+    };
+    const auto [status, output] = Validate(files);
+    if (status == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
+
+    // The validator itself rejects a broken log, so that a pass means something.
+    const std::string broken = dir.Write("broken.sarif", R"({"version": "2.1.0", "runs": [{}]})");
+    EXPECT_EQ(Validate({broken}).first, 1);
+}
+
+}  // namespace
+}  // namespace twinscope::cli
