@@ -5,9 +5,38 @@
 #include <QString>
 #include <algorithm>
 
+#include "ShownDigits.h"
+#include "Text.h"
+
 namespace twinscope {
 
 MatchListModel::MatchListModel(QObject* parent) : QAbstractListModel(parent) {}
+
+QString MatchListModel::DisplayText(const std::string& line) {
+    // Match lines hold digits and ASCII words only.
+    const auto isDigit = [&line](std::size_t i) {
+        return IsDigit(static_cast<unsigned char>(line[i]));
+    };
+    QString shown;
+    std::size_t at = 0;
+    while (at < line.size()) {
+        const bool digits = isDigit(at);
+        std::size_t end = at;
+        while (end < line.size() && isDigit(end) == digits) {
+            ++end;
+        }
+        const char* run = line.data() + at;
+        const std::size_t length = end - at;
+        if (digits && ShownAbbreviated(length)) {
+            shown += QString::fromLatin1(run, kHeadDigits) + QChar(kOmissionMark) +
+                     QString::fromLatin1(run + length - kTailDigits, kTailDigits);
+        } else {
+            shown += QString::fromLatin1(run, static_cast<qsizetype>(length));
+        }
+        at = end;
+    }
+    return shown;
+}
 
 int MatchListModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(lines_.size());
@@ -19,12 +48,10 @@ QVariant MatchListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            // Match lines hold digits and ASCII words only.
-            return QString::fromLatin1(lines_[static_cast<std::size_t>(index.row())]);
+            return DisplayText(lines_[static_cast<std::size_t>(index.row())]);
         case Qt::ToolTipRole:
-            return toolTipSource_
-                       ? toolTipSource_(index.row())
-                       : QString::fromLatin1(lines_[static_cast<std::size_t>(index.row())]);
+            return toolTipSource_ ? toolTipSource_(index.row())
+                                  : DisplayText(lines_[static_cast<std::size_t>(index.row())]);
         case Qt::SizeHintRole:
             return QSize(itemWidth_, kItemHeight);
         default:
@@ -62,7 +89,7 @@ void MatchListModel::MeasureLines() {
     int measured = 0;
     for (auto it = lines_.rbegin(); it != lines_.rend() && measured < 16; ++it) {
         if (it->size() == longest) {
-            widest = std::max(widest, metrics.horizontalAdvance(QString::fromLatin1(*it)));
+            widest = std::max(widest, metrics.horizontalAdvance(DisplayText(*it)));
             ++measured;
         }
     }

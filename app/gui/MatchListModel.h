@@ -31,6 +31,10 @@ public:
     void SetToolTipSource(ToolTipSource source) { toolTipSource_ = std::move(source); }
 
     const std::vector<std::string>& Lines() const { return lines_; }
+    // The line as the list shows it: numbers padded beyond reading are
+    // abbreviated (ShownDigits.h), so that drawing and measuring a row stays
+    // quick. Lines() keep every digit.
+    static QString DisplayText(const std::string& line);
     void SetLines(std::vector<std::string> lines);
     void Clear();
 

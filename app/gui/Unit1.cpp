@@ -11,7 +11,6 @@
 #include <QListView>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -24,12 +23,13 @@
 #include "Application.h"
 #include "Dialogs.h"
 #include "Listing.h"
+#include "ListingText.h"
+#include "ListingView.h"
 #include "MatchListModel.h"
 #include "Pane.h"
 #include "RunText.h"
 #include "Settings.h"
 #include "Text.h"
-#include "ViewText.h"
 #include "WindowIcon.h"
 #include "ui_Unit1.h"
 
@@ -167,12 +167,8 @@ void TForm1::BuildComponents() {
 
     // Fonts by pixel height (a layout file knows only points), each with a
     // stand-in of the same kind where the family is missing.
-    for (QPlainTextEdit* view : {SourceRE, RE1, RE2}) {
-        view->setWordWrapMode(QTextOption::NoWrap);
-        // Tab moves along the focus order instead of typing into the listing.
-        view->setTabChangesFocus(true);
+    for (ListingView* view : {SourceRE, RE1, RE2}) {
         SetBlackOnWhite(*view);
-        // Qt's text documents have no length limit to raise.
     }
     SourceRE->setFont(DesignFont("Courier New", QFont::Monospace, 13));
     RE1->setFont(DesignFont("Courier New", QFont::Monospace, 11));
@@ -355,7 +351,7 @@ void TForm1::StartupRun() {
     SourceLines.emplace();
     ReadSingleListing(State.FileName);
     const int textColumn = PrepareListing(*SourceLines);
-    SourceRE->setPlainText(ListingViewText(*SourceLines));
+    SourceRE->SetListing(ListingText::Of(*SourceLines));
     State.LineStep = LineStepOf(*SourceLines, textColumn, false);
     if (State.LineStep < 1 || State.LineStep > 10) {
         return;

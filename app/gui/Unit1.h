@@ -39,7 +39,6 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
-class QPlainTextEdit;
 class QPushButton;
 class QScrollBar;
 class QStatusBar;
@@ -49,6 +48,7 @@ class TForm1;
 }
 namespace twinscope {
 class Dialogs;
+class ListingView;
 class MatchListModel;
 }  // namespace twinscope
 
@@ -132,7 +132,7 @@ public:
     // the previous one.
     void VScrollBarScroll(int newPosition);
     void DupListBoxClick();
-    void ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
+    void ColourBlock(twinscope::ListingView* pane, const std::string& firstLineNo,
                      const std::string& lastLineNo, PaneSelection& selection);
     // The tooltip of match line row: its whole text, and the physical
     // places of both copies ("a.c:120–131 ↔ b.c:40–51") where they are known.
@@ -180,9 +180,9 @@ public:
 
     // Components, named as their objectName.
     QWidget* Client = nullptr;
-    QPlainTextEdit* SourceRE = nullptr;
-    QPlainTextEdit* RE1 = nullptr;
-    QPlainTextEdit* RE2 = nullptr;
+    twinscope::ListingView* SourceRE = nullptr;
+    twinscope::ListingView* RE1 = nullptr;
+    twinscope::ListingView* RE2 = nullptr;
     QListView* DupListBox = nullptr;
     twinscope::MatchListModel* MatchList = nullptr;
     QLabel* Label1 = nullptr;

@@ -2,12 +2,12 @@
 // one listing, a header line "0 " + name before the lines of every file that
 // has any, and analysed like a single loaded file.
 #include <QLabel>
-#include <QPlainTextEdit>
 #include <string>
 #include <vector>
 
 #include "Dialogs.h"
 #include "ListingRows.h"
+#include "ListingView.h"
 #include "MatchListModel.h"
 #include "MultiFile.h"
 #include "Unit1.h"

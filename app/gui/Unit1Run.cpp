@@ -4,19 +4,17 @@
 #include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTextBlock>
-#include <QTextDocument>
 
 #include "Dialogs.h"
 #include "Listing.h"
 #include "ListingFile.h"
+#include "ListingText.h"
+#include "ListingView.h"
 #include "MatchListModel.h"
 #include "RunText.h"
 #include "Text.h"
 #include "Unit1.h"
-#include "ViewText.h"
 #include "WaitCursor.h"
 
 using namespace twinscope;
@@ -32,13 +30,9 @@ const char* const kWrapWarning =
 const char* const kNothingToCompare = ". No executable lines remain, so nothing was compared.";
 
 // Lines a view shows, not counting the empty one after the final line break.
-int ViewLineCount(const QPlainTextEdit& view) {
-    const QTextDocument* document = view.document();
-    int lines = document->blockCount();
-    if (lines > 0 && document->lastBlock().length() <= 1) {
-        --lines;
-    }
-    return lines;
+int ViewLineCount(const ListingView& view) {
+    const int rows = view.RowCount();
+    return view.RowText(rows - 1).isEmpty() ? rows - 1 : rows;
 }
 
 std::string ThresholdText(const QLineEdit& edit) {
@@ -108,7 +102,7 @@ void TForm1::RunAnalysis(twinscope::StringList& listing) {
     clock.start();
 
     const int textColumn = PrepareListing(listing);
-    SourceRE->setPlainText(ListingViewText(listing));
+    SourceRE->SetListing(ListingText::Of(listing));
     if (listing.Count() < ViewLineCount(*SourceRE)) {
         dialogs_.MessageBox(this, "WARNING", kWrapWarning);
     }

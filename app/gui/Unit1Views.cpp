@@ -12,13 +12,13 @@
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <limits>
 
 #include "ListingRows.h"
+#include "ListingView.h"
 #include "MatchListModel.h"
 #include "MultiFile.h"
 #include "Pane.h"
@@ -26,7 +26,6 @@
 #include "SplitLayout.h"
 #include "Text.h"
 #include "Unit1.h"
-#include "ViewText.h"
 
 using namespace twinscope;
 
@@ -112,25 +111,6 @@ void TForm1::ConnectViewHandlers() {
             [this](int) { VScrollBarScroll(VScrollBar->sliderPosition()); });
 }
 
-namespace {
-
-// Both panes hold the listing and nothing else; an empty pane before any
-// listing was loaded.
-void FillPanes(QPlainTextEdit* re1, QPlainTextEdit* re2, const std::optional<StringList>& listing) {
-    // Built at most once for both panes, and not at all when both still hold
-    // the listing.
-    std::optional<QString> text;
-    const auto listingText = [&] {
-        if (!text) {
-            text = listing ? ListingViewText(*listing) : QString();
-        }
-        return *text;
-    };
-    FillListingPanes(*re1, *re2, listingText);
-}
-
-}  // namespace
-
 void TForm1::SplitVertButtonClick() {
     ShowSplit(true, SplitVerticalLayout({RectOf(RE1), RectOf(RE2)}, ClientSize().width(),
                                         DupListBox->y()));
@@ -148,10 +128,15 @@ void TForm1::ShowSplit(bool vertical, const SplitPanes& panes) {
     SourceRE->hide();
     SetRect(RE1, panes.re1);
     SetRect(RE2, panes.re2);
-    // Side by side both scroll bars, one above the other vertical only.
-    SetPaneScrollBars(*RE1, vertical);
-    SetPaneScrollBars(*RE2, vertical);
-    FillPanes(RE1, RE2, SourceLines);
+    // Both panes hold the listing that the single view shows, and nothing
+    // else: no colouring, no selection, the first row at the top. Each pane
+    // has its own horizontal scroll bar in either split, so that long lines
+    // can be read one above the other too.
+    for (ListingView* pane : {RE1, RE2}) {
+        pane->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+        pane->SetListing(SourceRE->Listing());
+    }
     RE1->show();
     RE2->show();
     Sel1 = {};
@@ -180,8 +165,8 @@ void TForm1::PlaceScrollBar() {
 
 void TForm1::VScrollBarScroll(int newPosition) {
     const int delta = newPosition - VScrollBar->value();
-    ScrollRows(*RE1, delta);
-    ScrollRows(*RE2, delta);
+    RE1->ScrollRows(delta);
+    RE2->ScrollRows(delta);
 }
 
 void TForm1::ApplySplitResizeRule() {
@@ -193,10 +178,6 @@ void TForm1::ApplySplitResizeRule() {
 }
 
 void TForm1::CloseSplit() {
-    // Load and the multi-file run close the split before they build a new
-    // listing; the panes' text is then no longer the listing's.
-    ForgetListing(*RE1);
-    ForgetListing(*RE2);
     if (State.SplitShown) {
         State.SplitShown = false;
         RE1->hide();
@@ -242,11 +223,11 @@ void TForm1::DupListBoxClick() {
     }
 }
 
-void TForm1::ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
+void TForm1::ColourBlock(ListingView* pane, const std::string& firstLineNo,
                          const std::string& lastLineNo, PaneSelection& selection) {
-    const int top = FirstVisibleRow(*pane);
+    const int top = pane->FirstVisibleRow();
     if (selection.length != 0) {
-        ColourRange(*pane, selection.start, selection.length, kPlainColour);
+        pane->ColourRange(selection.start, selection.length, kPlainColour);
     }
     selection = {};
 
@@ -271,21 +252,22 @@ void TForm1::ColourBlock(QPlainTextEdit* pane, const std::string& firstLineNo,
         // a number that is not there has nothing to show.
         return;
     }
-    const std::optional<int> start = RowStart(*pane, *r0);
-    const std::optional<int> next = RowStart(*pane, *r1 + 1);
+    const std::optional<int> start = pane->RowStart(*r0);
+    const std::optional<int> next = pane->RowStart(*r1 + 1);
     if (!start || !next) {
-        return;  // the pane no longer holds that many rows (edited by hand)
+        return;  // the pane holds another listing (an empty one before any run)
     }
     const int end = *next - 1;
     selection = {*start, std::max(end - *start, 0)};
-    ColourRange(*pane, selection.start, selection.length, kBlockColour);
-    PlaceCaret(*pane, selection.start);
-    ScrollRows(*pane, *r0 - top - 4);
+    pane->ColourRange(selection.start, selection.length, kBlockColour);
+    pane->PlaceCaret(selection.start);
+    pane->ScrollRows(*r0 - top - 4);
 }
 
 QString TForm1::MatchToolTip(int row) const {
     const std::string& line = MatchLines()[static_cast<std::size_t>(row)];
-    QString tip = QString::fromLatin1(line);
+    // Numbers padded beyond reading show abbreviated, as in the list.
+    QString tip = MatchListModel::DisplayText(line);
     if (!State.Detector || !State.Detector->HasLines() || !SourceLines ||
         RowOrigins.size() != static_cast<std::size_t>(SourceLines->Count())) {
         return tip;

@@ -1,17 +1,18 @@
 // A large listing through the window: every line reaches the view, every
-// match line reaches the model-based list, and the view scrolls to its end.
-// The time of the run is printed for people (never asserted). Set
-// TWINSCOPE_LARGE_INPUT to a file to run it on that file instead of the
-// generated one.
+// match line reaches the model-based list, the view scrolls to its end, and
+// a selection colours both copies. The times are printed for people (never
+// asserted), with the peak memory of the process. Set TWINSCOPE_LARGE_INPUT
+// to a file to run it on that file instead of the generated one.
+#include <sys/resource.h>
+
 #include <QElapsedTimer>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 
 #include "FormFixture.h"
 #include "GuiTestRegistry.h"
+#include "ListingView.h"
 #include "MatchListModel.h"
 
 using twinscope::guitest::FormFixture;
@@ -40,6 +41,12 @@ std::string GeneratedCode(int lineCount) {
     return text;
 }
 
+long PeakMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 }  // namespace
 
 class LargeInputTest : public QObject {
@@ -49,7 +56,8 @@ private slots:
     void largeListingThroughTheWindow() {
         FormFixture f;
         std::string path = qEnvironmentVariable("TWINSCOPE_LARGE_INPUT").toStdString();
-        if (path.empty()) {
+        const bool generated = path.empty();
+        if (generated) {
             path = f.WriteFile("large.c", GeneratedCode(100000));
         }
         TForm1& form = f.Create();
@@ -60,16 +68,20 @@ private slots:
         clock.start();
         form.LoadButtonClick();
         const qint64 loadAndRun = clock.elapsed();
+        // The window's own peak, before this test makes copies to compare.
+        const long peakAfterRun = PeakMegabytes();
         QVERIFY(f.dialogs.errors.empty());
 
         const int lines = form.SourceLines->Count();
-        QCOMPARE(form.SourceRE->document()->blockCount(), lines + 1);
-        QCOMPARE(form.SourceRE->document()->findBlockByNumber(lines - 1).text().toStdString(),
-                 form.SourceLines->Get(lines - 1));
+        QCOMPARE(form.SourceRE->RowCount(), lines + 1);
+        if (generated) {
+            QCOMPARE(form.SourceRE->RowText(lines - 1).toStdString(),
+                     form.SourceLines->Get(lines - 1));
+        }
 
         std::vector<std::string> expected;
         form.State.Detector->FillMatchList(expected);
-        QVERIFY(expected.size() > 1000);
+        QVERIFY(expected.size() > 1000 || !generated);
         QCOMPARE(form.MatchList->rowCount(), static_cast<int>(expected.size()));
         QVERIFY(form.MatchLines() == expected);
 
@@ -82,9 +94,38 @@ private slots:
         QVERIFY(bar->maximum() > 0);
         QCOMPARE(bar->value(), bar->maximum());
 
-        qInfo("%d lines, %zu match lines: Load and run %lld ms (%s), scroll to the end %lld ms",
-              lines, expected.size(), static_cast<long long>(loadAndRun), form.StatusText().c_str(),
-              static_cast<long long>(scroll));
+        clock.restart();
+        form.SplitVertButtonClick();
+        QCoreApplication::processEvents();
+        const qint64 split = clock.elapsed();
+
+        // A hundred pages down in a pane, each painted at once.
+        constexpr int kPages = 100;
+        clock.restart();
+        for (int page = 0; page < kPages; ++page) {
+            form.RE1->verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+            form.RE1->viewport()->repaint();
+        }
+        const double perPage = static_cast<double>(clock.elapsed()) / kPages;
+        qint64 select = -1;
+        if (!expected.empty()) {
+            const int row = static_cast<int>(expected.size() / 2);
+            form.DupListBox->scrollTo(form.MatchList->index(row));
+            QCoreApplication::processEvents();
+            clock.restart();
+            form.DupListBox->setCurrentIndex(form.MatchList->index(row));
+            QCoreApplication::processEvents();
+            select = clock.elapsed();
+            QVERIFY(form.Sel1.length > 0 && form.Sel2.length > 0);
+        }
+
+        qInfo(
+            "%d lines, %zu match lines: Load and run %lld ms (%s), peak memory %ld MB; "
+            "scroll to the end %lld ms, split %lld ms, a page down painted %.2f ms, "
+            "a selection with its colouring %lld ms",
+            lines, expected.size(), static_cast<long long>(loadAndRun), form.StatusText().c_str(),
+            peakAfterRun, static_cast<long long>(scroll), static_cast<long long>(split), perPage,
+            static_cast<long long>(select));
     }
 };
 

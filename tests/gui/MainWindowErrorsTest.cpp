@@ -5,7 +5,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QGuiApplication>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QList>
-#include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "FormFixture.h"
+#include "ListingView.h"
 #include "Unit1.h"
 
 namespace twinscope::guitest {
@@ -64,7 +64,7 @@ inline int DetectorThreshold(const TForm1& form) {
 }
 
 // The view's text without the empty line after the final line break.
-inline QString ViewText(const QPlainTextEdit* view) {
+inline QString ViewText(const twinscope::ListingView* view) {
     QString text = view->toPlainText();
     if (text.endsWith('\n')) {
         text.chop(1);

@@ -21,6 +21,7 @@
 #include "Anchors.h"
 #include "FormFixture.h"
 #include "GuiTestRegistry.h"
+#include "ListingView.h"
 #include "MainWindowFiles.h"
 #include "MatchListModel.h"
 #include "Unit2.h"
@@ -79,13 +80,13 @@ private slots:
         QTest::addColumn<QString>("caption");
         const unsigned rightBottom = AnchorRight | AnchorBottom;
         QTest::newRow("SourceRE") << "SourceRE"
-                                  << "QPlainTextEdit" << QRect(0, 0, 553, 271)
+                                  << "twinscope::ListingView" << QRect(0, 0, 553, 271)
                                   << unsigned(AnchorAll) << true << "";
         QTest::newRow("RE1") << "RE1"
-                             << "QPlainTextEdit" << QRect(0, 0, 246, 271)
+                             << "twinscope::ListingView" << QRect(0, 0, 246, 271)
                              << unsigned(AnchorLeft | AnchorTop | AnchorBottom) << false << "";
         QTest::newRow("RE2") << "RE2"
-                             << "QPlainTextEdit" << QRect(307, 0, 246, 271)
+                             << "twinscope::ListingView" << QRect(307, 0, 246, 271)
                              << unsigned(AnchorTop | AnchorRight | AnchorBottom) << false << "";
         QTest::newRow("DupListBox") << "DupListBox"
                                     << "QListView" << QRect(0, 271, 345, 90)
@@ -190,12 +191,10 @@ private slots:
             // Where Courier New is missing, a fixed-pitch font stands in.
             QCOMPARE(widget->font().styleHint(), QFont::Monospace);
         }
-        if (auto* view = qobject_cast<const QPlainTextEdit*>(widget)) {
-            QCOMPARE(view->lineWrapMode(), QPlainTextEdit::NoWrap);
+        if (auto* view = qobject_cast<const twinscope::ListingView*>(widget)) {
             QCOMPARE(view->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
             QCOMPARE(view->horizontalScrollBarPolicy(),
                      name == "SourceRE" ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAlwaysOn);
-            QVERIFY(!view->isReadOnly());
         }
     }
 
@@ -251,9 +250,9 @@ private slots:
         TForm1& form = f.Create();
         twinscope::StringList result;
         TForm2 dialog(&form, result, TForm2Services{});
-        QList<QPlainTextEdit*> views = {form.SourceRE, form.RE1, form.RE2};
+        QList<QWidget*> views = {form.SourceRE, form.RE1, form.RE2};
         views << dialog.findChild<QPlainTextEdit*>("FilesRE");
-        for (const QPlainTextEdit* view : views) {
+        for (const QWidget* view : views) {
             QVERIFY(view != nullptr);
             QCOMPARE(view->palette().color(QPalette::Base), QColor(Qt::white));
             QCOMPARE(view->palette().color(QPalette::Text), QColor(Qt::black));
@@ -301,7 +300,7 @@ private slots:
         }
         form.activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(&form));
-        auto* pane = form.findChild<QPlainTextEdit*>(view);
+        auto* pane = form.findChild<twinscope::ListingView*>(view);
         QVERIFY(pane != nullptr && pane->isVisible());
         const QString before = pane->toPlainText();
         pane->setFocus(Qt::OtherFocusReason);

@@ -6,11 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
 
 #include "FormFixture.h"
 #include "GuiTestRegistry.h"
@@ -43,8 +41,8 @@ private slots:
         QVERIFY(f.dialogs.errors.empty());
         QCOMPARE(form.State.FileName, f.Path("300.c"));
         QCOMPARE(form.SourceLines->Count(), 250);
-        QCOMPARE(form.SourceRE->document()->blockCount(), 251);  // and the empty last one
-        QCOMPARE(form.SourceRE->document()->findBlockByNumber(0).text(), QString("001 line 0;"));
+        QCOMPARE(form.SourceRE->RowCount(), 251);  // and the empty last one
+        QCOMPARE(form.SourceRE->RowText(0), QString("001 line 0;"));
         const QString status = QString::fromStdString(form.StatusText());
         QVERIFY2(QRegularExpression("^Processed 250 lines in \\d+ milliseconds$")
                      .match(status)
@@ -206,7 +204,7 @@ private slots:
         f.dialogs.openAnswers.push_back(f.Path("wide.txt"));
         form.LoadButtonClick();
         QVERIFY(f.dialogs.messages.empty());
-        QCOMPARE(form.SourceRE->document()->blockCount(), 4);
+        QCOMPARE(form.SourceRE->RowCount(), 4);
     }
 
     void loadLeavesTheSplitAndMultiFile() {

@@ -6,9 +6,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
 
 #include "FormFixture.h"
 #include "GuiTestRegistry.h"
@@ -90,8 +88,8 @@ private slots:
         WriteStandardFiles(f);
         TForm1& form = f.Create(Parameters(f, {"F=%falling.txt%"}));
         f.Activate();
-        QCOMPARE(form.SourceRE->document()->findBlockByNumber(0).text(), QString("1 10 A"));
-        QCOMPARE(form.SourceRE->document()->findBlockByNumber(3).text(), QString("4 02 D"));
+        QCOMPARE(form.SourceRE->RowText(0), QString("1 10 A"));
+        QCOMPARE(form.SourceRE->RowText(3), QString("4 02 D"));
         // Loading the same file reads the numbers before the space and analyses it.
         f.dialogs.openAnswers.push_back(f.Path("falling.txt"));
         form.LoadButtonClick();

@@ -5,14 +5,10 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
 
 #include "GuiTestRegistry.h"
 #include "MultiFile.h"
@@ -52,36 +48,6 @@ Picture PictureOf(const TForm1& f) {
             TopRow(f.RE2),
             f.Sel1,
             f.Sel2};
-}
-
-// Every character of the rows carries an explicit black (a restored block),
-// not merely the default colour.
-bool RowsExplicitlyBlack(const QPlainTextEdit* pane, const QList<int>& rows) {
-    for (const int row : rows) {
-        const QTextBlock block = pane->document()->findBlockByNumber(row);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextCharFormat format = it.fragment().charFormat();
-            if (!format.hasProperty(QTextFormat::ForegroundBrush) ||
-                ForegroundOf(format) != QColor(0, 0, 0)) {
-                return false;
-            }
-        }
-    }
-    return true;
-}
-
-// Rows with any character whose colour was set at all.
-QList<int> RowsWithColourSet(const QPlainTextEdit* pane) {
-    QList<int> rows;
-    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            if (it.fragment().charFormat().hasProperty(QTextFormat::ForegroundBrush)) {
-                rows << block.blockNumber();
-                break;
-            }
-        }
-    }
-    return rows;
 }
 
 void ClickMatchLine(TForm1& f, int row) {
@@ -162,9 +128,9 @@ private slots:
         QCOMPARE(f.Sel1, (PaneSelection{start, RowStartOf(f.RE1, r0 + length) - 1 - start}));
         const int start2 = RowStartOf(f.RE2, s0);
         QCOMPARE(f.Sel2, (PaneSelection{start2, RowStartOf(f.RE2, s0 + length) - 1 - start2}));
-        QCOMPARE(f.RE1->textCursor().position(), start);
-        QVERIFY(!f.RE1->textCursor().hasSelection());
-        QVERIFY(!f.RE2->textCursor().hasSelection());
+        QCOMPARE(f.RE1->CaretPosition(), start);
+        QVERIFY(!f.RE1->HasSelection());
+        QVERIFY(!f.RE2->HasSelection());
 
         QCOMPARE(TopRow(f.RE1), top1);
         QCOMPARE(TopRow(f.RE2), top2 >= 0 ? top2 : f.RE2->verticalScrollBar()->maximum());
@@ -312,9 +278,11 @@ private slots:
 
         verticalFirst ? f.SplitHorizButtonClick() : f.SplitVertButtonClick();
 
-        for (const QPlainTextEdit* pane : {f.RE1, f.RE2}) {
+        for (const twinscope::ListingView* pane : {f.RE1, f.RE2}) {
             QCOMPARE(pane->toPlainText(), f.SourceRE->toPlainText());
         }
+        QCOMPARE(f.RE1->CaretPosition(), selected.sel1.start);
+        QCOMPARE(f.RE2->CaretPosition(), selected.sel2.start);
         QCOMPARE(RowsWithColourSet(f.RE1), RowRange(99, 105));
         QCOMPARE(RowsWithColourSet(f.RE2), RowRange(699, 705));
         QCOMPARE(RowsColoured(f.RE1, kBlue), RowRange(99, 105));
@@ -332,33 +300,13 @@ private slots:
         TForm1& f = *w.form;
         w.Load(TwoMatchListing());
         f.SplitVertButtonClick();
-        for (const QPlainTextEdit* pane : {f.RE1, f.RE2}) {
+        for (const twinscope::ListingView* pane : {f.RE1, f.RE2}) {
             QCOMPARE(RowsWithColourSet(pane), QList<int>());
             QCOMPARE(TopRow(pane), 0);
+            QCOMPARE(pane->CaretPosition(), 0);
         }
         QCOMPARE(f.Sel1, PaneSelection{});
         QCOMPARE(f.Sel2, PaneSelection{});
-    }
-
-    void splitAgainAfterTypingRestoresTheListing() {
-        ViewTestWindow w;
-        TForm1& f = *w.form;
-        w.Load(TwoMatchListing());
-        f.SplitVertButtonClick();
-        w.Select(w.MatchRow(kMatchA));
-        QTextCursor typing(f.RE2->document());
-        typing.setPosition(RowStartOf(f.RE2, 3));
-        typing.insertText("typed\n");
-
-        f.SplitHorizButtonClick();
-
-        QCOMPARE(f.RE1->toPlainText(), f.SourceRE->toPlainText());
-        QCOMPARE(f.RE2->toPlainText(), f.SourceRE->toPlainText());
-        // The selected match shows on the restored rows, not shifted by the
-        // typed line.
-        QCOMPARE(RowsWithColourSet(f.RE2), RowRange(39, 43));
-        w.Select(w.MatchRow(kMatchB));
-        QCOMPARE(RowsColoured(f.RE2, kBlue), RowRange(699, 705));
     }
 
     // RunEndLineNo answers "" when it finds no start, and no listing row may

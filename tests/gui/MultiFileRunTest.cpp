@@ -10,7 +10,6 @@
 #include <QListView>
 #include <QPainter>
 #include <QPixmap>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTest>
@@ -23,6 +22,7 @@
 #include "FormFixture.h"
 #include "GuiTestRegistry.h"
 #include "ListingRows.h"
+#include "ListingView.h"
 #include "MatchListModel.h"
 
 using twinscope::kNoHeaderRow;
@@ -45,7 +45,7 @@ FileRows FileRowsOf(const TForm1& form) {
 }
 
 // The lines a view shows, without the empty one after the final line break.
-QStringList ViewLines(const QPlainTextEdit* view) {
+QStringList ViewLines(const twinscope::ListingView* view) {
     QStringList lines = view->toPlainText().split('\n');
     if (!lines.isEmpty() && lines.last().isEmpty()) {
         lines.removeLast();

@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QLabel>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTemporaryDir>
@@ -80,26 +79,34 @@ private slots:
         QCOMPARE(f.RE2->x() + f.RE2->width(), clientWidth);
         QCOMPARE(f.RE1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
         QCOMPARE(f.RE2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
-        QCOMPARE(f.RE1->lineWrapMode(), QPlainTextEdit::NoWrap);
         QCOMPARE(f.RE1->font().pixelSize(), 11);
         QCOMPARE(f.RE2->font().pixelSize(), 11);
-        QCOMPARE(f.RE1->document()->defaultFont().pixelSize(), 11);
-        QCOMPARE(f.RE2->document()->defaultFont().pixelSize(), 11);
     }
 
     void splitHorizontalHalvesTheListingView() {
         // A client area of the designed height leaves SourceRE 271 high.
         ViewTestWindow w(QSize(1000, 383));
         TForm1& f = *w.form;
+        std::vector<std::string> lines = DistinctLines(30);
+        lines[20] += std::string(400, 'w');  // wider than the window
+        w.Load(lines);
         QCOMPARE(f.SourceRE->height(), 271);
 
         f.SplitHorizButtonClick();
+        QApplication::processEvents();
 
         QCOMPARE(Bounds(f.RE1), QRect(0, 0, 1000, 135));
         QCOMPARE(Bounds(f.RE2), QRect(0, 136, 1000, 135));
-        QCOMPARE(f.RE1->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(f.RE2->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
-        QCOMPARE(f.RE2->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+        // Each pane scrolls sideways on its own; the shared bar stays vertical.
+        for (twinscope::ListingView* pane : {f.RE1, f.RE2}) {
+            QCOMPARE(pane->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QCOMPARE(pane->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+            QVERIFY(pane->horizontalScrollBar()->isVisible());
+            QVERIFY(pane->horizontalScrollBar()->maximum() > 0);
+        }
+        f.RE1->horizontalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        QVERIFY(f.RE1->horizontalScrollBar()->value() > 0);
+        QCOMPARE(f.RE2->horizontalScrollBar()->value(), 0);
     }
 
     void verticalAfterHorizontalLaysOutAfresh_data() {
@@ -240,16 +247,20 @@ private slots:
         ViewTestWindow w;
         TForm1& f = *w.form;
         w.Load(DistinctLines(25));
-        f.RE1->setPlainText("left over\nfrom before");
+        twinscope::StringList other{"left over", "from before"};
+        f.RE1->SetListing(twinscope::ListingText::Of(other));
+        f.RE1->ColourRange(0, 4, kBlue);
+        f.RE2->SetSelection(1, 3);
 
         f.SplitHorizButtonClick();
 
-        for (const QPlainTextEdit* pane : {f.RE1, f.RE2}) {
+        for (const twinscope::ListingView* pane : {f.RE1, f.RE2}) {
             QCOMPARE(pane->toPlainText(), f.SourceRE->toPlainText());
-            QCOMPARE(pane->document()->blockCount(), 26);  // and the empty row after
-            QCOMPARE(pane->document()->findBlockByNumber(0).text(), QString("01 v1 = 7;"));
-            QCOMPARE(pane->textCursor().position(), 0);
-            QVERIFY(!pane->textCursor().hasSelection());
+            QCOMPARE(pane->RowCount(), 26);  // and the empty row after
+            QCOMPARE(pane->RowText(0), QString("01 v1 = 7;"));
+            QCOMPARE(pane->CaretPosition(), 0);
+            QVERIFY(!pane->HasSelection());
+            QVERIFY(pane->ColourSpans().empty());
             QCOMPARE(TopRow(pane), 0);
         }
         QCOMPARE(f.Sel1, PaneSelection{});
@@ -416,13 +427,13 @@ private slots:
         QVERIFY(!f.RE1->isVisible() && !f.RE2->isVisible());
         QVERIFY(!f.Label1->isVisible());
         QVERIFY(!f.VScrollBar->isVisible());
-        QCOMPARE(f.SourceRE->document()->blockCount(), 61);
+        QCOMPARE(f.SourceRE->RowCount(), 61);
         QVERIFY(f.SplitVertButton->isEnabled() && f.SplitHorizButton->isEnabled());
         f.SplitVertButtonClick();
         QVERIFY(f.VScrollBar->isVisible());
         QCOMPARE(f.VScrollBar->maximum(), 60);
         QCOMPARE(f.VScrollBar->value(), 30);
-        QCOMPARE(f.RE1->document()->blockCount(), 61);
+        QCOMPARE(f.RE1->RowCount(), 61);
     }
 };
 

@@ -6,17 +6,16 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QListView>
-#include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "FakeDialogs.h"
+#include "ListingView.h"
 #include "StringList.h"
 #include "Unit1.h"
 
@@ -100,33 +99,74 @@ inline void CopyBlock(std::vector<std::string>& lines, int from, int to, int len
     }
 }
 
-inline QColor ForegroundOf(const QTextCharFormat& format) {
-    return format.foreground().color();
-}
-
 // Rows holding at least one character of the colour; wholeRows tells whether
 // every character of those rows has it.
-inline QList<int> RowsColoured(const QPlainTextEdit* pane, const QColor& colour,
+inline QList<int> RowsColoured(const ListingView* pane, const QColor& colour,
                                bool* wholeRows = nullptr) {
     QList<int> rows;
     bool whole = true;
-    for (QTextBlock block = pane->document()->begin(); block.isValid(); block = block.next()) {
-        bool any = false;
-        bool all = true;
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const bool match = ForegroundOf(it.fragment().charFormat()) == colour;
-            any = any || match;
-            all = all && match;
+    const ListingText& text = *pane->Listing();
+    for (const ListingView::ColourSpan& span : pane->ColourSpans()) {
+        if (span.colour != colour) {
+            continue;
         }
-        if (any) {
-            rows << block.blockNumber();
-            whole = whole && all;
+        for (int row = text.RowOfOffset(span.start); row < text.RowCount(); ++row) {
+            const qsizetype start = text.RowStart(row);
+            if (start >= span.end) {
+                break;
+            }
+            bool any = false;
+            bool all = true;
+            for (qsizetype at = start; at < start + text.RowLength(row); ++at) {
+                const bool match = pane->ColourAt(at) == colour;
+                any = any || match;
+                all = all && match;
+            }
+            if (any && !rows.contains(row)) {
+                rows << row;
+                whole = whole && all;
+            }
         }
     }
+    std::sort(rows.begin(), rows.end());
     if (wholeRows) {
         *wholeRows = whole;
     }
     return rows;
+}
+
+// Rows with any character whose colour was set at all.
+inline QList<int> RowsWithColourSet(const ListingView* pane) {
+    QList<int> rows;
+    const ListingText& text = *pane->Listing();
+    for (const ListingView::ColourSpan& span : pane->ColourSpans()) {
+        for (int row = text.RowOfOffset(span.start); row < text.RowCount(); ++row) {
+            const qsizetype start = text.RowStart(row);
+            if (start >= span.end) {
+                break;
+            }
+            const qsizetype end = start + text.RowLength(row);
+            if (std::max(start, span.start) < std::min(end, span.end) && !rows.contains(row)) {
+                rows << row;
+            }
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+// Every character of the rows carries an explicit black (a restored block),
+// not merely the default colour.
+inline bool RowsExplicitlyBlack(const ListingView* pane, const QList<int>& rows) {
+    for (const int row : rows) {
+        const qsizetype start = pane->Listing()->RowStart(row);
+        for (qsizetype at = start; at < start + pane->Listing()->RowLength(row); ++at) {
+            if (pane->ColourAt(at) != QColor(0, 0, 0)) {
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 inline QList<int> RowRange(int first, int last) {
@@ -137,12 +177,12 @@ inline QList<int> RowRange(int first, int last) {
     return rows;
 }
 
-inline int TopRow(const QPlainTextEdit* pane) {
+inline int TopRow(const ListingView* pane) {
     return pane->verticalScrollBar()->value();
 }
 
-inline int RowStartOf(const QPlainTextEdit* pane, int row) {
-    return pane->document()->findBlockByNumber(row).position();
+inline int RowStartOf(const ListingView* pane, int row) {
+    return static_cast<int>(pane->Listing()->RowStart(row));
 }
 
 }  // namespace twinscope::guitest
