@@ -32,12 +32,11 @@ public:
     explicit Vocabulary(const std::vector<const LanguageTables*>& languages);
 
     // The table's spelling of word when it is a keyword (lower case for the
-    // case-insensitive families), else an empty view.
+    // case-insensitive languages), else an empty view.
     std::string_view Keyword(std::string_view word) const;
     // Length of the longest operator at the start of rest; 0 when none of two
     // bytes or more begins there.
     std::size_t OperatorLength(std::string_view rest) const;
-    bool CaseInsensitive() const { return caseInsensitive_; }
 
 private:
     // Longer words are never keywords, so lookups never fold more than this.
