@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -255,6 +256,45 @@ TEST(ShapeTest, EqualShapesForRenamedCopiesOnly) {
         ShapeState sa, sb;
         EXPECT_EQ(ShapeOf(c.a, c.language, sa).shape == ShapeOf(c.b, c.language, sb).shape, c.equal)
             << c.a << " | " << c.b;
+    }
+}
+
+// A copy that renamed its variables and changed its constants and messages
+// has the shape of the original on every line, and the identifiers of the
+// two pair up one to one: the pairing a renaming report shows.
+TEST(ShapeTest, RenamedCopiesHaveTheOriginalsShapesAndPairUp) {
+    struct Case {
+        L language;
+        std::vector<std::string_view> original, copy;
+    } cases[] = {
+        {L::C,
+         {"int total = 0;", "for (i = 0; i < count; ++i) {", "total += prices[i] * 2;",
+          "printf(\"sum %d\\n\", total);", "}"},
+         {"int sum = 0;", "for (k = 0; k < n; ++k) {", "sum += costs[k] * 3;",
+          "printf(\"total: %d\\n\", sum);", "}"}},
+        {L::Python,
+         {"def area(w, h):", "    doc = \"\"\"Area", "    of a box\"\"\"",
+          "    return w * h * 1.5"},
+         {"def size(a, b):", "    doc = \"\"\"Size", "    in units\"\"\"",
+          "    return a * b * 2.0"}},
+        {L::Sql,
+         {"SELECT name, price FROM items", "WHERE price > 10 AND kind = 'food'"},
+         {"select title, cost from goods", "where cost > 99 and kind = 'tool'"}},
+    };
+    for (const Case& c : cases) {
+        ShapeState a, b;
+        std::map<std::string, std::string> pairs;
+        for (std::size_t k = 0; k < c.original.size(); ++k) {
+            const LineShape o = ShapeOf(c.original[k], c.language, a);
+            const LineShape r = ShapeOf(c.copy[k], c.language, b);
+            EXPECT_EQ(o.shape, r.shape) << c.original[k];
+            ASSERT_EQ(o.identifiers.size(), r.identifiers.size()) << c.original[k];
+            for (std::size_t j = 0; j < o.identifiers.size(); ++j) {
+                const std::string& paired =
+                    pairs.emplace(o.identifiers[j], r.identifiers[j]).first->second;
+                EXPECT_EQ(paired, r.identifiers[j]) << o.identifiers[j];
+            }
+        }
     }
 }
 
