@@ -103,7 +103,7 @@ void BM_ShapeTranslated(benchmark::State& state) {
         for (int k = 0; k < detector.TranList.Count(); ++k) {
             const std::string& entry = detector.TranList.Get(k);
             ShapeInto(std::string_view(entry).substr(std::min(textStart, entry.size())),
-                      ShapeFamily::CFamily, shapeState, shape);
+                      ShapeLanguage::C, shapeState, shape);
             tokens += shape.tokens;
         }
         benchmark::DoNotOptimize(tokens);

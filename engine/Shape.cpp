@@ -1,12 +1,25 @@
 #include "Shape.h"
 
 #include "ShapeLexer.h"
+#include "ShapeVocabulary.h"
 
 namespace twinscope {
 
+void ShapeInto(std::string_view line, ShapeLanguage language, ShapeState& state, LineShape& out) {
+    out.Clear();
+    shape::LineLexer(line, ShapeFamilyOf(language), shape::VocabularyOf(language), state, out)
+        .Run();
+}
+
 void ShapeInto(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out) {
     out.Clear();
-    shape::LineLexer(line, family, state, out).Run();
+    shape::LineLexer(line, family, shape::VocabularyOf(family), state, out).Run();
+}
+
+LineShape ShapeOf(std::string_view line, ShapeLanguage language, ShapeState& state) {
+    LineShape out;
+    ShapeInto(line, language, state, out);
+    return out;
 }
 
 LineShape ShapeOf(std::string_view line, ShapeFamily family, ShapeState& state) {

@@ -4,7 +4,7 @@
 //
 // A small lexer per language family cuts the line into tokens. Keywords,
 // operators and punctuation stay as they are (keywords of the case-insensitive
-// families SQL, Pascal, Fortran and COBOL in lower case); every identifier
+// languages PHP, SQL, Pascal, Fortran and COBOL in lower case); every identifier
 // becomes kIdentifierMark, every number kNumberMark and every string or
 // character literal (here-documents and regular expressions included)
 // kLiteralMark. The shape holds the tokens separated by one blank each, so
@@ -36,6 +36,7 @@
 // number token like any other.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -43,28 +44,64 @@
 
 namespace twinscope {
 
+// Families share a lexer; languages of one family differ in their keywords
+// and operators only.
 enum class ShapeFamily { CFamily, Python, Shell, Perl, Ruby, Sql, Pascal, Fortran, Cobol };
+inline constexpr std::size_t kShapeFamilyCount = 9;
+
+enum class ShapeLanguage {
+    C,
+    Cpp,
+    ObjectiveC,
+    Java,
+    CSharp,
+    JavaScript,
+    TypeScript,
+    Go,
+    Rust,
+    Swift,
+    Kotlin,
+    Scala,
+    Php,
+    Python,
+    Shell,
+    Perl,
+    Ruby,
+    Sql,
+    Pascal,
+    Fortran,
+    Cobol,
+};
+inline constexpr std::size_t kShapeLanguageCount = 21;
 
 inline constexpr char kIdentifierMark = '\x01';
 inline constexpr char kNumberMark = '\x02';
 inline constexpr char kLiteralMark = '\x03';
 inline constexpr char kEscapeMark = '\x04';
 
-// The family of a file by the ending of its name, case-insensitive:
-//   C family  .c .h .cc .cpp .cxx .hpp .hh .hxx .m .mm .java .cs .js .mjs .cjs
-//             .jsx .ts .tsx .go .rs .swift .kt .kts .scala .php
-//   Python    .py .pyw        Shell   .sh .bash      Perl    .pl .pm
-//   Ruby      .rb             SQL     .sql           Pascal  .pas .pp .dpr
-//   Fortran   .f .for .f77 .f90 .f95 .f03 .f08
-//   COBOL     .cob .cbl .cpy
-// nullopt for any other name: the caller then keeps its lines as they are.
+ShapeFamily ShapeFamilyOf(ShapeLanguage language);
+
+// The language of a file by the ending of its name, case-insensitive:
+//   C .c   C++ .h .cc .cpp .cxx .hpp .hh .hxx   Objective-C .m .mm   Java .java
+//   C# .cs   JavaScript .js .mjs .cjs .jsx   TypeScript .ts .tsx   Go .go
+//   Rust .rs   Swift .swift   Kotlin .kt .kts   Scala .scala   PHP .php
+//   Python .py .pyw   Shell .sh .bash   Perl .pl .pm   Ruby .rb   SQL .sql
+//   Pascal .pas .pp .dpr   Fortran .f .for .f77 .f90 .f95 .f03 .f08
+//   COBOL .cob .cbl .cpy
+// (".h" counts as C++, whose keywords include C's.) nullopt for any other
+// name: the caller then keeps its lines as they are.
+std::optional<ShapeLanguage> ShapeLanguageForFile(std::string_view fileName);
 std::optional<ShapeFamily> ShapeFamilyForFile(std::string_view fileName);
 
-// Lower-case names for options and messages: "c", "python", "shell", "perl",
-// "ruby", "sql", "pascal", "fortran", "cobol". ShapeFamilyByName is
-// case-insensitive and gives nullopt for any other text.
+// Lower-case names for options and messages. Families: "c", "python",
+// "shell", "perl", "ruby", "sql", "pascal", "fortran", "cobol". Languages:
+// "c", "c++", "objective-c", "java", "c#", "javascript", "typescript", "go",
+// "rust", "swift", "kotlin", "scala", "php", then the other families' names.
+// The ByName lookups are case-insensitive and give nullopt for any other text.
 std::string_view ShapeFamilyName(ShapeFamily family);
 std::optional<ShapeFamily> ShapeFamilyByName(std::string_view name);
+std::string_view ShapeLanguageName(ShapeLanguage language);
+std::optional<ShapeLanguage> ShapeLanguageByName(std::string_view name);
 
 // What one line leaves open for the next. A default-constructed value starts
 // a file; one value is carried through the lines of one file in order and
@@ -122,6 +159,13 @@ struct LineShape {
 // caller walking many lines reuses out's storage. Safe to call from several
 // threads at once, each with its own state and out: the keyword tables are
 // built once, on first use, and never change.
+//
+// With a family instead of a language, the keywords and operators are those
+// of all its languages: a C file then keeps Go's "map" and PHP's "list" as
+// keywords, so renaming such a variable changes the shape. Prefer the
+// language where the file name gives it.
+LineShape ShapeOf(std::string_view line, ShapeLanguage language, ShapeState& state);
+void ShapeInto(std::string_view line, ShapeLanguage language, ShapeState& state, LineShape& out);
 LineShape ShapeOf(std::string_view line, ShapeFamily family, ShapeState& state);
 void ShapeInto(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out);
 

@@ -26,8 +26,8 @@ ByteClasses ClassesFor(ShapeFamily family) {
 }
 
 const ByteClasses& ClassesOf(ShapeFamily family) {
-    static const std::array<ByteClasses, 9> all = [] {
-        std::array<ByteClasses, 9> made;
+    static const std::array<ByteClasses, kShapeFamilyCount> all = [] {
+        std::array<ByteClasses, kShapeFamilyCount> made;
         for (std::size_t f = 0; f < made.size(); ++f)
             made[f] = ClassesFor(static_cast<ShapeFamily>(f));
         return made;
@@ -37,10 +37,11 @@ const ByteClasses& ClassesOf(ShapeFamily family) {
 
 }  // namespace
 
-LineLexer::LineLexer(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out)
+LineLexer::LineLexer(std::string_view line, ShapeFamily family, const Vocabulary& vocabulary,
+                     ShapeState& state, LineShape& out)
     : s_(line),
       family_(family),
-      vocabulary_(VocabularyOf(family)),
+      vocabulary_(vocabulary),
       classes_(ClassesOf(family)),
       state_(state),
       out_(out) {}

@@ -49,7 +49,8 @@ struct ByteClasses {
 
 class LineLexer {
 public:
-    LineLexer(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out);
+    LineLexer(std::string_view line, ShapeFamily family, const Vocabulary& vocabulary,
+              ShapeState& state, LineShape& out);
     void Run();
 
 private:

@@ -12,24 +12,42 @@ constexpr unsigned char Folded(unsigned char c, bool fold) {
 
 }  // namespace
 
-Vocabulary::Vocabulary(const FamilyTables& tables) : caseInsensitive_(tables.caseInsensitive) {
+Vocabulary::Vocabulary(const std::vector<const LanguageTables*>& languages) {
+    caseInsensitive_ = true;
+    std::size_t words = 0;
+    for (const LanguageTables* language : languages) {
+        caseInsensitive_ = caseInsensitive_ && language->caseInsensitive;
+        for (const auto part : language->keywords)
+            words += part.size();
+    }
     std::size_t size = 64;
-    while (size < 4 * tables.keywords.size())
+    while (size < 4 * words)
         size *= 2;
     slots_.resize(size);
-    for (const std::string_view word : tables.keywords) {
-        const std::uint32_t hash = Hash(word, false);
-        std::size_t k = hash & (size - 1);
-        while (!slots_[k].word.empty() && slots_[k].word != word)
-            k = (k + 1) & (size - 1);
-        slots_[k] = {hash, word};
+    for (const LanguageTables* language : languages) {
+        for (const auto part : language->keywords)
+            for (const std::string_view word : part)
+                AddKeyword(word);
+        for (const auto part : language->operators)
+            for (const std::string_view op : part) {
+                auto& ops = operatorsByFirst_[static_cast<unsigned char>(op.front()) & 0x7F];
+                if (std::find(ops.begin(), ops.end(), op) == ops.end())
+                    ops.push_back(op);
+            }
     }
-    for (const std::string_view op : tables.operators)
-        operatorsByFirst_[static_cast<unsigned char>(op.front()) & 0x7F].push_back(op);
     for (auto& ops : operatorsByFirst_)
         std::stable_sort(ops.begin(), ops.end(), [](std::string_view a, std::string_view b) {
             return a.size() > b.size();
         });
+}
+
+void Vocabulary::AddKeyword(std::string_view word) {
+    const std::uint32_t hash = Hash(word, false);
+    const std::size_t mask = slots_.size() - 1;
+    std::size_t k = hash & mask;
+    while (!slots_[k].word.empty() && slots_[k].word != word)
+        k = (k + 1) & mask;
+    slots_[k] = {hash, word};
 }
 
 // FNV-1a over the bytes, folded to lower case for the case-insensitive
@@ -71,16 +89,33 @@ std::size_t Vocabulary::OperatorLength(std::string_view rest) const {
     return 0;
 }
 
+const Vocabulary& VocabularyOf(ShapeLanguage language) {
+    // Built on first use; C++ makes the initialisation safe across threads.
+    static const std::vector<Vocabulary> vocabularies = [] {
+        std::vector<Vocabulary> made;
+        made.reserve(kShapeLanguageCount);
+        for (std::size_t k = 0; k < kShapeLanguageCount; ++k)
+            made.emplace_back(std::vector{&TablesOf(static_cast<ShapeLanguage>(k))});
+        return made;
+    }();
+    return vocabularies[static_cast<std::size_t>(language)];
+}
+
 const Vocabulary& VocabularyOf(ShapeFamily family) {
-    // Built on first use; C++ makes the initialisation of each one safe
-    // across threads.
-    static const std::array<Vocabulary, 9> vocabularies{
-        Vocabulary(TablesOf(ShapeFamily::CFamily)), Vocabulary(TablesOf(ShapeFamily::Python)),
-        Vocabulary(TablesOf(ShapeFamily::Shell)),   Vocabulary(TablesOf(ShapeFamily::Perl)),
-        Vocabulary(TablesOf(ShapeFamily::Ruby)),    Vocabulary(TablesOf(ShapeFamily::Sql)),
-        Vocabulary(TablesOf(ShapeFamily::Pascal)),  Vocabulary(TablesOf(ShapeFamily::Fortran)),
-        Vocabulary(TablesOf(ShapeFamily::Cobol)),
-    };
+    static const std::vector<Vocabulary> vocabularies = [] {
+        std::vector<Vocabulary> made;
+        made.reserve(kShapeFamilyCount);
+        for (std::size_t f = 0; f < kShapeFamilyCount; ++f) {
+            std::vector<const LanguageTables*> languages;
+            for (std::size_t k = 0; k < kShapeLanguageCount; ++k) {
+                const LanguageTables& tables = TablesOf(static_cast<ShapeLanguage>(k));
+                if (tables.family == static_cast<ShapeFamily>(f))
+                    languages.push_back(&tables);
+            }
+            made.emplace_back(languages);
+        }
+        return made;
+    }();
     return vocabularies[static_cast<std::size_t>(family)];
 }
 

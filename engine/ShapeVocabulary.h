@@ -1,6 +1,6 @@
-// The words and operators a shape lexer keeps as they are, per family. The
+// The words and operators a shape lexer keeps as they are, per language. The
 // tables themselves are data (ShapeKeywords.cpp); this is the lookup built on
-// them once per family. Private to the shape lexers.
+// them once per language and once per family. Private to the shape lexers.
 #pragma once
 
 #include <array>
@@ -14,27 +14,29 @@
 
 namespace twinscope::shape {
 
-struct FamilyTables {
-    // Keywords of the family's languages; lower case where caseInsensitive.
-    std::span<const std::string_view> keywords;
+struct LanguageTables {
+    ShapeFamily family;
+    // Keywords, in parts that languages share (C++ is C and its own part);
+    // lower case where caseInsensitive.
+    std::vector<std::span<const std::string_view>> keywords;
     // Operators and punctuation of two bytes or more, all printable ASCII.
-    std::span<const std::string_view> operators;
+    std::vector<std::span<const std::string_view>> operators;
     bool caseInsensitive = false;
 };
 
-const FamilyTables& TablesOf(ShapeFamily family);
+const LanguageTables& TablesOf(ShapeLanguage language);
 
 class Vocabulary {
 public:
-    explicit Vocabulary(const FamilyTables& tables);
+    // The union of the languages' tables; case-insensitive when all are.
+    explicit Vocabulary(const std::vector<const LanguageTables*>& languages);
 
     // The table's spelling of word when it is a keyword (lower case for the
-    // case-insensitive families), else an empty view.
+    // case-insensitive languages), else an empty view.
     std::string_view Keyword(std::string_view word) const;
     // Length of the longest operator at the start of rest; 0 when none of two
     // bytes or more begins there.
     std::size_t OperatorLength(std::string_view rest) const;
-    bool CaseInsensitive() const { return caseInsensitive_; }
 
 private:
     // Longer words are never keywords, so lookups never fold more than this.
@@ -48,12 +50,15 @@ private:
         std::string_view word;  // empty: free
     };
     static std::uint32_t Hash(std::string_view word, bool fold);
+    void AddKeyword(std::string_view word);
     std::vector<Slot> slots_;
     // Operators by first byte, longest first.
     std::array<std::vector<std::string_view>, 128> operatorsByFirst_;
     bool caseInsensitive_ = false;
 };
 
+const Vocabulary& VocabularyOf(ShapeLanguage language);
+// The union of the family's languages, for lines whose language is unknown.
 const Vocabulary& VocabularyOf(ShapeFamily family);
 
 }  // namespace twinscope::shape

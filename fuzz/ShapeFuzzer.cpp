@@ -1,9 +1,10 @@
-// Fuzz target for the shape lexers: byte 0 picks the family, the rest is a
-// file whose lines (split at "\n") are shaped in order with one carried
-// ShapeState.
+// Fuzz target for the shape lexers: byte 0 picks the family or language,
+// the rest is a file whose lines (split at "\n") are shaped in order with one
+// carried ShapeState.
 //
-//   byte 0   c C family, y Python, s shell, p Perl, r Ruby, q SQL, a Pascal,
-//            f Fortran, o COBOL; any other byte: its value modulo 9
+//   byte 0   c C family (all its languages' keywords), y Python, s shell,
+//            p Perl, r Ruby, q SQL, a Pascal, f Fortran, o COBOL; any other
+//            byte: the language numbered by its value modulo 21
 //
 // Checked for every line: the shape is well formed (ShapeCheck.h); a second
 // pass gives the same shapes; and in the case-insensitive families (SQL,
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,10 +29,26 @@ using twinscope::fuzz::Check;
 
 namespace {
 
-ShapeFamily FamilyOf(std::uint8_t b) {
+// One lexer's choice of keywords: a whole family or one language.
+struct Syntax {
+    ShapeFamily family;
+    std::optional<ShapeLanguage> language;
+
+    void Shape(std::string_view line, ShapeState& state, LineShape& out) const {
+        if (language)
+            ShapeInto(line, *language, state, out);
+        else
+            ShapeInto(line, family, state, out);
+    }
+};
+
+Syntax SyntaxOf(std::uint8_t b) {
     constexpr std::string_view kLetters = "cysprqafo";
     const std::size_t k = kLetters.find(static_cast<char>(b));
-    return static_cast<ShapeFamily>(k != std::string_view::npos ? k : b % 9);
+    if (k != std::string_view::npos)
+        return {static_cast<ShapeFamily>(k), std::nullopt};
+    const auto language = static_cast<ShapeLanguage>(b % kShapeLanguageCount);
+    return {ShapeFamilyOf(language), language};
 }
 
 std::vector<std::string_view> Lines(std::string_view text) {
@@ -54,7 +72,8 @@ bool CaseInsensitive(ShapeFamily family) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 1)
         return 0;
-    const ShapeFamily family = FamilyOf(data[0]);
+    const Syntax syntax = SyntaxOf(data[0]);
+    const ShapeFamily family = syntax.family;
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::vector<std::string_view> lines = Lines(text);
 
@@ -64,16 +83,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string_view line : lines) {
         if (family == ShapeFamily::Sql && line.find('$') != std::string_view::npos)
             compareCapitals = false;
-        ShapeInto(line, family, state, first);
+        syntax.Shape(line, state, first);
         const std::string defect = testing::ShapeDefect(first);
         Check(defect.empty(), defect);
         Check(state.hereDocs.size() <= 16, "more than 16 pending here-documents");
-        ShapeInto(line, family, again, second);
+        syntax.Shape(line, again, second);
         Check(second.shape == first.shape && second.identifiers == first.identifiers &&
                   second.literals == first.literals,
               "a second pass gives another shape");
         if (compareCapitals) {
-            ShapeInto(UpperCase(line), family, capitals, upper);
+            syntax.Shape(UpperCase(line), capitals, upper);
             Check(upper.shape == first.shape, "the line in capitals has another shape");
         }
     }

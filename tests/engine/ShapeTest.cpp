@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@ namespace twinscope {
 namespace {
 
 using F = ShapeFamily;
+using L = ShapeLanguage;
 
 // Marks spelled out, so that expected shapes read as text: ID, NUM, STR, and
 // an escaped byte as "\e" and the byte after it.
@@ -39,11 +41,11 @@ std::string Readable(std::string_view shape) {
 }
 
 // Readable shapes of consecutive lines of one file; every shape checked.
-std::vector<std::string> ShapesOf(F family, const std::vector<std::string_view>& lines) {
+std::vector<std::string> ShapesOf(L language, const std::vector<std::string_view>& lines) {
     ShapeState state;
     std::vector<std::string> shapes;
     for (const std::string_view line : lines) {
-        const LineShape s = ShapeOf(line, family, state);
+        const LineShape s = ShapeOf(line, language, state);
         EXPECT_EQ(testing::ShapeDefect(s), "") << line;
         shapes.push_back(Readable(s.shape));
     }
@@ -51,59 +53,61 @@ std::vector<std::string> ShapesOf(F family, const std::vector<std::string_view>&
 }
 
 struct LexCase {
-    F family;
+    L language;
     std::vector<std::string_view> lines;
     std::vector<std::string> shapes;
 };
 
 void ExpectShapes(const std::vector<LexCase>& cases) {
     for (const LexCase& c : cases)
-        EXPECT_EQ(ShapesOf(c.family, c.lines), c.shapes)
-            << ShapeFamilyName(c.family) << ": " << c.lines.front();
+        EXPECT_EQ(ShapesOf(c.language, c.lines), c.shapes)
+            << ShapeLanguageName(c.language) << ": " << c.lines.front();
 }
 
 TEST(ShapeLexerTest, CFamilyTokens) {
     ExpectShapes({
-        {F::CFamily, {R"(printf("it's \"ok\"\n", 'x', '\'');)"}, {"ID ( STR , STR , STR ) ;"}},
-        {F::CFamily,
+        {L::C, {R"(printf("it's \"ok\"\n", 'x', '\'');)"}, {"ID ( STR , STR , STR ) ;"}},
+        {L::Cpp,
          {"n = 0x1F + 1e-9 + 1_000 + 1.5f + 07L + 1'000 + .5 + 0x1p-3 + 1.;"},
          {"ID = NUM + NUM + NUM + NUM + NUM + NUM + NUM + NUM + NUM ;"}},
         // In hexadecimal the "e" is a digit: 0x1e-5 is a subtraction.
-        {F::CFamily, {"x = 0x1e-5;"}, {"ID = NUM - NUM ;"}},
-        {F::CFamily, {"for i in 0..10 {"}, {"for ID in NUM .. NUM {"}},
+        {L::C, {"x = 0x1e-5;"}, {"ID = NUM - NUM ;"}},
+        {L::Rust, {"for i in 0..10 {"}, {"for ID in NUM .. NUM {"}},
         // Raw strings spanning lines: C++, Rust, Kotlin/Java triple quotes.
-        {F::CFamily,
-         {R"~(s = R"xy(one )" two)~", R"~(three)xy" + 1;)~"},
-         {"ID = STR", "STR + NUM ;"}},
-        {F::CFamily, {R"(let r = r#"a "b" c"#;)"}, {"let ID = STR ;"}},
-        {F::CFamily, {R"(let r = br"one)", R"(two";)"}, {"let ID = STR", "STR ;"}},
-        {F::CFamily, {R"(val s = """a)", R"("b" c""".trim())"}, {"val ID = STR", "STR . ID ( )"}},
-        {F::CFamily, {R"(s = #"a\"# + ##"b"#c"##;)"}, {"ID = STR + STR ;"}},
-        {F::CFamily, {R"(p = @"C:\dir\" + @"say ""hi""";)"}, {"ID = STR + STR ;"}},
-        {F::CFamily, {R"(a = u8"x" + L'y' + U"z";)"}, {"ID = STR + STR + STR ;"}},
-        {F::CFamily, {R"(s = $"{a} b" + $@"c:\{d}";)"}, {"ID = STR + STR ;"}},
-        {F::CFamily, {"x = `a ${y[\"k\"]}", "b` + 1;"}, {"ID = STR", "STR + NUM ;"}},
+        {L::Cpp, {R"~(s = R"xy(one )" two)~", R"~(three)xy" + 1;)~"}, {"ID = STR", "STR + NUM ;"}},
+        {L::Rust, {R"(let r = r#"a "b" c"#;)"}, {"let ID = STR ;"}},
+        {L::Rust, {R"(let r = br"one)", R"(two";)"}, {"let ID = STR", "STR ;"}},
+        {L::Kotlin, {R"(val s = """a)", R"("b" c""".trim())"}, {"val ID = STR", "STR . ID ( )"}},
+        {L::Swift, {R"(s = #"a\"# + ##"b"#c"##;)"}, {"ID = STR + STR ;"}},
+        {L::CSharp, {R"(p = @"C:\dir\" + @"say ""hi""";)"}, {"ID = STR + STR ;"}},
+        {L::Cpp, {R"(a = u8"x" + L'y' + U"z";)"}, {"ID = STR + STR + STR ;"}},
+        {L::CSharp, {R"(s = $"{a} b" + $@"c:\{d}";)"}, {"ID = STR + STR ;"}},
+        {L::JavaScript, {"x = `a ${y[\"k\"]}", "b` + 1;"}, {"ID = STR", "STR + NUM ;"}},
         // Rust lifetimes and labels against character literals.
-        {F::CFamily,
+        {L::Rust,
          {"fn f<'a>(x: &'a str) -> &'static str { 'outer: loop {} }"},
-         {"fn ID < ' ID > ( ID : & ' ID ID ) -> & ' static ID { ' ID : loop { } }"}},
-        {F::CFamily, {"c = 'ab'; d = '\\n';"}, {"ID = STR ; ID = STR ;"}},
+         {"fn ID < ' ID > ( ID : & ' ID str ) -> & ' static str { ' ID : loop { } }"}},
+        {L::C, {"c = 'ab'; d = '\\n';"}, {"ID = STR ; ID = STR ;"}},
         // A plain string open at the end of a line ends there, unless a
         // backslash continues it.
-        {F::CFamily, {R"(s = "open)", "x = 1;"}, {"ID = STR", "ID = NUM ;"}},
-        {F::CFamily, {R"(s = "a\)", R"(b"; x = 1;)"}, {"ID = STR", "STR ; ID = NUM ;"}},
+        {L::C, {R"(s = "open)", "x = 1;"}, {"ID = STR", "ID = NUM ;"}},
+        {L::C, {R"(s = "a\)", R"(b"; x = 1;)"}, {"ID = STR", "STR ; ID = NUM ;"}},
         // Regular expressions where an operand is expected, division elsewhere.
-        {F::CFamily, {"a = b / c / d;"}, {"ID = ID / ID / ID ;"}},
-        {F::CFamily, {R"(if (/a\/b[/]/i.test(s)) x = 1;)"}, {"if ( STR . ID ( ID ) ) ID = NUM ;"}},
-        {F::CFamily, {"x = (a) / 2 / y;"}, {"ID = ( ID ) / NUM / ID ;"}},
+        {L::JavaScript, {"a = b / c / d;"}, {"ID = ID / ID / ID ;"}},
+        {L::JavaScript,
+         {R"(if (/a\/b[/]/i.test(s)) x = 1;)"},
+         {"if ( STR . ID ( ID ) ) ID = NUM ;"}},
+        {L::JavaScript, {"x = (a) / 2 / y;"}, {"ID = ( ID ) / NUM / ID ;"}},
         // Directives and annotations keep their word; "#" elsewhere does not.
-        {F::CFamily, {"#include <stdio.h>"}, {"# include < ID . ID >"}},
-        {F::CFamily, {"# define MAX 10"}, {"# define ID NUM"}},
-        {F::CFamily, {"@Override public void run() {"}, {"@ Override public void ID ( ) {"}},
-        // Maximal munch of operators.
-        {F::CFamily, {"a >>>= b->c ?? d;"}, {"ID >>>= ID -> ID ?? ID ;"}},
+        {L::C, {"#include <stdio.h>"}, {"# include < ID . ID >"}},
+        {L::C, {"# define MAX 10"}, {"# define ID NUM"}},
+        {L::Java, {"@Override public void run() {"}, {"@ Override public void ID ( ) {"}},
+        // Maximal munch of each language's operators.
+        {L::JavaScript, {"a >>>= b?.c ?? d;"}, {"ID >>>= ID ?. ID ?? ID ;"}},
+        {L::C, {"a >>>= b->c ?? d;"}, {"ID >> >= ID -> ID ? ? ID ;"}},
+        {L::Go, {"x := <-ch &^ m"}, {"ID := <- ID &^ ID"}},
         // PHP here-document: its lines are literal, code follows the word.
-        {F::CFamily,
+        {L::Php,
          {"$t = <<<EOT", "it's $x \"q", "EOT;", "echo 1;"},
          {"ID = <<< STR", "STR", "STR ;", "echo NUM ;"}},
     });
@@ -111,144 +115,196 @@ TEST(ShapeLexerTest, CFamilyTokens) {
 
 TEST(ShapeLexerTest, PythonTokens) {
     ExpectShapes({
-        {F::Python,
+        {L::Python,
          {"s = \"\"\"doc", "it's \"x\"", "\"\"\"", "t = 1"},
          {"ID = STR", "STR", "STR", "ID = NUM"}},
-        {F::Python, {"x = '''a''' + \"\"\"b\"\"\""}, {"ID = STR + STR"}},
-        {F::Python,
+        {L::Python, {"x = '''a''' + \"\"\"b\"\"\""}, {"ID = STR + STR"}},
+        {L::Python,
          {R"(return r'\d+' + f"{d['k']}" + rb"\x00" + R'\'')"},
          {"return STR + STR + STR + STR"}},
-        {F::Python,
+        {L::Python,
          {"x = 1_000 + 0o17 + 1e-9 + 2j + 1. + 0x1F"},
          {"ID = NUM + NUM + NUM + NUM + NUM + NUM"}},
-        {F::Python, {"@property", "def f(self): pass"}, {"@ ID", "def ID ( ID ) : pass"}},
-        {F::Python, {"x = 'open", "y = 2"}, {"ID = STR", "ID = NUM"}},
-        {F::Python, {"if a is not None and b: x //= 2"}, {"if ID is not None and ID : ID //= NUM"}},
+        {L::Python, {"@property", "def f(self): pass"}, {"@ ID", "def ID ( ID ) : pass"}},
+        {L::Python, {"x = 'open", "y = 2"}, {"ID = STR", "ID = NUM"}},
+        {L::Python, {"if a is not None and b: x //= 2"}, {"if ID is not None and ID : ID //= NUM"}},
     });
 }
 
 TEST(ShapeLexerTest, ShellTokens) {
     ExpectShapes({
-        {F::Shell, {R"(echo $'it\'s' "a \"b\"" 'c\')"}, {"echo STR STR STR"}},
-        {F::Shell,
+        {L::Shell, {R"(echo $'it\'s' "a \"b\"" 'c\')"}, {"echo STR STR STR"}},
+        {L::Shell,
          {R"(if [ -f "$f" ] && [ $a -eq 1 ]; then)"},
          {"if [ -f STR ] && [ $ ID -eq NUM ] ; then"}},
-        {F::Shell,
+        {L::Shell,
          {"cat <<-'EOF' > out", "it's $x", "EOF", "x=1"},
          {"ID <<- STR > ID", "STR", "STR", "ID = NUM"}},
-        {F::Shell, {"cat << END", "a \"", "END"}, {"ID << STR", "STR", "STR"}},
+        {L::Shell, {"cat << END", "a \"", "END"}, {"ID << STR", "STR", "STR"}},
         // Two here-documents on one line are read one after the other.
-        {F::Shell,
+        {L::Shell,
          {"paste <<A <<B", "x", "A", "B y", "B", "z=1"},
          {"ID << STR << STR", "STR", "STR", "STR", "STR", "ID = NUM"}},
-        {F::Shell, {"x=$((1<<2))"}, {"ID = $(( NUM << NUM ))"}},
-        {F::Shell, {"cat <<< \"$x\""}, {"ID <<< STR"}},
+        {L::Shell, {"x=$((1<<2))"}, {"ID = $(( NUM << NUM ))"}},
+        {L::Shell, {"cat <<< \"$x\""}, {"ID <<< STR"}},
         // Plain quotes end with the line: comment removal may have cut them.
-        {F::Shell, {"echo \"${", "b' x"}, {"echo STR", "ID STR"}},
-        {F::Shell, {"echo \"a\\", "b\" x"}, {"echo STR", "STR ID"}},
+        {L::Shell, {"echo \"${", "b' x"}, {"echo STR", "ID STR"}},
+        {L::Shell, {"echo \"a\\", "b\" x"}, {"echo STR", "STR ID"}},
     });
 }
 
 TEST(ShapeLexerTest, PerlAndRubyTokens) {
     ExpectShapes({
-        {F::Perl, {"my @w = qw(a b c);"}, {"my @ ID = STR ;"}},
-        {F::Perl, {"$s =~ s{a}{b}g; $t =~ tr/a-z/A-Z/;"}, {"$ ID =~ STR ; $ ID =~ STR ;"}},
-        {F::Perl,
+        {L::Perl, {"my @w = qw(a b c);"}, {"my @ ID = STR ;"}},
+        {L::Perl, {"$s =~ s{a}{b}g; $t =~ tr/a-z/A-Z/;"}, {"$ ID =~ STR ; $ ID =~ STR ;"}},
+        {L::Perl,
          {"my %h = (s => 1, y => 2); $x = $h{y} / 2;"},
          {"my % ID = ( ID => NUM , ID => NUM ) ; $ ID = $ ID { ID } / NUM ;"}},
-        {F::Perl, {"print <<\"END\";", "it's", "END"}, {"print << STR ;", "STR", "STR"}},
-        {F::Perl, {"print <<~EOT;", "a", "EOT"}, {"print <<~ STR ;", "STR", "STR"}},
-        {F::Perl, {"C<<name>> $a<<B;", "n1 = 1"}, {"ID << ID >> $ ID << ID ;", "ID = NUM"}},
-        {F::Perl,
+        {L::Perl, {"print <<\"END\";", "it's", "END"}, {"print << STR ;", "STR", "STR"}},
+        {L::Perl, {"print <<~EOT;", "a", "EOT"}, {"print <<~ STR ;", "STR", "STR"}},
+        {L::Perl, {"C<<name>> $a<<B;", "n1 = 1"}, {"ID << ID >> $ ID << ID ;", "ID = NUM"}},
+        {L::Perl,
          {"if ($x =~ /a+b/i) { split /,/, $y; }"},
          {"if ( $ ID =~ STR ) { split STR , $ ID ; }"}},
-        {F::Perl, {"my $q = q{a {b}", "c}; print 1;"}, {"my $ ID = STR", "STR ; print NUM ;"}},
-        {F::Ruby, {"x = %w[a b] + %r{a/b}i"}, {"ID = STR + STR"}},
-        {F::Ruby, {"y = a % b"}, {"ID = ID % ID"}},
-        {F::Ruby, {R"(puts "a #{h["k"]} b" unless x.nil?)"}, {"ID STR unless ID . ID"}},
-        {F::Ruby, {"text = <<~EOS", "it's", "EOS"}, {"ID = <<~ STR", "STR", "STR"}},
-        {F::Ruby, {"arr << Item"}, {"ID << ID"}},
-        {F::Ruby, {"@count += 1 if empty? && a != b"}, {"@ ID += NUM if ID && ID != ID"}},
-        {F::Ruby, {"3.times { |i| i + 1.5 }"}, {"NUM . ID { | ID | ID + NUM }"}},
-        {F::Ruby, {"puts \"a ", "x = 1"}, {"ID STR", "ID = NUM"}},
-        {F::Ruby, {"x = %w(a", "b) + y"}, {"ID = STR", "STR + ID"}},
+        {L::Perl, {"my $q = q{a {b}", "c}; print 1;"}, {"my $ ID = STR", "STR ; print NUM ;"}},
+        {L::Ruby, {"x = %w[a b] + %r{a/b}i"}, {"ID = STR + STR"}},
+        {L::Ruby, {"y = a % b"}, {"ID = ID % ID"}},
+        {L::Ruby, {R"(puts "a #{h["k"]} b" unless x.nil?)"}, {"ID STR unless ID . ID"}},
+        {L::Ruby, {"text = <<~EOS", "it's", "EOS"}, {"ID = <<~ STR", "STR", "STR"}},
+        {L::Ruby, {"arr << Item"}, {"ID << ID"}},
+        {L::Ruby, {"@count += 1 if empty? && a != b"}, {"@ ID += NUM if ID && ID != ID"}},
+        {L::Ruby, {"3.times { |i| i + 1.5 }"}, {"NUM . ID { | ID | ID + NUM }"}},
+        {L::Ruby, {"puts \"a ", "x = 1"}, {"ID STR", "ID = NUM"}},
+        {L::Ruby, {"x = %w(a", "b) + y"}, {"ID = STR", "STR + ID"}},
     });
 }
 
 TEST(ShapeLexerTest, SqlAndPascalTokens) {
     ExpectShapes({
-        {F::Sql,
+        {L::Sql,
          {"SELECT name, 'it''s' FROM [dbo].[t] WHERE a[1] = N'x';"},
          {"select ID , STR from ID . ID where ID [ NUM ] = STR ;"}},
-        {F::Sql, {"select \"Co\"\"l\", `b` from t"}, {"select ID , ID from ID"}},
-        {F::Sql,
+        {L::Sql, {"select \"Co\"\"l\", `b` from t"}, {"select ID , ID from ID"}},
+        {L::Sql,
          {"create function f() returns int as $body$", "select 'x$body';", "$body$ language sql;"},
          {"create function ID ( ) returns int as STR", "STR", "STR language ID ;"}},
-        {F::Sql,
+        {L::Sql,
          {"insert into t values ('a", "b''c');"},
          {"insert into ID values ( STR", "STR ) ;"}},
-        {F::Sql, {R"(x = E'a\'b' and y = 'it\'s' || 1.5e3)"}, {"ID = STR and ID = STR || NUM"}},
-        {F::Pascal,
+        {L::Sql, {R"(x = E'a\'b' and y = 'it\'s' || 1.5e3)"}, {"ID = STR and ID = STR || NUM"}},
+        {L::Pascal,
          {"Writeln('it''s', #13#10, $FF, %101, &17, &begin);"},
          {"ID ( STR , STR STR , NUM , NUM , NUM , ID ) ;"}},
-        {F::Pascal,
+        {L::Pascal,
          {"FOR i := 1 TO 10 DO a[i] := 1.5e-3;"},
          {"for ID := NUM to NUM do ID [ ID ] := NUM ;"}},
-        {F::Pascal, {"if x <> 1..5 then"}, {"if ID <> NUM .. NUM then"}},
-        {F::Pascal, {"s := 'open", "x := 1;"}, {"ID := STR", "ID := NUM ;"}},
+        {L::Pascal, {"if x <> 1..5 then"}, {"if ID <> NUM .. NUM then"}},
+        {L::Pascal, {"s := 'open", "x := 1;"}, {"ID := STR", "ID := NUM ;"}},
     });
 }
 
 TEST(ShapeLexerTest, FortranAndCobolTokens) {
     ExpectShapes({
-        {F::Fortran,
+        {L::Fortran,
          {"IF (X .EQ. 1.0D0 .AND. Y .NE. 2.5_dp) THEN"},
          {"if ( ID .eq. NUM .and. ID .ne. NUM ) then"}},
-        {F::Fortran,
+        {L::Fortran,
          {"print *, 'it''s &", "  &continued', z'FF'", "x = 1"},
          {"print * , STR", "STR , STR", "ID = NUM"}},
-        {F::Fortran, {"s = 'open", "x = 1"}, {"ID = STR", "ID = NUM"}},
-        {F::Fortran, {"a = b**2 // c(1:n) /= 1.e0"}, {"ID = ID ** NUM // ID ( NUM : ID ) /= NUM"}},
-        {F::Cobol, {"01 WS-TOTAL PIC 9(5)V99 VALUE 0."}, {"NUM ID pic NUM ( NUM ) ID value NUM ."}},
-        {F::Cobol, {"DISPLAY 'it''s' X\"FF\" 3.14."}, {"display STR STR NUM ."}},
-        {F::Cobol, {"ADD 1 TO 1ST-PASS GIVING A-B - C."}, {"add NUM to ID giving ID - ID ."}},
+        {L::Fortran, {"s = 'open", "x = 1"}, {"ID = STR", "ID = NUM"}},
+        {L::Fortran, {"a = b**2 // c(1:n) /= 1.e0"}, {"ID = ID ** NUM // ID ( NUM : ID ) /= NUM"}},
+        {L::Cobol, {"01 WS-TOTAL PIC 9(5)V99 VALUE 0."}, {"NUM ID pic NUM ( NUM ) ID value NUM ."}},
+        {L::Cobol, {"DISPLAY 'it''s' X\"FF\" 3.14."}, {"display STR STR NUM ."}},
+        {L::Cobol, {"ADD 1 TO 1ST-PASS GIVING A-B - C."}, {"add NUM to ID giving ID - ID ."}},
     });
 }
 
 TEST(ShapeTest, EqualShapesForRenamedCopiesOnly) {
     struct Case {
-        F family;
+        L language;
         std::string_view a, b;
         bool equal;
     } cases[] = {
-        {F::CFamily, "a=b+1;", "x = y + 22;", true},
-        {F::CFamily, "total += price * qty;", "sum += cost * n;", true},
-        {F::CFamily, "log(\"total: %d\", t);", "log('x', sum);", true},
-        {F::CFamily, "a = b + 1;", "a = b - 1;", false},                 // operator
-        {F::CFamily, "if (a) return b;", "while (a) return b;", false},  // keyword
-        {F::CFamily, "foo(a);", "sizeof(a);", false},                    // name against keyword
-        {F::CFamily, "a = 1;", "a = \"1\";", false},                     // number against string
-        {F::CFamily, "a = b;", "a = 1;", false},                         // name against number
-        {F::CFamily, "x = a++ + b;", "x = a + ++b;", false},             // maximal munch
-        {F::CFamily, "f(a, b);", "f(a b);", false},
-        {F::Python, "def f(a, b): return a + b", "def g(x, y): return x + y", true},
-        {F::Sql, "SELECT a FROM t WHERE b = 'x'", "select c from u where d = 'yy'", true},
-        {F::Sql, "select a from t", "delete a from t", false},
-        {F::Pascal, "BEGIN x := 1 END;", "begin y := 2 end;", true},
-        {F::Fortran, "x = a .AND. b", "y = c .and. d", true},
-        {F::Fortran, "x = a .and. b", "x = a .or. b", false},
-        {F::Cobol, "MOVE WS-A TO WS-B.", "move total to sum.", true},
+        {L::C, "a=b+1;", "x = y + 22;", true},
+        {L::C, "total += price * qty;", "sum += cost * n;", true},
+        {L::C, "log(\"total: %d\", t);", "log('x', sum);", true},
+        {L::C, "a = b + 1;", "a = b - 1;", false},                 // operator
+        {L::C, "if (a) return b;", "while (a) return b;", false},  // keyword
+        {L::C, "foo(a);", "sizeof(a);", false},                    // name against keyword
+        {L::C, "a = 1;", "a = \"1\";", false},                     // number against string
+        {L::C, "a = b;", "a = 1;", false},                         // name against number
+        {L::C, "x = a++ + b;", "x = a + ++b;", false},             // maximal munch
+        {L::C, "f(a, b);", "f(a b);", false},
+        // Other languages' keywords are names in C; PHP's keywords ignore case.
+        {L::C, "int list = open(map, new);", "int items = start(table, old);", true},
+        {L::Cpp, "p = new T;", "p = old T;", false},
+        {L::Php, "ECHO $x;", "echo $y;", true},
+        {L::Python, "def f(a, b): return a + b", "def g(x, y): return x + y", true},
+        {L::Sql, "SELECT a FROM t WHERE b = 'x'", "select c from u where d = 'yy'", true},
+        {L::Sql, "select a from t", "delete a from t", false},
+        {L::Pascal, "BEGIN x := 1 END;", "begin y := 2 end;", true},
+        {L::Fortran, "x = a .AND. b", "y = c .and. d", true},
+        {L::Fortran, "x = a .and. b", "x = a .or. b", false},
+        {L::Cobol, "MOVE WS-A TO WS-B.", "move total to sum.", true},
         // Sequence and identification areas read as a number and a name.
-        {F::Cobol, "000100 MOVE A TO B. PAY00010", "000200 MOVE X TO Y. PAY00020", true},
-        {F::Fortran, "DO 10 I = 1, N", "DO 20 J = 1, M", true},
-        {F::Shell, "rm -rf $dir", "rm -f $dir", false},
-        {F::Perl, "$x = $y;", "@x = $y;", false},
+        {L::Cobol, "000100 MOVE A TO B. PAY00010", "000200 MOVE X TO Y. PAY00020", true},
+        {L::Fortran, "DO 10 I = 1, N", "DO 20 J = 1, M", true},
+        {L::Shell, "rm -rf $dir", "rm -f $dir", false},
+        {L::Perl, "$x = $y;", "@x = $y;", false},
     };
     for (const Case& c : cases) {
         ShapeState sa, sb;
-        EXPECT_EQ(ShapeOf(c.a, c.family, sa).shape == ShapeOf(c.b, c.family, sb).shape, c.equal)
+        EXPECT_EQ(ShapeOf(c.a, c.language, sa).shape == ShapeOf(c.b, c.language, sb).shape, c.equal)
             << c.a << " | " << c.b;
     }
+}
+
+// A copy that renamed its variables and changed its constants and messages
+// has the shape of the original on every line, and the identifiers of the
+// two pair up one to one: the pairing a renaming report shows.
+TEST(ShapeTest, RenamedCopiesHaveTheOriginalsShapesAndPairUp) {
+    struct Case {
+        L language;
+        std::vector<std::string_view> original, copy;
+    } cases[] = {
+        {L::C,
+         {"int total = 0;", "for (i = 0; i < count; ++i) {", "total += prices[i] * 2;",
+          "printf(\"sum %d\\n\", total);", "}"},
+         {"int sum = 0;", "for (k = 0; k < n; ++k) {", "sum += costs[k] * 3;",
+          "printf(\"total: %d\\n\", sum);", "}"}},
+        {L::Python,
+         {"def area(w, h):", "    doc = \"\"\"Area", "    of a box\"\"\"",
+          "    return w * h * 1.5"},
+         {"def size(a, b):", "    doc = \"\"\"Size", "    in units\"\"\"",
+          "    return a * b * 2.0"}},
+        {L::Sql,
+         {"SELECT name, price FROM items", "WHERE price > 10 AND kind = 'food'"},
+         {"select title, cost from goods", "where cost > 99 and kind = 'tool'"}},
+    };
+    for (const Case& c : cases) {
+        ShapeState a, b;
+        std::map<std::string, std::string> pairs;
+        for (std::size_t k = 0; k < c.original.size(); ++k) {
+            const LineShape o = ShapeOf(c.original[k], c.language, a);
+            const LineShape r = ShapeOf(c.copy[k], c.language, b);
+            EXPECT_EQ(o.shape, r.shape) << c.original[k];
+            ASSERT_EQ(o.identifiers.size(), r.identifiers.size()) << c.original[k];
+            for (std::size_t j = 0; j < o.identifiers.size(); ++j) {
+                const std::string& paired =
+                    pairs.emplace(o.identifiers[j], r.identifiers[j]).first->second;
+                EXPECT_EQ(paired, r.identifiers[j]) << o.identifiers[j];
+            }
+        }
+    }
+}
+
+// Without a language, a family keeps the words of all its languages.
+TEST(ShapeTest, FamilyUnionKeepsEveryLanguagesWords) {
+    ShapeState state;
+    EXPECT_EQ(Readable(ShapeOf("int list = map;", F::CFamily, state).shape), "int list = map ;");
+    EXPECT_EQ(Readable(ShapeOf("int list = map;", L::C, state).shape), "int ID = ID ;");
+    EXPECT_EQ(Readable(ShapeOf("a >>>= b->c ?? d;", F::CFamily, state).shape),
+              "ID >>>= ID -> ID ?? ID ;");
 }
 
 TEST(ShapeTest, CountsTokensAndRecordsTextsInOrder) {
@@ -395,6 +451,32 @@ TEST(ShapeFamilyTest, ByFileEndingAndName) {
         const auto family = static_cast<F>(f);
         EXPECT_EQ(ShapeFamilyByName(ShapeFamilyName(family)), family);
     }
+    for (int k = 0; k < static_cast<int>(kShapeLanguageCount); ++k) {
+        const auto language = static_cast<L>(k);
+        EXPECT_EQ(ShapeLanguageByName(ShapeLanguageName(language)), language);
+    }
+    struct LanguageCase {
+        std::string_view file;
+        L language;
+        F family;
+    } languages[] = {
+        {"main.c", L::C, F::CFamily},
+        {"a.h", L::Cpp, F::CFamily},
+        {"v.mm", L::ObjectiveC, F::CFamily},
+        {"x.tsx", L::TypeScript, F::CFamily},
+        {"y.mjs", L::JavaScript, F::CFamily},
+        {"index.PHP", L::Php, F::CFamily},
+        {"b.kts", L::Kotlin, F::CFamily},
+        {"t.py", L::Python, F::Python},
+        {"q.sql", L::Sql, F::Sql},
+        {"r.cob", L::Cobol, F::Cobol},
+    };
+    for (const LanguageCase& c : languages) {
+        EXPECT_EQ(ShapeLanguageForFile(c.file), c.language) << c.file;
+        EXPECT_EQ(ShapeFamilyOf(c.language), c.family) << c.file;
+    }
+    EXPECT_EQ(ShapeLanguageForFile("notes.txt"), std::nullopt);
+    EXPECT_EQ(ShapeLanguageByName("C#"), L::CSharp);
     EXPECT_EQ(ShapeFamilyByName("COBOL"), F::Cobol);
     EXPECT_EQ(ShapeFamilyByName("cobo"), std::nullopt);
 }
