@@ -13,16 +13,16 @@ namespace twinscope::cli {
 
 namespace {
 
-std::optional<ShapeFamily> FamilyOfEntry(const std::vector<int>& tranRows,
-                                         const std::vector<RowOrigin>& rows,
-                                         const std::vector<std::string>& files, std::size_t k,
-                                         int& file) {
+std::optional<ShapeLanguage> LanguageOfEntry(const std::vector<int>& tranRows,
+                                             const std::vector<RowOrigin>& rows,
+                                             const std::vector<std::string>& files, std::size_t k,
+                                             int& file) {
     file = -1;
     const int row = tranRows[k];
     if (row < 0 || rows.empty())
         return std::nullopt;
     file = rows[static_cast<std::size_t>(row)].file;
-    return ShapeFamilyForFile(files[static_cast<std::size_t>(file)]);
+    return ShapeLanguageForFile(files[static_cast<std::size_t>(file)]);
 }
 
 int WordCount(std::string_view text) {
@@ -53,7 +53,7 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
         const std::string& entry = d.TranList.Get(static_cast<int>(k));
         const std::string_view text = CopyFromView(entry, d.TextStart);
         int file = -1;
-        const auto family = FamilyOfEntry(tranRows, rows, files, k, file);
+        const auto language = LanguageOfEntry(tranRows, rows, files, k, file);
         if (file != lastFile) {
             state = ShapeState();  // a file's lines carry state only among themselves
             lastFile = file;
@@ -63,13 +63,13 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
         const int row = tranRows[k];
         const bool header =
             row >= 0 && !rows.empty() && rows[static_cast<std::size_t>(row)].fileLine == 0;
-        if (!family || header) {
+        if (!language || header) {
             tokens[k] = WordCount(text);
             if (shaped)
                 (*shaped)[k] = entry;
             continue;
         }
-        ShapeInto(text, *family, state, shape);
+        ShapeInto(text, *language, state, shape);
         tokens[k] = shape.tokens;
         if (shaped) {
             std::string& out = (*shaped)[k];
@@ -188,24 +188,25 @@ public:
         firstNames_.clear();
         lines_ = std::min(length, kRenamingLines);
         int file = -1;
-        family_ = FamilyOfEntry(tranRows_, rows_, files_, static_cast<std::size_t>(first), file);
-        if (!family_)
+        language_ =
+            LanguageOfEntry(tranRows_, rows_, files_, static_cast<std::size_t>(first), file);
+        if (!language_)
             return;
         ShapeState state;
         for (int i = 0; i < lines_; ++i) {
-            ShapeInto(Text(first + i), *family_, state, shape_);
+            ShapeInto(Text(first + i), *language_, state, shape_);
             firstNames_.push_back(shape_.identifiers);
         }
     }
 
     std::vector<std::string> RenamingsOf(int start) {
         std::vector<std::string> renamings;
-        if (!family_)
+        if (!language_)
             return renamings;
         seen_.clear();
         ShapeState state;
         for (int i = 0; i < lines_ && renamings.size() < kMaxRenamings; ++i) {
-            ShapeInto(Text(start + i), *family_, state, shape_);
+            ShapeInto(Text(start + i), *language_, state, shape_);
             const std::vector<std::string>& theirs = firstNames_[static_cast<std::size_t>(i)];
             for (std::size_t n = 0; n < shape_.identifiers.size() && n < theirs.size() &&
                                     renamings.size() < kMaxRenamings;
@@ -231,7 +232,7 @@ private:
     const std::vector<int>& tranRows_;
     const std::vector<RowOrigin>& rows_;
     const std::vector<std::string>& files_;
-    std::optional<ShapeFamily> family_;
+    std::optional<ShapeLanguage> language_;
     int lines_ = 0;
     std::vector<std::vector<std::string>> firstNames_;  // per line of the first copy
     std::vector<std::string> seen_;
