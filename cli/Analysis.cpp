@@ -138,8 +138,8 @@ void CheckNumbering(AnalysisResult& r) {
     // The translation takes the first line's number field as the width of
     // every field; it needs a positive number, or a new number in front of
     // older content.
-    const std::string_view head = StripView(CopyView(r.listing.Get(0), 1, r.textColumn - 1));
-    if (StrToIntDef(head, -1) <= 0 && Find(" ", head) - 1 < 1) {
+    if (DupDetector::HeadLineNoWidth(r.listing, r.textColumn) < 1) {
+        const std::string_view head = StripView(CopyView(r.listing.Get(0), 1, r.textColumn - 1));
         throw CliError(ListingSubject(r) + ": the first line is numbered " + OneLine(head) +
                        "; only listings numbered from 1 up are analysed");
     }

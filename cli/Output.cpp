@@ -27,14 +27,6 @@ long long FieldValue(std::string_view field) {
     return field.empty() ? -1 : v;
 }
 
-bool IsHeader(const AnalysisResult& r, int row) {
-    return r.rows[static_cast<std::size_t>(row)].fileLine == 0;
-}
-
-int FileOf(const AnalysisResult& r, int row) {
-    return r.rows[static_cast<std::size_t>(row)].file;
-}
-
 // Appends the UTF-8 form of a code point below 0x800.
 void AppendSmallCodePoint(std::string& out, unsigned cp) {
     out += static_cast<char>(0xC0 | (cp >> 6));
@@ -108,10 +100,7 @@ std::string JsonString(std::string_view s) {
     return out;
 }
 
-CopyLocator::CopyLocator(const AnalysisResult& result) : result_(result) {
-    numbers_.reserve(static_cast<std::size_t>(result.listing.Count()));
-    for (const auto& e : result.listing.Entries())
-        numbers_.push_back(LeadingNumberOf(e.text));
+CopyLocator::CopyLocator(const AnalysisResult& result) : result_(result), rows_(result.listing) {
     if (result.detector) {
         // An entry begins with its line number, the same digits as the
         // listing line's number field.
@@ -120,14 +109,6 @@ CopyLocator::CopyLocator(const AnalysisResult& result) : result_(result) {
         for (const auto& e : tran.Entries())
             tranNumbers_.push_back(LeadingNumberOf(e.text));
     }
-}
-
-std::optional<int> CopyLocator::RowOf(long long lineNo) const {
-    // The same answer as RowOfLineNumber: the numbers increase strictly.
-    const auto it = std::lower_bound(numbers_.begin(), numbers_.end(), lineNo);
-    if (it == numbers_.end() || *it != lineNo)
-        return std::nullopt;
-    return static_cast<int>(it - numbers_.begin());
 }
 
 long long CopyLocator::RunEnd(int length, long long start) const {
@@ -149,23 +130,17 @@ CopyPlace CopyLocator::Place(int length, const std::string& startField) const {
     CopyPlace place;
     place.first = FieldValue(startField);
     place.last = RunEnd(length, place.first);
-    const auto firstRow = RowOf(place.first);
-    const auto lastRow = RowOf(place.last);
-    if (!firstRow || !lastRow || r.rows.empty())
+    const auto firstRow = rows_.RowOf(place.first);
+    const auto lastRow = rows_.RowOf(place.last);
+    if (!firstRow || !lastRow)
         return place;
-    // A header line belongs to no file's text: a copy that begins on one
-    // begins, in the files, on the line after it; one that ends on one ends
-    // on the line before it. Both lie inside the copy.
-    int from = *firstRow;
-    int to = *lastRow;
-    if (IsHeader(r, from) && from < to)
-        ++from;
-    if (IsHeader(r, to) && to > from)
-        --to;
-    place.file = FileOf(r, from);
-    place.fileFirst = r.rows[static_cast<std::size_t>(from)].fileLine;
-    place.lastFile = FileOf(r, to);
-    place.fileLast = r.rows[static_cast<std::size_t>(to)].fileLine;
+    const auto span = FileSpanOfRows(r.rows, *firstRow, *lastRow);
+    if (!span)
+        return place;
+    place.file = span->file;
+    place.fileFirst = span->firstLine;
+    place.lastFile = span->lastFile;
+    place.fileLast = span->lastLine;
     return place;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Analysis.h"
+#include "ListingRows.h"
 
 namespace twinscope::cli {
 
@@ -66,11 +67,10 @@ public:
     CopyPlace Place(int length, const std::string& startField) const;
 
 private:
-    std::optional<int> RowOf(long long lineNo) const;
     // The value of RunEndLineNo(length, start) on the detector, -1 for "".
     long long RunEnd(int length, long long start) const;
     const AnalysisResult& result_;
-    std::vector<long long> numbers_;      // per listing row
+    ListingRowIndex rows_;                // the listing's rows by line number
     std::vector<long long> tranNumbers_;  // per translated line
 };
 

@@ -47,29 +47,22 @@ std::uint64_t Fingerprint(const DupDetector& d, int first, int length) {
     return hash;
 }
 
-// Where a copy lies in the files. A header line belongs to no file's text: a
-// copy that begins on one begins, in the files, on the line after it; one
-// that ends on one ends on the line before it.
+// Where a copy lies in the files (FileSpanOfRows: header lines belong to no
+// file's text).
 ClonePlace PlaceOf(const CloneInput& in, int first, int length) {
     ClonePlace place;
     place.firstEntry = first;
     const DupDetector& d = *in.detector;
     place.firstLineNo = LeadingNumberOf(d.TranList.Get(first));
     place.lastLineNo = LeadingNumberOf(d.TranList.Get(first + length - 1));
-    const std::vector<RowOrigin>& rows = *in.rows;
-    int from = (*in.tranRows)[static_cast<std::size_t>(first)];
-    int to = (*in.tranRows)[static_cast<std::size_t>(first + length - 1)];
-    if (from < 0 || to < 0 || rows.empty())
+    const auto span = FileSpanOfRows(*in.rows, (*in.tranRows)[static_cast<std::size_t>(first)],
+                                     (*in.tranRows)[static_cast<std::size_t>(first + length - 1)]);
+    if (!span)
         return place;
-    auto isHeader = [&](int row) { return rows[static_cast<std::size_t>(row)].fileLine == 0; };
-    if (isHeader(from) && from < to)
-        ++from;
-    if (isHeader(to) && to > from)
-        --to;
-    place.file = rows[static_cast<std::size_t>(from)].file;
-    place.firstLine = rows[static_cast<std::size_t>(from)].fileLine;
-    place.lastFile = rows[static_cast<std::size_t>(to)].file;
-    place.lastLine = rows[static_cast<std::size_t>(to)].fileLine;
+    place.file = span->file;
+    place.firstLine = span->firstLine;
+    place.lastFile = span->lastFile;
+    place.lastLine = span->lastLine;
     return place;
 }
 
