@@ -105,7 +105,10 @@ private slots:
                     {"undo", Qt::Key_Z, Qt::ControlModifier}};
         for (const char* view : {"SourceRE", "RE1", "RE2"}) {
             for (const auto& key : keys) {
-                QTest::addRow("%s %s", view, key.name) << view << key.key << key.modifiers;
+                // newRow, not addRow("%s %s"): GCC 12 at -O3 takes the
+                // arguments of addRow's format for null (-Wformat-overflow).
+                const QByteArray row = QByteArray(view) + ' ' + key.name;
+                QTest::newRow(row.constData()) << view << key.key << key.modifiers;
             }
         }
     }
