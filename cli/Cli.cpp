@@ -24,6 +24,7 @@
 #include "Options.h"
 #include "Output.h"
 #include "Report.h"
+#include "RuleChoice.h"
 #include "RunText.h"
 #include "Settings.h"
 
@@ -111,52 +112,6 @@ private:
     std::chrono::steady_clock::time_point last_{};
 };
 
-// A description of the comment rules in force, for baselines: the content
-// of a settings file (so that moving it changes nothing), else the choice.
-std::string RulesKey(const StartupSettings& s) {
-    std::string bytes = s.naturalLanguage ? "natural\n" : "code\n";
-    for (const auto* list :
-         {&s.blockCommentRules, &s.appendedCommentRules, &s.wholeLineCommentRules}) {
-        bytes += list->has_value() ? "[\n" : "-\n";
-        if (*list) {
-            for (const auto& e : (*list)->Entries())
-                bytes += std::to_string(e.tag) + " " + e.text + "\n";
-        }
-    }
-    return "settings:" + FingerprintHex(TextFingerprint(bytes));
-}
-
-struct RuleChoice {
-    const StartupSettings* settings = nullptr;  // one set over the whole listing
-    bool perFile = false;
-    std::vector<FileRules> fileRules;
-    std::string key;  // for baselines
-};
-
-RuleChoice ChooseRules(const Options& options, const std::optional<std::string>& settingsPath,
-                       const StartupSettings& settings, const std::vector<std::string>& files) {
-    RuleChoice c;
-    if (settingsPath) {
-        c.settings = &settings;
-        c.key = RulesKey(settings);
-        c.fileRules.assign(files.size(), FileRules{&settings, "settings"});
-        return c;
-    }
-    if (options.lang && *options.lang == "none") {
-        c.key = "none";
-        c.fileRules.assign(files.size(), FileRules{nullptr, "none"});
-        return c;
-    }
-    c.perFile = true;
-    c.key = options.lang ? "lang:" + FindLanguage(*options.lang)->name : "languages";
-    for (const auto& file : files) {
-        const Language* lang = ChosenLanguage(options.lang, file);
-        c.fileRules.push_back(lang ? FileRules{&lang->rules, lang->name}
-                                   : FileRules{nullptr, "none"});
-    }
-    return c;
-}
-
 // The reason of a failed write, without the "Cannot write PATH" in front.
 std::string ReasonOf(const WriteError& e) {
     const std::string what = e.what();
@@ -184,6 +139,31 @@ void WriteBaseline(const std::string& path, const std::string& bytes) {
         WriteFileAtomically(path, bytes);
     } catch (const WriteError& e) {
         throw CliError("cannot write baseline " + Quoted(path) + ": " + ReasonOf(e));
+    }
+}
+
+void WriteStandardOutput(OutputFormat format, const AnalysisResult& result, const RunInfo& run,
+                         const TextStyle& style, const CloneReport& ci, Streams& streams) {
+    OutputSink sink(streams.writeOut);
+    switch (format) {
+        case OutputFormat::Matches:
+            MatchesOutput(result, sink);
+            break;
+        case OutputFormat::Json:
+            JsonOutput(result, run, sink);
+            break;
+        case OutputFormat::Sarif:
+            SarifOutput(ci, sink);
+            break;
+        case OutputFormat::Github:
+            GithubOutput(ci, sink);
+            break;
+        case OutputFormat::CodeClimate:
+            CodeClimateOutput(ci, sink);
+            break;
+        case OutputFormat::Text:
+            ClassesTextOutput(result, style, sink);
+            break;
     }
 }
 
@@ -302,29 +282,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     run.shape = options.shape;
     for (const auto& f : rules.fileRules)
         run.fileRules.push_back(f.name);
-    {
-        OutputSink sink(streams.writeOut);
-        switch (options.format) {
-            case OutputFormat::Matches:
-                MatchesOutput(result, sink);
-                break;
-            case OutputFormat::Json:
-                JsonOutput(result, run, sink);
-                break;
-            case OutputFormat::Sarif:
-                SarifOutput(ci, sink);
-                break;
-            case OutputFormat::Github:
-                GithubOutput(ci, sink);
-                break;
-            case OutputFormat::CodeClimate:
-                CodeClimateOutput(ci, sink);
-                break;
-            case OutputFormat::Text:
-                ClassesTextOutput(result, style, sink);
-                break;
-        }
-    }
+    WriteStandardOutput(options.format, result, run, style, ci, streams);
     if (options.verbose) {
         for (std::size_t i = 0; i < inputs.files.size(); ++i)
             streams.writeErr(OneLine(inputs.files[i]) + ": " + run.fileRules[i] + "\n");

@@ -1,0 +1,28 @@
+// Which comment rules a run of twinscope-cli uses: the settings file's over
+// the whole listing, one language's or none for every file, or each file's
+// own language by its name.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Analysis.h"
+#include "Options.h"
+#include "Settings.h"
+
+namespace twinscope::cli {
+
+struct RuleChoice {
+    const StartupSettings* settings = nullptr;  // one set over the whole listing
+    bool perFile = false;                       // else each file its own
+    std::vector<FileRules> fileRules;           // one per file
+    std::string key;                            // what baselines compare
+};
+
+// settingsPath: the settings file in force, read into settings (both must
+// outlive the choice); nullopt for none. options.lang names a set that exists.
+RuleChoice ChooseRules(const Options& options, const std::optional<std::string>& settingsPath,
+                       const StartupSettings& settings, const std::vector<std::string>& files);
+
+}  // namespace twinscope::cli
