@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "Analysis.h"
 #include "CliError.h"
@@ -54,11 +55,22 @@ std::optional<std::string> DefaultSettingsFile(const std::string& programPath) {
 
 // Replacing a file under analysis, or the settings file, by the report would
 // lose it; the same file is recognised through any path or link that reaches it.
+// So would replacing the file that standard output or error goes to
+// (/dev/stdout redirected to a file), or writing the report into their pipe;
+// a terminal or /dev/null loses nothing and is written in place.
 void CheckReportIsNoInput(const std::string& report, const std::vector<std::string>& files,
                           const std::optional<std::string>& settingsFile) {
     struct stat target {};
     if (::stat(report.c_str(), &target) != 0)
         return;  // a new file, or one that fails later with its own reason
+    for (const auto& [fd, name] : {std::pair{STDOUT_FILENO, "the standard output"},
+                                   std::pair{STDERR_FILENO, "the standard error"}}) {
+        struct stat stream {};
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev &&
+            stream.st_ino == target.st_ino && !S_ISCHR(target.st_mode)) {
+            throw CliError("cannot write report " + Quoted(report) + ": it is " + name);
+        }
+    }
     auto same = [&](const std::string& file) {
         struct stat st {};
         return ::stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
