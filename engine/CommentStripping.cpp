@@ -20,13 +20,23 @@
 //     contains white space. Start markers are therefore only looked for in S.
 //   - Occurrences of the markers in S are found once per line; occurrences in
 //     A are kept up to date as A grows, so no search rescans a long text.
+//
+// Rules are looked up through CommentRuleIndex: one pass over the line names
+// the start and appended markers that occur in it, and only those are tried,
+// so a settings file with thousands of rules costs little more than one with
+// a few. Only a blank-free marker that occurs in the line can occur in any
+// text a level holds (those are pieces of the line joined by single blanks),
+// so appended markers holding a blank are tried as well.
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <limits>
+#include <unordered_map>
 #include <vector>
 
+#include "CommentRuleIndex.h"
 #include "DupDetector.h"
 #include "Errors.h"
 #include "Text.h"
@@ -74,16 +84,16 @@ private:
     std::vector<std::size_t> at_;
 };
 
-// Stripped text that grows to the left. Once it is no longer short, it keeps
-// for each tracked marker and every position the next position at or after
-// it where the marker occurs in the stored bytes; bytes beyond the live window
-// may be stale, so a hit is only taken when it ends inside the window (all hits of one marker have
-// the same length, so the first hit ending outside means there is none inside).
+// Stripped text that grows to the left. Once it is no longer short, it keeps,
+// for each marker looked up in it, the next position at or after every
+// position where the marker occurs in the stored bytes; bytes beyond the live
+// window may be stale, so a hit is only taken when it ends inside the window
+// (all hits of one marker have the same length, so the first hit ending
+// outside means there is none inside). A marker is indexed from its first
+// lookup on, while all indexes together stay within a memory budget; beyond
+// it lookups search the text directly.
 class LeftGrowingText {
 public:
-    explicit LeftGrowingText(std::vector<std::string_view> tracked)
-        : tracked_(std::move(tracked)), next_(tracked_.size()) {}
-
     std::size_t Size() const { return end_ - beg_; }
     char At(std::size_t i) const { return chars_[beg_ + i]; }
     std::string_view View() const { return {chars_.data() + beg_, Size()}; }
@@ -95,26 +105,48 @@ public:
             Grow(s.size());
         beg_ -= s.size();
         std::memcpy(chars_.data() + beg_, s.data(), s.size());
-        Index(beg_, beg_ + s.size());
+        for (auto& t : tracked_)
+            Index(t, beg_, beg_ + s.size());
     }
     void DropFront(std::size_t n) { beg_ += std::min(n, Size()); }
     void KeepFront(std::size_t n) { end_ = beg_ + std::min(n, Size()); }
     void Clear() { beg_ = end_; }
 
-    // Offset in the window of the first occurrence of tracked marker i.
-    std::size_t Find(std::size_t i) const {
-        if (tracked_[i].empty() || chars_.empty())
+    // Offset in the window of the first occurrence of marker; key names the
+    // marker among all that are looked up.
+    std::size_t Find(int key, std::string_view marker) {
+        if (marker.empty() || Size() == 0)
             return kNone;
-        if (!indexed_)
-            return View().find(tracked_[i]);
-        const std::uint32_t at = next_[i][beg_];
-        if (at == kNoPos || at + tracked_[i].size() > end_)
+        const Tracked* t = indexed_ ? TrackedFor(key, marker) : nullptr;
+        if (t == nullptr)
+            return View().find(marker);
+        const std::uint32_t at = t->next[beg_];
+        if (at == kNoPos || at + marker.size() > end_)
             return kNone;
         return at - beg_;
     }
 
 private:
     static constexpr std::uint32_t kNoPos = std::numeric_limits<std::uint32_t>::max();
+    // Entries of all indexes together: 64 MB.
+    static constexpr std::size_t kIndexBudget = std::size_t{1} << 24;
+
+    struct Tracked {
+        std::string_view marker;
+        std::vector<std::uint32_t> next;
+    };
+
+    const Tracked* TrackedFor(int key, std::string_view marker) {
+        const auto it = slotOf_.find(key);
+        if (it != slotOf_.end())
+            return &tracked_[it->second];
+        if ((tracked_.size() + 1) * (chars_.size() + 1) > kIndexBudget)
+            return nullptr;
+        slotOf_.emplace(key, tracked_.size());
+        tracked_.push_back({marker, std::vector<std::uint32_t>(chars_.size() + 1, kNoPos)});
+        Index(tracked_.back(), beg_, chars_.size());
+        return &tracked_.back();
+    }
 
     void Grow(std::size_t need) {
         const std::size_t size = Size();
@@ -130,33 +162,28 @@ private:
         indexed_ = capacity > kShortText;
         if (!indexed_)
             return;
-        for (std::size_t i = 0; i < tracked_.size(); ++i) {
-            if (tracked_[i].empty())
-                continue;
-            next_[i].assign(capacity + 1, kNoPos);
+        if (tracked_.size() * (capacity + 1) > kIndexBudget) {
+            tracked_.clear();
+            slotOf_.clear();
         }
-        Index(beg_, end_);
+        for (auto& t : tracked_) {
+            t.next.assign(capacity + 1, kNoPos);
+            Index(t, beg_, end_);
+        }
     }
 
     // Recomputes the next-occurrence positions of [from, to), right to left.
-    void Index(std::size_t from, std::size_t to) {
-        if (!indexed_)
-            return;
-        for (std::size_t i = 0; i < tracked_.size(); ++i) {
-            const std::string_view m = tracked_[i];
-            if (m.empty())
-                continue;
-            std::vector<std::uint32_t>& next = next_[i];
-            for (std::size_t p = to; p-- > from;) {
-                const bool here = p + m.size() <= chars_.size() &&
-                                  std::memcmp(chars_.data() + p, m.data(), m.size()) == 0;
-                next[p] = here ? static_cast<std::uint32_t>(p) : next[p + 1];
-            }
+    void Index(Tracked& t, std::size_t from, std::size_t to) {
+        const std::string_view m = t.marker;
+        for (std::size_t p = to; p-- > from;) {
+            const bool here = p + m.size() <= chars_.size() &&
+                              std::memcmp(chars_.data() + p, m.data(), m.size()) == 0;
+            t.next[p] = here ? static_cast<std::uint32_t>(p) : t.next[p + 1];
         }
     }
 
-    std::vector<std::string_view> tracked_;
-    std::vector<std::vector<std::uint32_t>> next_;
+    std::vector<Tracked> tracked_;
+    std::unordered_map<int, std::size_t> slotOf_;
     std::vector<char> chars_;
     std::size_t beg_ = 0;
     std::size_t end_ = 0;
@@ -169,55 +196,68 @@ struct StripResult {
     bool consumed = false;
 };
 
+std::vector<int> Merged(std::vector<int> a, const std::vector<int>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    std::sort(a.begin(), a.end());
+    a.erase(std::unique(a.begin(), a.end()), a.end());
+    return a;
+}
+
 class Stripper {
 public:
-    Stripper(std::string_view line, const std::optional<StringList>& starts,
-             const std::optional<StringList>& ends, const StringList* wholeLine,
-             const StringList* appended)
+    // startIds: the block rules whose start marker occurs in the line.
+    Stripper(std::string_view line, const DupDetector& d, const CommentRuleIndex& index,
+             std::vector<int> startIds)
         : line_(line),
-          wholeLine_(wholeLine),
-          startMarkers_(Views(starts ? &*starts : nullptr)),
-          endMarkers_(Views(ends ? &*ends : nullptr)),
-          appendedMarkers_(Views(appended)),
-          startsInLine_(Occurrences(line, startMarkers_)),
-          endsInLine_(Occurrences(line, endMarkers_)),
-          appendedInLine_(Occurrences(line, appendedMarkers_)),
-          sEnd_(line.size()),
-          a_(Tracked(endMarkers_, appendedMarkers_)) {}
+          starts_(d.BlockStarts ? &*d.BlockStarts : nullptr),
+          ends_(d.BlockEnds ? &*d.BlockEnds : nullptr),
+          appended_(d.AppendedMarkers),
+          index_(index),
+          startIds_(std::move(startIds)),
+          appendedIds_(appended_ != nullptr
+                           ? Merged(index.appended.OccurringIds(line), index.appendedWithBlank)
+                           : std::vector<int>{}),
+          sEnd_(line.size()) {
+        startsInLine_.reserve(startIds_.size());
+        for (const int k : startIds_)
+            startsInLine_.emplace_back(line, starts_->Get(k));
+        appendedInLine_.reserve(appendedIds_.size());
+        for (const int j : appendedIds_)
+            appendedInLine_.emplace_back(line, appended_->Get(j));
+    }
 
     StripResult Run(int openBlock) {
         struct Level {
             std::size_t beforeBeg;  // the text before the block start, a slice
             std::size_t beforeEnd;  // of the line
-            std::size_t rule;       // the block rule whose comment the level opened
+            std::size_t candidate;  // the start marker (in startIds_) the level opened
         };
         std::vector<Level> waiting;
 
         int open = openBlock;
         bool entering = true;
-        std::size_t k = 0;
+        std::size_t c = 0;
         for (;;) {
             if (entering) {
                 if (open >= 0) {
-                    const std::size_t e = static_cast<std::size_t>(open);
-                    const std::size_t q = FindEnd(e);
+                    const std::size_t q = FindEnd(open);
                     if (q == kNone)
                         return Consumed(waiting, open);
-                    DropFront(q + endMarkers_[e].size());
+                    DropFront(q + ends_->Get(open).size());
                     open = -1;
                 }
-                k = 0;
+                c = 0;
                 entering = false;
             }
 
             bool opened = false;
-            for (; k < startMarkers_.size(); ++k) {
-                const std::size_t q = startsInLine_[k].First(sBeg_, sEnd_);
+            for (; c < startIds_.size(); ++c) {
+                const std::size_t q = startsInLine_[c].First(sBeg_, sEnd_);
                 if (q == kNone)
                     continue;
-                waiting.push_back({sBeg_, q, k});
-                sBeg_ = q + startMarkers_[k].size();
-                open = static_cast<int>(k);
+                waiting.push_back({sBeg_, q, c});
+                sBeg_ = q + starts_->Get(startIds_[c]).size();
+                open = startIds_[c];
                 entering = true;
                 opened = true;
                 break;
@@ -239,38 +279,11 @@ public:
             sBeg_ = level.beforeBeg;
             sEnd_ = level.beforeEnd;
             open = -1;
-            k = level.rule + 1;
+            c = level.candidate + 1;
         }
     }
 
 private:
-    static std::vector<std::string_view> Views(const StringList* list) {
-        std::vector<std::string_view> views;
-        if (list == nullptr)
-            return views;
-        views.reserve(list->Entries().size());
-        for (const auto& e : list->Entries())
-            views.push_back(e.text);
-        return views;
-    }
-    static std::vector<LineOccurrences> Occurrences(std::string_view line,
-                                                    const std::vector<std::string_view>& markers) {
-        std::vector<LineOccurrences> occurrences;
-        occurrences.reserve(markers.size());
-        for (auto m : markers)
-            occurrences.emplace_back(line, m);
-        return occurrences;
-    }
-    // The end markers first, then the appended markers.
-    static std::vector<std::string_view> Tracked(const std::vector<std::string_view>& ends,
-                                                 const std::vector<std::string_view>& appended) {
-        std::vector<std::string_view> tracked;
-        tracked.reserve(ends.size() + appended.size());
-        tracked.insert(tracked.end(), ends.begin(), ends.end());
-        tracked.insert(tracked.end(), appended.begin(), appended.end());
-        return tracked;
-    }
-
     std::size_t SSize() const { return sEnd_ - sBeg_; }
     std::size_t Size() const { return SSize() + a_.Size(); }
     char At(std::size_t i) const { return i < SSize() ? line_[sBeg_ + i] : a_.At(i - SSize()); }
@@ -298,21 +311,23 @@ private:
 
     // Block markers hold no white space, so none spans the blank that starts A
     // whenever both parts are non-empty.
-    std::size_t FindEnd(std::size_t e) {
-        const std::size_t inS = endsInLine_[e].First(sBeg_, sEnd_);
+    std::size_t FindEnd(int rule) {
+        auto it = endsInLine_.find(rule);
+        if (it == endsInLine_.end())
+            it = endsInLine_.emplace(rule, LineOccurrences(line_, ends_->Get(rule))).first;
+        const std::size_t inS = it->second.First(sBeg_, sEnd_);
         if (inS != kNone)
             return inS - sBeg_;
-        const std::size_t inA = a_.Find(e);
+        const std::size_t inA = a_.Find(rule, ends_->Get(rule));
         return inA == kNone ? kNone : SSize() + inA;
     }
 
     // Appended markers are taken from the settings file as they are and may
     // hold blanks, so an occurrence may also span the joint of S and A.
-    std::size_t FindAppended(std::size_t j) {
-        const std::string_view m = appendedMarkers_[j];
-        if (m.empty())
-            return kNone;
-        const std::size_t inS = appendedInLine_[j].First(sBeg_, sEnd_);
+    std::size_t FindAppended(std::size_t i) {
+        const int j = appendedIds_[i];
+        const std::string_view m = appended_->Get(j);
+        const std::size_t inS = appendedInLine_[i].First(sBeg_, sEnd_);
         if (inS != kNone)
             return inS - sBeg_;
         if (m.size() > 1 && SSize() > 0 && a_.Size() > 0) {
@@ -323,36 +338,20 @@ private:
             if (at != kNone && at < tail)
                 return SSize() - tail + at;
         }
-        const std::size_t inA = a_.Find(endMarkers_.size() + j);
+        // Keys below 0 keep the appended markers apart from the end markers.
+        const std::size_t inA = a_.Find(-1 - j, m);
         return inA == kNone ? kNone : SSize() + inA;
     }
 
     // The whole-line and appended steps on the current text; true when the
     // text was found to be a comment and has become empty.
     bool WholeLineOrAppended() {
-        if (wholeLine_ != nullptr) {
-            for (int j = 0; j < wholeLine_->Count(); ++j) {
-                const std::string& m = wholeLine_->Get(j);
-                const long long column = wholeLine_->GetTag(j);
-                const long long size = static_cast<long long>(Size());
-                const long long msize = static_cast<long long>(m.size());
-                if (size <= column + msize - 1)
-                    continue;
-                // Taking the marker's length from a column below 1 starts at 1.
-                const long long from = std::max(column, 1LL) - 1;
-                if (from + msize > size)
-                    continue;
-                bool same = true;
-                for (long long i = 0; i < msize && same; ++i)
-                    same = At(static_cast<std::size_t>(from + i)) == m[static_cast<std::size_t>(i)];
-                if (same) {
-                    Clear();
-                    return true;
-                }
-            }
+        if (index_.wholeLine.Matches(Size(), [this](std::size_t i) { return At(i); })) {
+            Clear();
+            return true;
         }
-        for (std::size_t j = 0; j < appendedMarkers_.size(); ++j) {
-            const std::size_t q = FindAppended(j);
+        for (std::size_t i = 0; i < appendedIds_.size(); ++i) {
+            const std::size_t q = FindAppended(i);
             if (q == kNone)
                 continue;
             if (q == 0) {
@@ -383,18 +382,57 @@ private:
     }
 
     std::string_view line_;
-    const StringList* wholeLine_;
-    std::vector<std::string_view> startMarkers_;
-    std::vector<std::string_view> endMarkers_;
-    std::vector<std::string_view> appendedMarkers_;
-    std::vector<LineOccurrences> startsInLine_;
-    std::vector<LineOccurrences> endsInLine_;
-    std::vector<LineOccurrences> appendedInLine_;
+    const StringList* starts_;
+    const StringList* ends_;
+    const StringList* appended_;
+    const CommentRuleIndex& index_;
+    // The start and appended markers worth trying, ascending by rule number.
+    std::vector<int> startIds_;
+    std::vector<int> appendedIds_;
+    std::vector<LineOccurrences> startsInLine_;    // parallel to startIds_
+    std::vector<LineOccurrences> appendedInLine_;  // parallel to appendedIds_
+    std::unordered_map<int, LineOccurrences> endsInLine_;
     // The current text: line_[sBeg_, sEnd_) followed by a_.
     std::size_t sBeg_ = 0;
     std::size_t sEnd_;
     LeftGrowingText a_;
 };
+
+// The whole-line and appended steps on a line that holds no block start, the
+// usual case; the same rules as Stripper::WholeLineOrAppended on one piece.
+void StripWithoutBlocks(std::string& text, bool& consumed, const CommentRuleIndex& index,
+                        const StringList* appended) {
+    if (index.wholeLine.Matches(text.size(), [&](std::size_t i) { return text[i]; })) {
+        text.clear();
+        consumed = true;
+        return;
+    }
+    if (appended == nullptr)
+        return;
+    const std::vector<int> found = index.appended.OccurringIds(text);
+    if (found.empty())
+        return;
+    const std::size_t q = text.find(appended->Get(found.front()));
+    if (q == 0) {
+        text.clear();
+        consumed = true;
+    } else {
+        text.resize(q);
+    }
+}
+
+void AddListKey(std::vector<std::size_t>& key, const StringList* list) {
+    key.push_back(reinterpret_cast<std::uintptr_t>(list));
+    if (list == nullptr || list->Empty()) {
+        key.insert(key.end(), {0, 0, 0});
+        return;
+    }
+    const auto& entries = list->Entries();
+    key.push_back(reinterpret_cast<std::uintptr_t>(entries.data()));
+    key.push_back(entries.size());
+    key.push_back(std::hash<std::string>{}(entries.back().text) ^
+                  static_cast<std::size_t>(static_cast<unsigned>(entries.back().tag)));
+}
 
 }  // namespace
 
@@ -409,60 +447,33 @@ std::string DupDetector::CloseBlockComment(std::string_view text, int& openBlock
     return CopyFrom(text, q + static_cast<Pos>(end.size()));
 }
 
-namespace {
-
-// The whole-line and appended steps on a line that holds no block start, the
-// usual case; the same rules as Stripper::WholeLineOrAppended on one piece.
-void StripWithoutBlocks(std::string& text, bool& consumed, const StringList* wholeLine,
-                        const StringList* appended) {
-    if (wholeLine != nullptr) {
-        for (const auto& rule : wholeLine->Entries()) {
-            const long long column = rule.tag;
-            const long long msize = static_cast<long long>(rule.text.size());
-            if (static_cast<long long>(text.size()) > column + msize - 1 &&
-                CopyView(text, column, static_cast<Pos>(msize)) == rule.text) {
-                text.clear();
-                consumed = true;
-                return;
-            }
-        }
-    }
-    if (appended != nullptr) {
-        for (const auto& rule : appended->Entries()) {
-            const Pos q = Find(rule.text, text);
-            if (q == 0)
-                continue;
-            if (q == 1) {
-                text.clear();
-                consumed = true;
-            } else {
-                text.resize(static_cast<std::size_t>(q - 1));
-            }
-            return;
-        }
-    }
-}
-
-}  // namespace
-
 void DupDetector::StripComments(std::string& text, int& openBlock, bool& consumed) const {
     if (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count()))
         throw IndexError("Block comment rules need as many end markers as start markers");
     if (openBlock >= 0 && (!BlockEnds || openBlock >= BlockEnds->Count()))
         throw IndexError("Open block comment " + std::to_string(openBlock) + " has no end marker");
-    if (openBlock < 0) {
-        bool anyStart = false;
-        if (BlockStarts) {
-            for (const auto& start : BlockStarts->Entries())
-                anyStart = anyStart || Find(start.text, text) != 0;
-        }
-        if (!anyStart) {
-            StripWithoutBlocks(text, consumed, WholeLineMarkers, AppendedMarkers);
-            return;
-        }
+
+    const StringList* starts = BlockStarts ? &*BlockStarts : nullptr;
+    std::vector<std::size_t> key;
+    AddListKey(key, starts);
+    AddListKey(key, AppendedMarkers);
+    AddListKey(key, WholeLineMarkers);
+    if (!StripIndex.index || StripIndex.key != key) {
+        StripIndex.index = std::make_shared<const CommentRuleIndex>(
+            BuildCommentRuleIndex(starts, AppendedMarkers, WholeLineMarkers));
+        StripIndex.key = std::move(key);
+    }
+    const CommentRuleIndex& index = *StripIndex.index;
+
+    std::vector<int> startIds;
+    if (starts != nullptr)
+        startIds = index.starts.OccurringIds(text);
+    if (openBlock < 0 && startIds.empty()) {
+        StripWithoutBlocks(text, consumed, index, AppendedMarkers);
+        return;
     }
     const std::string line = std::move(text);
-    Stripper stripper(line, BlockStarts, BlockEnds, WholeLineMarkers, AppendedMarkers);
+    Stripper stripper(line, *this, index, std::move(startIds));
     StripResult result = stripper.Run(openBlock);
     text = std::move(result.text);
     openBlock = result.openBlock;
