@@ -30,6 +30,7 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string_view>& markers) {
     firstChild_.clear();
     byte_.assign(1, 0);
     id_.assign(1, -1);
+    depth_.assign(1, 0);
     for (std::size_t node = 0; node < spans.size(); ++node) {
         if (spans.size() >= kNoNode - 256)
             throw Error("Too many comment markers to index");
@@ -47,6 +48,7 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string_view>& markers) {
             spans.push_back({lo, hi, span.depth + 1});
             byte_.push_back(static_cast<unsigned char>(b));
             id_.push_back(-1);
+            depth_.push_back(static_cast<std::uint32_t>(span.depth + 1));
             lo = hi;
         }
     }
@@ -115,19 +117,45 @@ std::vector<int> MarkerAutomaton::OccurringIds(std::string_view text) const {
     return ids;
 }
 
+bool MarkerAutomaton::Occurrences(std::string_view text, std::size_t limit,
+                                  std::vector<Occurrence>& out) const {
+    out.clear();
+    if (Empty())
+        return true;
+    if (text.size() >= kNoNode)
+        return false;
+    std::uint32_t state = kRoot;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        state = Step(state, static_cast<unsigned char>(text[i]));
+        const auto end = static_cast<std::uint32_t>(i + 1);
+        for (std::uint32_t node = IsMarker(state) ? state : dict_[state]; node != kNoNode;
+             node = dict_[node]) {
+            if (out.size() == limit)
+                return false;
+            out.push_back({end - depth_[node], end, id_[node]});
+        }
+    }
+    return true;
+}
+
 WholeLineIndex::WholeLineIndex(const StringList* rules) {
     if (rules == nullptr)
         return;
     std::map<long long, std::vector<std::string_view>> byColumn;
-    std::map<long long, bool> empty;
-    for (const auto& rule : rules->Entries()) {
-        const long long column = std::max<long long>(rule.tag, 0);
-        byColumn[column].push_back(rule.text);
-        if (rule.text.empty())
-            empty[column] = true;
+    for (const auto& rule : rules->Entries())
+        byColumn[std::max<long long>(rule.tag, 0)].push_back(rule.text);
+    for (const auto& [column, markers] : byColumn) {
+        Column c{column, false, MarkerAutomaton(markers), {}};
+        for (const std::string_view m : markers) {
+            if (m.empty()) {
+                c.hasEmpty = true;
+            } else {
+                const auto b = static_cast<unsigned char>(m.front());
+                c.firstBytes[b >> 6] |= std::uint64_t{1} << (b & 63);
+            }
+        }
+        columns_.push_back(std::move(c));
     }
-    for (const auto& [column, markers] : byColumn)
-        columns_.push_back({column, empty[column], MarkerAutomaton(markers)});
 }
 
 CommentRuleIndex BuildCommentRuleIndex(const StringList* blockStarts, const StringList* appended,

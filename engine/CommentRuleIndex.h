@@ -3,6 +3,7 @@
 // of rules a settings file holds. Private to the engine's comment stripping.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -28,6 +29,15 @@ public:
     // The ids of the markers that occur in text, ascending, each once.
     std::vector<int> OccurringIds(std::string_view text) const;
 
+    struct Occurrence {
+        std::uint32_t begin;  // the marker is text[begin, end)
+        std::uint32_t end;
+        int id;
+    };
+    // Every occurrence in text, overlapping ones included, ascending by end;
+    // false, with out incomplete, when there are more than limit.
+    bool Occurrences(std::string_view text, std::size_t limit, std::vector<Occurrence>& out) const;
+
     // The trie: the node reached from node by byte, or kNoNode.
     std::uint32_t Child(std::uint32_t node, unsigned char byte) const;
     bool IsMarker(std::uint32_t node) const { return id_[node] >= 0; }
@@ -40,6 +50,7 @@ private:
     std::vector<std::uint32_t> firstChild_{1, 1};
     std::vector<unsigned char> byte_{0};
     std::vector<int> id_{-1};                     // the marker a node ends, or -1
+    std::vector<std::uint32_t> depth_{0};         // bytes from the root
     std::vector<std::uint32_t> fail_{kRoot};      // longest proper suffix in the trie
     std::vector<std::uint32_t> dict_{kNoNode};    // longest proper suffix that is a marker
     mutable std::vector<std::uint32_t> seen_{0};  // OccurringIds' marks, by pass
@@ -66,6 +77,9 @@ public:
                 c.column >= 1 ? size - static_cast<std::size_t>(c.column) : size;
             if (c.hasEmpty)
                 return true;
+            // Most columns fail on their first byte; that test needs no trie.
+            if (limit == 0 || !c.StartsWith(static_cast<unsigned char>(at(offset))))
+                continue;
             std::uint32_t node = MarkerAutomaton::kRoot;
             for (std::size_t d = 0; d < limit; ++d) {
                 node = c.markers.Child(node, static_cast<unsigned char>(at(offset + d)));
@@ -83,6 +97,8 @@ private:
         long long column = 0;  // 0 stands for every column below 1
         bool hasEmpty = false;
         MarkerAutomaton markers;
+        std::array<std::uint64_t, 4> firstBytes{};  // a bit for each byte a marker starts with
+        bool StartsWith(unsigned char b) const { return (firstBytes[b >> 6] >> (b & 63)) & 1; }
     };
     std::vector<Column> columns_;  // ascending by column
 };

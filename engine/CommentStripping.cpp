@@ -33,6 +33,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -82,6 +83,122 @@ private:
     std::string_view marker_;
     bool listed_ = false;
     std::vector<std::size_t> at_;
+};
+
+// Where the next block comment starts in a slice of the line: the smallest
+// rule number whose start marker lies wholly inside the slice, at its first
+// occurrence there. That is what trying the rules in order finds: a level
+// takes the rules in order, and once rule k was taken at q, the text left to
+// search is the slice before q, where no rule below k occurs (none did in the
+// larger slice) and rule k does not either (q was its first occurrence).
+// The occurrences of all start markers in the line sit in a tree ordered by
+// position that keeps the smallest rule number and the furthest end of each
+// subtree. A line with very many overlapping occurrences is served instead by
+// trying the rules that occur in it in order.
+class StartFinder {
+public:
+    struct Hit {
+        int rule;
+        std::size_t at;
+    };
+
+    StartFinder(std::string_view line, const StringList* starts, const MarkerAutomaton& automaton,
+                std::vector<int> startIds)
+        : ids_(std::move(startIds)) {
+        if (starts == nullptr || ids_.empty())
+            return;
+        const std::size_t limit = 8 * line.size() + 4096;
+        useTree_ = automaton.Occurrences(line, limit, occ_);
+        if (useTree_) {
+            BuildTree();
+            return;
+        }
+        occ_ = {};
+        inLine_.reserve(ids_.size());
+        for (const int k : ids_)
+            inLine_.emplace_back(line, starts->Get(k));
+    }
+
+    // afterRule: the rule of the comment the slice's level has just handled,
+    // or -1; the tree needs no such hint (see above).
+    std::optional<Hit> Next(std::size_t from, std::size_t to, int afterRule) {
+        if (from >= to || ids_.empty())
+            return std::nullopt;
+        if (!useTree_) {
+            const auto first = std::upper_bound(ids_.begin(), ids_.end(), afterRule) - ids_.begin();
+            for (auto c = static_cast<std::size_t>(first); c < ids_.size(); ++c) {
+                const std::size_t q = inLine_[c].First(from, to);
+                if (q != kNone)
+                    return Hit{ids_[c], q};
+            }
+            return std::nullopt;
+        }
+        auto beginBefore = [this](std::size_t pos) {
+            return static_cast<std::size_t>(
+                std::lower_bound(occ_.begin(), occ_.end(), pos,
+                                 [](const auto& o, std::size_t p) { return o.begin < p; }) -
+                occ_.begin());
+        };
+        Query query{beginBefore(from), beginBefore(to), to, kNoRule, kNone};
+        Visit(1, 0, leaves_, query);
+        if (query.best == kNoRule)
+            return std::nullopt;
+        return Hit{query.best, occ_[query.leaf].begin};
+    }
+
+private:
+    static constexpr int kNoRule = std::numeric_limits<int>::max();
+
+    struct Query {
+        std::size_t lo, hi;  // the occurrences that begin inside the slice
+        std::size_t to;      // and must end by here
+        int best;
+        std::size_t leaf;
+    };
+
+    void BuildTree() {
+        std::sort(occ_.begin(), occ_.end(),
+                  [](const auto& a, const auto& b) { return a.begin < b.begin; });
+        leaves_ = 1;
+        while (leaves_ < occ_.size())
+            leaves_ *= 2;
+        minRule_.assign(2 * leaves_, kNoRule);
+        maxEnd_.assign(2 * leaves_, 0);
+        for (std::size_t i = 0; i < occ_.size(); ++i) {
+            minRule_[leaves_ + i] = occ_[i].id;
+            maxEnd_[leaves_ + i] = occ_[i].end;
+        }
+        for (std::size_t n = leaves_; n-- > 1;) {
+            minRule_[n] = std::min(minRule_[2 * n], minRule_[2 * n + 1]);
+            maxEnd_[n] = std::max(maxEnd_[2 * n], maxEnd_[2 * n + 1]);
+        }
+    }
+
+    // Left to right, so that of equal rules the first occurrence wins.
+    void Visit(std::size_t node, std::size_t nodeLo, std::size_t nodeHi, Query& q) const {
+        if (nodeHi <= q.lo || nodeLo >= q.hi || minRule_[node] >= q.best)
+            return;
+        if (q.lo <= nodeLo && nodeHi <= q.hi && maxEnd_[node] <= q.to) {
+            q.best = minRule_[node];
+            while (node < leaves_)
+                node = minRule_[2 * node] == q.best ? 2 * node : 2 * node + 1;
+            q.leaf = node - leaves_;
+            return;
+        }
+        if (nodeHi - nodeLo == 1)
+            return;  // a marker that runs past the slice's end
+        const std::size_t mid = nodeLo + (nodeHi - nodeLo) / 2;
+        Visit(2 * node, nodeLo, mid, q);
+        Visit(2 * node + 1, mid, nodeHi, q);
+    }
+
+    std::vector<int> ids_;
+    bool useTree_ = false;
+    std::vector<MarkerAutomaton::Occurrence> occ_;  // ascending by begin
+    std::size_t leaves_ = 0;
+    std::vector<int> minRule_;  // the tree, node 1 at the top
+    std::vector<std::uint32_t> maxEnd_;
+    std::vector<LineOccurrences> inLine_;  // without the tree: parallel to ids_
 };
 
 // Stripped text that grows to the left. Once it is no longer short, it keeps,
@@ -213,14 +330,11 @@ public:
           ends_(d.BlockEnds ? &*d.BlockEnds : nullptr),
           appended_(d.AppendedMarkers),
           index_(index),
-          startIds_(std::move(startIds)),
+          startFinder_(line, starts_, index.starts, std::move(startIds)),
           appendedIds_(appended_ != nullptr
                            ? Merged(index.appended.OccurringIds(line), index.appendedWithBlank)
                            : std::vector<int>{}),
           sEnd_(line.size()) {
-        startsInLine_.reserve(startIds_.size());
-        for (const int k : startIds_)
-            startsInLine_.emplace_back(line, starts_->Get(k));
         appendedInLine_.reserve(appendedIds_.size());
         for (const int j : appendedIds_)
             appendedInLine_.emplace_back(line, appended_->Get(j));
@@ -230,13 +344,13 @@ public:
         struct Level {
             std::size_t beforeBeg;  // the text before the block start, a slice
             std::size_t beforeEnd;  // of the line
-            std::size_t candidate;  // the start marker (in startIds_) the level opened
+            int rule;               // the block rule whose comment the level opened
         };
         std::vector<Level> waiting;
 
         int open = openBlock;
         bool entering = true;
-        std::size_t c = 0;
+        int afterRule = -1;
         for (;;) {
             if (entering) {
                 if (open >= 0) {
@@ -246,24 +360,17 @@ public:
                     DropFront(q + ends_->Get(open).size());
                     open = -1;
                 }
-                c = 0;
+                afterRule = -1;
                 entering = false;
             }
 
-            bool opened = false;
-            for (; c < startIds_.size(); ++c) {
-                const std::size_t q = startsInLine_[c].First(sBeg_, sEnd_);
-                if (q == kNone)
-                    continue;
-                waiting.push_back({sBeg_, q, c});
-                sBeg_ = q + starts_->Get(startIds_[c]).size();
-                open = startIds_[c];
+            if (const auto hit = startFinder_.Next(sBeg_, sEnd_, afterRule)) {
+                waiting.push_back({sBeg_, hit->at, hit->rule});
+                sBeg_ = hit->at + starts_->Get(hit->rule).size();
+                open = hit->rule;
                 entering = true;
-                opened = true;
-                break;
-            }
-            if (opened)
                 continue;
+            }
 
             if (WholeLineOrAppended())
                 return Consumed(waiting, open);
@@ -279,7 +386,7 @@ public:
             sBeg_ = level.beforeBeg;
             sEnd_ = level.beforeEnd;
             open = -1;
-            c = level.candidate + 1;
+            afterRule = level.rule;
         }
     }
 
@@ -310,15 +417,15 @@ private:
     }
 
     // Block markers hold no white space, so none spans the blank that starts A
-    // whenever both parts are non-empty.
+    // whenever both parts are non-empty. S is searched directly: what the
+    // search passes over becomes the comment's body, so the searches of all
+    // levels together read each byte of the line about once.
     std::size_t FindEnd(int rule) {
-        auto it = endsInLine_.find(rule);
-        if (it == endsInLine_.end())
-            it = endsInLine_.emplace(rule, LineOccurrences(line_, ends_->Get(rule))).first;
-        const std::size_t inS = it->second.First(sBeg_, sEnd_);
+        const std::string_view end = ends_->Get(rule);
+        const std::size_t inS = line_.substr(sBeg_, SSize()).find(end);
         if (inS != kNone)
-            return inS - sBeg_;
-        const std::size_t inA = a_.Find(rule, ends_->Get(rule));
+            return inS;
+        const std::size_t inA = a_.Find(rule, end);
         return inA == kNone ? kNone : SSize() + inA;
     }
 
@@ -386,12 +493,10 @@ private:
     const StringList* ends_;
     const StringList* appended_;
     const CommentRuleIndex& index_;
-    // The start and appended markers worth trying, ascending by rule number.
-    std::vector<int> startIds_;
+    StartFinder startFinder_;
+    // The appended markers worth trying, ascending by rule number.
     std::vector<int> appendedIds_;
-    std::vector<LineOccurrences> startsInLine_;    // parallel to startIds_
     std::vector<LineOccurrences> appendedInLine_;  // parallel to appendedIds_
-    std::unordered_map<int, LineOccurrences> endsInLine_;
     // The current text: line_[sBeg_, sEnd_) followed by a_.
     std::size_t sBeg_ = 0;
     std::size_t sEnd_;

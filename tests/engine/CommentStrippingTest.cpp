@@ -359,7 +359,7 @@ TEST(StripComments, ManyRulesAgreeWithTheLiteralRules) {
         StringList whole;
         std::vector<std::string> pieces;  // what the lines are made of
     };
-    std::vector<RuleSet> sets(2);
+    std::vector<RuleSet> sets(3);
     // Dense: short markers over a few bytes, so most of them occur.
     for (int i = 0; i < 200; ++i)
         sets[0].block.Append(word("ab/*{}", 1, 3) + " " + word("ab/*{}", 1, 3));
@@ -385,11 +385,20 @@ TEST(StripComments, ManyRulesAgreeWithTheLiteralRules) {
     sets[1].pieces = {"<7", "7>",  "<1407", "1407>", "/*",  "*/", "{",  "}", "!5!", "! 305",
                       "! ", "305", "//",    "C",     "~31", "~2", "x ", " ", "   ", "ab"};
 
+    // Markers inside markers: far more occurrences than bytes, which the
+    // stripper serves by trying the rules one by one instead.
+    for (int n = 40; n >= 1; --n)
+        sets[2].block.Append(std::string(static_cast<std::size_t>(n), 'a') + " " +
+                             std::string(static_cast<std::size_t>(n % 3 + 1), 'b'));
+    sets[2].block.Append("/* */");
+    sets[2].appended.Append("ab");
+    sets[2].pieces = {std::string(40, 'a'), "a", "b", "bb", "/*", "*/", " "};
+
     for (auto& set : sets) {
         DupDetector d(5, false, &set.block, &set.appended, &set.whole);
         for (int round = 0; round < 600; ++round) {
             std::string line;
-            const int n = static_cast<int>(rng() % 24);
+            const int n = static_cast<int>(rng() % (&set == &sets[2] ? 40 : 24));
             for (int i = 0; i < n; ++i)
                 line += set.pieces[rng() % set.pieces.size()];
             const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
