@@ -10,27 +10,31 @@
 #   rules4m    4,000,001 block rules (a settings file of about 100 MB), the same lines
 #   comments   10,001 block rules, one 120 KB line holding 10,000 comments
 #   appended   10,000 appended and 10,000 whole-line rules, the 20,000 lines
-# Every rule but /* */ and // is one that never occurs in the input.
+#   mixed      10,000 rules of each kind (whole-line ones at columns 1 to
+#              10,000), one 140 KB line holding 5,000 comments of distinct
+#              rules and 5,000 of /* */
+# Generated rules never occur in the input, except those the mixed line uses.
 set -euo pipefail
 
 build=${1:-build}
 shift || true
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(rules10k rules30k rules4m comments appended)
+[ ${#cases[@]} -gt 0 ] || cases=(rules10k rules30k rules4m comments appended mixed)
 cli=$build/cli/twinscope-cli
 [ -x "$cli" ] || { echo "no $cli; build first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# settings NAME BLOCK APPENDED WHOLE: that many generated rules of each kind.
+# settings NAME BLOCK APPENDED WHOLE [SPREAD]: that many generated rules of
+# each kind; whole-line rules at columns 1 to SPREAD (default 40).
 settings() {
-    awk -v block="$2" -v appended="$3" -v whole="$4" 'BEGIN {
+    awk -v block="$2" -v appended="$3" -v whole="$4" -v spread="${5:-40}" 'BEGIN {
         print "[CONFIG]\nMINLINES=5\n[Language]\nNATURAL=N\n[BlockComment]\nC=/* */"
         for (i = 0; i < block; i++) printf "R%d=<%d@ @%d>\n", i, i, i
         print "[AppendedComment]\nCPP=//"
         for (i = 0; i < appended; i++) printf "A%d=!%d!\n", i, i
         print "[WholeLineComment]"
-        for (i = 0; i < whole; i++) printf "W%d=~%d\t%d\n", i, i, i % 40 + 1
+        for (i = 0; i < whole; i++) printf "W%d=~%d\t%d\n", i, i, i % spread + 1
     }' > "$work/$1.ini"
 }
 
@@ -46,6 +50,12 @@ awk 'BEGIN {
     print ""
     print "int b;"
 }' > "$work/comments.c"
+awk 'BEGIN {
+    print "int a;"
+    for (i = 0; i < 5000; i++) printf "a /*c*/ <%d@x@%d> !%d@ ", i, i, i
+    print ""
+    print "int b;"
+}' > "$work/mixed.c"
 
 run() {
     local name=$1 ini=$2 input=$3
@@ -71,6 +81,7 @@ for c in "${cases[@]}"; do
         rules4m) settings r4m 4000000 0 0; run rules4m r4m lines.c ;;
         comments) settings r10k 10000 0 0; run comments r10k comments.c ;;
         appended) settings app 0 10000 10000; run appended app lines.c ;;
+        mixed) settings mix 10000 10000 10000 10000; run mixed mix mixed.c ;;
         *) echo "unknown case $c" >&2; exit 1 ;;
     esac
 done
