@@ -10,18 +10,39 @@ namespace twinscope {
 
 MarkerAutomaton::MarkerAutomaton(const std::vector<std::string_view>& markers) {
     // Sorted, the markers below one trie node form one run of the list, and
-    // the runs below its children follow each other in byte order.
-    std::vector<std::pair<std::string_view, int>> sorted;
-    sorted.reserve(markers.size());
+    // the runs below its children follow each other in byte order. The first
+    // eight bytes go along as a number, so that most comparisons need not
+    // reach the markers' bytes, wherever they lie in memory.
+    struct Entry {
+        std::uint64_t head;
+        std::string_view text;
+        int id;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(markers.size());
     for (std::size_t i = 0; i < markers.size(); ++i) {
-        if (!markers[i].empty())
-            sorted.emplace_back(markers[i], static_cast<int>(i));
+        const std::string_view m = markers[i];
+        if (m.empty())
+            continue;
+        std::uint64_t head = 0;
+        for (std::size_t b = 0; b < 8; ++b)
+            head = head << 8 | (b < m.size() ? static_cast<unsigned char>(m[b]) : 0u);
+        entries.push_back({head, m, static_cast<int>(i)});
     }
-    std::sort(sorted.begin(), sorted.end());
-    // Equal markers: the first keeps its id, the others are dropped.
-    sorted.erase(std::unique(sorted.begin(), sorted.end(),
-                             [](const auto& a, const auto& b) { return a.first == b.first; }),
-                 sorted.end());
+    std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) {
+        if (a.head != b.head)
+            return a.head < b.head;
+        const int order = a.text.compare(b.text);
+        return order != 0 ? order < 0 : a.id < b.id;
+    });
+    std::vector<std::pair<std::string_view, int>> sorted;
+    sorted.reserve(entries.size());
+    for (const Entry& e : entries) {
+        // Equal markers: the first keeps its id, the others are dropped.
+        if (sorted.empty() || sorted.back().first != e.text)
+            sorted.emplace_back(e.text, e.id);
+    }
+    entries = {};
 
     struct Span {
         std::size_t lo, hi, depth;  // the markers sorted[lo, hi) share depth bytes
