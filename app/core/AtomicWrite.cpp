@@ -276,19 +276,9 @@ private:
     bool pending_ = false;
 };
 
-void WriteInPlace(const std::string& path, int folder, const std::string& name,
-                  const struct stat& found, const std::function<void(const ByteSink&)>& produce) {
-    // Without O_NONBLOCK opening a pipe that nobody reads would wait forever.
-    FileDescriptor fd(
-        ::openat(folder, name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-    if (!fd.Valid()) {
-        if (errno == ENXIO && S_ISFIFO(found.st_mode))
-            Fail(path, "no process reads from the named pipe");
-        FailErrno(path, errno);
-    }
-    struct stat opened {};
-    if (::fstat(fd.Get(), &opened) != 0 || !SameFile(opened, found))
-        Fail(path, "the file changed while it was being opened");
+// fd: a character device or named pipe opened for writing without blocking.
+void WriteInPlace(const std::string& path, FileDescriptor fd,
+                  const std::function<void(const ByteSink&)>& produce) {
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         FailErrno(path, errno);
@@ -296,6 +286,26 @@ void WriteInPlace(const std::string& path, int folder, const std::string& name,
     produce([&](std::string_view bytes) { WriteAll(path, fd.Get(), bytes); });
     if (fd.Close() != 0)
         FailErrno(path, errno);
+}
+
+// Without O_NONBLOCK opening a pipe that nobody reads would wait forever.
+constexpr int kInPlaceFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+[[noreturn]] void FailInPlaceOpen(const std::string& path, mode_t type) {
+    if (errno == ENXIO && S_ISFIFO(type))
+        Fail(path, "no process reads from the named pipe");
+    FailErrno(path, errno);
+}
+
+FileDescriptor OpenInPlace(const std::string& path, int folder, const std::string& name,
+                           const struct stat& found) {
+    FileDescriptor fd(::openat(folder, name.c_str(), kInPlaceFlags | O_NOFOLLOW));
+    if (!fd.Valid())
+        FailInPlaceOpen(path, found.st_mode);
+    struct stat opened {};
+    if (::fstat(fd.Get(), &opened) != 0 || !SameFile(opened, found))
+        Fail(path, "the file changed while it was being opened");
+    return fd;
 }
 
 // The bits of the file being replaced, less setuid and setgid when the new
@@ -322,6 +332,20 @@ void WriteFileAtomically(const std::string& path,
     if (path.empty())
         FailErrno(path, ENOENT);
     const Target target = FollowLinks(path);
+    // The links of /proc/self/fd (behind /dev/stdout, /dev/fd/N, a shell's
+    // >(command)) name pipes and sockets that no path reaches; only the
+    // kernel can follow them. They belong to this process, so nobody can
+    // have planted them.
+    struct stat reached {};
+    if (!target.exists && ::stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode)) {
+        if (!S_ISFIFO(reached.st_mode) && !S_ISCHR(reached.st_mode))
+            Fail(path, "it is not a regular file, character device or named pipe");
+        FileDescriptor fd(::open(path.c_str(), kInPlaceFlags));
+        if (!fd.Valid())
+            FailInPlaceOpen(path, reached.st_mode);
+        WriteInPlace(path, std::move(fd), produce);
+        return;
+    }
     const std::string name = NameOf(target.path);
     if (target.exists && S_ISDIR(target.st.st_mode))
         FailErrno(path, EISDIR);
@@ -336,7 +360,7 @@ void WriteFileAtomically(const std::string& path,
             Fail(path, "the file changed while it was being opened");
         const mode_t type = target.st.st_mode & S_IFMT;
         if (type == S_IFCHR || type == S_IFIFO) {
-            WriteInPlace(path, folder.Get(), name, target.st, produce);
+            WriteInPlace(path, OpenInPlace(path, folder.Get(), name, target.st), produce);
             return;
         }
         if (type == S_IFBLK)

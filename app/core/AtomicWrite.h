@@ -25,8 +25,10 @@ using ByteSink = std::function<void(std::string_view)>;
 //   the new file's owner or group differs from the old one's. A file with
 //   other hard links is refused, since replacing it would split it off.
 // - A character device (a terminal, /dev/null) or a named pipe is written in
-//   place: opened for writing, never created, truncated or replaced. A pipe
-//   that no process reads is an error rather than a wait. Block devices and
+//   place: opened for writing, never created, truncated or replaced; so is a
+//   pipe of this process reached through /dev/fd/N or a shell's >(command).
+//   A pipe that no process reads is an error rather than a wait, and one
+//   whose reader has gone an error rather than SIGPIPE. Block devices and
 //   sockets are refused.
 // - Symbolic links are followed and the file they end at is written; the
 //   links stay. A dangling link gets its file created where it points. A

@@ -461,5 +461,31 @@ TEST_F(WriteFileAtomicallyTest, SetuidAndSetgidAreDroppedWhenTheOwnerChanges) {
     EXPECT_EQ(st.st_mode & 07777, 06755u);
 }
 
+// /dev/fd/N and a shell's >(command) lead to a pipe that only the kernel can
+// follow; the report goes into it.
+TEST_F(WriteFileAtomicallyTest, APipeOfThisProcessIsWrittenInPlace) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string path = "/dev/fd/" + std::to_string(ends[1]);
+    WriteFileAtomically(path, "report\r\n");
+    ::close(ends[1]);
+    char buffer[64] = {};
+    EXPECT_EQ(::read(ends[0], buffer, sizeof buffer), 8);
+    EXPECT_EQ(std::string(buffer), "report\r\n");
+    ::close(ends[0]);
+
+    // A reader that has gone is an error, not the end of the program.
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    try {
+        WriteFileAtomically("/dev/fd/" + std::to_string(ends[1]), "report\r\n");
+        ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write /dev/fd/" + std::to_string(ends[1]) + ": Broken pipe");
+    }
+    ::close(ends[1]);
+}
+
 }  // namespace
 }  // namespace twinscope
