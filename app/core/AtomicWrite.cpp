@@ -9,6 +9,7 @@
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <initializer_list>
 #include <random>
 #include <utility>
 
@@ -156,6 +157,46 @@ std::string RandomSuffix() {
     return suffix;
 }
 
+// Signals blocked for a stretch of work, and delivered when it is over
+// unless discarded.
+class HeldSignals {
+public:
+    enum class After { Deliver, Discard };
+
+    HeldSignals(std::initializer_list<int> signals, After after) : after_(after) {
+        sigemptyset(&held_);
+        for (const int sig : signals)
+            sigaddset(&held_, sig);
+        sigpending(&pendingBefore_);
+        pthread_sigmask(SIG_BLOCK, &held_, &saved_);
+    }
+    ~HeldSignals() {
+        if (after_ == After::Discard) {
+            sigset_t pending;
+            sigpending(&pending);
+            for (int sig = 1; sig < NSIG; ++sig) {
+                if (sigismember(&held_, sig) == 1 && sigismember(&pending, sig) == 1 &&
+                    sigismember(&pendingBefore_, sig) != 1) {
+                    sigset_t one;
+                    sigemptyset(&one);
+                    sigaddset(&one, sig);
+                    const timespec none{0, 0};
+                    sigtimedwait(&one, nullptr, &none);
+                }
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    After after_;
+    sigset_t held_{};
+    sigset_t pendingBefore_{};
+    sigset_t saved_{};
+};
+
 // The new content of a file: unnamed until Commit, so that nothing of it is
 // left when the process dies first.
 class PendingFile {
@@ -179,10 +220,7 @@ public:
             FailErrno(path, err);
         }
     }
-    ~PendingFile() {
-        if (!temp_.empty())
-            ::unlinkat(folder_, temp_.c_str(), 0);
-    }
+    ~PendingFile() { RemoveTemp(); }
     PendingFile(const PendingFile&) = delete;
     PendingFile& operator=(const PendingFile&) = delete;
 
@@ -192,12 +230,20 @@ public:
     void Commit(bool replace) {
         if (::fsync(fd_.Get()) != 0)
             FailErrno(path_, errno);
+        // Once the file has a hidden name, a signal that ends the program
+        // before the rename would leave it behind: such signals wait until
+        // the rename is done or the name removed again.
+        const HeldSignals held({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, HeldSignals::After::Deliver);
+        auto fail = [&](int err) {
+            RemoveTemp();
+            FailErrno(path_, err);
+        };
         if (temp_.empty()) {
             // A new file is linked under its own name at once; a replacement
             // gets a hidden name for the moment until the rename.
             if (!replace) {
                 if (Link(name_) != 0)
-                    FailErrno(path_, errno);
+                    fail(errno);
             } else {
                 int result = -1;
                 for (int attempt = 0; attempt < 100 && result != 0; ++attempt) {
@@ -209,15 +255,15 @@ public:
                 if (result != 0) {
                     const int err = errno;
                     temp_.clear();
-                    FailErrno(path_, err);
+                    fail(err);
                 }
             }
         }
         if (fd_.Close() != 0)
-            FailErrno(path_, errno);
+            fail(errno);
         if (!temp_.empty()) {
             if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0)
-                FailErrno(path_, errno);
+                fail(errno);
             temp_.clear();
         }
         // The rename is only durable once the folder is on disk too; a folder
@@ -226,6 +272,12 @@ public:
     }
 
 private:
+    void RemoveTemp() {
+        if (!temp_.empty())
+            ::unlinkat(folder_, temp_.c_str(), 0);
+        temp_.clear();
+    }
+
     std::string TempName() const { return "." + name_.substr(0, 200) + "." + RandomSuffix(); }
 
     int Link(const std::string& name) const {
@@ -245,44 +297,15 @@ private:
     std::string temp_;  // the file's hidden name while it has one
 };
 
-// A writer to a pipe whose reader has gone gets SIGPIPE, which would end the
-// program; it is held back for the write and the error is reported instead.
-class SigpipeHeld {
-public:
-    SigpipeHeld() {
-        sigemptyset(&pipe_);
-        sigaddset(&pipe_, SIGPIPE);
-        pending_ = Pending();
-        pthread_sigmask(SIG_BLOCK, &pipe_, &saved_);
-    }
-    ~SigpipeHeld() {
-        if (!pending_ && Pending()) {
-            const timespec none{0, 0};
-            sigtimedwait(&pipe_, nullptr, &none);
-        }
-        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
-    }
-    SigpipeHeld(const SigpipeHeld&) = delete;
-    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
-
-private:
-    static bool Pending() {
-        sigset_t pending;
-        sigpending(&pending);
-        return sigismember(&pending, SIGPIPE) == 1;
-    }
-    sigset_t pipe_{};
-    sigset_t saved_{};
-    bool pending_ = false;
-};
-
 // fd: a character device or named pipe opened for writing without blocking.
 void WriteInPlace(const std::string& path, FileDescriptor fd,
                   const std::function<void(const ByteSink&)>& produce) {
     const int flags = ::fcntl(fd.Get(), F_GETFL);
     if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
         FailErrno(path, errno);
-    const SigpipeHeld held;
+    // A writer to a pipe whose reader has gone gets SIGPIPE, which would end
+    // the program; the write's EPIPE is reported instead.
+    const HeldSignals held({SIGPIPE}, HeldSignals::After::Discard);
     produce([&](std::string_view bytes) { WriteAll(path, fd.Get(), bytes); });
     if (fd.Close() != 0)
         FailErrno(path, errno);
