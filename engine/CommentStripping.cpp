@@ -336,8 +336,10 @@ public:
                            : std::vector<int>{}),
           sEnd_(line.size()) {
         appendedInLine_.reserve(appendedIds_.size());
-        for (const int j : appendedIds_)
+        for (const int j : appendedIds_) {
             appendedInLine_.emplace_back(line, appended_->Get(j));
+            appendedHasBlank_.push_back(appended_->Get(j).find(' ') != std::string::npos);
+        }
     }
 
     StripResult Run(int openBlock) {
@@ -383,6 +385,7 @@ public:
             waiting.pop_back();
             a_.Prepend(line_.substr(sBeg_, sEnd_ - sBeg_));
             a_.Prepend(" ");
+            aFloor_ = lastAppended_;
             sBeg_ = level.beforeBeg;
             sEnd_ = level.beforeEnd;
             open = -1;
@@ -430,14 +433,21 @@ private:
     }
 
     // Appended markers are taken from the settings file as they are and may
-    // hold blanks, so an occurrence may also span the joint of S and A.
+    // hold blanks, so an occurrence may also span the joint of S and A, or
+    // take in the blank that starts A; one without blanks lies within S or
+    // within what A holds after its first blank, which the deeper level left.
+    // That level cut its text at the first occurrence of its marker j, after
+    // which the text holds no marker up to j (none at all when it found none),
+    // so such markers are not searched for in A.
     std::size_t FindAppended(std::size_t i) {
         const int j = appendedIds_[i];
         const std::string_view m = appended_->Get(j);
         const std::size_t inS = appendedInLine_[i].First(sBeg_, sEnd_);
         if (inS != kNone)
             return inS - sBeg_;
-        if (m.size() > 1 && SSize() > 0 && a_.Size() > 0) {
+        if (!appendedHasBlank_[i] && j <= aFloor_)
+            return kNone;
+        if (appendedHasBlank_[i] && SSize() > 0 && a_.Size() > 0) {
             const std::size_t tail = std::min(SSize(), m.size() - 1);
             std::string joint(line_.substr(sEnd_ - tail, tail));
             joint += a_.View().substr(0, m.size() - 1);
@@ -457,6 +467,7 @@ private:
             Clear();
             return true;
         }
+        lastAppended_ = kNoMarker;
         for (std::size_t i = 0; i < appendedIds_.size(); ++i) {
             const std::size_t q = FindAppended(i);
             if (q == kNone)
@@ -466,6 +477,7 @@ private:
                 return true;
             }
             KeepFront(q);
+            lastAppended_ = appendedIds_[i];
             return false;
         }
         return false;
@@ -497,6 +509,12 @@ private:
     // The appended markers worth trying, ascending by rule number.
     std::vector<int> appendedIds_;
     std::vector<LineOccurrences> appendedInLine_;  // parallel to appendedIds_
+    std::vector<bool> appendedHasBlank_;           // parallel to appendedIds_
+    static constexpr int kNoMarker = std::numeric_limits<int>::max();
+    // No appended marker without blanks up to this number lies in A.
+    int aFloor_ = kNoMarker;
+    // The appended marker that cut the text at the last step 4, or kNoMarker.
+    int lastAppended_ = kNoMarker;
     // The current text: line_[sBeg_, sEnd_) followed by a_.
     std::size_t sBeg_ = 0;
     std::size_t sEnd_;
