@@ -18,8 +18,9 @@
 //     first occurrence of every start marker and everything after it, and the
 //     blank that joins two parts cannot be part of a block marker, which never
 //     contains white space. Start markers are therefore only looked for in S.
-//   - Occurrences of the markers in S are found once per line; occurrences in
-//     A are kept up to date as A grows, so no search rescans a long text.
+//   - Occurrences of the markers in S are found once per line (StartFinder,
+//     LineOccurrences); occurrences in A are kept up to date as A grows, for
+//     the markers looked up there, so no search rescans a long text.
 //
 // Rules are looked up through CommentRuleIndex: one pass over the line names
 // the start and appended markers that occur in it, and only those are tried,
