@@ -108,7 +108,8 @@ public:
         : ids_(std::move(startIds)) {
         if (starts == nullptr || ids_.empty())
             return;
-        const std::size_t limit = 8 * line.size() + 4096;
+        // At most two occurrences a byte keep the tree under 100 bytes a byte.
+        const std::size_t limit = 2 * line.size() + 4096;
         useTree_ = automaton.Occurrences(line, limit, occ_);
         if (useTree_) {
             BuildTree();
