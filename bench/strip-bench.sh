@@ -13,26 +13,28 @@
 #   mixed      10,000 rules of each kind (whole-line ones at columns 1 to
 #              10,000), one 140 KB line holding 5,000 comments of distinct
 #              rules and 5,000 of /* */
+#   blanks     10,000 appended rules that hold a blank, the comments line
 # Generated rules never occur in the input, except those the mixed line uses.
 set -euo pipefail
 
 build=${1:-build}
 shift || true
 cases=("$@")
-[ ${#cases[@]} -gt 0 ] || cases=(rules10k rules30k rules4m comments appended mixed)
+[ ${#cases[@]} -gt 0 ] || cases=(rules10k rules30k rules4m comments appended mixed blanks)
 cli=$build/cli/twinscope-cli
 [ -x "$cli" ] || { echo "no $cli; build first" >&2; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# settings NAME BLOCK APPENDED WHOLE [SPREAD]: that many generated rules of
-# each kind; whole-line rules at columns 1 to SPREAD (default 40).
+# settings NAME BLOCK APPENDED WHOLE [SPREAD [BLANK]]: that many generated
+# rules of each kind; whole-line rules at columns 1 to SPREAD (default 40);
+# with BLANK 1 the appended markers hold a blank.
 settings() {
-    awk -v block="$2" -v appended="$3" -v whole="$4" -v spread="${5:-40}" 'BEGIN {
+    awk -v block="$2" -v appended="$3" -v whole="$4" -v spread="${5:-40}" -v blank="${6:-0}" 'BEGIN {
         print "[CONFIG]\nMINLINES=5\n[Language]\nNATURAL=N\n[BlockComment]\nC=/* */"
         for (i = 0; i < block; i++) printf "R%d=<%d@ @%d>\n", i, i, i
         print "[AppendedComment]\nCPP=//"
-        for (i = 0; i < appended; i++) printf "A%d=!%d!\n", i, i
+        for (i = 0; i < appended; i++) if (blank) printf "A%d=! %d\n", i, i; else printf "A%d=!%d!\n", i, i
         print "[WholeLineComment]"
         for (i = 0; i < whole; i++) printf "W%d=~%d\t%d\n", i, i, i % spread + 1
     }' > "$work/$1.ini"
@@ -82,6 +84,7 @@ for c in "${cases[@]}"; do
         comments) settings r10k 10000 0 0; run comments r10k comments.c ;;
         appended) settings app 0 10000 10000; run appended app lines.c ;;
         mixed) settings mix 10000 10000 10000 10000; run mixed mix mixed.c ;;
+        blanks) settings blk 0 10000 0 40 1; run blanks blk comments.c ;;
         *) echo "unknown case $c" >&2; exit 1 ;;
     esac
 done

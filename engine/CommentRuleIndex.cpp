@@ -179,6 +179,70 @@ WholeLineIndex::WholeLineIndex(const StringList* rules) {
     }
 }
 
+BlankMarkerIndex::BlankMarkerIndex(const std::vector<std::string_view>& appended) {
+    std::map<std::string_view, int> idOf;
+    std::vector<std::string_view> texts;
+    for (std::size_t j = 0; j < appended.size(); ++j) {
+        const std::string_view m = appended[j];
+        if (m.find(' ') == std::string_view::npos)
+            continue;
+        std::vector<int> ids;
+        for (std::size_t at = 0; at < m.size();) {
+            const std::size_t blank = std::min(m.find(' ', at), m.size());
+            if (blank > at) {
+                const auto [it, added] =
+                    idOf.emplace(m.substr(at, blank - at), static_cast<int>(texts.size()));
+                if (added)
+                    texts.push_back(it->first);
+                ids.push_back(it->second);
+            }
+            at = blank + 1;
+        }
+        if (ids.empty()) {
+            onlyBlanks_.push_back(static_cast<int>(j));
+            continue;
+        }
+        segmentsOf_.push_back(std::move(ids));
+        marker_.push_back(static_cast<int>(j));
+    }
+    segments_ = MarkerAutomaton(texts);
+    seen_.assign(texts.size(), 0);
+    keyedBy_.resize(texts.size());
+    // Each marker is looked at only when its longest segment, likely its
+    // rarest, occurs.
+    for (std::size_t e = 0; e < segmentsOf_.size(); ++e) {
+        const auto longest =
+            std::max_element(segmentsOf_[e].begin(), segmentsOf_[e].end(), [&](int a, int b) {
+                return texts[static_cast<std::size_t>(a)].size() <
+                       texts[static_cast<std::size_t>(b)].size();
+            });
+        keyedBy_[static_cast<std::size_t>(*longest)].push_back(static_cast<int>(e));
+    }
+}
+
+std::vector<int> BlankMarkerIndex::Possible(std::string_view line) const {
+    std::vector<int> possible = onlyBlanks_;
+    if (segmentsOf_.empty())
+        return possible;
+    const std::vector<int> found = segments_.OccurringIds(line);
+    if (++pass_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        pass_ = 1;
+    }
+    for (const int s : found)
+        seen_[static_cast<std::size_t>(s)] = pass_;
+    for (const int s : found) {
+        for (const int e : keyedBy_[static_cast<std::size_t>(s)]) {
+            const auto& ids = segmentsOf_[static_cast<std::size_t>(e)];
+            if (std::all_of(ids.begin(), ids.end(),
+                            [&](int t) { return seen_[static_cast<std::size_t>(t)] == pass_; }))
+                possible.push_back(marker_[static_cast<std::size_t>(e)]);
+        }
+    }
+    std::sort(possible.begin(), possible.end());
+    return possible;
+}
+
 CommentRuleIndex BuildCommentRuleIndex(const StringList* blockStarts, const StringList* appended,
                                        const StringList* wholeLine) {
     auto views = [](const StringList* list) {
@@ -194,10 +258,7 @@ CommentRuleIndex BuildCommentRuleIndex(const StringList* blockStarts, const Stri
     index.starts = MarkerAutomaton(views(blockStarts));
     const std::vector<std::string_view> appendedViews = views(appended);
     index.appended = MarkerAutomaton(appendedViews);
-    for (std::size_t j = 0; j < appendedViews.size(); ++j) {
-        if (appendedViews[j].find(' ') != std::string_view::npos)
-            index.appendedWithBlank.push_back(static_cast<int>(j));
-    }
+    index.appendedWithBlank = BlankMarkerIndex(appendedViews);
     index.wholeLine = WholeLineIndex(wholeLine);
     return index;
 }

@@ -103,11 +103,32 @@ private:
     std::vector<Column> columns_;  // ascending by column
 };
 
+// The appended markers that hold a blank. Such a marker may occur in a text
+// made of pieces of a line joined by blanks without occurring in the line,
+// but each of its blank-free segments then occurs in the line.
+class BlankMarkerIndex {
+public:
+    BlankMarkerIndex() = default;
+    explicit BlankMarkerIndex(const std::vector<std::string_view>& appended);
+
+    // The markers, ascending, whose every segment occurs in line.
+    std::vector<int> Possible(std::string_view line) const;
+
+private:
+    MarkerAutomaton segments_;                  // ids: distinct segments
+    std::vector<std::vector<int>> segmentsOf_;  // by entry: the marker's segments
+    std::vector<int> marker_;                   // by entry: the marker
+    std::vector<std::vector<int>> keyedBy_;     // by segment: entries keyed by it
+    std::vector<int> onlyBlanks_;               // markers without segments
+    mutable std::vector<std::uint32_t> seen_;   // by segment: the pass that found it
+    mutable std::uint32_t pass_ = 0;
+};
+
 // Everything StripComments looks rules up in, built from one rule set.
 struct CommentRuleIndex {
-    MarkerAutomaton starts;              // ids: block rule numbers
-    MarkerAutomaton appended;            // ids: positions in the appended list
-    std::vector<int> appendedWithBlank;  // ascending; these may span a joint blank
+    MarkerAutomaton starts;    // ids: block rule numbers
+    MarkerAutomaton appended;  // ids: positions in the appended list
+    BlankMarkerIndex appendedWithBlank;
     WholeLineIndex wholeLine;
 };
 

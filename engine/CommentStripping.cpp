@@ -27,7 +27,8 @@
 // so a settings file with thousands of rules costs little more than one with
 // a few. Only a blank-free marker that occurs in the line can occur in any
 // text a level holds (those are pieces of the line joined by single blanks),
-// so appended markers holding a blank are tried as well.
+// so appended markers holding a blank are tried as well when each of their
+// blank-free segments occurs in the line.
 
 #include <algorithm>
 #include <cstdint>
@@ -333,9 +334,9 @@ public:
           appended_(d.AppendedMarkers),
           index_(index),
           startFinder_(line, starts_, index.starts, std::move(startIds)),
-          appendedIds_(appended_ != nullptr
-                           ? Merged(index.appended.OccurringIds(line), index.appendedWithBlank)
-                           : std::vector<int>{}),
+          appendedIds_(appended_ != nullptr ? Merged(index.appended.OccurringIds(line),
+                                                     index.appendedWithBlank.Possible(line))
+                                            : std::vector<int>{}),
           sEnd_(line.size()) {
         appendedInLine_.reserve(appendedIds_.size());
         for (const int j : appendedIds_) {

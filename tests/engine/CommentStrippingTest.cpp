@@ -420,5 +420,26 @@ TEST(StripComments, ManyRulesAgreeWithTheLiteralRules) {
     EXPECT_EQ(Strip(d, "a {b} c # d"), (StripOutcome{"a   ", -1, false}));
 }
 
+// An appended marker holding a blank can occur only where a block comment
+// became the blank, never in the line itself.
+TEST(StripComments, AnAppendedMarkerWithABlankMeetsTheBlankOfAComment) {
+    StringList block{"/* */"};
+    StringList appended{"a b", "x"};
+    DupDetector d(5, false, &block, &appended, nullptr);
+    const struct {
+        const char* in;
+        StripOutcome out;
+    } cases[] = {
+        {"a/*c*/b", {"", -1, true}},
+        {"za/*c*/b", {"z", -1, false}},
+        {"a/*c*/ b", {"a  b", -1, false}},
+        {"a/*c*/b x", {"", -1, true}},  // the first marker in list order decides
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Strip(d, c.in), c.out) << c.in;
+        EXPECT_EQ(StripByReference(d, c.in), c.out) << c.in;
+    }
+}
+
 }  // namespace
 }  // namespace twinscope
