@@ -87,8 +87,8 @@ void Prepare(AnalysisResult& r) {
         while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
             ++d;
         throw CliError(Quoted(r.files[static_cast<std::size_t>(origin.file)]) + " line " +
-                       std::to_string(origin.fileLine) + ": the line number " + line.substr(0, d) +
-                       " does not fit in 32 bits");
+                       std::to_string(origin.fileLine) + ": the line number " +
+                       Shown(std::string_view(line).substr(0, d)) + " does not fit in 32 bits");
     }
 }
 
@@ -140,7 +140,7 @@ void CheckNumbering(AnalysisResult& r) {
     // older content.
     if (DupDetector::HeadLineNoWidth(r.listing, r.textColumn) < 1) {
         const std::string_view head = StripView(CopyView(r.listing.Get(0), 1, r.textColumn - 1));
-        throw CliError(ListingSubject(r) + ": the first line is numbered " + OneLine(head) +
+        throw CliError(ListingSubject(r) + ": the first line is numbered " + Shown(head) +
                        "; only listings numbered from 1 up are analysed");
     }
 }

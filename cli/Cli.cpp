@@ -11,6 +11,7 @@
 #include <cstring>
 #include <new>
 #include <thread>
+#include <utility>
 
 #include "Analysis.h"
 #include "Baseline.h"
@@ -60,13 +61,27 @@ std::optional<std::string> DefaultSettingsFile(const std::string& programPath) {
     return LocateSettingsFile(folder + "/twinscope");
 }
 
-// Replacing a file under analysis, or the settings file, by the report would
-// lose it; the same file is recognised through any path or link that reaches it.
-void CheckReportIsNoInput(const std::string& report, const std::vector<std::string>& files,
-                          const std::optional<std::string>& settingsFile) {
+// Replacing a file under analysis, or the settings file, by a report or a
+// baseline would lose it; the same file is recognised through any path or
+// link that reaches it. So would replacing the file that standard output or
+// error goes to (/dev/stdout redirected to a file), or writing into their
+// pipe; a terminal or /dev/null loses nothing and is written in place. kind
+// names the file in messages: "report" or "baseline".
+void CheckOutputFileIsNoInput(const char* kind, const std::string& report,
+                              const std::vector<std::string>& files,
+                              const std::optional<std::string>& settingsFile) {
+    const std::string cannot = std::string("cannot write ") + kind + " " + Quoted(report);
     struct stat target {};
     if (::stat(report.c_str(), &target) != 0)
         return;  // a new file, or one that fails later with its own reason
+    for (const auto& [fd, name] : {std::pair{STDOUT_FILENO, "the standard output"},
+                                   std::pair{STDERR_FILENO, "the standard error"}}) {
+        struct stat stream {};
+        if (::fstat(fd, &stream) == 0 && stream.st_dev == target.st_dev &&
+            stream.st_ino == target.st_ino && !S_ISCHR(target.st_mode)) {
+            throw CliError(cannot + ": it is " + name);
+        }
+    }
     auto same = [&](const std::string& file) {
         struct stat st {};
         return ::stat(file.c_str(), &st) == 0 && st.st_dev == target.st_dev &&
@@ -74,12 +89,11 @@ void CheckReportIsNoInput(const std::string& report, const std::vector<std::stri
     };
     for (const auto& file : files) {
         if (same(file)) {
-            throw CliError("cannot write report " + Quoted(report) +
-                           ": it is one of the input files");
+            throw CliError(cannot + ": it is one of the input files");
         }
     }
     if (settingsFile && same(*settingsFile))
-        throw CliError("cannot write report " + Quoted(report) + ": it is the settings file");
+        throw CliError(cannot + ": it is the settings file");
 }
 
 // A progress line on a terminal: rewritten in place, at most ten times a
@@ -219,7 +233,9 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     };
     const InputFiles inputs = ExpandInputs(request);
     if (options.reportFile)
-        CheckReportIsNoInput(*options.reportFile, inputs.files, settingsPath);
+        CheckOutputFileIsNoInput("report", *options.reportFile, inputs.files, settingsPath);
+    if (options.writeBaseline)
+        CheckOutputFileIsNoInput("baseline", *options.writeBaseline, inputs.files, settingsPath);
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
 
     AnalysisInput in;

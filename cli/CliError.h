@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "Text.h"
+
 namespace twinscope::cli {
 
 class CliError : public std::runtime_error {
@@ -53,12 +55,21 @@ inline std::string OneLine(std::string_view text) {
     return out;
 }
 
-// 'name' in single quotes, for messages.
+// How many bytes of a piece of input a message quotes: enough for the paths
+// of a source tree, little enough to keep a message one line.
+constexpr std::size_t kQuotedBytes = 120;
+
+// A piece of input for a message: its beginning (Excerpt), on one line.
+inline std::string Shown(std::string_view text) {
+    return OneLine(Excerpt(text, kQuotedBytes));
+}
+
+// 'name' in single quotes, for messages; cut like Shown.
 inline std::string Quoted(std::string_view name) {
     // Appended piece by piece: GCC 12 at -O3 warns (-Wrestrict) about the
     // insert at the front that "'" + std::string would do.
     std::string quoted(1, '\'');
-    quoted += OneLine(name);
+    quoted += Shown(name);
     quoted += '\'';
     return quoted;
 }

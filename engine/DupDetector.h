@@ -21,6 +21,8 @@
 // the command line and the tests all read.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,6 +31,8 @@
 #include "StringList.h"
 
 namespace twinscope {
+
+struct CommentRuleIndex;
 
 class DupDetector {
 public:
@@ -123,6 +127,15 @@ public:
     // by BuildTranList. A member rather than a process-wide value, so that two
     // detectors never disturb each other.
     int TextStart = 0;
+
+    // Indexes of the comment rules for StripComments, built on first use and
+    // built again when a rule list is replaced or changes its length or its
+    // last entry. A cache, not part of the record.
+    struct StripIndexCache {
+        std::vector<std::size_t> key;
+        std::shared_ptr<const CommentRuleIndex> index;
+    };
+    mutable StripIndexCache StripIndex;
 };
 
 // Sort order of TranList entries: byte-wise over the text from column

@@ -144,11 +144,21 @@ int StrToInt(std::string_view s) {
         return *v;
     // The text may be a whole line of a binary file; an error box must stay
     // readable, so a long text is named by its beginning only.
-    constexpr std::size_t kShownBytes = 60;
-    std::string shown(s.substr(0, kShownBytes));
-    if (s.size() > kShownBytes)
-        shown += "...";
-    throw ConversionError("'" + shown + "' is not a valid integer value");
+    throw ConversionError("'" + Excerpt(s, 60) + "' is not a valid integer value");
+}
+
+std::string Excerpt(std::string_view s, std::size_t maxBytes) {
+    if (s.size() <= maxBytes)
+        return std::string(s);
+    std::size_t cut = maxBytes;
+    // Back to the first byte of a sequence (continuation bytes are 10xxxxxx),
+    // at most three bytes, so that invalid UTF-8 cannot move the cut far.
+    for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80;
+         ++back)
+        --cut;
+    if ((static_cast<unsigned char>(s[cut]) & 0xC0) == 0x80)
+        cut = maxBytes;
+    return std::string(s.substr(0, cut)) + "...";
 }
 
 std::string IntToStr(long long v) {

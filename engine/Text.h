@@ -60,9 +60,15 @@ int CompareBytes(std::string_view a, std::string_view b);
 // number after "$", "x", "X", "0x" or "0X" (no sign) of at most 32 bits, taken
 // as that bit pattern. The text must end right after the digits.
 int StrToIntDef(std::string_view s, int def);
-// The same syntax; raises ConversionError naming the text instead (its first
-// 60 bytes followed by "..." when it is longer).
+// The same syntax; raises ConversionError naming the text instead (its
+// Excerpt of 60 bytes).
 int StrToInt(std::string_view s);
+
+// How a message quotes a piece of input: its first maxBytes bytes followed by
+// "..." when it is longer, cut before a UTF-8 sequence rather than inside one.
+// A message about a huge or binary input thus stays one readable line; every
+// message that quotes input cuts it this way.
+std::string Excerpt(std::string_view s, std::size_t maxBytes);
 // Decimal, digits only, "-" for negatives.
 std::string IntToStr(long long v);
 

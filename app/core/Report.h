@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "AtomicWrite.h"
 #include "StringList.h"
 
 namespace twinscope {
@@ -39,9 +40,6 @@ struct ReportInput {
     bool multiFileRun = false;
 };
 
-// Receives bytes in order; a piece is valid only during the call.
-using ByteSink = std::function<void(std::string_view)>;
-
 // The report's bytes. Single file: "<match line> of <file>". Multi-file:
 // "N executable lines from <file of X> and <file of Y>". An empty list gives
 // an empty text. Multi-file needs fileList and listing; when either is absent
@@ -54,18 +52,5 @@ void WriteReportLines(const ReportInput& input, const ByteSink& put);
 // The file the single-file form names: fileName, or for a multi-file run with
 // one contributing file that file (fileName when none contributed).
 std::string SingleFileNameOf(const ReportInput& input);
-
-// Writes bytes to path through a temporary file in the same folder, flushed
-// to disk, and a rename, so a failed write leaves an existing file untouched
-// and no temporary file behind. An existing file's permission bits are kept.
-// A symbolic link stays a link: the file it points to is replaced (or created,
-// for a dangling link).
-// Raises WriteError ("Cannot write PATH: reason").
-void WriteFileAtomically(const std::string& path, std::string_view bytes);
-// The same with the bytes that produce hands to its sink, in order. Whatever
-// produce raises ends the write as a failed one would (old file untouched, no
-// temporary file left) and is passed on.
-void WriteFileAtomically(const std::string& path,
-                         const std::function<void(const ByteSink&)>& produce);
 
 }  // namespace twinscope

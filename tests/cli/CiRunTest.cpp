@@ -85,6 +85,11 @@ TEST_F(CiRun, ABaselineOfOtherSettingsIsRefused) {
         {"-q", "--settings", "rules.ini", "-t", "5", "--baseline", "base.json", "a.c", "b.c"},
         dir.Path());
     EXPECT_EQ(other.status, 2) << other.err;
+    // A baseline is never written over an input file.
+    const CliResult over = Run({"--write-baseline", "a.c"});
+    EXPECT_EQ(over.status, 2);
+    EXPECT_EQ(over.err,
+              "twinscope-cli: cannot write baseline 'a.c': it is one of the input files\n");
     const CliResult missing = Run({"--baseline", "nope.json"});
     EXPECT_EQ(missing.status, 2);
     EXPECT_EQ(missing.err.rfind("twinscope-cli: cannot read baseline 'nope.json'", 0), 0u)

@@ -4,6 +4,7 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -345,6 +346,145 @@ TEST_F(WriteFileAtomicallyTest, AReadOnlyFolderKeepsTheOldReport) {
         dir_, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
     EXPECT_THROW(WriteFileAtomically(path, "new\r\n"), WriteError);
     EXPECT_EQ(Read(path), "old\r\n");
+}
+
+TEST_F(WriteFileAtomicallyTest, ReasonsOfRefusedTargetsAreExact) {
+    std::ofstream(dir_ / "file.txt", std::ios::binary) << "x";
+    std::filesystem::create_directory(dir_ / "sub");
+    std::filesystem::create_hard_link(dir_ / "file.txt", dir_ / "second-name");
+    const struct {
+        std::string name;
+        std::string reason;
+    } cases[] = {
+        {"file.txt/", "Not a directory"},
+        {"sub", "Is a directory"},
+        {"sub/", "Is a directory"},
+        {"new/", "Is a directory"},
+        // Replacing one name of a file with two would split it silently.
+        {"file.txt", "it has other hard links, which replacing it would split off"},
+    };
+    for (const auto& c : cases) {
+        const std::string path = (dir_ / c.name).string();
+        try {
+            WriteFileAtomically(path, "data\r\n");
+            ADD_FAILURE() << "no error for " << c.name;
+        } catch (const WriteError& e) {
+            EXPECT_EQ(std::string(e.what()), "Cannot write " + path + ": " + c.reason);
+        }
+    }
+    EXPECT_EQ(Read(dir_ / "file.txt"), "x");
+    EXPECT_EQ(EntriesInDir(), 3);
+}
+
+// A child process writes a report far larger than a pipe's buffer and is
+// killed while it writes: the old report stays and no temporary file is left.
+TEST_F(WriteFileAtomicallyTest, AWriterKilledMidWriteLeavesNoTemporaryFile) {
+    const std::string path = (dir_ / "report.txt").string();
+    WriteFileAtomically(path, "old report\r\n");
+    for (const int sig : {SIGTERM, SIGINT, SIGKILL}) {
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            ::signal(sig, SIG_DFL);
+            try {
+                WriteFileAtomically(path, [&](const ByteSink& put) {
+                    put(std::string(8u << 20, 'n'));
+                    (void)!::write(ready[1], "w", 1);
+                    for (;;)
+                        ::pause();  // killed here, in the middle of the write
+                });
+            } catch (...) {
+            }
+            ::_exit(3);
+        }
+        ::close(ready[1]);
+        char c = 0;
+        ASSERT_EQ(::read(ready[0], &c, 1), 1) << sig;
+        ::close(ready[0]);
+        ::kill(child, sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig) << sig;
+        EXPECT_EQ(Read(path), "old report\r\n") << sig;
+        EXPECT_EQ(EntriesInDir(), 1) << "a temporary file is left after signal " << sig;
+    }
+}
+
+// Both cases need another user's files, which only the superuser can make.
+TEST_F(WriteFileAtomicallyTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs the superuser";
+    const uid_t other = 65534;
+    const std::filesystem::path shared = dir_ / "shared";
+    std::filesystem::create_directory(shared);
+    ASSERT_EQ(::chmod(shared.c_str(), 01777), 0);
+    std::ofstream(dir_ / "victim", std::ios::binary) << "precious\n";
+    std::filesystem::create_symlink(dir_ / "victim", shared / "report.txt");
+    ASSERT_EQ(::lchown((shared / "report.txt").c_str(), other, other), 0);
+
+    const std::string path = (shared / "report.txt").string();
+    try {
+        WriteFileAtomically(path, "report\r\n");
+        ADD_FAILURE() << "the planted link was followed";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()).rfind("Cannot write " + path + ": ", 0), 0u) << e.what();
+    }
+    EXPECT_EQ(Read(dir_ / "victim"), "precious\n");
+    EXPECT_TRUE(std::filesystem::is_symlink(shared / "report.txt"));
+
+    // The folder's owner may place links there; they are followed.
+    ASSERT_EQ(::lchown((shared / "report.txt").c_str(), 0, 0), 0);
+    WriteFileAtomically(path, "report\r\n");
+    EXPECT_EQ(Read(dir_ / "victim"), "report\r\n");
+}
+
+TEST_F(WriteFileAtomicallyTest, SetuidAndSetgidAreDroppedWhenTheOwnerChanges) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "a file of another owner needs the superuser";
+    const std::string path = (dir_ / "report").string();
+    std::ofstream(path, std::ios::binary) << "old";
+    ASSERT_EQ(::chown(path.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(path.c_str(), 06755), 0);
+    WriteFileAtomically(path, "new\r\n");
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, 0u);
+    EXPECT_EQ(st.st_mode & 07777, 0755u);
+
+    // The same owner keeps them.
+    ASSERT_EQ(::chmod(path.c_str(), 06755), 0);
+    WriteFileAtomically(path, "again\r\n");
+    ASSERT_EQ(::stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 06755u);
+}
+
+// /dev/fd/N and a shell's >(command) lead to a pipe that only the kernel can
+// follow; the report goes into it.
+TEST_F(WriteFileAtomicallyTest, APipeOfThisProcessIsWrittenInPlace) {
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    const std::string path = "/dev/fd/" + std::to_string(ends[1]);
+    WriteFileAtomically(path, "report\r\n");
+    ::close(ends[1]);
+    char buffer[64] = {};
+    EXPECT_EQ(::read(ends[0], buffer, sizeof buffer), 8);
+    EXPECT_EQ(std::string(buffer), "report\r\n");
+    ::close(ends[0]);
+
+    // A reader that has gone is an error, not the end of the program.
+    ASSERT_EQ(::pipe(ends), 0);
+    ::close(ends[0]);
+    try {
+        WriteFileAtomically("/dev/fd/" + std::to_string(ends[1]), "report\r\n");
+        ADD_FAILURE() << "no error";
+    } catch (const WriteError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Cannot write /dev/fd/" + std::to_string(ends[1]) + ": Broken pipe");
+    }
+    ::close(ends[1]);
 }
 
 }  // namespace

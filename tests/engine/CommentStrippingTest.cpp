@@ -341,5 +341,105 @@ TEST_F(HugeLines, NeitherOverflowNorHang) {
     EXPECT_LE(j.text.size(), junk.size());
 }
 
+// Rules are looked up through indexes of all markers at once. Large rule
+// sets, with repeated markers, markers inside other markers, appended
+// markers holding blanks and whole-line rules at columns below 1, must give
+// exactly what trying every rule in order gives.
+TEST(StripComments, ManyRulesAgreeWithTheLiteralRules) {
+    std::mt19937 rng(4099);
+    auto word = [&](const std::string& alphabet, std::size_t lo, std::size_t hi) {
+        std::string w(lo + rng() % (hi - lo + 1), ' ');
+        for (char& c : w)
+            c = alphabet[rng() % alphabet.size()];
+        return w;
+    };
+    struct RuleSet {
+        StringList block;
+        StringList appended;
+        StringList whole;
+        std::vector<std::string> pieces;  // what the lines are made of
+    };
+    std::vector<RuleSet> sets(3);
+    // Dense: short markers over a few bytes, so most of them occur.
+    for (int i = 0; i < 200; ++i)
+        sets[0].block.Append(word("ab/*{}", 1, 3) + " " + word("ab/*{}", 1, 3));
+    for (int i = 0; i < 100; ++i)
+        sets[0].appended.Append(word("ab/ #", 0, 3));
+    for (int i = 0; i < 60; ++i)
+        sets[0].whole.Append(word("ab#", 0, 2), static_cast<int>(rng() % 14) - 2);
+    sets[0].pieces = {"a", "b", "/", "*", "{", "}", " ", "#", "  "};
+    // Sparse: thousands of rules that rarely occur around a few that do.
+    for (int i = 0; i < 2000; ++i) {
+        const std::string n = std::to_string(i);
+        sets[1].block.Append(i == 1000      ? "/* */"
+                             : i % 400 == 7 ? "/* " + n
+                                            : "<" + n + " " + n + ">");
+    }
+    sets[1].block.Append("{ }");
+    for (int i = 0; i < 1500; ++i) {
+        const std::string n = std::to_string(i);
+        sets[1].appended.Append(i == 700 ? "//" : i % 300 == 5 ? "! " + n : "!" + n + "!");
+    }
+    for (int i = 0; i < 1000; ++i)
+        sets[1].whole.Append(i == 500 ? "C" : "~" + std::to_string(i), i % 30 - 1);
+    sets[1].pieces = {"<7", "7>",  "<1407", "1407>", "/*",  "*/", "{",  "}", "!5!", "! 305",
+                      "! ", "305", "//",    "C",     "~31", "~2", "x ", " ", "   ", "ab"};
+
+    // Markers inside markers: far more occurrences than bytes, which the
+    // stripper serves by trying the rules one by one instead.
+    for (int n = 40; n >= 1; --n)
+        sets[2].block.Append(std::string(static_cast<std::size_t>(n), 'a') + " " +
+                             std::string(static_cast<std::size_t>(n % 3 + 1), 'b'));
+    sets[2].block.Append("/* */");
+    sets[2].appended.Append("ab");
+    sets[2].pieces = {std::string(40, 'a'), "a", "b", "bb", "/*", "*/", " "};
+
+    for (auto& set : sets) {
+        DupDetector d(5, false, &set.block, &set.appended, &set.whole);
+        for (int round = 0; round < 600; ++round) {
+            std::string line;
+            const int n = static_cast<int>(rng() % (&set == &sets[2] ? 40 : 24));
+            for (int i = 0; i < n; ++i)
+                line += set.pieces[rng() % set.pieces.size()];
+            const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
+            const int open =
+                round % 3 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(rules)) : -1;
+            ASSERT_EQ(Strip(d, line, open), StripByReference(d, line, open))
+                << "line \"" << line << "\", open " << open;
+        }
+    }
+
+    // Rule lists that change under a detector are looked up afresh.
+    StringList block{"/* */"};
+    StringList appended{"//", "#"};
+    DupDetector d(5, false, &block, &appended, nullptr);
+    EXPECT_EQ(Strip(d, "a {b} c # d"), (StripOutcome{"a {b} c ", -1, false}));
+    d.BlockStarts->Append("{");
+    d.BlockEnds->Append("}");
+    appended.Put(1, "c");
+    EXPECT_EQ(Strip(d, "a {b} c # d"), (StripOutcome{"a   ", -1, false}));
+}
+
+// An appended marker holding a blank can occur only where a block comment
+// became the blank, never in the line itself.
+TEST(StripComments, AnAppendedMarkerWithABlankMeetsTheBlankOfAComment) {
+    StringList block{"/* */"};
+    StringList appended{"a b", "x"};
+    DupDetector d(5, false, &block, &appended, nullptr);
+    const struct {
+        const char* in;
+        StripOutcome out;
+    } cases[] = {
+        {"a/*c*/b", {"", -1, true}},
+        {"za/*c*/b", {"z", -1, false}},
+        {"a/*c*/ b", {"a  b", -1, false}},
+        {"a/*c*/b x", {"", -1, true}},  // the first marker in list order decides
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Strip(d, c.in), c.out) << c.in;
+        EXPECT_EQ(StripByReference(d, c.in), c.out) << c.in;
+    }
+}
+
 }  // namespace
 }  // namespace twinscope

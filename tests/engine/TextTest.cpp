@@ -140,6 +140,28 @@ TEST(StrToIntTest, LongTextIsNamedByItsBeginning) {
     }
 }
 
+TEST(ExcerptTest, CutsLongTextsWithoutSplittingACharacter) {
+    const std::string e = "\xC3\xA9";         // two bytes
+    const std::string euro = "\xE2\x82\xAC";  // three bytes
+    const struct {
+        std::string in;
+        std::size_t max;
+        std::string out;
+    } cases[] = {
+        {"", 4, ""},
+        {"abcd", 4, "abcd"},
+        {"abcde", 4, "abcd..."},
+        {"abc" + e, 5, "abc" + e},
+        {"abc" + e + "x", 4, "abc..."},  // the cut would fall inside the e
+        {"a" + euro + "x", 3, "a..."},
+        {"a" + euro + "x", 4, "a" + euro + "..."},
+        // A run of continuation bytes is no character: cut where asked.
+        {"ab\x80\x80\x80\x80\x80", 5, "ab\x80\x80\x80..."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Excerpt(c.in, c.max), c.out) << c.in << " / " << c.max;
+}
+
 TEST(IntToStrTest, DigitsOnlyWithMinus) {
     EXPECT_EQ(IntToStr(0), "0");
     EXPECT_EQ(IntToStr(-42), "-42");
