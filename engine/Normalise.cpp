@@ -4,6 +4,9 @@
 // literally, every edit would rebuild the rest of the line; the walks below
 // write an output instead, which gives the same text in one pass.
 
+#include "Normalise.h"
+
+#include <algorithm>
 #include <optional>
 
 #include "DupDetector.h"
@@ -44,32 +47,44 @@ std::optional<std::string> MaskedContent(std::string_view content, std::size_t s
 
 }  // namespace
 
-std::string DupDetector::CompactBlanks(std::string_view text) {
+void AppendCompactBlanks(std::string& out, std::string_view text) {
     const std::string_view s = StripView(text);
-    std::string out;
-    out.reserve(s.size());
-    bool quoted = false;
-    int blanks = 0;
-    for (const char raw : s) {
-        const char c = raw == '\t' ? ' ' : raw;
-        if (quoted) {
-            out += c;
-            if (c == kApostrophe)
-                quoted = false;
-        } else if (c == ' ') {
-            // Only the first blank of a run is kept. Dropping the others at
-            // once is the same as deleting them when the run ends: the text is
-            // stripped, so every run outside quotes is ended by another byte.
-            if (blanks == 0)
-                out += c;
-            ++blanks;
-        } else {
-            blanks = 0;
-            out += c;
-            if (c == kApostrophe)
-                quoted = true;
+    const std::size_t n = s.size();
+    const char* const data = s.data();
+    auto special = [](char c) { return c == ' ' || c == '\t' || c == kApostrophe; };
+    // Copies the stretches between blanks and apostrophes whole. The text is
+    // stripped, so every run of blanks outside quotes is ended by another byte
+    // and keeps its first blank only.
+    std::size_t i = 0;
+    while (i < n) {
+        std::size_t j = i;
+        while (j < n && !special(data[j]))
+            ++j;
+        out.append(data + i, j - i);
+        if (j == n)
+            break;
+        if (data[j] != kApostrophe) {
+            out += ' ';
+            i = j + 1;
+            while (i < n && (data[i] == ' ' || data[i] == '\t'))
+                ++i;
+            continue;
         }
+        // A quoted stretch keeps every blank, tabs turned into spaces; an
+        // apostrophe without a partner quotes the rest of the text.
+        std::size_t close = s.find(kApostrophe, j + 1);
+        close = close == std::string_view::npos ? n : close + 1;
+        const std::size_t from = out.size();
+        out.append(data + j, close - j);
+        std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '\t', ' ');
+        i = close;
     }
+}
+
+std::string DupDetector::CompactBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendCompactBlanks(out, text);
     return out;
 }
 

@@ -2,6 +2,7 @@
 // translation, made of the line's number field, one blank and the text.
 
 #include "DupDetector.h"
+#include "Normalise.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -56,15 +57,20 @@ void DupDetector::TranslateCode(const StringList& listing) {
     const int fieldWidth = static_cast<int>(HeadOf(listing, TextColumn).size());
     LineNoWidth = fieldWidth;
     TranList.Reserve(listing.Count());
+    // One string per kept line, its entry: the text goes through a buffer
+    // that keeps its capacity from line to line.
+    std::string text;
     for (const auto& line : listing.Entries()) {
-        std::string text = CopyFrom(line.text, TextColumn);
+        text.assign(CopyFromView(line.text, TextColumn));
         StripComments(text, openBlock, consumed);
-        text = CompactBlanks(text);
-        if (text.empty())
+        if (IsBlankText(text))
             continue;
-        std::string entry = Copy(line.text, 1, fieldWidth);
+        const std::string_view field = CopyView(line.text, 1, fieldWidth);
+        std::string entry;
+        entry.reserve(field.size() + 1 + text.size());
+        entry += field;
         entry += ' ';
-        entry += text;
+        AppendCompactBlanks(entry, text);
         TranList.Append(std::move(entry));
     }
 }
