@@ -102,11 +102,13 @@ void CountLines(benchmark::State& state, int lines) {
     state.SetItemsProcessed(static_cast<long long>(state.iterations()) * lines);
 }
 
+// Arg: reading threads, 0 for one per core.
 void BM_Read(benchmark::State& state) {
     const std::vector<std::string>& files = TheCorpus().files;
+    const int jobs = state.range(0) == 0 ? HardwareJobs() : static_cast<int>(state.range(0));
     int lines = 0;
     for (auto _ : state) {
-        JoinedListing joined = JoinFiles(files, false);
+        JoinedListing joined = JoinFiles(files, false, {}, jobs);
         lines = joined.lines.Count();
         benchmark::DoNotOptimize(joined);
     }
@@ -181,7 +183,7 @@ void BM_MatchLines(benchmark::State& state) {
     CountLines(state, d.LineCount);
 }
 
-BENCHMARK(BM_Read)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Read)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Translate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Classes)->Unit(benchmark::kMillisecond);
