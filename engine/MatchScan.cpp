@@ -95,6 +95,43 @@ struct Run {
     int a;
 };
 
+// Sorts runs by (length, distance, a): stable counting sorts on 11-bit digits,
+// least significant first, skipping digits above a field's largest value.
+// Linear, where a comparison sort of millions of runs took a large share of
+// the scan.
+void SortRuns(std::vector<Run>& runs) {
+    constexpr int kDigitBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
+    std::vector<Run> buffer(runs.size());
+    std::vector<std::size_t> start(kBuckets);
+    auto passes = [&](int Run::*field) {
+        int largest = 0;
+        for (const Run& r : runs) {
+            largest = std::max(largest, r.*field);
+        }
+        for (int shift = 0; shift < 31 && (largest >> shift) != 0; shift += kDigitBits) {
+            auto digit = [&](const Run& r) {
+                return static_cast<std::size_t>(r.*field >> shift) & (kBuckets - 1);
+            };
+            std::fill(start.begin(), start.end(), 0);
+            for (const Run& r : runs) {
+                ++start[digit(r)];
+            }
+            std::size_t sum = 0;
+            for (std::size_t& s : start) {
+                sum += std::exchange(s, sum);
+            }
+            for (const Run& r : runs) {
+                buffer[start[digit(r)]++] = r;
+            }
+            runs.swap(buffer);
+        }
+    };
+    passes(&Run::a);
+    passes(&Run::distance);
+    passes(&Run::length);
+}
+
 }  // namespace
 
 ScanResult ScanDiagonalsPlain(std::span<const int> classes, int thresholdLess1) {
@@ -137,8 +174,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     // - Suffix array and LCP array over the classes. Positions whose first
     //   `window` classes agree are exactly the maximal stretches of the suffix
     //   array with LCP >= window: the grouping is exact, no hash and no
-    //   verification step, and built in O(n log n) worst case (prefix doubling
-    //   stops once ranks are distinct, after log2 of the longest repeat rounds).
+    //   verification step, and built in linear time (induced sorting).
     // - Each group is split by the class of the line before each position
     //   (a = 0 has its own "no line"). Pairs from two different subgroups are
     //   precisely the run starts; pairs within one subgroup are continuations
@@ -150,8 +186,8 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     //   ranks (block sparse table, linear memory). Extending directly would cost
     //   the run's length, which on a long stretch of one repeated line adds up
     //   to the plain scan's quadratic work.
-    // - Runs are sorted by (length, distance, a) and written out; memory is
-    //   O(lines + runs).
+    // - Runs are sorted by (length, distance, a) with a radix sort and written
+    //   out; time and memory are O(lines + runs).
     const int lineCount = static_cast<int>(classes.size());
     const int less1 = EffectiveThresholdLess1(thresholdLess1);
     ScanResult result;
@@ -210,15 +246,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
         begin = end;
     }
 
-    std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) {
-        if (x.length != y.length) {
-            return x.length < y.length;
-        }
-        if (x.distance != y.distance) {
-            return x.distance < y.distance;
-        }
-        return x.a < y.a;
-    });
+    SortRuns(runs);
     for (const Run& run : runs) {
         result.maxMatch = std::max(result.maxMatch, run.length);
         AppendPair(result.indicators[run.length], run.a, run.a + run.distance);
