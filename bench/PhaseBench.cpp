@@ -3,9 +3,12 @@
 // the match lines. See bench/README.md.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -183,6 +186,47 @@ void BM_MatchLines(benchmark::State& state) {
     CountLines(state, d.LineCount);
 }
 
+// Extreme inputs: a million numbered lines drawn at random from Arg distinct
+// texts (1: every line the same), from translation to the match lines.
+const StringList& FewTextsListing(int distinct) {
+    static std::map<int, StringList> cache;
+    auto it = cache.find(distinct);
+    if (it == cache.end()) {
+        StringList listing;
+        std::mt19937 rng(9);
+        for (int i = 1; i <= 1'000'000; ++i) {
+            const std::string n = std::to_string(i);
+            listing.Append(std::string(7 - n.size(), '0') + n + " x = f(" +
+                           std::to_string(rng() % static_cast<unsigned>(distinct)) + ");");
+        }
+        it = cache.emplace(distinct, std::move(listing)).first;
+    }
+    return it->second;
+}
+
+void BM_FewTexts(benchmark::State& state) {
+    const StringList& listing = FewTextsListing(static_cast<int>(state.range(0)));
+    std::vector<std::string> lines;
+    double fill = 0;
+    for (auto _ : state) {
+        DupDetector d = NewDetector();
+        d.BuildTranList(9, listing);
+        d.BuildMatchIndicators();
+        const auto start = std::chrono::steady_clock::now();
+        d.FillMatchList(lines);
+        fill = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                   .count();
+        state.PauseTiming();  // not the freeing
+        d = NewDetector();
+        lines.clear();
+        lines.shrink_to_fit();
+        state.ResumeTiming();
+    }
+    state.counters["fillMs"] = fill;
+    CountLines(state, listing.Count());
+}
+
+BENCHMARK(BM_FewTexts)->Arg(10)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Read)->Arg(1)->Arg(4)->Arg(0)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Prepare)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Translate)->Unit(benchmark::kMillisecond);

@@ -2,6 +2,7 @@
 // lines written from it, and the lookup of a copy's last line.
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -48,6 +49,38 @@ void DupDetector::BuildMatchIndicators() {
 
 namespace {
 
+// The number fields of the translated lines, side by side in one block, for
+// the match lines to copy from: the runs visit the lines in no useful order,
+// and a million scattered strings are a cache miss each. Lines whose field
+// is short (only a hand-made list has them) keep their own length.
+class NumberFields {
+public:
+    explicit NumberFields(const DupDetector& d)
+        : width_(static_cast<std::size_t>(std::max(d.LineNoWidth, 0))) {
+        const int count = std::min(d.LineCount, d.TranList.Count());
+        bytes_.reserve(static_cast<std::size_t>(count) * width_);
+        lengths_.reserve(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k) {
+            const std::string_view field = CopyView(d.TranList.Get(k), 1, d.LineNoWidth);
+            bytes_ += field;
+            bytes_.append(width_ - field.size(), ' ');
+            lengths_.push_back(static_cast<std::uint32_t>(field.size()));
+        }
+    }
+    // Field of line k; lines beyond the table raise IndexError like the list.
+    std::string_view Get(const DupDetector& d, int k) const {
+        if (k < 0 || static_cast<std::size_t>(k) >= lengths_.size())
+            return CopyView(d.TranList.Get(k), 1, d.LineNoWidth);
+        return std::string_view(bytes_).substr(static_cast<std::size_t>(k) * width_,
+                                               lengths_[static_cast<std::size_t>(k)]);
+    }
+
+private:
+    std::size_t width_;
+    std::string bytes_;
+    std::vector<std::uint32_t> lengths_;
+};
+
 template <typename AppendLine>
 void WriteMatchLines(const DupDetector& d, AppendLine append) {
     if (!d.MatchIndicators) {
@@ -55,7 +88,10 @@ void WriteMatchLines(const DupDetector& d, AppendLine append) {
     }
     const std::vector<std::string>& indicators = *d.MatchIndicators;
     const int last = std::min(d.MaxMatch, static_cast<int>(indicators.size()) - 1);
-    std::string line;
+    if (last < 2) {
+        return;
+    }
+    const NumberFields fields(d);
     for (int length = 2; length <= last; ++length) {
         const std::string& indicator = indicators[length];
         const std::string prefix = "Matched " + IntToStr(length) + " executable lines starting at ";
@@ -65,11 +101,15 @@ void WriteMatchLines(const DupDetector& d, AppendLine append) {
             ++pos;  // ','
             const int b = ReadNumber(indicator, pos);
             ++pos;  // ':' or the end
-            line = prefix;
-            line += CopyView(d.TranList.Get(a), 1, d.LineNoWidth);
+            const std::string_view first = fields.Get(d, a);
+            const std::string_view second = fields.Get(d, b);
+            std::string line;
+            line.reserve(prefix.size() + first.size() + 5 + second.size());
+            line += prefix;
+            line += first;
             line += " and ";
-            line += CopyView(d.TranList.Get(b), 1, d.LineNoWidth);
-            append(line);
+            line += second;
+            append(std::move(line));
         }
     }
 }
@@ -78,12 +118,12 @@ void WriteMatchLines(const DupDetector& d, AppendLine append) {
 
 void DupDetector::FillMatchList(std::vector<std::string>& lines) const {
     lines.clear();
-    WriteMatchLines(*this, [&](const std::string& line) { lines.push_back(line); });
+    WriteMatchLines(*this, [&](std::string&& line) { lines.push_back(std::move(line)); });
 }
 
 void DupDetector::FillMatchList(StringList& lines) const {
     lines.Clear();
-    WriteMatchLines(*this, [&](const std::string& line) { lines.Append(line); });
+    WriteMatchLines(*this, [&](std::string&& line) { lines.Append(std::move(line)); });
 }
 
 std::string DupDetector::RunEndLineNo(int length, std::string_view startLineNo) const {
