@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -11,6 +12,7 @@
 #include "DupDetector.h"
 #include "Errors.h"
 #include "MatchScan.h"
+#include "Parallel.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -57,7 +59,7 @@ class NumberFields {
 public:
     explicit NumberFields(const DupDetector& d)
         : width_(static_cast<std::size_t>(std::max(d.LineNoWidth, 0))) {
-        const int count = std::min(d.LineCount, d.TranList.Count());
+        const int count = d.TranList.Count();
         bytes_.reserve(static_cast<std::size_t>(count) * width_);
         lengths_.reserve(static_cast<std::size_t>(count));
         for (int k = 0; k < count; ++k) {
@@ -67,10 +69,8 @@ public:
             lengths_.push_back(static_cast<std::uint32_t>(field.size()));
         }
     }
-    // Field of line k; lines beyond the table raise IndexError like the list.
-    std::string_view Get(const DupDetector& d, int k) const {
-        if (k < 0 || static_cast<std::size_t>(k) >= lengths_.size())
-            return CopyView(d.TranList.Get(k), 1, d.LineNoWidth);
+    // Field of line k, a line of the list.
+    std::string_view Get(int k) const {
         return std::string_view(bytes_).substr(static_cast<std::size_t>(k) * width_,
                                                lengths_[static_cast<std::size_t>(k)]);
     }
@@ -81,49 +81,92 @@ private:
     std::vector<std::uint32_t> lengths_;
 };
 
-template <typename AppendLine>
-void WriteMatchLines(const DupDetector& d, AppendLine append) {
+constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
+
+struct MatchPair {
+    int length;
+    int a;
+    int b;
+};
+
+// The match lines, shortest runs first, formatted on several threads into
+// their fixed places. A pair that names no translated line (only a hand-set
+// indicator can) raises the list's IndexError after the lines before it.
+std::vector<std::string> MatchLines(const DupDetector& d) {
+    std::vector<std::string> lines;
     if (!d.MatchIndicators) {
-        return;
+        return lines;
     }
     const std::vector<std::string>& indicators = *d.MatchIndicators;
     const int last = std::min(d.MaxMatch, static_cast<int>(indicators.size()) - 1);
-    if (last < 2) {
-        return;
-    }
-    const NumberFields fields(d);
-    for (int length = 2; length <= last; ++length) {
-        const std::string& indicator = indicators[length];
-        const std::string prefix = "Matched " + IntToStr(length) + " executable lines starting at ";
+    std::vector<MatchPair> pairs;
+    std::size_t bad = kNone;
+    const int count = d.TranList.Count();
+    for (int length = 2; length <= last && bad == kNone; ++length) {
+        const std::string& indicator = indicators[static_cast<std::size_t>(length)];
         std::size_t pos = 0;
         while (pos < indicator.size()) {
             const int a = ReadNumber(indicator, pos);
             ++pos;  // ','
             const int b = ReadNumber(indicator, pos);
             ++pos;  // ':' or the end
-            const std::string_view first = fields.Get(d, a);
-            const std::string_view second = fields.Get(d, b);
-            std::string line;
-            line.reserve(prefix.size() + first.size() + 5 + second.size());
-            line += prefix;
-            line += first;
-            line += " and ";
-            line += second;
-            append(std::move(line));
+            if (a < 0 || a >= count || b < 0 || b >= count) {
+                bad = pairs.size();
+            }
+            pairs.push_back({length, a, b});
+            if (bad != kNone) {
+                break;
+            }
         }
     }
+    const std::size_t good = std::min(bad, pairs.size());
+    if (good > 0) {
+        const NumberFields fields(d);
+        std::vector<std::string> prefixes(static_cast<std::size_t>(last) + 1);
+        for (int length = 2; length <= last; ++length) {
+            prefixes[static_cast<std::size_t>(length)] =
+                "Matched " + IntToStr(length) + " executable lines starting at ";
+        }
+        lines.resize(good);
+        constexpr std::size_t kPiece = 1 << 14;
+        const int pieces = static_cast<int>((good + kPiece - 1) / kPiece);
+        ParallelFor(pieces, EngineJobs(), [&](int piece) {
+            const std::size_t end = std::min(good, (static_cast<std::size_t>(piece) + 1) * kPiece);
+            for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k) {
+                const MatchPair& pair = pairs[k];
+                const std::string& prefix = prefixes[static_cast<std::size_t>(pair.length)];
+                const std::string_view first = fields.Get(pair.a);
+                const std::string_view second = fields.Get(pair.b);
+                std::string& line = lines[k];
+                line.reserve(prefix.size() + first.size() + 5 + second.size());
+                line += prefix;
+                line += first;
+                line += " and ";
+                line += second;
+            }
+        });
+    }
+    if (bad != kNone) {
+        d.TranList.Get(pairs[bad].a);
+        d.TranList.Get(pairs[bad].b);
+    }
+    return lines;
 }
 
 }  // namespace
 
 void DupDetector::FillMatchList(std::vector<std::string>& lines) const {
     lines.clear();
-    WriteMatchLines(*this, [&](std::string&& line) { lines.push_back(std::move(line)); });
+    lines = MatchLines(*this);
 }
 
 void DupDetector::FillMatchList(StringList& lines) const {
     lines.Clear();
-    WriteMatchLines(*this, [&](std::string&& line) { lines.Append(std::move(line)); });
+    std::vector<std::string> made = MatchLines(*this);
+    lines.Reserve(static_cast<int>(made.size()));
+    for (std::string& line : made) {
+        lines.Append(std::move(line));
+    }
 }
 
 std::string DupDetector::RunEndLineNo(int length, std::string_view startLineNo) const {

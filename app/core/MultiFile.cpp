@@ -141,10 +141,6 @@ private:
 
 }  // namespace
 
-int HardwareJobs() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
 int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines) {
     return ForEachNonBlankLine(bytes, [&](std::string_view line, int physical) {
         lines.Append(LineString(line));

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "ListingRows.h"
+#include "Parallel.h"
 #include "StringList.h"
 
 namespace twinscope {
@@ -35,9 +36,6 @@ struct JoinedListing {
 // Called before each file is read, with its index and the count (progress).
 using JoinProgress = std::function<void(int index, int count)>;
 
-// The number of cores, at least 1: the default number of reading threads.
-int HardwareJobs();
-
 // Reads the files (raises LoadError naming the first file in list order that
 // cannot be read). multiFileBefore is the previous run's flag: it stays when
 // fewer than two files contribute lines. Up to jobs threads read and cut the
@@ -45,7 +43,7 @@ int HardwareJobs();
 // which also calls progress, so the result is the same for any jobs (below 1
 // counts as 1).
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
-                        const JoinProgress& progress = {}, int jobs = HardwareJobs());
+                        const JoinProgress& progress = {}, int jobs = EngineJobs());
 
 // Appends the non-blank lines of bytes to lines, cut as StringList::LoadFromBytes
 // cuts them (CR LF, CR, LF; a zero byte ends the text; a leading UTF-8 mark is
