@@ -10,6 +10,7 @@
 #include <numeric>
 
 #include "DupDetector.h"
+#include "Parallel.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -67,7 +68,9 @@ std::size_t DefaultProbeBudget(std::size_t n) {
     return 16 * n + 4096;
 }
 
-void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids) {
+namespace {
+
+void SortSpanByBytes(std::span<const std::string_view> texts, std::span<int> ids) {
     // Most significant 8 bytes first, ranges of equal prefixes on a work list
     // rather than the call stack: a long line can need many passes.
     struct Range {
@@ -113,6 +116,50 @@ void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids)
     }
 }
 
+// The bucket of a text by its first two bytes, in byte order: the empty text,
+// then for each first byte the one-byte text and the longer ones by their
+// second byte.
+std::size_t LeadBucket(std::string_view t) {
+    if (t.empty())
+        return 0;
+    const auto b0 = static_cast<unsigned char>(t[0]);
+    return 1 + std::size_t{b0} * 257 + (t.size() == 1 ? 0 : 1 + static_cast<unsigned char>(t[1]));
+}
+constexpr std::size_t kLeadBuckets = 1 + 256 * 257;
+
+}  // namespace
+
+void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids) {
+    const int jobs = EngineJobs();
+    if (jobs <= 1 || ids.size() < (std::size_t{1} << 16)) {
+        SortSpanByBytes(texts, ids);
+        return;
+    }
+    // Many texts: bucketed by their first two bytes, which orders the
+    // buckets, and the buckets sorted on several threads.
+    std::vector<std::size_t> start(kLeadBuckets + 1, 0);
+    for (const int id : ids)
+        ++start[LeadBucket(texts[static_cast<std::size_t>(id)]) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<int> bucketed(ids.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (const int id : ids)
+            bucketed[next[LeadBucket(texts[static_cast<std::size_t>(id)])]++] = id;
+    }
+    std::vector<int> busy;
+    for (std::size_t b = 0; b < kLeadBuckets; ++b) {
+        if (start[b + 1] - start[b] >= 2)
+            busy.push_back(static_cast<int>(b));
+    }
+    ParallelFor(static_cast<int>(busy.size()), jobs, [&](int k) {
+        const auto b = static_cast<std::size_t>(busy[static_cast<std::size_t>(k)]);
+        SortSpanByBytes(texts, std::span<int>(bucketed).subspan(start[b], start[b + 1] - start[b]));
+    });
+    ids = std::move(bucketed);
+}
+
 std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
                             std::size_t probeBudget) {
     const std::size_t n = texts.size();
@@ -131,10 +178,23 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
     const std::size_t mask = capacity - 1;
     std::vector<Slot> table(capacity);
     std::vector<int> firstOf;  // distinct text -> its first position
+    std::vector<std::string_view> distinct;
+    // The hashes first, on several threads; then the table, which looks a
+    // few texts ahead so that their slots are on their way into the cache.
+    std::vector<std::uint64_t> hashes(n);
+    constexpr std::size_t kPiece = std::size_t{1} << 15;
+    ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), EngineJobs(), [&](int piece) {
+        const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
+        for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)
+            hashes[k] = hash(texts[k]);
+    });
+    constexpr std::size_t kAhead = 16;
     std::size_t probes = 0;
     for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(&table[static_cast<std::size_t>(hashes[i + kAhead]) & mask]);
         const std::string_view t = texts[i];
-        const std::uint64_t h = hash(t);
+        const std::uint64_t h = hashes[i];
         const auto tag = static_cast<std::uint32_t>(h >> 32);
         for (std::size_t slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
             if (++probes > probeBudget)
@@ -143,17 +203,19 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
             if (s.id < 0) {
                 s = {tag, static_cast<int>(firstOf.size())};
                 firstOf.push_back(static_cast<int>(i));
+                distinct.push_back(t);
                 classes[i] = s.id;
                 break;
             }
-            if (s.tag == tag &&
-                texts[static_cast<std::size_t>(firstOf[static_cast<std::size_t>(s.id)])] == t) {
+            if (s.tag == tag && distinct[static_cast<std::size_t>(s.id)] == t) {
                 classes[i] = s.id;
                 break;
             }
         }
     }
     table = {};
+    hashes = {};
+    distinct = {};
 
     // Number the distinct texts in byte order, then every position after its text.
     std::vector<int> order = firstOf;

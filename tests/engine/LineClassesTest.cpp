@@ -9,6 +9,7 @@
 
 #include "DupDetector.h"
 #include "LineClasses.h"
+#include "Parallel.h"
 
 namespace twinscope {
 namespace {
@@ -172,6 +173,39 @@ TEST(ClassTexts, SameAsAnOrderedMapWhateverTheHash) {
         EXPECT_EQ(ClassTexts(texts, c.hash, c.budget), expected);
     }
     EXPECT_TRUE(ClassTexts({}, &StandardTextHash, 0).empty());
+}
+
+TEST(ClassTexts, ManyDistinctTextsSortedOnSeveralThreads) {
+    // Enough distinct texts for the sort to bucket them by their first two
+    // bytes and sort the buckets in parallel; empty and one-byte texts and
+    // bytes from 0x80 up test the order of the buckets.
+    std::mt19937 rng(11);
+    std::vector<std::string> owned;
+    for (int i = 0; i < 150000; ++i) {
+        std::string t;
+        const int bytes = static_cast<int>(rng() % 12);
+        for (int k = 0; k < bytes; ++k)
+            t += static_cast<char>("a#\x80\xff\0 "[rng() % 6]);
+        owned.push_back(t + (rng() % 2 ? std::to_string(rng() % 100) : ""));
+    }
+    const std::vector<std::string_view> texts(owned.begin(), owned.end());
+    std::map<std::string, int> byText;
+    for (const auto& t : owned)
+        byText.emplace(t, 0);
+    ASSERT_GT(byText.size(), 70000u);
+    int next = 0;
+    for (auto& [text, cls] : byText)
+        cls = next++;
+    std::vector<int> expected;
+    for (const auto& t : owned)
+        expected.push_back(byText.at(t));
+    for (const int jobs : {1, 8}) {
+        SetEngineJobs(jobs);
+        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size())), expected)
+            << jobs;
+        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, 0), expected) << jobs << ", sorting all";
+    }
+    SetEngineJobs(0);
 }
 
 TEST(BuildLineClasses, MillionLines) {
