@@ -1,5 +1,6 @@
 #include "MatchScan.h"
 
+#include "Parallel.h"
 #include "SuffixArray.h"
 
 #include <algorithm>
@@ -88,6 +89,9 @@ private:
     const std::vector<int>& values_;
     std::vector<std::vector<int>> table_;
 };
+
+// Suffix-array positions per piece of the parallel group scan, at least.
+constexpr int kScanPiece = 1 << 15;
 
 struct Run {
     int length;
@@ -207,43 +211,67 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     const std::vector<int> lcp = BuildLcp(s, sa, rank);
     const RangeMin lcpMin(lcp);
 
-    std::vector<Run> runs;
-    std::vector<std::pair<int, int>> members;  // (class before, position)
-    for (int begin = 0; begin < lineCount;) {
-        int end = begin + 1;
-        while (end < lineCount && lcp[end] >= window) {
-            ++end;
+    // The groups are independent: pieces of the suffix array that begin at
+    // a group's start go to several threads, each with runs of its own.
+    std::vector<int> starts{0};
+    for (int j = 1; j < lineCount; ++j) {
+        if (lcp[j] < window && j - starts.back() >= kScanPiece) {
+            starts.push_back(j);
         }
-        // sa[begin..end) share their first `window` classes.
-        if (end - begin >= 2) {
-            members.clear();
-            for (int j = begin; j < end; ++j) {
-                const int pos = sa[j];
-                members.emplace_back(pos == 0 ? -1 : s[pos - 1], pos);
+    }
+    starts.push_back(lineCount);
+    const int pieces = static_cast<int>(starts.size()) - 1;
+    std::vector<std::vector<Run>> pieceRuns(static_cast<std::size_t>(pieces));
+    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+        std::vector<Run>& runs = pieceRuns[static_cast<std::size_t>(piece)];
+        std::vector<std::pair<int, int>> members;  // (class before, position)
+        const int pieceEnd = starts[static_cast<std::size_t>(piece) + 1];
+        for (int begin = starts[static_cast<std::size_t>(piece)]; begin < pieceEnd;) {
+            int end = begin + 1;
+            while (end < lineCount && lcp[end] >= window) {
+                ++end;
             }
-            std::sort(members.begin(), members.end());
-            const int count = static_cast<int>(members.size());
-            for (int first = 0; first < count;) {
-                int last = first + 1;
-                while (last < count && members[last].first == members[first].first) {
-                    ++last;
+            // sa[begin..end) share their first `window` classes.
+            if (end - begin >= 2) {
+                members.clear();
+                for (int j = begin; j < end; ++j) {
+                    const int pos = sa[j];
+                    members.emplace_back(pos == 0 ? -1 : s[pos - 1], pos);
                 }
-                // Pair this subgroup with every later one.
-                for (int x = first; x < last; ++x) {
-                    for (int y = last; y < count; ++y) {
-                        const int p = members[x].second;
-                        const int q = members[y].second;
-                        const int a = std::min(p, q);
-                        const int b = std::max(p, q);
-                        const int ra = std::min(rank[p], rank[q]);
-                        const int rb = std::max(rank[p], rank[q]);
-                        runs.push_back(Run{lcpMin.Query(ra + 1, rb), b - a, a});
+                std::sort(members.begin(), members.end());
+                const int count = static_cast<int>(members.size());
+                for (int first = 0; first < count;) {
+                    int last = first + 1;
+                    while (last < count && members[last].first == members[first].first) {
+                        ++last;
                     }
+                    // Pair this subgroup with every later one.
+                    for (int x = first; x < last; ++x) {
+                        for (int y = last; y < count; ++y) {
+                            const int p = members[x].second;
+                            const int q = members[y].second;
+                            const int a = std::min(p, q);
+                            const int b = std::max(p, q);
+                            const int ra = std::min(rank[p], rank[q]);
+                            const int rb = std::max(rank[p], rank[q]);
+                            runs.push_back(Run{lcpMin.Query(ra + 1, rb), b - a, a});
+                        }
+                    }
+                    first = last;
                 }
-                first = last;
             }
+            begin = end;
         }
-        begin = end;
+    });
+    std::size_t total = 0;
+    for (const auto& part : pieceRuns) {
+        total += part.size();
+    }
+    std::vector<Run> runs;
+    runs.reserve(total);
+    for (auto& part : pieceRuns) {
+        runs.insert(runs.end(), part.begin(), part.end());
+        part = {};
     }
 
     SortRuns(runs);

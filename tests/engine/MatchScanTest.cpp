@@ -1,7 +1,9 @@
 #include "MatchScan.h"
+#include "Parallel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -260,6 +262,21 @@ TEST(MatchScanTest, FastEqualsPlainOnRandomLists) {
     }
     // The generators must actually produce runs, or the comparison proves little.
     EXPECT_GT(withRuns, cases / 2);
+}
+
+TEST(MatchScanTest, FastOnSeveralThreadsEqualsPlain) {
+    // Long enough for the fast scan to split its groups over threads, with a
+    // stretch of one repeated line whose group spans piece boundaries.
+    Generator g(77);
+    std::vector<int> classes = g.Code(40000);
+    std::fill(classes.begin() + 20000, classes.begin() + 23000, classes[5]);
+    const ScanResult plain = ScanDiagonalsPlain(classes, 4);
+    for (const int jobs : {1, 8}) {
+        SetEngineJobs(jobs);
+        EXPECT_TRUE(ScanDiagonalsFast(classes, 4) == plain) << jobs;
+    }
+    SetEngineJobs(0);
+    EXPECT_GT(plain.maxMatch, 2000);
 }
 
 }  // namespace
