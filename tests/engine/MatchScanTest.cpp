@@ -265,11 +265,14 @@ TEST(MatchScanTest, FastEqualsPlainOnRandomLists) {
 }
 
 TEST(MatchScanTest, FastOnSeveralThreadsEqualsPlain) {
-    // Long enough for the fast scan to split its groups over threads, with a
-    // stretch of one repeated line whose group spans piece boundaries.
+    // Long enough for the fast scan to split its groups over threads (32,768
+    // suffix positions a piece at least), with a stretch of one repeated line
+    // of the highest class: its group fills the last ranks, across the first
+    // piece boundary, which must not cut it.
     Generator g(77);
-    std::vector<int> classes = g.Code(40000);
-    std::fill(classes.begin() + 20000, classes.begin() + 23000, classes[5]);
+    std::vector<int> classes = g.Code(20000);
+    const int highest = *std::max_element(classes.begin(), classes.end()) + 1;
+    classes.resize(40000, highest);
     const ScanResult plain = ScanDiagonalsPlain(classes, 4);
     for (const int jobs : {1, 8}) {
         SetEngineJobs(jobs);
