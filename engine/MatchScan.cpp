@@ -102,12 +102,20 @@ struct Run {
 // Sorts runs by (length, distance, a): stable counting sorts on 11-bit digits,
 // least significant first, skipping digits above a field's largest value.
 // Linear, where a comparison sort of millions of runs took a large share of
-// the scan.
+// the scan. Each pass counts and places on several threads, every thread its
+// own stretch of the runs, the stretches in order, so each pass stays stable.
 void SortRuns(std::vector<Run>& runs) {
     constexpr int kDigitBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
-    std::vector<Run> buffer(runs.size());
-    std::vector<std::size_t> start(kBuckets);
+    const std::size_t n = runs.size();
+    const int threads = static_cast<int>(
+        std::clamp<std::size_t>(n >> 16, 1, static_cast<std::size_t>(EngineJobs())));
+    auto stretch = [&](int t) {
+        return std::pair{n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads),
+                         n * (static_cast<std::size_t>(t) + 1) / static_cast<std::size_t>(threads)};
+    };
+    std::vector<Run> buffer(n);
+    std::vector<std::size_t> place(static_cast<std::size_t>(threads) * kBuckets);
     auto passes = [&](int Run::*field) {
         int largest = 0;
         for (const Run& r : runs) {
@@ -117,17 +125,27 @@ void SortRuns(std::vector<Run>& runs) {
             auto digit = [&](const Run& r) {
                 return static_cast<std::size_t>(r.*field >> shift) & (kBuckets - 1);
             };
-            std::fill(start.begin(), start.end(), 0);
-            for (const Run& r : runs) {
-                ++start[digit(r)];
-            }
+            ParallelFor(threads, threads, [&](int t) {
+                std::size_t* count = place.data() + static_cast<std::size_t>(t) * kBuckets;
+                std::fill(count, count + kBuckets, 0);
+                const auto [from, to] = stretch(t);
+                for (std::size_t k = from; k < to; ++k) {
+                    ++count[digit(runs[k])];
+                }
+            });
             std::size_t sum = 0;
-            for (std::size_t& s : start) {
-                sum += std::exchange(s, sum);
+            for (std::size_t d = 0; d < kBuckets; ++d) {
+                for (int t = 0; t < threads; ++t) {
+                    sum += std::exchange(place[static_cast<std::size_t>(t) * kBuckets + d], sum);
+                }
             }
-            for (const Run& r : runs) {
-                buffer[start[digit(r)]++] = r;
-            }
+            ParallelFor(threads, threads, [&](int t) {
+                std::size_t* next = place.data() + static_cast<std::size_t>(t) * kBuckets;
+                const auto [from, to] = stretch(t);
+                for (std::size_t k = from; k < to; ++k) {
+                    buffer[next[digit(runs[k])]++] = runs[k];
+                }
+            });
             runs.swap(buffer);
         }
     };
