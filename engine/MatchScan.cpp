@@ -92,6 +92,8 @@ private:
 
 // Suffix-array positions per piece of the parallel group scan, at least.
 constexpr int kScanPiece = 1 << 15;
+// Runs per piece of the indicator strings written in parallel, at most.
+constexpr std::size_t kIndicatorPiece = std::size_t{1} << 15;
 
 struct Run {
     int length;
@@ -293,9 +295,40 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     }
 
     SortRuns(runs);
-    for (const Run& run : runs) {
-        result.maxMatch = std::max(result.maxMatch, run.length);
-        AppendPair(result.indicators[run.length], run.a, run.a + run.distance);
+    // The indicator strings, written in pieces of at most kIndicatorPiece runs
+    // of one length on several threads, then each length's pieces joined.
+    struct IndicatorPiece {
+        std::size_t from;
+        std::size_t to;
+        std::string text;
+    };
+    std::vector<IndicatorPiece> indicatorPieces;
+    for (std::size_t from = 0; from < runs.size();) {
+        std::size_t to = from + 1;
+        while (to < runs.size() && to - from < kIndicatorPiece &&
+               runs[to].length == runs[from].length) {
+            ++to;
+        }
+        indicatorPieces.push_back({from, to, {}});
+        from = to;
+    }
+    ParallelFor(static_cast<int>(indicatorPieces.size()), EngineJobs(), [&](int k) {
+        IndicatorPiece& piece = indicatorPieces[static_cast<std::size_t>(k)];
+        for (std::size_t r = piece.from; r < piece.to; ++r) {
+            AppendPair(piece.text, runs[r].a, runs[r].a + runs[r].distance);
+        }
+    });
+    for (IndicatorPiece& piece : indicatorPieces) {
+        std::string& indicator = result.indicators[runs[piece.from].length];
+        if (indicator.empty()) {
+            indicator = std::move(piece.text);
+        } else {
+            indicator += ':';
+            indicator += piece.text;
+        }
+    }
+    if (!runs.empty()) {
+        result.maxMatch = runs.back().length;
     }
     return result;
 }
