@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace twinscope {
@@ -92,6 +93,8 @@ private:
 
 // Suffix-array positions per piece of the parallel group scan, at least.
 constexpr int kScanPiece = 1 << 15;
+// Members from which a group is split over threads by itself.
+constexpr int kLargeGroup = 1 << 11;
 // Runs per piece of the indicator strings written in parallel, at most.
 constexpr std::size_t kIndicatorPiece = std::size_t{1} << 15;
 
@@ -231,8 +234,48 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     const std::vector<int> lcp = BuildLcp(s, sa, rank);
     const RangeMin lcpMin(lcp);
 
+    // A group's members in order of the class before them, and for each
+    // member the end of its subgroup (the members with the same class before).
+    struct Group {
+        std::vector<std::pair<int, int>> members;  // (class before, position)
+        std::vector<int> subgroupEnd;
+    };
+    auto collect = [&](int begin, int end, Group& g) {
+        g.members.clear();
+        for (int j = begin; j < end; ++j) {
+            const int pos = sa[j];
+            g.members.emplace_back(pos == 0 ? -1 : s[pos - 1], pos);
+        }
+        std::sort(g.members.begin(), g.members.end());
+        const int count = static_cast<int>(g.members.size());
+        g.subgroupEnd.resize(static_cast<std::size_t>(count));
+        for (int last = count; last > 0;) {
+            int first = last - 1;
+            while (first > 0 && g.members[first - 1].first == g.members[last - 1].first) {
+                --first;
+            }
+            std::fill(g.subgroupEnd.begin() + first, g.subgroupEnd.begin() + last, last);
+            last = first;
+        }
+    };
+    // Pairs members [xFrom, xTo) with every member of a later subgroup.
+    auto pair = [&](const Group& g, int xFrom, int xTo, std::vector<Run>& runs) {
+        const int count = static_cast<int>(g.members.size());
+        for (int x = xFrom; x < xTo; ++x) {
+            const int p = g.members[x].second;
+            for (int y = g.subgroupEnd[x]; y < count; ++y) {
+                const int q = g.members[y].second;
+                const int ra = std::min(rank[p], rank[q]);
+                const int rb = std::max(rank[p], rank[q]);
+                runs.push_back(Run{lcpMin.Query(ra + 1, rb), std::abs(q - p), std::min(p, q)});
+            }
+        }
+    };
+
     // The groups are independent: pieces of the suffix array that begin at
-    // a group's start go to several threads, each with runs of its own.
+    // a group's start go to several threads, each with runs of its own. Large
+    // groups, which would keep one thread busy while the others wait, are
+    // left for afterwards and split by their members.
     std::vector<int> starts{0};
     for (int j = 1; j < lineCount; ++j) {
         if (lcp[j] < window && j - starts.back() >= kScanPiece) {
@@ -241,10 +284,10 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     }
     starts.push_back(lineCount);
     const int pieces = static_cast<int>(starts.size()) - 1;
-    std::vector<std::vector<Run>> pieceRuns(static_cast<std::size_t>(pieces));
+    std::vector<std::vector<Run>> partRuns(static_cast<std::size_t>(pieces));
+    std::vector<std::vector<std::pair<int, int>>> largeGroups(static_cast<std::size_t>(pieces));
     ParallelFor(pieces, EngineJobs(), [&](int piece) {
-        std::vector<Run>& runs = pieceRuns[static_cast<std::size_t>(piece)];
-        std::vector<std::pair<int, int>> members;  // (class before, position)
+        Group g;
         const int pieceEnd = starts[static_cast<std::size_t>(piece) + 1];
         for (int begin = starts[static_cast<std::size_t>(piece)]; begin < pieceEnd;) {
             int end = begin + 1;
@@ -252,44 +295,53 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
                 ++end;
             }
             // sa[begin..end) share their first `window` classes.
-            if (end - begin >= 2) {
-                members.clear();
-                for (int j = begin; j < end; ++j) {
-                    const int pos = sa[j];
-                    members.emplace_back(pos == 0 ? -1 : s[pos - 1], pos);
-                }
-                std::sort(members.begin(), members.end());
-                const int count = static_cast<int>(members.size());
-                for (int first = 0; first < count;) {
-                    int last = first + 1;
-                    while (last < count && members[last].first == members[first].first) {
-                        ++last;
-                    }
-                    // Pair this subgroup with every later one.
-                    for (int x = first; x < last; ++x) {
-                        for (int y = last; y < count; ++y) {
-                            const int p = members[x].second;
-                            const int q = members[y].second;
-                            const int a = std::min(p, q);
-                            const int b = std::max(p, q);
-                            const int ra = std::min(rank[p], rank[q]);
-                            const int rb = std::max(rank[p], rank[q]);
-                            runs.push_back(Run{lcpMin.Query(ra + 1, rb), b - a, a});
-                        }
-                    }
-                    first = last;
-                }
+            if (end - begin >= kLargeGroup) {
+                largeGroups[static_cast<std::size_t>(piece)].emplace_back(begin, end);
+            } else if (end - begin >= 2) {
+                collect(begin, end, g);
+                pair(g, 0, end - begin, partRuns[static_cast<std::size_t>(piece)]);
             }
             begin = end;
         }
     });
+    for (const auto& groups : largeGroups) {
+        for (const auto& [begin, end] : groups) {
+            Group g;
+            collect(begin, end, g);
+            // Stretches of members with about equal numbers of pairs.
+            const int count = end - begin;
+            long long pairs = 0;
+            for (int x = 0; x < count; ++x) {
+                pairs += count - g.subgroupEnd[x];
+            }
+            const long long share = std::max(pairs / (4LL * EngineJobs()), 1LL << 12);
+            std::vector<int> cuts{0};
+            long long sum = 0;
+            for (int x = 0; x < count; ++x) {
+                sum += count - g.subgroupEnd[x];
+                if (sum >= share) {
+                    cuts.push_back(x + 1);
+                    sum = 0;
+                }
+            }
+            if (cuts.back() != count) {
+                cuts.push_back(count);
+            }
+            const auto first = partRuns.size();
+            partRuns.resize(first + cuts.size() - 1);
+            ParallelFor(static_cast<int>(cuts.size()) - 1, EngineJobs(), [&](int k) {
+                pair(g, cuts[static_cast<std::size_t>(k)], cuts[static_cast<std::size_t>(k) + 1],
+                     partRuns[first + static_cast<std::size_t>(k)]);
+            });
+        }
+    }
     std::size_t total = 0;
-    for (const auto& part : pieceRuns) {
+    for (const auto& part : partRuns) {
         total += part.size();
     }
     std::vector<Run> runs;
     runs.reserve(total);
-    for (auto& part : pieceRuns) {
+    for (auto& part : partRuns) {
         runs.insert(runs.end(), part.begin(), part.end());
         part = {};
     }
