@@ -228,30 +228,82 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
 
     std::vector<int> s;
     const int alphabet = DenseClasses(classes, s);
+
+    // A line whose class occurs once is in no run and ends every run that
+    // reaches it. The index covers only the stretches between such lines that
+    // can hold a window, each followed by the unique line after it as a
+    // separator: no common prefix reaches past a separator, in the index or
+    // in the list, so common prefixes, and with them run lengths, are those of
+    // the whole list. kept[k]: the list position of index position k.
+    std::vector<int> kept;
+    {
+        std::vector<int> occurrences(static_cast<std::size_t>(alphabet), 0);
+        for (const int v : s) {
+            ++occurrences[static_cast<std::size_t>(v)];
+        }
+        auto repeated = [&](int i) { return occurrences[static_cast<std::size_t>(s[i])] > 1; };
+        for (int i = 0; i < lineCount;) {
+            int j = i;
+            while (j < lineCount && repeated(j)) {
+                ++j;
+            }
+            if (j - i >= window) {
+                for (int k = i; k < j; ++k) {
+                    kept.push_back(k);
+                }
+                if (j < lineCount) {
+                    kept.push_back(j);
+                }
+            }
+            i = j + 1;
+        }
+    }
+    const int m = static_cast<int>(kept.size());
+    if (m == 0) {
+        return result;
+    }
+    std::vector<int> reduced;
+    int reducedAlphabet = 0;
+    {
+        std::vector<int> values(static_cast<std::size_t>(m));
+        for (int k = 0; k < m; ++k) {
+            values[static_cast<std::size_t>(k)] = s[kept[static_cast<std::size_t>(k)]];
+        }
+        reducedAlphabet = DenseClasses(values, reduced);
+    }
     std::vector<int> sa;
     std::vector<int> rank;
-    BuildSuffixArray(s, alphabet, sa, rank);
-    const std::vector<int> lcp = BuildLcp(s, sa, rank);
+    BuildSuffixArray(reduced, reducedAlphabet, sa, rank);
+    const std::vector<int> lcp = BuildLcp(reduced, sa, rank);
     const RangeMin lcpMin(lcp);
 
-    // A group's members in order of the class before them, and for each
-    // member the end of its subgroup (the members with the same class before).
+    // A group's members in order of the class before them in the list, and
+    // for each member the end of its subgroup (the members with the same
+    // class before).
+    struct Member {
+        int before;  // class of the list line before, -1 for none
+        int line;    // list position
+        int rank;    // rank of its suffix in the index
+        bool operator<(const Member& o) const {
+            return before != o.before ? before < o.before : line < o.line;
+        }
+    };
     struct Group {
-        std::vector<std::pair<int, int>> members;  // (class before, position)
+        std::vector<Member> members;
         std::vector<int> subgroupEnd;
     };
     auto collect = [&](int begin, int end, Group& g) {
         g.members.clear();
         for (int j = begin; j < end; ++j) {
-            const int pos = sa[j];
-            g.members.emplace_back(pos == 0 ? -1 : s[pos - 1], pos);
+            const int line = kept[static_cast<std::size_t>(sa[j])];
+            g.members.push_back({line == 0 ? -1 : s[line - 1], line, j});
         }
         std::sort(g.members.begin(), g.members.end());
         const int count = static_cast<int>(g.members.size());
         g.subgroupEnd.resize(static_cast<std::size_t>(count));
         for (int last = count; last > 0;) {
             int first = last - 1;
-            while (first > 0 && g.members[first - 1].first == g.members[last - 1].first) {
+            while (first > 0 && g.members[first - 1].before == g.members[last - 1].before) {
                 --first;
             }
             std::fill(g.subgroupEnd.begin() + first, g.subgroupEnd.begin() + last, last);
@@ -262,12 +314,13 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     auto pair = [&](const Group& g, int xFrom, int xTo, std::vector<Run>& runs) {
         const int count = static_cast<int>(g.members.size());
         for (int x = xFrom; x < xTo; ++x) {
-            const int p = g.members[x].second;
+            const Member& p = g.members[x];
             for (int y = g.subgroupEnd[x]; y < count; ++y) {
-                const int q = g.members[y].second;
-                const int ra = std::min(rank[p], rank[q]);
-                const int rb = std::max(rank[p], rank[q]);
-                runs.push_back(Run{lcpMin.Query(ra + 1, rb), std::abs(q - p), std::min(p, q)});
+                const Member& q = g.members[y];
+                const int ra = std::min(p.rank, q.rank);
+                const int rb = std::max(p.rank, q.rank);
+                runs.push_back(Run{lcpMin.Query(ra + 1, rb), std::abs(q.line - p.line),
+                                   std::min(p.line, q.line)});
             }
         }
     };
@@ -277,12 +330,12 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     // groups, which would keep one thread busy while the others wait, are
     // left for afterwards and split by their members.
     std::vector<int> starts{0};
-    for (int j = 1; j < lineCount; ++j) {
+    for (int j = 1; j < m; ++j) {
         if (lcp[j] < window && j - starts.back() >= kScanPiece) {
             starts.push_back(j);
         }
     }
-    starts.push_back(lineCount);
+    starts.push_back(m);
     const int pieces = static_cast<int>(starts.size()) - 1;
     std::vector<std::vector<Run>> partRuns(static_cast<std::size_t>(pieces));
     std::vector<std::vector<std::pair<int, int>>> largeGroups(static_cast<std::size_t>(pieces));
@@ -291,7 +344,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
         const int pieceEnd = starts[static_cast<std::size_t>(piece) + 1];
         for (int begin = starts[static_cast<std::size_t>(piece)]; begin < pieceEnd;) {
             int end = begin + 1;
-            while (end < lineCount && lcp[end] >= window) {
+            while (end < m && lcp[end] >= window) {
                 ++end;
             }
             // sa[begin..end) share their first `window` classes.
