@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Errors.h"
+#include "Parallel.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -96,20 +97,31 @@ int PrepareListing(StringList& listing) {
 }
 
 int NumberLines(StringList& listing) {
-    const int width = DecimalDigits(listing.Count());
-    std::string prefix(static_cast<std::size_t>(width) + 1, '0');
-    prefix.back() = ' ';
-    for (int i = 0; i < listing.Count(); ++i) {
-        // Counting up in the digits themselves: no conversion per line.
-        for (std::size_t d = static_cast<std::size_t>(width); d-- > 0;) {
-            if (prefix[d] != '9') {
-                ++prefix[d];
-                break;
+    const int count = listing.Count();
+    const int width = DecimalDigits(count);
+    // Pieces on several threads: each entry is its own string, and the
+    // readers leave room for the prefix, so most lines change in place.
+    constexpr int kPiece = 1 << 15;
+    ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
+        const int begin = piece * kPiece;
+        const int end = std::min(count, begin + kPiece);
+        // The number of the line before the piece, then counted up in the
+        // digits themselves: no conversion per line.
+        const std::string first = IntToStr(begin);
+        std::string prefix(static_cast<std::size_t>(width) - first.size(), '0');
+        prefix += first;
+        prefix += ' ';
+        for (int i = begin; i < end; ++i) {
+            for (std::size_t d = static_cast<std::size_t>(width); d-- > 0;) {
+                if (prefix[d] != '9') {
+                    ++prefix[d];
+                    break;
+                }
+                prefix[d] = '0';
             }
-            prefix[d] = '0';
+            listing.Prepend(i, prefix);
         }
-        listing.Prepend(i, prefix);
-    }
+    });
     return width + 2;
 }
 

@@ -226,12 +226,12 @@ TEST(NumberLinesTest, PrefixesPaddedSequenceNumbers) {
     EXPECT_EQ(NumberLines(l), 4);
     EXPECT_EQ(l.Get(0), "01 a");
     EXPECT_EQ(l.Get(11), "12 a");
-    // Every carry, up to the one that fills the width.
-    StringList thousand = ListOf(Lines(1000, "b"));
-    EXPECT_EQ(NumberLines(thousand), 6);
-    for (int i = 0; i < 1000; ++i) {
+    // Every carry, and pieces numbered on several threads.
+    StringList many = ListOf(Lines(100000, "b"));
+    EXPECT_EQ(NumberLines(many), 8);
+    for (int i = 0; i < 100000; ++i) {
         const std::string n = std::to_string(i + 1);
-        ASSERT_EQ(thousand.Get(i), std::string(4 - n.size(), '0') + n + " b") << i;
+        ASSERT_EQ(many.Get(i), std::string(6 - n.size(), '0') + n + " b") << i;
     }
     StringList empty;
     EXPECT_EQ(NumberLines(empty), 3);
