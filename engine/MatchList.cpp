@@ -60,14 +60,17 @@ public:
     explicit NumberFields(const DupDetector& d)
         : width_(static_cast<std::size_t>(std::max(d.LineNoWidth, 0))) {
         const int count = d.TranList.Count();
-        bytes_.reserve(static_cast<std::size_t>(count) * width_);
-        lengths_.reserve(static_cast<std::size_t>(count));
-        for (int k = 0; k < count; ++k) {
-            const std::string_view field = CopyView(d.TranList.Get(k), 1, d.LineNoWidth);
-            bytes_ += field;
-            bytes_.append(width_ - field.size(), ' ');
-            lengths_.push_back(static_cast<std::uint32_t>(field.size()));
-        }
+        bytes_.assign(static_cast<std::size_t>(count) * width_, ' ');
+        lengths_.resize(static_cast<std::size_t>(count));
+        constexpr int kPiece = 1 << 15;
+        ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
+            const int end = std::min(count, (piece + 1) * kPiece);
+            for (int k = piece * kPiece; k < end; ++k) {
+                const std::string_view field = CopyView(d.TranList.Get(k), 1, d.LineNoWidth);
+                field.copy(bytes_.data() + static_cast<std::size_t>(k) * width_, field.size());
+                lengths_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(field.size());
+            }
+        });
     }
     // Field of line k, a line of the list.
     std::string_view Get(int k) const {
@@ -99,24 +102,73 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
     }
     const std::vector<std::string>& indicators = *d.MatchIndicators;
     const int last = std::min(d.MaxMatch, static_cast<int>(indicators.size()) - 1);
+    // Parsed on several threads, in pieces of about kPieceBytes: long
+    // indicators are cut where a pair begins, short ones share a piece.
+    struct Segment {
+        int length;
+        std::size_t from;
+        std::size_t to;
+    };
+    struct Piece {
+        std::vector<Segment> segments;
+        std::size_t bytes = 0;
+        std::vector<MatchPair> pairs;
+        std::size_t bad = kNone;  // first pair that names no line
+    };
+    constexpr std::size_t kPieceBytes = std::size_t{1} << 18;
+    std::vector<Piece> pieces(1);
+    for (int length = 2; length <= last; ++length) {
+        const std::string& indicator = indicators[static_cast<std::size_t>(length)];
+        for (std::size_t from = 0; from < indicator.size();) {
+            std::size_t to = std::min(indicator.size(), from + kPieceBytes);
+            to = to == indicator.size() ? to : std::min(indicator.find(':', to), indicator.size());
+            to = to == indicator.size() ? to : to + 1;
+            if (pieces.back().bytes >= kPieceBytes) {
+                pieces.emplace_back();
+            }
+            pieces.back().segments.push_back({length, from, to});
+            pieces.back().bytes += to - from;
+            from = to;
+        }
+    }
+    const int count = d.TranList.Count();
+    ParallelFor(static_cast<int>(pieces.size()), EngineJobs(), [&](int k) {
+        Piece& piece = pieces[static_cast<std::size_t>(k)];
+        for (const Segment& segment : piece.segments) {
+            const std::string_view indicator =
+                std::string_view(indicators[static_cast<std::size_t>(segment.length)])
+                    .substr(0, segment.to);
+            std::size_t pos = segment.from;
+            while (pos < indicator.size()) {
+                const int a = ReadNumber(indicator, pos);
+                ++pos;  // ','
+                const int b = ReadNumber(indicator, pos);
+                ++pos;  // ':' or the end
+                piece.pairs.push_back({segment.length, a, b});
+                if (a < 0 || a >= count || b < 0 || b >= count) {
+                    piece.bad = piece.pairs.size() - 1;
+                    return;
+                }
+            }
+        }
+    });
     std::vector<MatchPair> pairs;
     std::size_t bad = kNone;
-    const int count = d.TranList.Count();
-    for (int length = 2; length <= last && bad == kNone; ++length) {
-        const std::string& indicator = indicators[static_cast<std::size_t>(length)];
-        std::size_t pos = 0;
-        while (pos < indicator.size()) {
-            const int a = ReadNumber(indicator, pos);
-            ++pos;  // ','
-            const int b = ReadNumber(indicator, pos);
-            ++pos;  // ':' or the end
-            if (a < 0 || a >= count || b < 0 || b >= count) {
-                bad = pairs.size();
-            }
-            pairs.push_back({length, a, b});
-            if (bad != kNone) {
-                break;
-            }
+    {
+        std::size_t total = 0;
+        for (const Piece& piece : pieces) {
+            total += piece.pairs.size();
+        }
+        pairs.reserve(total);
+    }
+    for (Piece& piece : pieces) {
+        if (piece.bad != kNone) {
+            bad = pairs.size() + piece.bad;
+        }
+        pairs.insert(pairs.end(), piece.pairs.begin(), piece.pairs.end());
+        piece.pairs = {};
+        if (bad != kNone) {
+            break;
         }
     }
     const std::size_t good = std::min(bad, pairs.size());
