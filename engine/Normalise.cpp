@@ -49,36 +49,34 @@ std::optional<std::string> MaskedContent(std::string_view content, std::size_t s
 
 void AppendCompactBlanks(std::string& out, std::string_view text) {
     const std::string_view s = StripView(text);
-    const std::size_t n = s.size();
-    const char* const data = s.data();
-    auto special = [](char c) { return c == ' ' || c == '\t' || c == kApostrophe; };
-    // Copies the stretches between blanks and apostrophes whole. The text is
-    // stripped, so every run of blanks outside quotes is ended by another byte
-    // and keeps its first blank only.
-    std::size_t i = 0;
-    while (i < n) {
-        std::size_t j = i;
-        while (j < n && !special(data[j]))
-            ++j;
-        out.append(data + i, j - i);
-        if (j == n)
-            break;
-        if (data[j] != kApostrophe) {
-            out += ' ';
-            i = j + 1;
-            while (i < n && (data[i] == ' ' || data[i] == '\t'))
-                ++i;
-            continue;
+    // Written through a pointer into room made first: the result is never
+    // longer than the text, and a byte-wise append would check the capacity
+    // at every byte.
+    const std::size_t base = out.size();
+    out.resize(base + s.size());
+    char* const start = out.data() + base;
+    char* w = start;
+    bool quoted = false;
+    bool blank = false;
+    for (const char raw : s) {
+        const char c = raw == '\t' ? ' ' : raw;
+        if (quoted) {
+            *w++ = c;
+            quoted = c != kApostrophe;
+        } else if (c == ' ') {
+            // Only the first blank of a run is kept. Dropping the others at
+            // once is the same as deleting them when the run ends: the text is
+            // stripped, so every run outside quotes is ended by another byte.
+            if (!blank)
+                *w++ = ' ';
+            blank = true;
+        } else {
+            blank = false;
+            *w++ = c;
+            quoted = c == kApostrophe;
         }
-        // A quoted stretch keeps every blank, tabs turned into spaces; an
-        // apostrophe without a partner quotes the rest of the text.
-        std::size_t close = s.find(kApostrophe, j + 1);
-        close = close == std::string_view::npos ? n : close + 1;
-        const std::size_t from = out.size();
-        out.append(data + j, close - j);
-        std::replace(out.begin() + static_cast<std::ptrdiff_t>(from), out.end(), '\t', ' ');
-        i = close;
     }
+    out.resize(base + static_cast<std::size_t>(w - start));
 }
 
 std::string DupDetector::CompactBlanks(std::string_view text) {
