@@ -400,37 +400,63 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     }
 
     SortRuns(runs);
-    // The indicator strings, written in pieces of at most kIndicatorPiece runs
-    // of one length on several threads, then each length's pieces joined.
-    struct IndicatorPiece {
+    // The indicator strings, on several threads. A length's runs form one
+    // segment, or several of kIndicatorPiece runs when there are more, which
+    // are written apart and joined afterwards; batches of short segments go
+    // to one thread together.
+    struct Segment {
         std::size_t from;
         std::size_t to;
-        std::string text;
+        int part;  // -1: all runs of its length, written in place; else its text in parts
     };
-    std::vector<IndicatorPiece> indicatorPieces;
+    std::vector<Segment> segments;
+    std::vector<std::string> parts;
     for (std::size_t from = 0; from < runs.size();) {
-        std::size_t to = from + 1;
-        while (to < runs.size() && to - from < kIndicatorPiece &&
-               runs[to].length == runs[from].length) {
-            ++to;
+        std::size_t end = from + 1;
+        while (end < runs.size() && runs[end].length == runs[from].length) {
+            ++end;
         }
-        indicatorPieces.push_back({from, to, {}});
-        from = to;
+        for (std::size_t cut = from; cut < end; cut += kIndicatorPiece) {
+            const bool whole = end - from <= kIndicatorPiece;
+            segments.push_back({cut, std::min(end, cut + kIndicatorPiece),
+                                whole ? -1 : static_cast<int>(parts.size())});
+            if (!whole) {
+                parts.emplace_back();
+            }
+        }
+        from = end;
     }
-    ParallelFor(static_cast<int>(indicatorPieces.size()), EngineJobs(), [&](int k) {
-        IndicatorPiece& piece = indicatorPieces[static_cast<std::size_t>(k)];
-        for (std::size_t r = piece.from; r < piece.to; ++r) {
-            AppendPair(piece.text, runs[r].a, runs[r].a + runs[r].distance);
+    std::vector<std::size_t> batches{0};  // first segment of each batch
+    for (std::size_t k = 0, size = 0; k < segments.size(); ++k) {
+        if (size >= kIndicatorPiece) {
+            batches.push_back(k);
+            size = 0;
+        }
+        size += segments[k].to - segments[k].from;
+    }
+    batches.push_back(segments.size());
+    ParallelFor(static_cast<int>(batches.size()) - 1, EngineJobs(), [&](int batch) {
+        for (std::size_t k = batches[static_cast<std::size_t>(batch)];
+             k < batches[static_cast<std::size_t>(batch) + 1]; ++k) {
+            const Segment& segment = segments[k];
+            std::string& text = segment.part < 0 ? result.indicators[runs[segment.from].length]
+                                                 : parts[static_cast<std::size_t>(segment.part)];
+            for (std::size_t r = segment.from; r < segment.to; ++r) {
+                AppendPair(text, runs[r].a, runs[r].a + runs[r].distance);
+            }
         }
     });
-    for (IndicatorPiece& piece : indicatorPieces) {
-        std::string& indicator = result.indicators[runs[piece.from].length];
-        if (indicator.empty()) {
-            indicator = std::move(piece.text);
-        } else {
-            indicator += ':';
-            indicator += piece.text;
+    for (const Segment& segment : segments) {
+        if (segment.part < 0) {
+            continue;
         }
+        std::string& indicator = result.indicators[runs[segment.from].length];
+        if (!indicator.empty()) {
+            indicator += ':';
+        }
+        std::string& text = parts[static_cast<std::size_t>(segment.part)];
+        indicator += text;
+        text = {};
     }
     if (!runs.empty()) {
         result.maxMatch = runs.back().length;
