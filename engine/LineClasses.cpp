@@ -25,7 +25,9 @@ constexpr std::size_t kCompareWhole = 16;
 // order is the unsigned byte order.
 std::uint64_t KeyAt(std::string_view text, std::size_t depth) {
     unsigned char bytes[8] = {};
-    std::memcpy(bytes, text.data() + depth, std::min<std::size_t>(text.size() - depth, 8));
+    // An empty view may hold no pointer at all, which memcpy must not get.
+    if (const std::size_t n = std::min<std::size_t>(text.size() - depth, 8); n > 0)
+        std::memcpy(bytes, text.data() + depth, n);
     std::uint64_t key = 0;
     for (const unsigned char b : bytes)
         key = key << 8 | b;
