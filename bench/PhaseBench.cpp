@@ -19,6 +19,7 @@
 #include "Listing.h"
 #include "MatchScan.h"
 #include "MultiFile.h"
+#include "Parallel.h"
 #include "SuffixArray.h"
 
 namespace twinscope {
@@ -56,6 +57,9 @@ struct Corpus {
 };
 
 const Corpus& TheCorpus() {
+    // TWINSCOPE_BENCH_JOBS=N: the engine's steps on N threads (default: one per core).
+    if (const char* jobs = std::getenv("TWINSCOPE_BENCH_JOBS"))
+        SetEngineJobs(std::atoi(jobs));
     static const Corpus corpus;
     return corpus;
 }
