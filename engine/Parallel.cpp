@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -34,15 +36,34 @@ void ParallelFor(int count, int jobs, const std::function<void(int)>& task) {
         return;
     }
     std::atomic<int> next{0};
+    std::mutex failure;
+    int failedIndex = count;
+    std::exception_ptr error;
     auto work = [&] {
-        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1))
-            task(i);
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                task(i);
+            } catch (...) {
+                // No further tasks start; the lowest failing index wins, so
+                // the error does not depend on the timing of the threads.
+                next.store(count);
+                const std::lock_guard lock(failure);
+                if (i < failedIndex) {
+                    failedIndex = i;
+                    error = std::current_exception();
+                }
+            }
+        }
     };
-    std::vector<std::jthread> helpers;
-    helpers.reserve(static_cast<std::size_t>(threads - 1));
-    for (int t = 1; t < threads; ++t)
-        helpers.emplace_back(work);
-    work();
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(static_cast<std::size_t>(threads - 1));
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (error)
+        std::rethrow_exception(error);
 }
 
 }  // namespace twinscope

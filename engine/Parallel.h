@@ -16,8 +16,10 @@ int EngineJobs();
 void SetEngineJobs(int jobs);  // below 1: back to HardwareJobs()
 
 // Runs task(0) .. task(count - 1), on up to jobs threads including the
-// caller's, each index once, and returns when all have run. Tasks must not
-// throw; a task that can fail keeps its error for the caller to look at.
+// caller's, each index once, and returns when all have run. When tasks
+// throw, no further ones start, and once every thread has stopped the error
+// of the lowest failing index is raised in the caller. Callers whose result
+// must not depend on how far the other tasks got keep errors in their parts.
 void ParallelFor(int count, int jobs, const std::function<void(int)>& task);
 
 }  // namespace twinscope
