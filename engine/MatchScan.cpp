@@ -357,37 +357,50 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
             begin = end;
         }
     });
+    // The large groups: collected side by side, then cut into stretches of
+    // members with about equal numbers of pairs, all in one go.
+    std::vector<std::pair<int, int>> large;
     for (const auto& groups : largeGroups) {
-        for (const auto& [begin, end] : groups) {
-            Group g;
-            collect(begin, end, g);
-            // Stretches of members with about equal numbers of pairs.
-            const int count = end - begin;
-            long long pairs = 0;
-            for (int x = 0; x < count; ++x) {
-                pairs += count - g.subgroupEnd[x];
+        large.insert(large.end(), groups.begin(), groups.end());
+    }
+    std::vector<Group> largeGroupsCollected(large.size());
+    ParallelFor(static_cast<int>(large.size()), EngineJobs(), [&](int k) {
+        const auto [begin, end] = large[static_cast<std::size_t>(k)];
+        collect(begin, end, largeGroupsCollected[static_cast<std::size_t>(k)]);
+    });
+    struct Stretch {
+        std::size_t group;
+        int xFrom;
+        int xTo;
+    };
+    std::vector<Stretch> stretches;
+    for (std::size_t k = 0; k < large.size(); ++k) {
+        const Group& g = largeGroupsCollected[k];
+        const int count = static_cast<int>(g.members.size());
+        long long pairs = 0;
+        for (int x = 0; x < count; ++x) {
+            pairs += count - g.subgroupEnd[x];
+        }
+        const long long share = std::max(pairs / (4LL * EngineJobs()), 1LL << 12);
+        long long sum = 0;
+        int from = 0;
+        for (int x = 0; x < count; ++x) {
+            sum += count - g.subgroupEnd[x];
+            if (sum >= share || x + 1 == count) {
+                stretches.push_back({k, from, x + 1});
+                from = x + 1;
+                sum = 0;
             }
-            const long long share = std::max(pairs / (4LL * EngineJobs()), 1LL << 12);
-            std::vector<int> cuts{0};
-            long long sum = 0;
-            for (int x = 0; x < count; ++x) {
-                sum += count - g.subgroupEnd[x];
-                if (sum >= share) {
-                    cuts.push_back(x + 1);
-                    sum = 0;
-                }
-            }
-            if (cuts.back() != count) {
-                cuts.push_back(count);
-            }
-            const auto first = partRuns.size();
-            partRuns.resize(first + cuts.size() - 1);
-            ParallelFor(static_cast<int>(cuts.size()) - 1, EngineJobs(), [&](int k) {
-                pair(g, cuts[static_cast<std::size_t>(k)], cuts[static_cast<std::size_t>(k) + 1],
-                     partRuns[first + static_cast<std::size_t>(k)]);
-            });
         }
     }
+    const std::size_t firstLarge = partRuns.size();
+    partRuns.resize(firstLarge + stretches.size());
+    ParallelFor(static_cast<int>(stretches.size()), EngineJobs(), [&](int k) {
+        const Stretch& stretch = stretches[static_cast<std::size_t>(k)];
+        pair(largeGroupsCollected[stretch.group], stretch.xFrom, stretch.xTo,
+             partRuns[firstLarge + static_cast<std::size_t>(k)]);
+    });
+    largeGroupsCollected = {};
     std::size_t total = 0;
     for (const auto& part : partRuns) {
         total += part.size();
