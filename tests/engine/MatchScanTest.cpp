@@ -280,6 +280,20 @@ TEST(MatchScanTest, FastOnSeveralThreadsEqualsPlain) {
     }
     SetEngineJobs(0);
     EXPECT_GT(plain.maxMatch, 2000);
+
+    // 2,100 copies of one block, each after a line of its own: one group of
+    // 2,100 members that pair with each other, more than one thread's share.
+    std::vector<int> copies;
+    for (int k = 0; k < 2100; ++k) {
+        copies.push_back(1000 + k);
+        for (int line = 0; line < 6; ++line)
+            copies.push_back(line);
+    }
+    const ScanResult plainCopies = ScanDiagonalsPlain(copies, 4);
+    SetEngineJobs(8);
+    EXPECT_TRUE(ScanDiagonalsFast(copies, 4) == plainCopies);
+    SetEngineJobs(0);
+    EXPECT_EQ(plainCopies.maxMatch, 6);
 }
 
 }  // namespace
