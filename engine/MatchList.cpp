@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <utility>
@@ -95,6 +96,49 @@ struct MatchPair {
 // The match lines, shortest runs first, formatted on several threads into
 // their fixed places. A pair that names no translated line (only a hand-set
 // indicator can) raises the list's IndexError after the lines before it.
+std::string MatchLine(std::string_view prefix, std::string_view first, std::string_view second) {
+    std::string line;
+    line.reserve(prefix.size() + first.size() + 5 + second.size());
+    line += prefix;
+    line += first;
+    line += " and ";
+    line += second;
+    return line;
+}
+
+std::string MatchPrefix(int length) {
+    return "Matched " + IntToStr(length) + " executable lines starting at ";
+}
+
+// One thread: each pair parsed and its line written at once.
+std::vector<std::string> MatchLinesInOnePass(const DupDetector& d, int last) {
+    std::vector<std::string> lines;
+    const std::vector<std::string>& indicators = *d.MatchIndicators;
+    const int count = d.TranList.Count();
+    std::optional<NumberFields> fields;
+    for (int length = 2; length <= last; ++length) {
+        const std::string& indicator = indicators[static_cast<std::size_t>(length)];
+        if (indicator.empty())
+            continue;
+        if (!fields)
+            fields.emplace(d);
+        const std::string prefix = MatchPrefix(length);
+        std::size_t pos = 0;
+        while (pos < indicator.size()) {
+            const int a = ReadNumber(indicator, pos);
+            ++pos;  // ','
+            const int b = ReadNumber(indicator, pos);
+            ++pos;  // ':' or the end
+            if (a < 0 || a >= count || b < 0 || b >= count) {
+                d.TranList.Get(a);
+                d.TranList.Get(b);
+            }
+            lines.push_back(MatchLine(prefix, fields->Get(a), fields->Get(b)));
+        }
+    }
+    return lines;
+}
+
 std::vector<std::string> MatchLines(const DupDetector& d) {
     std::vector<std::string> lines;
     if (!d.MatchIndicators) {
@@ -102,6 +146,9 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
     }
     const std::vector<std::string>& indicators = *d.MatchIndicators;
     const int last = std::min(d.MaxMatch, static_cast<int>(indicators.size()) - 1);
+    if (EngineJobs() <= 1) {
+        return MatchLinesInOnePass(d, last);
+    }
     // Parsed on several threads, in pieces of about kPieceBytes: long
     // indicators are cut where a pair begins, short ones share a piece.
     struct Segment {
@@ -176,8 +223,7 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
         const NumberFields fields(d);
         std::vector<std::string> prefixes(static_cast<std::size_t>(last) + 1);
         for (int length = 2; length <= last; ++length) {
-            prefixes[static_cast<std::size_t>(length)] =
-                "Matched " + IntToStr(length) + " executable lines starting at ";
+            prefixes[static_cast<std::size_t>(length)] = MatchPrefix(length);
         }
         lines.resize(good);
         constexpr std::size_t kPiece = 1 << 14;
@@ -186,15 +232,8 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
             const std::size_t end = std::min(good, (static_cast<std::size_t>(piece) + 1) * kPiece);
             for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k) {
                 const MatchPair& pair = pairs[k];
-                const std::string& prefix = prefixes[static_cast<std::size_t>(pair.length)];
-                const std::string_view first = fields.Get(pair.a);
-                const std::string_view second = fields.Get(pair.b);
-                std::string& line = lines[k];
-                line.reserve(prefix.size() + first.size() + 5 + second.size());
-                line += prefix;
-                line += first;
-                line += " and ";
-                line += second;
+                lines[k] = MatchLine(prefixes[static_cast<std::size_t>(pair.length)],
+                                     fields.Get(pair.a), fields.Get(pair.b));
             }
         });
     }

@@ -6,6 +6,7 @@
 
 #include "DupDetector.h"
 #include "Errors.h"
+#include "Parallel.h"
 
 namespace twinscope {
 namespace {
@@ -37,9 +38,19 @@ protected:
         return fields;
     }
 
+    // The match lines made on one thread (one pass) and on several (parsed
+    // in pieces), which must agree.
     std::vector<std::string> Lines() const {
+        struct Restore {
+            ~Restore() { SetEngineJobs(0); }
+        } restore;
         std::vector<std::string> lines{"stale line"};
+        SetEngineJobs(1);
         d.FillMatchList(lines);
+        std::vector<std::string> spread{"stale line"};
+        SetEngineJobs(8);
+        d.FillMatchList(spread);
+        EXPECT_EQ(spread, lines);
         return lines;
     }
 
