@@ -56,10 +56,15 @@ struct Corpus {
     }
 };
 
-const Corpus& TheCorpus() {
-    // TWINSCOPE_BENCH_JOBS=N: the engine's steps on N threads (default: one per core).
+// TWINSCOPE_BENCH_JOBS=N: the engine's steps on N threads (default: one per
+// core), set before any benchmark runs.
+const bool kJobsSet = [] {
     if (const char* jobs = std::getenv("TWINSCOPE_BENCH_JOBS"))
         SetEngineJobs(std::atoi(jobs));
+    return true;
+}();
+
+const Corpus& TheCorpus() {
     static const Corpus corpus;
     return corpus;
 }
