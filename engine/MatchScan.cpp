@@ -93,8 +93,6 @@ private:
 
 // Suffix-array positions per piece of the parallel group scan, at least.
 constexpr int kScanPiece = 1 << 15;
-// Members from which a group is split over threads by itself.
-constexpr int kLargeGroup = 1 << 11;
 // Runs per piece of the indicator strings written in parallel, at most.
 constexpr std::size_t kIndicatorPiece = std::size_t{1} << 15;
 
@@ -277,9 +275,10 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     const std::vector<int> lcp = BuildLcp(reduced, sa, rank);
     const RangeMin lcpMin(lcp);
 
-    // A group's members in order of the class before them in the list, and
-    // for each member the end of its subgroup (the members with the same
-    // class before).
+    // Every group's members in order of the class before them in the list,
+    // side by side. A member pairs with the members from the end of its
+    // subgroup (the members with the same class before) to the end of its
+    // group; those are its runs.
     struct Member {
         int before;  // class of the list line before, -1 for none
         int line;    // list position
@@ -288,47 +287,14 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
             return before != o.before ? before < o.before : line < o.line;
         }
     };
-    struct Group {
-        std::vector<Member> members;
+    struct Members {
+        std::vector<Member> member;
         std::vector<int> subgroupEnd;
-    };
-    auto collect = [&](int begin, int end, Group& g) {
-        g.members.clear();
-        for (int j = begin; j < end; ++j) {
-            const int line = kept[static_cast<std::size_t>(sa[j])];
-            g.members.push_back({line == 0 ? -1 : s[line - 1], line, j});
-        }
-        std::sort(g.members.begin(), g.members.end());
-        const int count = static_cast<int>(g.members.size());
-        g.subgroupEnd.resize(static_cast<std::size_t>(count));
-        for (int last = count; last > 0;) {
-            int first = last - 1;
-            while (first > 0 && g.members[first - 1].before == g.members[last - 1].before) {
-                --first;
-            }
-            std::fill(g.subgroupEnd.begin() + first, g.subgroupEnd.begin() + last, last);
-            last = first;
-        }
-    };
-    // Pairs members [xFrom, xTo) with every member of a later subgroup.
-    auto pair = [&](const Group& g, int xFrom, int xTo, std::vector<Run>& runs) {
-        const int count = static_cast<int>(g.members.size());
-        for (int x = xFrom; x < xTo; ++x) {
-            const Member& p = g.members[x];
-            for (int y = g.subgroupEnd[x]; y < count; ++y) {
-                const Member& q = g.members[y];
-                const int ra = std::min(p.rank, q.rank);
-                const int rb = std::max(p.rank, q.rank);
-                runs.push_back(Run{lcpMin.Query(ra + 1, rb), std::abs(q.line - p.line),
-                                   std::min(p.line, q.line)});
-            }
-        }
+        std::vector<int> groupEnd;
     };
 
-    // The groups are independent: pieces of the suffix array that begin at
-    // a group's start go to several threads, each with runs of its own. Large
-    // groups, which would keep one thread busy while the others wait, are
-    // left for afterwards and split by their members.
+    // Collected on several threads, in pieces of the suffix array that begin
+    // at a group's start.
     std::vector<int> starts{0};
     for (int j = 1; j < m; ++j) {
         if (lcp[j] < window && j - starts.back() >= kScanPiece) {
@@ -337,10 +303,9 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     }
     starts.push_back(m);
     const int pieces = static_cast<int>(starts.size()) - 1;
-    std::vector<std::vector<Run>> partRuns(static_cast<std::size_t>(pieces));
-    std::vector<std::vector<std::pair<int, int>>> largeGroups(static_cast<std::size_t>(pieces));
+    std::vector<Members> pieceMembers(static_cast<std::size_t>(pieces));
     ParallelFor(pieces, EngineJobs(), [&](int piece) {
-        Group g;
+        Members& g = pieceMembers[static_cast<std::size_t>(piece)];
         const int pieceEnd = starts[static_cast<std::size_t>(piece) + 1];
         for (int begin = starts[static_cast<std::size_t>(piece)]; begin < pieceEnd;) {
             int end = begin + 1;
@@ -348,69 +313,76 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
                 ++end;
             }
             // sa[begin..end) share their first `window` classes.
-            if (end - begin >= kLargeGroup) {
-                largeGroups[static_cast<std::size_t>(piece)].emplace_back(begin, end);
-            } else if (end - begin >= 2) {
-                collect(begin, end, g);
-                pair(g, 0, end - begin, partRuns[static_cast<std::size_t>(piece)]);
+            if (end - begin >= 2) {
+                const auto first = static_cast<int>(g.member.size());
+                for (int j = begin; j < end; ++j) {
+                    const int line = kept[static_cast<std::size_t>(sa[j])];
+                    g.member.push_back({line == 0 ? -1 : s[line - 1], line, j});
+                }
+                const int last = static_cast<int>(g.member.size());
+                std::sort(g.member.begin() + first, g.member.end());
+                g.groupEnd.resize(static_cast<std::size_t>(last), last);
+                g.subgroupEnd.resize(static_cast<std::size_t>(last));
+                for (int stop = last; stop > first;) {
+                    int from = stop - 1;
+                    while (from > first && g.member[from - 1].before == g.member[stop - 1].before) {
+                        --from;
+                    }
+                    std::fill(g.subgroupEnd.begin() + from, g.subgroupEnd.begin() + stop, stop);
+                    stop = from;
+                }
             }
             begin = end;
         }
     });
-    // The large groups: collected side by side, then cut into stretches of
-    // members with about equal numbers of pairs, all in one go.
-    std::vector<std::pair<int, int>> large;
-    for (const auto& groups : largeGroups) {
-        large.insert(large.end(), groups.begin(), groups.end());
-    }
-    std::vector<Group> largeGroupsCollected(large.size());
-    ParallelFor(static_cast<int>(large.size()), EngineJobs(), [&](int k) {
-        const auto [begin, end] = large[static_cast<std::size_t>(k)];
-        collect(begin, end, largeGroupsCollected[static_cast<std::size_t>(k)]);
-    });
-    struct Stretch {
-        std::size_t group;
-        int xFrom;
-        int xTo;
-    };
-    std::vector<Stretch> stretches;
-    for (std::size_t k = 0; k < large.size(); ++k) {
-        const Group& g = largeGroupsCollected[k];
-        const int count = static_cast<int>(g.members.size());
-        long long pairs = 0;
-        for (int x = 0; x < count; ++x) {
-            pairs += count - g.subgroupEnd[x];
+    Members all;
+    for (Members& g : pieceMembers) {
+        const auto base = static_cast<int>(all.member.size());
+        all.member.insert(all.member.end(), g.member.begin(), g.member.end());
+        for (const int e : g.subgroupEnd) {
+            all.subgroupEnd.push_back(base + e);
         }
-        const long long share = std::max(pairs / (4LL * EngineJobs()), 1LL << 12);
-        long long sum = 0;
-        int from = 0;
-        for (int x = 0; x < count; ++x) {
-            sum += count - g.subgroupEnd[x];
-            if (sum >= share || x + 1 == count) {
-                stretches.push_back({k, from, x + 1});
-                from = x + 1;
-                sum = 0;
+        for (const int e : g.groupEnd) {
+            all.groupEnd.push_back(base + e);
+        }
+        g = {};
+    }
+
+    // The runs go straight to their places in one array, written on several
+    // threads in stretches of members with about equal numbers of runs.
+    const std::size_t memberCount = all.member.size();
+    std::vector<std::size_t> firstRun(memberCount + 1, 0);
+    for (std::size_t x = 0; x < memberCount; ++x) {
+        firstRun[x + 1] =
+            firstRun[x] + static_cast<std::size_t>(all.groupEnd[x] - all.subgroupEnd[x]);
+    }
+    std::vector<Run> runs(firstRun[memberCount]);
+    const std::size_t stretches = static_cast<std::size_t>(8 * EngineJobs());
+    std::vector<std::size_t> cut{0};
+    for (std::size_t k = 1; k < stretches; ++k) {
+        const std::size_t target = runs.size() * k / stretches;
+        const auto x = static_cast<std::size_t>(
+            std::lower_bound(firstRun.begin(), firstRun.end(), target) - firstRun.begin());
+        if (x > cut.back() && x < memberCount) {
+            cut.push_back(x);
+        }
+    }
+    cut.push_back(memberCount);
+    ParallelFor(static_cast<int>(cut.size()) - 1, EngineJobs(), [&](int k) {
+        for (std::size_t x = cut[static_cast<std::size_t>(k)];
+             x < cut[static_cast<std::size_t>(k) + 1]; ++x) {
+            const Member& p = all.member[x];
+            Run* out = runs.data() + firstRun[x];
+            for (int y = all.subgroupEnd[x]; y < all.groupEnd[x]; ++y) {
+                const Member& q = all.member[static_cast<std::size_t>(y)];
+                const int ra = std::min(p.rank, q.rank);
+                const int rb = std::max(p.rank, q.rank);
+                *out++ = Run{lcpMin.Query(ra + 1, rb), std::abs(q.line - p.line),
+                             std::min(p.line, q.line)};
             }
         }
-    }
-    const std::size_t firstLarge = partRuns.size();
-    partRuns.resize(firstLarge + stretches.size());
-    ParallelFor(static_cast<int>(stretches.size()), EngineJobs(), [&](int k) {
-        const Stretch& stretch = stretches[static_cast<std::size_t>(k)];
-        pair(largeGroupsCollected[stretch.group], stretch.xFrom, stretch.xTo,
-             partRuns[firstLarge + static_cast<std::size_t>(k)]);
     });
-    largeGroupsCollected = {};
-    std::size_t total = 0;
-    for (const auto& part : partRuns) {
-        total += part.size();
-    }
-    std::vector<Run> runs;
-    runs.reserve(total);
-    for (auto& part : partRuns) {
-        runs.insert(runs.end(), part.begin(), part.end());
-        part = {};
-    }
+    all = {};
 
     SortRuns(runs);
     // The indicator strings, on several threads. A length's runs form one
