@@ -8,6 +8,42 @@
 
 namespace twinscope {
 
+namespace {
+
+// Marks of one pass over an index, kept per thread, so that one index serves
+// every thread that strips with it. A pass never clears its marks; the next
+// pass number outdates them (all are cleared when the number wraps).
+class PassMarks {
+public:
+    void Begin(std::size_t size) {
+        if (seen_.size() < size)
+            seen_.resize(size, 0);
+        if (++pass_ == 0) {
+            std::fill(seen_.begin(), seen_.end(), 0);
+            pass_ = 1;
+        }
+    }
+    bool Marked(std::size_t i) const { return seen_[i] == pass_; }
+    void Mark(std::size_t i) { seen_[i] = pass_; }
+
+private:
+    std::vector<std::uint32_t> seen_;
+    std::uint32_t pass_ = 0;
+};
+
+// The marks of automaton nodes and of blank-marker segments: two sets, as a
+// segment search runs an automaton first.
+PassMarks& AutomatonMarks() {
+    thread_local PassMarks marks;
+    return marks;
+}
+PassMarks& SegmentMarks() {
+    thread_local PassMarks marks;
+    return marks;
+}
+
+}  // namespace
+
 MarkerAutomaton::MarkerAutomaton(const std::vector<std::string_view>& markers) {
     // Sorted, the markers below one trie node form one run of the list, and
     // the runs below its children follow each other in byte order. The first
@@ -79,7 +115,6 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string_view>& markers) {
     const std::size_t nodes = id_.size();
     fail_.assign(nodes, kRoot);
     dict_.assign(nodes, kNoNode);
-    seen_.assign(nodes, 0);
     // Breadth-first order: a node's failure link is shorter, so already known.
     for (std::uint32_t u = 0; u < nodes; ++u) {
         for (std::uint32_t v = firstChild_[u]; v < firstChild_[u + 1]; ++v) {
@@ -119,18 +154,16 @@ std::vector<int> MarkerAutomaton::OccurringIds(std::string_view text) const {
     std::vector<int> ids;
     if (Empty())
         return ids;
-    if (++pass_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0);
-        pass_ = 1;
-    }
+    PassMarks& seen = AutomatonMarks();
+    seen.Begin(id_.size());
     std::uint32_t state = kRoot;
     for (const char c : text) {
         state = Step(state, static_cast<unsigned char>(c));
         // A marked node's shorter suffixes were all listed when it was, so
         // each marker costs one visit per text however often it occurs.
         for (std::uint32_t node = IsMarker(state) ? state : dict_[state];
-             node != kNoNode && seen_[node] != pass_; node = dict_[node]) {
-            seen_[node] = pass_;
+             node != kNoNode && !seen.Marked(node); node = dict_[node]) {
+            seen.Mark(node);
             ids.push_back(id_[node]);
         }
     }
@@ -206,7 +239,6 @@ BlankMarkerIndex::BlankMarkerIndex(const std::vector<std::string_view>& appended
         marker_.push_back(static_cast<int>(j));
     }
     segments_ = MarkerAutomaton(texts);
-    seen_.assign(texts.size(), 0);
     keyedBy_.resize(texts.size());
     // Each marker is looked at only when its longest segment, likely its
     // rarest, occurs.
@@ -225,17 +257,15 @@ std::vector<int> BlankMarkerIndex::Possible(std::string_view line) const {
     if (segmentsOf_.empty())
         return possible;
     const std::vector<int> found = segments_.OccurringIds(line);
-    if (++pass_ == 0) {
-        std::fill(seen_.begin(), seen_.end(), 0);
-        pass_ = 1;
-    }
+    PassMarks& seen = SegmentMarks();
+    seen.Begin(keyedBy_.size());
     for (const int s : found)
-        seen_[static_cast<std::size_t>(s)] = pass_;
+        seen.Mark(static_cast<std::size_t>(s));
     for (const int s : found) {
         for (const int e : keyedBy_[static_cast<std::size_t>(s)]) {
             const auto& ids = segmentsOf_[static_cast<std::size_t>(e)];
             if (std::all_of(ids.begin(), ids.end(),
-                            [&](int t) { return seen_[static_cast<std::size_t>(t)] == pass_; }))
+                            [&](int t) { return seen.Marked(static_cast<std::size_t>(t)); }))
                 possible.push_back(marker_[static_cast<std::size_t>(e)]);
         }
     }

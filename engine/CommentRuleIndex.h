@@ -49,12 +49,10 @@ private:
     // firstChild_[i] .. firstChild_[i + 1] - 1, ascending by byte_.
     std::vector<std::uint32_t> firstChild_{1, 1};
     std::vector<unsigned char> byte_{0};
-    std::vector<int> id_{-1};                     // the marker a node ends, or -1
-    std::vector<std::uint32_t> depth_{0};         // bytes from the root
-    std::vector<std::uint32_t> fail_{kRoot};      // longest proper suffix in the trie
-    std::vector<std::uint32_t> dict_{kNoNode};    // longest proper suffix that is a marker
-    mutable std::vector<std::uint32_t> seen_{0};  // OccurringIds' marks, by pass
-    mutable std::uint32_t pass_ = 0;
+    std::vector<int> id_{-1};                   // the marker a node ends, or -1
+    std::vector<std::uint32_t> depth_{0};       // bytes from the root
+    std::vector<std::uint32_t> fail_{kRoot};    // longest proper suffix in the trie
+    std::vector<std::uint32_t> dict_{kNoNode};  // longest proper suffix that is a marker
 };
 
 // Whole-line rules grouped by column: a text is a whole-line comment when a
@@ -120,8 +118,6 @@ private:
     std::vector<int> marker_;                   // by entry: the marker
     std::vector<std::vector<int>> keyedBy_;     // by segment: entries keyed by it
     std::vector<int> onlyBlanks_;               // markers without segments
-    mutable std::vector<std::uint32_t> seen_;   // by segment: the pass that found it
-    mutable std::uint32_t pass_ = 0;
 };
 
 // Everything StripComments looks rules up in, built from one rule set.

@@ -573,12 +573,7 @@ std::string DupDetector::CloseBlockComment(std::string_view text, int& openBlock
     return CopyFrom(text, q + static_cast<Pos>(end.size()));
 }
 
-void DupDetector::StripComments(std::string& text, int& openBlock, bool& consumed) const {
-    if (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count()))
-        throw IndexError("Block comment rules need as many end markers as start markers");
-    if (openBlock >= 0 && (!BlockEnds || openBlock >= BlockEnds->Count()))
-        throw IndexError("Open block comment " + std::to_string(openBlock) + " has no end marker");
-
+const CommentRuleIndex& DupDetector::PrepareStripping() const {
     const StringList* starts = BlockStarts ? &*BlockStarts : nullptr;
     std::vector<std::size_t> key;
     AddListKey(key, starts);
@@ -589,7 +584,17 @@ void DupDetector::StripComments(std::string& text, int& openBlock, bool& consume
             BuildCommentRuleIndex(starts, AppendedMarkers, WholeLineMarkers));
         StripIndex.key = std::move(key);
     }
-    const CommentRuleIndex& index = *StripIndex.index;
+    return *StripIndex.index;
+}
+
+void DupDetector::StripComments(std::string& text, int& openBlock, bool& consumed) const {
+    if (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count()))
+        throw IndexError("Block comment rules need as many end markers as start markers");
+    if (openBlock >= 0 && (!BlockEnds || openBlock >= BlockEnds->Count()))
+        throw IndexError("Open block comment " + std::to_string(openBlock) + " has no end marker");
+
+    const StringList* starts = BlockStarts ? &*BlockStarts : nullptr;
+    const CommentRuleIndex& index = PrepareStripping();
 
     std::vector<int> startIds;
     if (starts != nullptr)

@@ -136,6 +136,10 @@ public:
         std::shared_ptr<const CommentRuleIndex> index;
     };
     mutable StripIndexCache StripIndex;
+    // Builds StripIndex when it is missing or stale and returns it. Threads
+    // that strip with one detector at once find it built: call this first,
+    // on one thread, so that they only read it.
+    const CommentRuleIndex& PrepareStripping() const;
 };
 
 // Sort order of TranList entries: byte-wise over the text from column

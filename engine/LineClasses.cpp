@@ -1,13 +1,235 @@
 // Line classes: equal comparable texts get equal class numbers, numbered in
 // byte order of the texts.
 
+#include "LineClasses.h"
+
 #include <algorithm>
+#include <bit>
+#include <cstring>
+#include <functional>
 #include <numeric>
 
 #include "DupDetector.h"
+#include "Parallel.h"
 #include "Text.h"
 
 namespace twinscope {
+
+namespace {
+
+// Ranges this small are sorted by comparing their texts whole: fewer passes
+// than 8 bytes at a time when a few texts share a long prefix.
+constexpr std::size_t kCompareWhole = 16;
+
+// The 8 bytes of text from offset depth on, zero-padded, as one number whose
+// order is the unsigned byte order.
+std::uint64_t KeyAt(std::string_view text, std::size_t depth) {
+    unsigned char bytes[8] = {};
+    // An empty view may hold no pointer at all, which memcpy must not get.
+    if (const std::size_t n = std::min<std::size_t>(text.size() - depth, 8); n > 0)
+        std::memcpy(bytes, text.data() + depth, n);
+    std::uint64_t key = 0;
+    for (const unsigned char b : bytes)
+        key = key << 8 | b;
+    return key;
+}
+
+// A text's place in one pass: its key, and how many bytes it has from depth
+// on, where 9 stands for "more than 8". Among texts with the same key, one
+// that ends inside the key is a prefix of every longer one, so ordering by
+// (key, tail) is the byte order except within a group of equal key and tail
+// 9, which the next pass orders by the next 8 bytes.
+struct Keyed {
+    std::uint64_t key;
+    std::uint32_t tail;
+    int id;
+};
+
+std::vector<int> ClassBySorting(std::span<const std::string_view> texts) {
+    std::vector<int> ids(texts.size());
+    std::iota(ids.begin(), ids.end(), 0);
+    SortByBytes(texts, ids);
+    std::vector<int> classes(texts.size(), 0);
+    int running = 0;
+    for (std::size_t p = 1; p < ids.size(); ++p) {
+        const auto here = static_cast<std::size_t>(ids[p]);
+        if (texts[here] != texts[static_cast<std::size_t>(ids[p - 1])])
+            ++running;
+        classes[here] = running;
+    }
+    return classes;
+}
+
+}  // namespace
+
+std::uint64_t StandardTextHash(std::string_view text) {
+    return std::hash<std::string_view>{}(text);
+}
+
+std::size_t DefaultProbeBudget(std::size_t n) {
+    return 16 * n + 4096;
+}
+
+namespace {
+
+void SortSpanByBytes(std::span<const std::string_view> texts, std::span<int> ids) {
+    // Most significant 8 bytes first, ranges of equal prefixes on a work list
+    // rather than the call stack: a long line can need many passes.
+    struct Range {
+        std::size_t begin;
+        std::size_t end;
+        std::size_t depth;
+    };
+    std::vector<Keyed> keyed(ids.size());
+    std::vector<Range> todo{{0, ids.size(), 0}};
+    auto text = [&](int id) { return texts[static_cast<std::size_t>(id)]; };
+    while (!todo.empty()) {
+        const Range r = todo.back();
+        todo.pop_back();
+        if (r.end - r.begin <= kCompareWhole) {
+            std::sort(ids.begin() + static_cast<std::ptrdiff_t>(r.begin),
+                      ids.begin() + static_cast<std::ptrdiff_t>(r.end), [&](int a, int b) {
+                          return text(a).substr(r.depth) < text(b).substr(r.depth);
+                      });
+            continue;
+        }
+        for (std::size_t k = r.begin; k < r.end; ++k) {
+            const std::string_view t = text(ids[k]);
+            keyed[k] = {KeyAt(t, r.depth),
+                        static_cast<std::uint32_t>(std::min<std::size_t>(t.size() - r.depth, 9)),
+                        ids[k]};
+        }
+        const auto first = keyed.begin() + static_cast<std::ptrdiff_t>(r.begin);
+        const auto last = keyed.begin() + static_cast<std::ptrdiff_t>(r.end);
+        std::sort(first, last, [](const Keyed& a, const Keyed& b) {
+            return a.key != b.key ? a.key < b.key : a.tail < b.tail;
+        });
+        for (std::size_t k = r.begin; k < r.end;) {
+            std::size_t group = k + 1;
+            while (group < r.end && keyed[group].key == keyed[k].key &&
+                   keyed[group].tail == keyed[k].tail)
+                ++group;
+            for (std::size_t g = k; g < group; ++g)
+                ids[g] = keyed[g].id;
+            if (group - k >= 2 && keyed[k].tail == 9)
+                todo.push_back({k, group, r.depth + 8});
+            k = group;
+        }
+    }
+}
+
+// The bucket of a text by its first two bytes, in byte order: the empty text,
+// then for each first byte the one-byte text and the longer ones by their
+// second byte.
+std::size_t LeadBucket(std::string_view t) {
+    if (t.empty())
+        return 0;
+    const auto b0 = static_cast<unsigned char>(t[0]);
+    return 1 + std::size_t{b0} * 257 + (t.size() == 1 ? 0 : 1 + static_cast<unsigned char>(t[1]));
+}
+constexpr std::size_t kLeadBuckets = 1 + 256 * 257;
+
+}  // namespace
+
+void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids) {
+    const int jobs = EngineJobs();
+    if (jobs <= 1 || ids.size() < (std::size_t{1} << 16)) {
+        SortSpanByBytes(texts, ids);
+        return;
+    }
+    // Many texts: bucketed by their first two bytes, which orders the
+    // buckets, and the buckets sorted on several threads.
+    std::vector<std::size_t> start(kLeadBuckets + 1, 0);
+    for (const int id : ids)
+        ++start[LeadBucket(texts[static_cast<std::size_t>(id)]) + 1];
+    for (std::size_t b = 1; b < start.size(); ++b)
+        start[b] += start[b - 1];
+    std::vector<int> bucketed(ids.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (const int id : ids)
+            bucketed[next[LeadBucket(texts[static_cast<std::size_t>(id)])]++] = id;
+    }
+    std::vector<int> busy;
+    for (std::size_t b = 0; b < kLeadBuckets; ++b) {
+        if (start[b + 1] - start[b] >= 2)
+            busy.push_back(static_cast<int>(b));
+    }
+    ParallelFor(static_cast<int>(busy.size()), jobs, [&](int k) {
+        const auto b = static_cast<std::size_t>(busy[static_cast<std::size_t>(k)]);
+        SortSpanByBytes(texts, std::span<int>(bucketed).subspan(start[b], start[b + 1] - start[b]));
+    });
+    ids = std::move(bucketed);
+}
+
+std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
+                            std::size_t probeBudget) {
+    const std::size_t n = texts.size();
+    std::vector<int> classes(n, 0);
+    if (n == 0)
+        return classes;
+
+    // Open addressing with linear probing, at most two thirds full. A slot
+    // keeps the hash's upper half, so that most different texts are told
+    // apart without reading their bytes.
+    struct Slot {
+        std::uint32_t tag = 0;
+        int id = -1;
+    };
+    const std::size_t capacity = std::bit_ceil(n + n / 2 + 1);
+    const std::size_t mask = capacity - 1;
+    std::vector<Slot> table(capacity);
+    std::vector<int> firstOf;  // distinct text -> its first position
+    std::vector<std::string_view> distinct;
+    // The hashes first, on several threads; then the table, which looks a
+    // few texts ahead so that their slots are on their way into the cache.
+    std::vector<std::uint64_t> hashes(n);
+    constexpr std::size_t kPiece = std::size_t{1} << 15;
+    ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), EngineJobs(), [&](int piece) {
+        const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
+        for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)
+            hashes[k] = hash(texts[k]);
+    });
+    constexpr std::size_t kAhead = 16;
+    std::size_t probes = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            __builtin_prefetch(&table[static_cast<std::size_t>(hashes[i + kAhead]) & mask]);
+        const std::string_view t = texts[i];
+        const std::uint64_t h = hashes[i];
+        const auto tag = static_cast<std::uint32_t>(h >> 32);
+        for (std::size_t slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
+            if (++probes > probeBudget)
+                return ClassBySorting(texts);
+            Slot& s = table[slot];
+            if (s.id < 0) {
+                s = {tag, static_cast<int>(firstOf.size())};
+                firstOf.push_back(static_cast<int>(i));
+                distinct.push_back(t);
+                classes[i] = s.id;
+                break;
+            }
+            if (s.tag == tag && distinct[static_cast<std::size_t>(s.id)] == t) {
+                classes[i] = s.id;
+                break;
+            }
+        }
+    }
+    table = {};
+    hashes = {};
+    distinct = {};
+
+    // Number the distinct texts in byte order, then every position after its text.
+    std::vector<int> order = firstOf;
+    SortByBytes(texts, order);
+    std::vector<int> rankOf(order.size());
+    for (std::size_t r = 0; r < order.size(); ++r)
+        rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
+            static_cast<int>(r);
+    for (int& c : classes)
+        c = rankOf[static_cast<std::size_t>(c)];
+    return classes;
+}
 
 int CompareTranText(const StringList& list, int index1, int index2, int textStart) {
     return CompareBytes(CopyFromView(list.Get(index1), textStart),
@@ -20,33 +242,11 @@ bool DupDetector::SameTranText(std::string_view text1, std::string_view text2) c
 
 void DupDetector::BuildLineClasses() {
     const auto& entries = TranList.Entries();
-    const std::size_t n = entries.size();
     std::vector<std::string_view> texts;
-    texts.reserve(n);
+    texts.reserve(entries.size());
     for (const auto& e : entries)
         texts.push_back(CopyFromView(e.text, TextStart));
-
-    // Sorting positions instead of a tagged copy of TranList spares copying
-    // every line. It gives the same classes: equal texts end up side by side
-    // whatever order the sort leaves among them, and a block's number only
-    // counts the distinct smaller texts. string_view compares bytes as
-    // unsigned values, the order CompareTranText uses.
-    std::vector<int> order(n);
-    std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&texts](int a, int b) {
-        return texts[static_cast<std::size_t>(a)] < texts[static_cast<std::size_t>(b)];
-    });
-
-    std::vector<int> classes(n, 0);
-    int running = 0;
-    for (std::size_t p = 1; p < n; ++p) {
-        const auto here = static_cast<std::size_t>(order[p]);
-        const auto prev = static_cast<std::size_t>(order[p - 1]);
-        if (texts[here] != texts[prev])
-            ++running;
-        classes[here] = running;
-    }
-    LineClass = std::move(classes);
+    LineClass = ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size()));
 }
 
 }  // namespace twinscope

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "Errors.h"
+#include "Parallel.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -96,18 +97,31 @@ int PrepareListing(StringList& listing) {
 }
 
 int NumberLines(StringList& listing) {
-    const int width = DecimalDigits(listing.Count());
-    for (int i = 0; i < listing.Count(); ++i) {
-        const std::string number = IntToStr(i + 1);
-        std::string line;
-        const std::string& old = listing.Get(i);
-        line.reserve(static_cast<std::size_t>(width) + 1 + old.size());
-        line.append(static_cast<std::size_t>(width) - number.size(), '0');
-        line += number;
-        line += ' ';
-        line += old;
-        listing.Put(i, std::move(line));
-    }
+    const int count = listing.Count();
+    const int width = DecimalDigits(count);
+    // Pieces on several threads: each entry is its own string, and the
+    // readers leave room for the prefix, so most lines change in place.
+    constexpr int kPiece = 1 << 15;
+    ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
+        const int begin = piece * kPiece;
+        const int end = std::min(count, begin + kPiece);
+        // The number of the line before the piece, then counted up in the
+        // digits themselves: no conversion per line.
+        const std::string first = IntToStr(begin);
+        std::string prefix(static_cast<std::size_t>(width) - first.size(), '0');
+        prefix += first;
+        prefix += ' ';
+        for (int i = begin; i < end; ++i) {
+            for (std::size_t d = static_cast<std::size_t>(width); d-- > 0;) {
+                if (prefix[d] != '9') {
+                    ++prefix[d];
+                    break;
+                }
+                prefix[d] = '0';
+            }
+            listing.Prepend(i, prefix);
+        }
+    });
     return width + 2;
 }
 
@@ -127,16 +141,12 @@ void PadLineNumbers(int width, StringList& listing) {
                     " digits: the listing would grow by more than " +
                     IntToStr(kMaxPaddingBytes >> 20) + " MB");
     }
+    const std::string zeros(static_cast<std::size_t>(width), '0');
     for (int i = 0; i < listing.Count(); ++i) {
-        const std::string& old = listing.Get(i);
-        const int digits = Measure(old).digits;
-        if (digits >= width)
-            continue;
-        std::string line;
-        line.reserve(static_cast<std::size_t>(width - digits) + old.size());
-        line.append(static_cast<std::size_t>(width - digits), '0');
-        line += old;
-        listing.Put(i, std::move(line));
+        const int digits = Measure(listing.Get(i)).digits;
+        if (digits < width)
+            listing.Prepend(
+                i, std::string_view(zeros).substr(0, static_cast<std::size_t>(width - digits)));
     }
 }
 

@@ -14,6 +14,10 @@ namespace twinscope {
 // and the Error of PadLineNumbers for number fields too wide to pad.
 int PrepareListing(StringList& listing);
 
+// The most bytes NumberLines puts in front of a line: up to 10 digits and a
+// space. Readers give each line's string that much spare room.
+inline constexpr int kLineNumberRoom = 11;
+
 // Puts "i+1" padded with '0' to the digit count of the line count, and one
 // space, in front of every line; returns the column just after that prefix.
 int NumberLines(StringList& listing);

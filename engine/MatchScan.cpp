@@ -1,10 +1,12 @@
 #include "MatchScan.h"
 
+#include "Parallel.h"
 #include "SuffixArray.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
+#include <cstdlib>
 #include <utility>
 
 namespace twinscope {
@@ -89,11 +91,71 @@ private:
     std::vector<std::vector<int>> table_;
 };
 
+// Suffix-array positions per piece of the parallel group scan, at least.
+constexpr int kScanPiece = 1 << 15;
+// Runs per piece of the indicator strings written in parallel, at most.
+constexpr std::size_t kIndicatorPiece = std::size_t{1} << 15;
+
 struct Run {
     int length;
     int distance;
     int a;
 };
+
+// Sorts runs by (length, distance, a): stable counting sorts on 11-bit digits,
+// least significant first, skipping digits above a field's largest value.
+// Linear, where a comparison sort of millions of runs took a large share of
+// the scan. Each pass counts and places on several threads, every thread its
+// own stretch of the runs, the stretches in order, so each pass stays stable.
+void SortRuns(std::vector<Run>& runs) {
+    constexpr int kDigitBits = 11;
+    constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
+    const std::size_t n = runs.size();
+    const int threads = static_cast<int>(
+        std::clamp<std::size_t>(n >> 16, 1, static_cast<std::size_t>(EngineJobs())));
+    auto stretch = [&](int t) {
+        return std::pair{n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads),
+                         n * (static_cast<std::size_t>(t) + 1) / static_cast<std::size_t>(threads)};
+    };
+    std::vector<Run> buffer(n);
+    std::vector<std::size_t> place(static_cast<std::size_t>(threads) * kBuckets);
+    auto passes = [&](int Run::*field) {
+        int largest = 0;
+        for (const Run& r : runs) {
+            largest = std::max(largest, r.*field);
+        }
+        for (int shift = 0; shift < 31 && (largest >> shift) != 0; shift += kDigitBits) {
+            auto digit = [&](const Run& r) {
+                return static_cast<std::size_t>(r.*field >> shift) & (kBuckets - 1);
+            };
+            ParallelFor(threads, threads, [&](int t) {
+                std::size_t* count = place.data() + static_cast<std::size_t>(t) * kBuckets;
+                std::fill(count, count + kBuckets, 0);
+                const auto [from, to] = stretch(t);
+                for (std::size_t k = from; k < to; ++k) {
+                    ++count[digit(runs[k])];
+                }
+            });
+            std::size_t sum = 0;
+            for (std::size_t d = 0; d < kBuckets; ++d) {
+                for (int t = 0; t < threads; ++t) {
+                    sum += std::exchange(place[static_cast<std::size_t>(t) * kBuckets + d], sum);
+                }
+            }
+            ParallelFor(threads, threads, [&](int t) {
+                std::size_t* next = place.data() + static_cast<std::size_t>(t) * kBuckets;
+                const auto [from, to] = stretch(t);
+                for (std::size_t k = from; k < to; ++k) {
+                    buffer[next[digit(runs[k])]++] = runs[k];
+                }
+            });
+            runs.swap(buffer);
+        }
+    };
+    passes(&Run::a);
+    passes(&Run::distance);
+    passes(&Run::length);
+}
 
 }  // namespace
 
@@ -137,8 +199,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     // - Suffix array and LCP array over the classes. Positions whose first
     //   `window` classes agree are exactly the maximal stretches of the suffix
     //   array with LCP >= window: the grouping is exact, no hash and no
-    //   verification step, and built in O(n log n) worst case (prefix doubling
-    //   stops once ranks are distinct, after log2 of the longest repeat rounds).
+    //   verification step, and built in linear time (induced sorting).
     // - Each group is split by the class of the line before each position
     //   (a = 0 has its own "no line"). Pairs from two different subgroups are
     //   precisely the run starts; pairs within one subgroup are continuations
@@ -150,8 +211,8 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     //   ranks (block sparse table, linear memory). Extending directly would cost
     //   the run's length, which on a long stretch of one repeated line adds up
     //   to the plain scan's quadratic work.
-    // - Runs are sorted by (length, distance, a) and written out; memory is
-    //   O(lines + runs).
+    // - Runs are sorted by (length, distance, a) with a radix sort and written
+    //   out; time and memory are O(lines + runs).
     const int lineCount = static_cast<int>(classes.size());
     const int less1 = EffectiveThresholdLess1(thresholdLess1);
     ScanResult result;
@@ -165,63 +226,225 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
 
     std::vector<int> s;
     const int alphabet = DenseClasses(classes, s);
+
+    // A line whose class occurs once is in no run and ends every run that
+    // reaches it. The index covers only the stretches between such lines that
+    // can hold a window, each followed by the unique line after it as a
+    // separator: no common prefix reaches past a separator, in the index or
+    // in the list, so common prefixes, and with them run lengths, are those of
+    // the whole list. kept[k]: the list position of index position k.
+    std::vector<int> kept;
+    {
+        std::vector<int> occurrences(static_cast<std::size_t>(alphabet), 0);
+        for (const int v : s) {
+            ++occurrences[static_cast<std::size_t>(v)];
+        }
+        auto repeated = [&](int i) { return occurrences[static_cast<std::size_t>(s[i])] > 1; };
+        for (int i = 0; i < lineCount;) {
+            int j = i;
+            while (j < lineCount && repeated(j)) {
+                ++j;
+            }
+            if (j - i >= window) {
+                for (int k = i; k < j; ++k) {
+                    kept.push_back(k);
+                }
+                if (j < lineCount) {
+                    kept.push_back(j);
+                }
+            }
+            i = j + 1;
+        }
+    }
+    const int m = static_cast<int>(kept.size());
+    if (m == 0) {
+        return result;
+    }
+    std::vector<int> reduced;
+    int reducedAlphabet = 0;
+    {
+        std::vector<int> values(static_cast<std::size_t>(m));
+        for (int k = 0; k < m; ++k) {
+            values[static_cast<std::size_t>(k)] = s[kept[static_cast<std::size_t>(k)]];
+        }
+        reducedAlphabet = DenseClasses(values, reduced);
+    }
     std::vector<int> sa;
     std::vector<int> rank;
-    BuildSuffixArray(s, alphabet, sa, rank);
-    const std::vector<int> lcp = BuildLcp(s, sa, rank);
+    BuildSuffixArray(reduced, reducedAlphabet, sa, rank);
+    const std::vector<int> lcp = BuildLcp(reduced, sa, rank);
     const RangeMin lcpMin(lcp);
 
-    std::vector<Run> runs;
-    std::vector<std::pair<int, int>> members;  // (class before, position)
-    for (int begin = 0; begin < lineCount;) {
-        int end = begin + 1;
-        while (end < lineCount && lcp[end] >= window) {
-            ++end;
+    // Every group's members in order of the class before them in the list,
+    // side by side. A member pairs with the members from the end of its
+    // subgroup (the members with the same class before) to the end of its
+    // group; those are its runs.
+    struct Member {
+        int before;  // class of the list line before, -1 for none
+        int line;    // list position
+        int rank;    // rank of its suffix in the index
+        bool operator<(const Member& o) const {
+            return before != o.before ? before < o.before : line < o.line;
         }
-        // sa[begin..end) share their first `window` classes.
-        if (end - begin >= 2) {
-            members.clear();
-            for (int j = begin; j < end; ++j) {
-                const int pos = sa[j];
-                members.emplace_back(pos == 0 ? -1 : s[pos - 1], pos);
+    };
+    struct Members {
+        std::vector<Member> member;
+        std::vector<int> subgroupEnd;
+        std::vector<int> groupEnd;
+    };
+
+    // Collected on several threads, in pieces of the suffix array that begin
+    // at a group's start.
+    std::vector<int> starts{0};
+    for (int j = 1; j < m; ++j) {
+        if (lcp[j] < window && j - starts.back() >= kScanPiece) {
+            starts.push_back(j);
+        }
+    }
+    starts.push_back(m);
+    const int pieces = static_cast<int>(starts.size()) - 1;
+    std::vector<Members> pieceMembers(static_cast<std::size_t>(pieces));
+    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+        Members& g = pieceMembers[static_cast<std::size_t>(piece)];
+        const int pieceEnd = starts[static_cast<std::size_t>(piece) + 1];
+        for (int begin = starts[static_cast<std::size_t>(piece)]; begin < pieceEnd;) {
+            int end = begin + 1;
+            while (end < m && lcp[end] >= window) {
+                ++end;
             }
-            std::sort(members.begin(), members.end());
-            const int count = static_cast<int>(members.size());
-            for (int first = 0; first < count;) {
-                int last = first + 1;
-                while (last < count && members[last].first == members[first].first) {
-                    ++last;
+            // sa[begin..end) share their first `window` classes.
+            if (end - begin >= 2) {
+                const auto first = static_cast<int>(g.member.size());
+                for (int j = begin; j < end; ++j) {
+                    const int line = kept[static_cast<std::size_t>(sa[j])];
+                    g.member.push_back({line == 0 ? -1 : s[line - 1], line, j});
                 }
-                // Pair this subgroup with every later one.
-                for (int x = first; x < last; ++x) {
-                    for (int y = last; y < count; ++y) {
-                        const int p = members[x].second;
-                        const int q = members[y].second;
-                        const int a = std::min(p, q);
-                        const int b = std::max(p, q);
-                        const int ra = std::min(rank[p], rank[q]);
-                        const int rb = std::max(rank[p], rank[q]);
-                        runs.push_back(Run{lcpMin.Query(ra + 1, rb), b - a, a});
+                const int last = static_cast<int>(g.member.size());
+                std::sort(g.member.begin() + first, g.member.end());
+                g.groupEnd.resize(static_cast<std::size_t>(last), last);
+                g.subgroupEnd.resize(static_cast<std::size_t>(last));
+                for (int stop = last; stop > first;) {
+                    int from = stop - 1;
+                    while (from > first && g.member[from - 1].before == g.member[stop - 1].before) {
+                        --from;
                     }
+                    std::fill(g.subgroupEnd.begin() + from, g.subgroupEnd.begin() + stop, stop);
+                    stop = from;
                 }
-                first = last;
             }
+            begin = end;
         }
-        begin = end;
+    });
+    Members all;
+    for (Members& g : pieceMembers) {
+        const auto base = static_cast<int>(all.member.size());
+        all.member.insert(all.member.end(), g.member.begin(), g.member.end());
+        for (const int e : g.subgroupEnd) {
+            all.subgroupEnd.push_back(base + e);
+        }
+        for (const int e : g.groupEnd) {
+            all.groupEnd.push_back(base + e);
+        }
+        g = {};
     }
 
-    std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) {
-        if (x.length != y.length) {
-            return x.length < y.length;
+    // The runs go straight to their places in one array, written on several
+    // threads in stretches of members with about equal numbers of runs.
+    const std::size_t memberCount = all.member.size();
+    std::vector<std::size_t> firstRun(memberCount + 1, 0);
+    for (std::size_t x = 0; x < memberCount; ++x) {
+        firstRun[x + 1] =
+            firstRun[x] + static_cast<std::size_t>(all.groupEnd[x] - all.subgroupEnd[x]);
+    }
+    std::vector<Run> runs(firstRun[memberCount]);
+    const std::size_t stretches = static_cast<std::size_t>(8 * EngineJobs());
+    std::vector<std::size_t> cut{0};
+    for (std::size_t k = 1; k < stretches; ++k) {
+        const std::size_t target = runs.size() * k / stretches;
+        const auto x = static_cast<std::size_t>(
+            std::lower_bound(firstRun.begin(), firstRun.end(), target) - firstRun.begin());
+        if (x > cut.back() && x < memberCount) {
+            cut.push_back(x);
         }
-        if (x.distance != y.distance) {
-            return x.distance < y.distance;
+    }
+    cut.push_back(memberCount);
+    ParallelFor(static_cast<int>(cut.size()) - 1, EngineJobs(), [&](int k) {
+        for (std::size_t x = cut[static_cast<std::size_t>(k)];
+             x < cut[static_cast<std::size_t>(k) + 1]; ++x) {
+            const Member& p = all.member[x];
+            Run* out = runs.data() + firstRun[x];
+            for (int y = all.subgroupEnd[x]; y < all.groupEnd[x]; ++y) {
+                const Member& q = all.member[static_cast<std::size_t>(y)];
+                const int ra = std::min(p.rank, q.rank);
+                const int rb = std::max(p.rank, q.rank);
+                *out++ = Run{lcpMin.Query(ra + 1, rb), std::abs(q.line - p.line),
+                             std::min(p.line, q.line)};
+            }
         }
-        return x.a < y.a;
     });
-    for (const Run& run : runs) {
-        result.maxMatch = std::max(result.maxMatch, run.length);
-        AppendPair(result.indicators[run.length], run.a, run.a + run.distance);
+    all = {};
+
+    SortRuns(runs);
+    // The indicator strings, on several threads. A length's runs form one
+    // segment, or several of kIndicatorPiece runs when there are more, which
+    // are written apart and joined afterwards; batches of short segments go
+    // to one thread together.
+    struct Segment {
+        std::size_t from;
+        std::size_t to;
+        int part;  // -1: all runs of its length, written in place; else its text in parts
+    };
+    std::vector<Segment> segments;
+    std::vector<std::string> parts;
+    for (std::size_t from = 0; from < runs.size();) {
+        std::size_t end = from + 1;
+        while (end < runs.size() && runs[end].length == runs[from].length) {
+            ++end;
+        }
+        for (std::size_t cut = from; cut < end; cut += kIndicatorPiece) {
+            const bool whole = end - from <= kIndicatorPiece;
+            segments.push_back({cut, std::min(end, cut + kIndicatorPiece),
+                                whole ? -1 : static_cast<int>(parts.size())});
+            if (!whole) {
+                parts.emplace_back();
+            }
+        }
+        from = end;
+    }
+    std::vector<std::size_t> batches{0};  // first segment of each batch
+    for (std::size_t k = 0, size = 0; k < segments.size(); ++k) {
+        if (size >= kIndicatorPiece) {
+            batches.push_back(k);
+            size = 0;
+        }
+        size += segments[k].to - segments[k].from;
+    }
+    batches.push_back(segments.size());
+    ParallelFor(static_cast<int>(batches.size()) - 1, EngineJobs(), [&](int batch) {
+        for (std::size_t k = batches[static_cast<std::size_t>(batch)];
+             k < batches[static_cast<std::size_t>(batch) + 1]; ++k) {
+            const Segment& segment = segments[k];
+            std::string& text = segment.part < 0 ? result.indicators[runs[segment.from].length]
+                                                 : parts[static_cast<std::size_t>(segment.part)];
+            for (std::size_t r = segment.from; r < segment.to; ++r) {
+                AppendPair(text, runs[r].a, runs[r].a + runs[r].distance);
+            }
+        }
+    });
+    for (const Segment& segment : segments) {
+        if (segment.part < 0) {
+            continue;
+        }
+        std::string& indicator = result.indicators[runs[segment.from].length];
+        if (!indicator.empty()) {
+            indicator += ':';
+        }
+        std::string& text = parts[static_cast<std::size_t>(segment.part)];
+        indicator += text;
+        text = {};
+    }
+    if (!runs.empty()) {
+        result.maxMatch = runs.back().length;
     }
     return result;
 }

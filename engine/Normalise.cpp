@@ -4,6 +4,9 @@
 // literally, every edit would rebuild the rest of the line; the walks below
 // write an output instead, which gives the same text in one pass.
 
+#include "Normalise.h"
+
+#include <algorithm>
 #include <optional>
 
 #include "DupDetector.h"
@@ -44,32 +47,42 @@ std::optional<std::string> MaskedContent(std::string_view content, std::size_t s
 
 }  // namespace
 
-std::string DupDetector::CompactBlanks(std::string_view text) {
+void AppendCompactBlanks(std::string& out, std::string_view text) {
     const std::string_view s = StripView(text);
-    std::string out;
-    out.reserve(s.size());
+    // Written through a pointer into room made first: the result is never
+    // longer than the text, and a byte-wise append would check the capacity
+    // at every byte.
+    const std::size_t base = out.size();
+    out.resize(base + s.size());
+    char* const start = out.data() + base;
+    char* w = start;
     bool quoted = false;
-    int blanks = 0;
+    bool blank = false;
     for (const char raw : s) {
         const char c = raw == '\t' ? ' ' : raw;
         if (quoted) {
-            out += c;
-            if (c == kApostrophe)
-                quoted = false;
+            *w++ = c;
+            quoted = c != kApostrophe;
         } else if (c == ' ') {
             // Only the first blank of a run is kept. Dropping the others at
             // once is the same as deleting them when the run ends: the text is
             // stripped, so every run outside quotes is ended by another byte.
-            if (blanks == 0)
-                out += c;
-            ++blanks;
+            if (!blank)
+                *w++ = ' ';
+            blank = true;
         } else {
-            blanks = 0;
-            out += c;
-            if (c == kApostrophe)
-                quoted = true;
+            blank = false;
+            *w++ = c;
+            quoted = c == kApostrophe;
         }
     }
+    out.resize(base + static_cast<std::size_t>(w - start));
+}
+
+std::string DupDetector::CompactBlanks(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    AppendCompactBlanks(out, text);
     return out;
 }
 

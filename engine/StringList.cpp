@@ -37,6 +37,11 @@ void StringList::Put(int i, std::string text) {
     entries_[static_cast<std::size_t>(i)].text = std::move(text);
 }
 
+void StringList::Prepend(int i, std::string_view prefix) {
+    CheckIndex(i);
+    entries_[static_cast<std::size_t>(i)].text.insert(0, prefix);
+}
+
 int StringList::GetTag(int i) const {
     CheckIndex(i);
     return entries_[static_cast<std::size_t>(i)].tag;

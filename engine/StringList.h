@@ -28,6 +28,8 @@ public:
 
     const std::string& Get(int i) const;
     void Put(int i, std::string text);
+    // Puts prefix in front of entry i, in place where its string has room.
+    void Prepend(int i, std::string_view prefix);
     int GetTag(int i) const;
     void PutTag(int i, int tag);
 

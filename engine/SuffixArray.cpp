@@ -1,6 +1,7 @@
 #include "SuffixArray.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace twinscope {
 
@@ -37,11 +38,173 @@ int DenseClasses(std::span<const int> classes, std::vector<int>& dense) {
     return static_cast<int>(values.size());
 }
 
-// Suffix array by prefix doubling with counting sorts: O(n log r) for r the
-// longest repeat (at most log n rounds), linear memory. On return rank is the
-// inverse of sa.
+namespace {
+
+// SA-IS (induced sorting): a suffix is S-type when it is smaller than the
+// suffix after it, L-type when larger; an LMS position is an S-type one after
+// an L-type one. Sorting the LMS suffixes is enough to place all others, and
+// sorting them reduces to a suffix array of a string at most half as long.
+// An empty suffix after the end, smaller than all, is implied throughout.
+class InducedSorter {
+public:
+    InducedSorter(std::span<const int> s, int alphabet) : s_(s) {
+        const std::size_t n = s.size();
+        isS_.assign(n, 0);
+        for (std::size_t i = n - 1; i-- > 0;) {
+            isS_[i] = s[i] < s[i + 1] || (s[i] == s[i + 1] && isS_[i + 1] != 0);
+        }
+        count_.assign(static_cast<std::size_t>(alphabet), 0);
+        for (int v : s) {
+            ++count_[static_cast<std::size_t>(v)];
+        }
+    }
+
+    void Sort(std::vector<int>& sa) {
+        const int n = static_cast<int>(s_.size());
+        std::vector<int> lms;
+        for (int i = 1; i < n; ++i) {
+            if (IsLms(i)) {
+                lms.push_back(i);
+            }
+        }
+        // Once with the LMS positions in text order: that sorts their
+        // substrings up to the next LMS position, not yet their suffixes.
+        Induce(lms, sa);
+
+        // Name each LMS substring by its rank among the distinct ones. LMS
+        // positions lie at least two apart, so half a position is a unique slot.
+        std::vector<int> endOf(static_cast<std::size_t>(n / 2 + 1));
+        for (std::size_t k = 0; k < lms.size(); ++k) {
+            endOf[Half(lms[k])] = k + 1 < lms.size() ? lms[k + 1] : n;
+        }
+        std::vector<int> nameOf(endOf.size());
+        int names = 0;
+        int previous = -1;
+        std::vector<int> sortedLms;
+        sortedLms.reserve(lms.size());
+        for (int p : sa) {
+            if (p > 0 && IsLms(p)) {
+                if (previous < 0 || !SameLmsSubstring(previous, p, endOf)) {
+                    ++names;
+                }
+                nameOf[Half(p)] = names - 1;
+                previous = p;
+                sortedLms.push_back(p);
+            }
+        }
+
+        if (names < static_cast<int>(lms.size())) {
+            // Equal substrings remain: their order follows from the suffix
+            // array of the names in text order.
+            std::vector<int> reduced(lms.size());
+            for (std::size_t k = 0; k < lms.size(); ++k) {
+                reduced[k] = nameOf[Half(lms[k])];
+            }
+            std::vector<int> reducedSa;
+            InducedSorter(reduced, names).Sort(reducedSa);
+            for (std::size_t k = 0; k < lms.size(); ++k) {
+                sortedLms[k] = lms[static_cast<std::size_t>(reducedSa[k])];
+            }
+        }
+        Induce(sortedLms, sa);
+    }
+
+private:
+    static std::size_t Half(int p) { return static_cast<std::size_t>(p / 2); }
+
+    bool IsLms(int i) const {
+        return i > 0 && isS_[static_cast<std::size_t>(i)] != 0 &&
+               isS_[static_cast<std::size_t>(i) - 1] == 0;
+    }
+
+    // The substrings from a and b up to and including the next LMS position
+    // are equal. The last one reaches the implied end and equals no other.
+    bool SameLmsSubstring(int a, int b, const std::vector<int>& endOf) const {
+        const int n = static_cast<int>(s_.size());
+        const int endA = endOf[Half(a)];
+        const int endB = endOf[Half(b)];
+        if (endA == n || endB == n || endA - a != endB - b) {
+            return false;
+        }
+        return std::equal(s_.begin() + a, s_.begin() + endA + 1, s_.begin() + b);
+    }
+
+    // Bucket c spans [starts[c], starts[c] + count[c]) of the suffix array.
+    void BucketStarts(std::vector<int>& bucket) const {
+        bucket.resize(count_.size());
+        int sum = 0;
+        for (std::size_t c = 0; c < count_.size(); ++c) {
+            bucket[c] = sum;
+            sum += count_[c];
+        }
+    }
+    void BucketEnds(std::vector<int>& bucket) const {
+        bucket.resize(count_.size());
+        int sum = 0;
+        for (std::size_t c = 0; c < count_.size(); ++c) {
+            sum += count_[c];
+            bucket[c] = sum;
+        }
+    }
+
+    // Places the LMS positions, in the given order, at the ends of their
+    // buckets, then the L-type suffixes from left to right and the S-type ones
+    // from right to left, each induced by the suffix one position later.
+    void Induce(const std::vector<int>& lms, std::vector<int>& sa) const {
+        const int n = static_cast<int>(s_.size());
+        auto at = [this](int i) {
+            return static_cast<std::size_t>(s_[static_cast<std::size_t>(i)]);
+        };
+        sa.assign(static_cast<std::size_t>(n), -1);
+        std::vector<int> bucket;
+        BucketEnds(bucket);
+        for (std::size_t k = lms.size(); k-- > 0;) {
+            sa[static_cast<std::size_t>(--bucket[at(lms[k])])] = lms[k];
+        }
+        BucketStarts(bucket);
+        // The implied empty suffix comes first and induces the last position.
+        sa[static_cast<std::size_t>(bucket[at(n - 1)]++)] = n - 1;
+        for (int i = 0; i < n; ++i) {
+            const int j = sa[static_cast<std::size_t>(i)] - 1;
+            if (j >= 0 && isS_[static_cast<std::size_t>(j)] == 0) {
+                sa[static_cast<std::size_t>(bucket[at(j)]++)] = j;
+            }
+        }
+        BucketEnds(bucket);
+        for (int i = n; i-- > 0;) {
+            const int j = sa[static_cast<std::size_t>(i)] - 1;
+            if (j >= 0 && isS_[static_cast<std::size_t>(j)] != 0) {
+                sa[static_cast<std::size_t>(--bucket[at(j)])] = j;
+            }
+        }
+    }
+
+    std::span<const int> s_;
+    std::vector<unsigned char> isS_;
+    std::vector<int> count_;
+};
+
+}  // namespace
+
+// Linear time and memory: O(n + alphabet) per level, each level at most half
+// as long as the one before.
 void BuildSuffixArray(const std::vector<int>& s, int alphabet, std::vector<int>& sa,
                       std::vector<int>& rank) {
+    const std::size_t n = s.size();
+    if (n == 0) {
+        sa.clear();
+        rank.clear();
+        return;
+    }
+    InducedSorter(s, alphabet).Sort(sa);
+    rank.resize(n);
+    for (std::size_t j = 0; j < n; ++j) {
+        rank[static_cast<std::size_t>(sa[j])] = static_cast<int>(j);
+    }
+}
+
+void BuildSuffixArrayByDoubling(const std::vector<int>& s, int alphabet, std::vector<int>& sa,
+                                std::vector<int>& rank) {
     const int n = static_cast<int>(s.size());
     sa.assign(n, 0);
     rank.assign(s.begin(), s.end());

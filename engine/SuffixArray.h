@@ -12,9 +12,13 @@ namespace twinscope {
 int DenseClasses(std::span<const int> classes, std::vector<int>& dense);
 
 // sa: the positions of s in the order of their suffixes; rank: its inverse.
-// s holds values 0..alphabet-1.
+// s holds values 0..alphabet-1. Linear time (SA-IS).
 void BuildSuffixArray(const std::vector<int>& s, int alphabet, std::vector<int>& sa,
                       std::vector<int>& rank);
+// The same arrays by prefix doubling with counting sorts, O(n log n): the
+// reference that the linear construction is tested against.
+void BuildSuffixArrayByDoubling(const std::vector<int>& s, int alphabet, std::vector<int>& sa,
+                                std::vector<int>& rank);
 
 // lcp[j]: the length of the common prefix of the suffixes sa[j - 1] and sa[j]
 // (lcp[0] = 0).

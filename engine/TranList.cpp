@@ -2,8 +2,13 @@
 // translation, made of the line's number field, one blank and the text.
 
 #include <algorithm>
+#include <exception>
+#include <utility>
+#include <vector>
 
 #include "DupDetector.h"
+#include "Normalise.h"
+#include "Parallel.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -58,22 +63,93 @@ void DupDetector::TranslateListing(int textColumn, const StringList& listing) {
     LineNoWidth = width;
 }
 
-void DupDetector::TranslateCode(const StringList& listing) {
-    int openBlock = -1;
+namespace {
+
+// Lines [begin, end) of the listing in code mode, from the comment state
+// openBlock on (updated to the state after the last line); emit receives
+// each entry. One string per kept line, its entry: the text goes through a
+// buffer that keeps its capacity from line to line.
+template <typename Emit>
+void TranslateCodeLines(const DupDetector& d, const StringList& listing, int fieldWidth, int begin,
+                        int end, int& openBlock, Emit emit) {
+    const auto& lines = listing.Entries();
     bool consumed = false;
+    std::string text;
+    for (int i = begin; i < end; ++i) {
+        const std::string& line = lines[static_cast<std::size_t>(i)].text;
+        text.assign(CopyFromView(line, d.TextColumn));
+        d.StripComments(text, openBlock, consumed);
+        if (IsBlankText(text))
+            continue;
+        const std::string_view field = CopyView(line, 1, fieldWidth);
+        std::string entry;
+        entry.reserve(field.size() + 1 + text.size());
+        entry += field;
+        entry += ' ';
+        AppendCompactBlanks(entry, text);
+        emit(std::move(entry));
+    }
+}
+
+// Pieces of a listing translated on several threads.
+constexpr int kPieceLines = 1 << 14;
+
+struct Piece {
+    std::vector<std::string> entries;
+    int openAtEnd = -1;
+    std::exception_ptr error;  // raised after the entries before it
+};
+
+}  // namespace
+
+void DupDetector::TranslateCode(const StringList& listing) {
     const int fieldWidth = static_cast<int>(HeadOf(listing, TextColumn).size());
     LineNoWidth = fieldWidth;
-    TranList.Reserve(listing.Count());
-    for (const auto& line : listing.Entries()) {
-        std::string text = CopyFrom(line.text, TextColumn);
-        StripComments(text, openBlock, consumed);
-        text = CompactBlanks(text);
-        if (text.empty())
-            continue;
-        std::string entry = Copy(line.text, 1, fieldWidth);
-        entry += ' ';
-        entry += text;
-        TranList.Append(std::move(entry));
+    const int n = listing.Count();
+    TranList.Reserve(n);
+    auto append = [this](std::string&& entry) { TranList.Append(std::move(entry)); };
+    const int pieces = (n + kPieceLines - 1) / kPieceLines;
+    const int jobs = EngineJobs();
+    if (jobs <= 1 || pieces < 2) {
+        int openBlock = -1;
+        TranslateCodeLines(*this, listing, fieldWidth, 0, n, openBlock, append);
+        return;
+    }
+    // The rule index is built here, once, so that the pieces only read it.
+    PrepareStripping();
+    // Every piece is translated as if it began outside a block comment; one
+    // that turns out to begin inside one is done again, in order, from the
+    // state the piece before it ended in. So the list is the one a single
+    // pass makes, however the work was spread.
+    std::vector<Piece> parts(static_cast<std::size_t>(pieces));
+    auto range = [n](int k) {
+        return std::pair{k * kPieceLines, std::min(n, (k + 1) * kPieceLines)};
+    };
+    ParallelFor(pieces, jobs, [&](int k) {
+        Piece& p = parts[static_cast<std::size_t>(k)];
+        const auto [begin, end] = range(k);
+        try {
+            TranslateCodeLines(
+                *this, listing, fieldWidth, begin, end, p.openAtEnd,
+                [&p](std::string&& entry) { p.entries.push_back(std::move(entry)); });
+        } catch (...) {
+            p.error = std::current_exception();
+        }
+    });
+    int openBlock = -1;
+    for (int k = 0; k < pieces; ++k) {
+        Piece& p = parts[static_cast<std::size_t>(k)];
+        if (openBlock == -1) {
+            for (std::string& entry : p.entries)
+                TranList.Append(std::move(entry));
+            if (p.error)
+                std::rethrow_exception(p.error);
+            openBlock = p.openAtEnd;
+        } else {
+            const auto [begin, end] = range(k);
+            TranslateCodeLines(*this, listing, fieldWidth, begin, end, openBlock, append);
+        }
+        p = Piece{};
     }
 }
 

@@ -1,30 +1,58 @@
 #include "MultiFile.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <cstring>
+#include <exception>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+#include "Listing.h"
 #include "ListingFile.h"
 #include "Text.h"
 
 namespace twinscope {
 
-int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines) {
+namespace {
+
+// Calls keep(line, physical) for every non-blank line of bytes, cut as
+// StringList::LoadFromBytes cuts them; returns the number kept.
+template <typename Keep>
+int ForEachNonBlankLine(std::string_view bytes, Keep keep) {
     if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
         bytes = bytes.substr(0, nul);
     }
     if (bytes.starts_with("\xEF\xBB\xBF"))
         bytes.remove_prefix(3);
+    const std::size_t n = bytes.size();
+    const char* const data = bytes.data();
+    // The next CR and LF at or after the line start, each searched for once
+    // over the text: a file of CR line ends never rescans its rest per line.
+    auto next = [&](char c, std::size_t from) {
+        const void* at = std::memchr(data + from, c, n - from);
+        return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : n;
+    };
+    std::size_t nextCr = 0;
+    std::size_t nextLf = 0;
+    bool crFound = false;
+    bool lfFound = false;
     int kept = 0;
     int physical = 0;
-    std::size_t start = 0;
-    const std::size_t n = bytes.size();
-    const char* data = bytes.data();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && data[end] != '\r' && data[end] != '\n')
-            ++end;
+    for (std::size_t start = 0; start < n;) {
+        if (!crFound || nextCr < start) {
+            nextCr = next('\r', start);
+            crFound = true;
+        }
+        if (!lfFound || nextLf < start) {
+            nextLf = next('\n', start);
+            lfFound = true;
+        }
+        std::size_t end = std::min(nextCr, nextLf);
         ++physical;
         const std::string_view line(data + start, end - start);
         if (!IsBlankText(line)) {
-            lines.Append(std::string(line));
-            fileLines.push_back(physical);
+            keep(line, physical);
             ++kept;
         }
         if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
@@ -32,6 +60,95 @@ int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<i
         start = end + 1;
     }
     return kept;
+}
+
+// One file read and cut, waiting to be joined.
+struct FileLines {
+    std::vector<std::string> lines;
+    std::vector<int> fileLines;
+    std::exception_ptr error;
+};
+
+// A line's own string, with room for the line number that preparation may
+// put in front of it: numbering then changes the string in place instead of
+// allocating another (which, for lines made on a reading thread, would also
+// leave the old ones' memory to that thread's allocator arena).
+std::string LineString(std::string_view line) {
+    std::string s;
+    s.reserve(line.size() + kLineNumberRoom);
+    s = line;
+    return s;
+}
+
+FileLines ReadFileLines(const std::string& name) {
+    FileLines f;
+    try {
+        // A FIFO fed by a program would never end.
+        RequireRegularFile(name);
+        const std::string bytes = ReadFileBytes(name);
+        ForEachNonBlankLine(bytes, [&](std::string_view line, int physical) {
+            f.lines.push_back(LineString(line));
+            f.fileLines.push_back(physical);
+        });
+    } catch (...) {
+        f.error = std::current_exception();
+    }
+    return f;
+}
+
+// Reads the files on worker threads, each taking the next unread file, and
+// hands them out in list order.
+class ParallelReader {
+public:
+    ParallelReader(const std::vector<std::string>& names, int jobs)
+        : names_(names), results_(names.size()), done_(names.size(), false) {
+        for (int t = 0; t < jobs; ++t)
+            workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+    }
+    FileLines Take(std::size_t k) {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return done_[k]; });
+        return std::move(results_[k]);
+    }
+
+private:
+    void Work(const std::stop_token& stop) {
+        for (;;) {
+            std::size_t k = 0;
+            {
+                const std::lock_guard lock(mutex_);
+                if (stop.stop_requested() || next_ >= names_.size())
+                    return;
+                k = next_++;
+            }
+            FileLines f = ReadFileLines(names_[k]);
+            {
+                const std::lock_guard lock(mutex_);
+                results_[k] = std::move(f);
+                done_[k] = true;
+            }
+            ready_.notify_all();
+        }
+    }
+
+    const std::vector<std::string>& names_;
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::vector<FileLines> results_;
+    std::vector<bool> done_;
+    std::size_t next_ = 0;
+    // Last, so destroyed first: each worker is asked to stop after the file in
+    // hand and joined, also when the caller leaves early with an error.
+    std::vector<std::jthread> workers_;
+};
+
+}  // namespace
+
+int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines) {
+    return ForEachNonBlankLine(bytes, [&](std::string_view line, int physical) {
+        lines.Append(LineString(line));
+        fileLines.push_back(physical);
+    });
 }
 
 std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int firstRow,
@@ -49,34 +166,39 @@ std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int f
 }
 
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
-                        const JoinProgress& progress) {
+                        const JoinProgress& progress, int jobs) {
     JoinedListing joined;
     joined.multiFile = multiFileBefore;
     const int count = static_cast<int>(names.size());
     for (const auto& name : names)
         joined.fileList.Append(name, kNoHeaderRow);
 
-    std::vector<int> fileLines;
+    const int threads = std::min(std::max(jobs, 1), count);
+    std::optional<ParallelReader> reader;
+    if (threads > 1)
+        reader.emplace(names, threads);
     for (int i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
         if (progress)
             progress(i, count);
-        RequireRegularFile(names[static_cast<std::size_t>(i)]);
-        const std::string bytes = ReadFileBytes(names[static_cast<std::size_t>(i)]);
-        const int headerRow = joined.lines.Count();
-        // The header goes in first and is taken out again when the file turns
-        // out to have no lines; appending in place avoids a second copy of
-        // every line through a temporary list.
-        joined.lines.Append("0 " + names[static_cast<std::size_t>(i)]);
-        fileLines.clear();
-        if (AppendNonBlankLines(bytes, joined.lines, fileLines) == 0) {
-            joined.lines.Delete(headerRow);
+        FileLines f = reader ? reader->Take(k) : ReadFileLines(names[k]);
+        if (f.error)
+            std::rethrow_exception(f.error);
+        if (f.lines.empty())
             continue;
-        }
+        const int headerRow = joined.lines.Count();
+        std::string header;
+        header.reserve(names[k].size() + 2);
+        header += "0 ";
+        header += names[k];
+        joined.lines.Append(std::move(header));
+        for (std::string& line : f.lines)
+            joined.lines.Append(std::move(line));
         joined.fileList.PutTag(i, headerRow);
         if (!joined.multiFile)
             joined.multiFile = headerRow > 0;
         joined.rows.push_back({i, 0});
-        for (int line : fileLines)
+        for (int line : f.fileLines)
             joined.rows.push_back({i, line});
     }
     return joined;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ListingRows.h"
+#include "Parallel.h"
 #include "StringList.h"
 
 namespace twinscope {
@@ -36,12 +37,15 @@ struct JoinedListing {
 // Called before each file is read, with its index and the count (progress).
 using JoinProgress = std::function<void(int index, int count)>;
 
-// Reads the files in order. Raises LoadError naming a file that cannot be
-// read or is no regular file (a FIFO fed by a program would never end).
-// multiFileBefore is the previous run's flag: it stays when fewer than two
-// files contribute lines.
+// Reads the files. Raises LoadError naming the first file in list order that
+// cannot be read or is no regular file (a FIFO fed by a program would never
+// end). multiFileBefore is the previous run's flag: it stays when fewer than
+// two files contribute lines. Up to jobs threads read and cut the files
+// ahead; the listing is joined in list order on the calling thread, which
+// also calls progress, so the result is the same for any jobs (below 1 counts
+// as 1).
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
-                        const JoinProgress& progress = {});
+                        const JoinProgress& progress = {}, int jobs = EngineJobs());
 
 // Where a copy that covers listing rows firstRow..lastRow lies in the files.
 struct FileSpan {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -106,6 +107,43 @@ TEST_F(JoinFilesTest, RefusesAFifo) {
         FAIL() << "no error";
     } catch (const LoadError& e) {
         EXPECT_EQ(std::string(e.what()), "Cannot open " + fifo + ": not a regular file");
+    }
+}
+
+TEST_F(JoinFilesTest, AnyNumberOfThreadsJoinsTheSame) {
+    // Files of different sizes, blank ones among them, so that threads finish
+    // out of order.
+    std::vector<std::string> names;
+    for (int f = 0; f < 40; ++f) {
+        std::string bytes;
+        for (int k = 0; k < (f % 7) * 300; ++k)
+            bytes += k % 5 == 0 ? "\r\n" : "line " + std::to_string(f * 1000 + k) + "\r";
+        names.push_back(Write("f" + std::to_string(f) + ".c", bytes));
+    }
+    const JoinedListing one = JoinFiles(names, false, {}, 1);
+    for (const int jobs : {0, 2, 4, 64}) {
+        std::vector<int> progress;
+        const JoinedListing many = JoinFiles(
+            names, false, [&](int i, int) { progress.push_back(i); }, jobs);
+        EXPECT_EQ(many.lines, one.lines) << jobs;
+        EXPECT_EQ(many.fileList, one.fileList) << jobs;
+        EXPECT_EQ(many.rows, one.rows) << jobs;
+        EXPECT_EQ(many.multiFile, one.multiFile) << jobs;
+        ASSERT_EQ(progress.size(), names.size());
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    }
+
+    // Of two unreadable files, the error names the first in list order.
+    std::vector<std::string> broken = names;
+    broken[30] = (dir_ / "missing30.c").string();
+    broken[5] = (dir_ / "missing5.c").string();
+    for (const int jobs : {1, 8}) {
+        try {
+            JoinFiles(broken, false, {}, jobs);
+            ADD_FAILURE() << "no error with " << jobs << " jobs";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find("missing5.c"), std::string::npos) << e.what();
+        }
     }
 }
 

@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "DupDetector.h"
+#include "LineClasses.h"
+#include "Parallel.h"
 
 namespace twinscope {
 namespace {
@@ -115,6 +119,93 @@ TEST(BuildLineClasses, SameAsSortingATaggedWorkingList) {
         const DupDetector d = Classed(entries, 3);
         ASSERT_EQ(*d.LineClass, ClassesThroughWorkingList(d)) << "round " << round;
     }
+}
+
+// Hashes that put every text in one of a few buckets, so that the table has to
+// tell different texts with equal hashes apart by their bytes.
+std::uint64_t OneBitHash(std::string_view text) {
+    return text.size() % 2;
+}
+std::uint64_t ThreeBitHash(std::string_view text) {
+    return text.empty() ? 0 : static_cast<unsigned char>(text.back()) % 8;
+}
+
+TEST(ClassTexts, SameAsAnOrderedMapWhateverTheHash) {
+    // Long shared prefixes and groups of dozens of texts make the sort take
+    // several 8-byte passes; NUL and 0xFF bytes test the padding and the
+    // unsigned order.
+    std::mt19937 rng(7);
+    const std::string pieces[] = {"a",    "b",        std::string(1, '\0'),
+                                  "\xff", "#define ", "0123456789abcdef"};
+    std::vector<std::string> owned;
+    for (int i = 0; i < 3000; ++i) {
+        std::string t;
+        const int parts = static_cast<int>(rng() % 7);
+        for (int k = 0; k < parts; ++k)
+            t += pieces[rng() % std::size(pieces)];
+        owned.push_back(t);
+    }
+    const std::vector<std::string_view> texts(owned.begin(), owned.end());
+    std::map<std::string, int> byText;
+    for (const auto& t : owned)
+        byText.emplace(t, 0);
+    int next = 0;
+    for (auto& [text, cls] : byText)
+        cls = next++;
+    std::vector<int> expected;
+    for (const auto& t : owned)
+        expected.push_back(byText.at(t));
+
+    struct Case {
+        const char* name;
+        TextHash hash;
+        std::size_t budget;
+    };
+    const Case cases[] = {
+        {"standard hash", &StandardTextHash, DefaultProbeBudget(texts.size())},
+        {"one bit", &OneBitHash, SIZE_MAX},
+        {"three bits", &ThreeBitHash, SIZE_MAX},
+        {"budget spent: sorting every text", &OneBitHash, DefaultProbeBudget(texts.size())},
+        {"no budget at all", &StandardTextHash, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ClassTexts(texts, c.hash, c.budget), expected);
+    }
+    EXPECT_TRUE(ClassTexts({}, &StandardTextHash, 0).empty());
+}
+
+TEST(ClassTexts, ManyDistinctTextsSortedOnSeveralThreads) {
+    // Enough distinct texts for the sort to bucket them by their first two
+    // bytes and sort the buckets in parallel; empty and one-byte texts and
+    // bytes from 0x80 up test the order of the buckets.
+    std::mt19937 rng(11);
+    std::vector<std::string> owned;
+    for (int i = 0; i < 150000; ++i) {
+        std::string t;
+        const int bytes = static_cast<int>(rng() % 12);
+        for (int k = 0; k < bytes; ++k)
+            t += static_cast<char>("a#\x80\xff\0 "[rng() % 6]);
+        owned.push_back(t + (rng() % 2 ? std::to_string(rng() % 100) : ""));
+    }
+    const std::vector<std::string_view> texts(owned.begin(), owned.end());
+    std::map<std::string, int> byText;
+    for (const auto& t : owned)
+        byText.emplace(t, 0);
+    ASSERT_GT(byText.size(), 70000u);
+    int next = 0;
+    for (auto& [text, cls] : byText)
+        cls = next++;
+    std::vector<int> expected;
+    for (const auto& t : owned)
+        expected.push_back(byText.at(t));
+    for (const int jobs : {1, 8}) {
+        SetEngineJobs(jobs);
+        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size())), expected)
+            << jobs;
+        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, 0), expected) << jobs << ", sorting all";
+    }
+    SetEngineJobs(0);
 }
 
 TEST(BuildLineClasses, MillionLines) {

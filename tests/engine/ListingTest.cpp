@@ -226,6 +226,13 @@ TEST(NumberLinesTest, PrefixesPaddedSequenceNumbers) {
     EXPECT_EQ(NumberLines(l), 4);
     EXPECT_EQ(l.Get(0), "01 a");
     EXPECT_EQ(l.Get(11), "12 a");
+    // Every carry, and pieces numbered on several threads.
+    StringList many = ListOf(Lines(100000, "b"));
+    EXPECT_EQ(NumberLines(many), 8);
+    for (int i = 0; i < 100000; ++i) {
+        const std::string n = std::to_string(i + 1);
+        ASSERT_EQ(many.Get(i), std::string(6 - n.size(), '0') + n + " b") << i;
+    }
     StringList empty;
     EXPECT_EQ(NumberLines(empty), 3);
 }

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "DupDetector.h"
 #include "Errors.h"
+#include "Parallel.h"
 
 namespace twinscope {
 namespace {
@@ -36,9 +38,19 @@ protected:
         return fields;
     }
 
+    // The match lines made on one thread (one pass) and on several (parsed
+    // in pieces), which must agree.
     std::vector<std::string> Lines() const {
+        struct Restore {
+            ~Restore() { SetEngineJobs(0); }
+        } restore;
         std::vector<std::string> lines{"stale line"};
+        SetEngineJobs(1);
         d.FillMatchList(lines);
+        std::vector<std::string> spread{"stale line"};
+        SetEngineJobs(8);
+        d.FillMatchList(spread);
+        EXPECT_EQ(spread, lines);
         return lines;
     }
 
@@ -209,6 +221,37 @@ TEST_F(MatchListTest, RunEndLineNoFindsEveryStartInALongList) {
             ASSERT_EQ(d.RunEndLineNo(length, std::string(5 - f.size(), '0') + f), "");
         }
     }
+}
+
+TEST_F(MatchListTest, LongListsParsedInPiecesKeepTheirOrder) {
+    // 30,000 equal lines: a run at every distance, each of its own length, so
+    // the indicators fill several pieces of the parallel parse.
+    const int n = 30000;
+    std::vector<std::string> fields;
+    for (int k = 1; k <= n; ++k) {
+        const std::string f = std::to_string(k);
+        fields.push_back(std::string(5 - f.size(), '0') + f);
+    }
+    SetList(fields, std::vector<int>(n, 0));
+    d.ThresholdLess1 = 1;
+    d.BuildMatchIndicators();
+    std::vector<std::string> expected;
+    for (int length = 2; length <= d.MaxMatch; ++length) {
+        std::istringstream pairs((*d.MatchIndicators)[length]);
+        for (std::string pair; std::getline(pairs, pair, ':');) {
+            const int a = std::stoi(pair);
+            const int b = std::stoi(pair.substr(pair.find(',') + 1));
+            expected.push_back("Matched " + std::to_string(length) +
+                               " executable lines starting at " + d.TranList.Get(a).substr(0, 5) +
+                               " and " + d.TranList.Get(b).substr(0, 5));
+        }
+    }
+    ASSERT_EQ(expected.size(), static_cast<std::size_t>(n - 2));
+    EXPECT_EQ(Lines(), expected);
+
+    // A pair that names no line, late in the list, is an error.
+    (*d.MatchIndicators)[d.MaxMatch - 3] += ":5," + std::to_string(n);
+    EXPECT_THROW(Lines(), IndexError);
 }
 
 }  // namespace

@@ -1,7 +1,9 @@
 #include "MatchScan.h"
+#include "Parallel.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -260,6 +262,38 @@ TEST(MatchScanTest, FastEqualsPlainOnRandomLists) {
     }
     // The generators must actually produce runs, or the comparison proves little.
     EXPECT_GT(withRuns, cases / 2);
+}
+
+TEST(MatchScanTest, FastOnSeveralThreadsEqualsPlain) {
+    // Long enough for the fast scan to split its groups over threads (32,768
+    // suffix positions a piece at least), with a stretch of one repeated line
+    // of the highest class: its group fills the last ranks, across the first
+    // piece boundary, which must not cut it.
+    Generator g(77);
+    std::vector<int> classes = g.Code(20000);
+    const int highest = *std::max_element(classes.begin(), classes.end()) + 1;
+    classes.resize(40000, highest);
+    const ScanResult plain = ScanDiagonalsPlain(classes, 4);
+    for (const int jobs : {1, 8}) {
+        SetEngineJobs(jobs);
+        EXPECT_TRUE(ScanDiagonalsFast(classes, 4) == plain) << jobs;
+    }
+    SetEngineJobs(0);
+    EXPECT_GT(plain.maxMatch, 2000);
+
+    // 2,100 copies of one block, each after a line of its own: one group of
+    // 2,100 members that pair with each other, more than one thread's share.
+    std::vector<int> copies;
+    for (int k = 0; k < 2100; ++k) {
+        copies.push_back(1000 + k);
+        for (int line = 0; line < 6; ++line)
+            copies.push_back(line);
+    }
+    const ScanResult plainCopies = ScanDiagonalsPlain(copies, 4);
+    SetEngineJobs(8);
+    EXPECT_TRUE(ScanDiagonalsFast(copies, 4) == plainCopies);
+    SetEngineJobs(0);
+    EXPECT_EQ(plainCopies.maxMatch, 6);
 }
 
 }  // namespace

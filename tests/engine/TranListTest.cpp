@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "DupDetector.h"
 #include "Listing.h"
+#include "Parallel.h"
 
 namespace twinscope {
 namespace {
@@ -254,6 +257,52 @@ TEST(TranList, BadInputNeitherCrashesNorHangs) {
             }
         }
     }
+}
+
+}  // namespace
+}  // namespace twinscope
+
+namespace twinscope {
+namespace {
+
+// Translation on several threads guesses that each piece of the listing
+// begins outside a block comment. Comments that open in one piece and close
+// pieces later, or at a piece's very first line, must come out as one pass
+// over the lines makes them.
+TEST(TranslateCodeInPieces, SameAsOneThread) {
+    std::mt19937 rng(5);
+    StringList listing;
+    for (int i = 0; i < 120000; ++i) {
+        const unsigned r = rng() % 1000;
+        std::string text = "x" + std::to_string(rng() % 50) + " = y;";
+        if (r < 3)
+            text = "open /* a comment that goes on";
+        else if (r < 6)
+            text = "still */ closed";
+        else if (r < 8)
+            text = "// a line comment";
+        else if (r < 9)
+            text = "  ";
+        listing.Append(std::to_string(i + 1) + " " + text);
+    }
+    // Also a comment open across whole pieces (16,384 lines each).
+    listing.Put(40000, "40001 /* long");
+    listing.Put(80000, "80001 */ end");
+    const int textColumn = PrepareListing(listing);
+    const StringList block{"/* */"};
+    const StringList appended{"//"};
+    auto translate = [&](int jobs) {
+        SetEngineJobs(jobs);
+        DupDetector d(5, false, &block, &appended, nullptr);
+        d.BuildTranList(textColumn, listing);
+        SetEngineJobs(0);
+        return std::pair{d.TranList, *d.LineClass};
+    };
+    const auto one = translate(1);
+    ASSERT_LT(one.first.Count(), 120000 - 40000);
+    EXPECT_EQ(one.first.Get(0).substr(0, 7), "000001 ");
+    for (const int jobs : {2, 7, 64})
+        EXPECT_EQ(translate(jobs), one) << jobs;
 }
 
 }  // namespace

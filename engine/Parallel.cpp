@@ -1,0 +1,69 @@
+#include "Parallel.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace twinscope {
+
+namespace {
+
+std::atomic<int> engineJobs{0};
+
+}  // namespace
+
+int HardwareJobs() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
+int EngineJobs() {
+    const int jobs = engineJobs.load(std::memory_order_relaxed);
+    return jobs > 0 ? jobs : HardwareJobs();
+}
+
+void SetEngineJobs(int jobs) {
+    engineJobs.store(std::max(jobs, 0), std::memory_order_relaxed);
+}
+
+void ParallelFor(int count, int jobs, const std::function<void(int)>& task) {
+    const int threads = std::min(std::max(jobs, 1), count);
+    if (threads <= 1) {
+        for (int i = 0; i < count; ++i)
+            task(i);
+        return;
+    }
+    std::atomic<int> next{0};
+    std::mutex failure;
+    int failedIndex = count;
+    std::exception_ptr error;
+    auto work = [&] {
+        for (int i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+            try {
+                task(i);
+            } catch (...) {
+                // No further tasks start; the lowest failing index wins, so
+                // the error does not depend on the timing of the threads.
+                next.store(count);
+                const std::lock_guard lock(failure);
+                if (i < failedIndex) {
+                    failedIndex = i;
+                    error = std::current_exception();
+                }
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> helpers;
+        helpers.reserve(static_cast<std::size_t>(threads - 1));
+        for (int t = 1; t < threads; ++t)
+            helpers.emplace_back(work);
+        work();
+    }
+    if (error)
+        std::rethrow_exception(error);
+}
+
+}  // namespace twinscope

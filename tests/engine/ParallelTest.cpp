@@ -1,0 +1,47 @@
+#include "Parallel.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace twinscope {
+namespace {
+
+TEST(ParallelFor, RunsEveryIndexOnceOnAnyNumberOfThreads) {
+    for (const int jobs : {0, 1, 3, 64}) {
+        for (const int count : {0, 1, 2, 1000}) {
+            std::vector<std::atomic<int>> runs(static_cast<std::size_t>(count));
+            ParallelFor(count, jobs, [&](int i) { ++runs[static_cast<std::size_t>(i)]; });
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(runs[static_cast<std::size_t>(i)], 1) << jobs << " " << count << " " << i;
+        }
+    }
+}
+
+TEST(ParallelFor, RaisesTheErrorOfTheLowestFailingIndex) {
+    for (const int jobs : {1, 8}) {
+        try {
+            ParallelFor(2000, jobs, [](int i) {
+                if (i == 700 || i == 5 || i == 1999)
+                    throw std::runtime_error(std::to_string(i));
+            });
+            ADD_FAILURE() << "no error with " << jobs << " jobs";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "5") << jobs;
+        }
+    }
+}
+
+TEST(EngineJobs, SetAndBackToTheCores) {
+    SetEngineJobs(3);
+    EXPECT_EQ(EngineJobs(), 3);
+    SetEngineJobs(0);
+    EXPECT_EQ(EngineJobs(), HardwareJobs());
+    EXPECT_GE(HardwareJobs(), 1);
+}
+
+}  // namespace
+}  // namespace twinscope
