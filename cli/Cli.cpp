@@ -10,7 +10,6 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <thread>
 #include <utility>
 
 #include "Analysis.h"
@@ -23,6 +22,7 @@
 #include "Inputs.h"
 #include "Languages.h"
 #include "Options.h"
+#include "Parallel.h"
 #include "Output.h"
 #include "Report.h"
 #include "RuleChoice.h"
@@ -251,8 +251,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.shape = options.shape;
     // Short generic lines match everywhere once names are set aside.
     in.minTokens = options.minTokens.value_or(options.shape ? kDefaultShapeMinTokens : 0);
-    in.jobs = options.jobs ? *options.jobs
-                           : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // One thread count for the whole run: reading, translating, classing
+    // and scanning in the engine, and the CLI's own per-file steps.
+    SetEngineJobs(options.jobs.value_or(0));
+    in.jobs = EngineJobs();
     in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
     if (streams.errIsTerminal && !options.quiet && inputs.files.size() > 1) {
