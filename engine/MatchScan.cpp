@@ -1,5 +1,6 @@
 #include "MatchScan.h"
 
+#include "Errors.h"
 #include "Parallel.h"
 #include "SuffixArray.h"
 
@@ -355,6 +356,13 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     for (std::size_t x = 0; x < memberCount; ++x) {
         firstRun[x + 1] =
             firstRun[x] + static_cast<std::size_t>(all.groupEnd[x] - all.subgroupEnd[x]);
+    }
+    // Each run becomes a match line of some 50 bytes: past the limit the list
+    // could not be held, so the scan says so before it takes the memory.
+    if (firstRun[memberCount] > static_cast<std::size_t>(kMaxMatchLines)) {
+        throw Error("The match list would hold " + std::to_string(firstRun[memberCount]) +
+                    " lines, more than the " + std::to_string(kMaxMatchLines) +
+                    " that can be listed; raise the threshold");
     }
     std::vector<Run> runs(firstRun[memberCount]);
     const std::size_t stretches = static_cast<std::size_t>(8 * EngineJobs());

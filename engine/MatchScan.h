@@ -18,7 +18,12 @@ struct ScanResult {
 
 // The plain scan of every diagonal: (n-1)n/2 comparisons. The reference.
 ScanResult ScanDiagonalsPlain(std::span<const int> classes, int thresholdLess1);
-// The production scan: same result, close to linear on real code.
+// The most match lines a scan gives: about 2.5 GB of match lines.
+inline constexpr long long kMaxMatchLines = 50'000'000;
+
+// The production scan: same result, close to linear on real code. Raises
+// Error, before taking the memory, when it would give more than
+// kMaxMatchLines runs (one block copied thousands of times).
 ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1);
 
 }  // namespace twinscope

@@ -200,5 +200,28 @@ TEST_F(Clones, GatesOnTheShareAndOnAnyClass) {
         << summary.err;
 }
 
+TEST_F(Clones, ABlockInThousandsOfPlacesIsOneClassWhilePairsAreRefused) {
+    dir.Write("rules.ini", kRules);
+    // 11,000 copies of a 6-line block: one class of 11,000 places, where the
+    // pairs would be 60 million match lines.
+    std::string text;
+    for (int copy = 0; copy < 11000; ++copy) {
+        text += "sep" + std::to_string(copy) + "();\n";
+        for (int k = 0; k < 6; ++k)
+            text += "v" + std::to_string(k) + " = f(" + std::to_string(k) + ");\n";
+    }
+    dir.Write("many.c", text);
+    const CliResult r = Run({"-t", "6", "many.c"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("  [")), "6 lines, 11000 copies");
+    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 11000 + 2);
+    const CliResult pairs = Run({"-t", "6", "--format", "matches", "many.c"});
+    EXPECT_EQ(pairs.status, 2);
+    EXPECT_EQ(pairs.out, "");
+    EXPECT_EQ(pairs.err,
+              "twinscope-cli: 'many.c': The match list would hold 60494500 lines, more than the "
+              "50000000 that can be listed; raise the threshold\n");
+}
+
 }  // namespace
 }  // namespace twinscope::clitest

@@ -1,4 +1,6 @@
 #include "MatchScan.h"
+
+#include "Errors.h"
 #include "Parallel.h"
 
 #include <gtest/gtest.h>
@@ -294,6 +296,30 @@ TEST(MatchScanTest, FastOnSeveralThreadsEqualsPlain) {
     EXPECT_TRUE(ScanDiagonalsFast(copies, 4) == plainCopies);
     SetEngineJobs(0);
     EXPECT_EQ(plainCopies.maxMatch, 6);
+}
+
+}  // namespace
+}  // namespace twinscope
+
+namespace twinscope {
+namespace {
+
+TEST(MatchScanLimit, TooManyRunsAreRefusedBeforeTheyAreMade) {
+    // One 3-line block in 11,000 places: 60,494,500 pairs, more than can be
+    // listed. The scan refuses at once instead of running out of memory.
+    std::vector<int> classes;
+    for (int copy = 0; copy < 11000; ++copy) {
+        classes.push_back(100 + copy);
+        classes.insert(classes.end(), {0, 1, 2});
+    }
+    try {
+        ScanDiagonalsFast(classes, 2);
+        FAIL() << "no error";
+    } catch (const Error& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "The match list would hold 60494500 lines, more than the 50000000 that can be "
+                  "listed; raise the threshold");
+    }
 }
 
 }  // namespace
