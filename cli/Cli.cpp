@@ -22,8 +22,8 @@
 #include "Inputs.h"
 #include "Languages.h"
 #include "Options.h"
-#include "Parallel.h"
 #include "Output.h"
+#include "Parallel.h"
 #include "Report.h"
 #include "RuleChoice.h"
 #include "RunText.h"
@@ -154,6 +154,18 @@ void WriteBaseline(const std::string& path, const std::string& bytes) {
     } catch (const WriteError& e) {
         throw CliError("cannot write baseline " + Quoted(path) + ": " + ReasonOf(e));
     }
+}
+
+// Millions of lines and strings would take a noticeable part of a run just
+// to be freed on the way out; the process's end frees them at once. Builds
+// with AddressSanitizer free them, so that its leak check still sees
+// everything else (TWINSCOPE_SANITIZED, set by the build).
+void KeepUntilExit(AnalysisResult&& result) {
+#ifdef TWINSCOPE_SANITIZED
+    const AnalysisResult done = std::move(result);
+#else
+    new AnalysisResult(std::move(result));
+#endif
 }
 
 void WriteStandardOutput(OutputFormat format, const AnalysisResult& result, const RunInfo& run,
@@ -315,17 +327,14 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
                                       : SummaryText(result, ms, style.baselineUsed)) +
                          "\n");
     }
-    if (options.failAbove && result.figures.Percent() > *options.failAbove)
-        return kExitDuplicates;
-    if (options.failOnDuplicates) {
-        const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
-        const bool found = !wantClasses
-                               ? !result.matchLines.empty()
-                               : std::any_of(result.classes.begin(), result.classes.end(), isNew);
-        if (found)
-            return kExitDuplicates;
-    }
-    return kExitOk;
+    const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
+    const bool gateTripped =
+        (options.failAbove && result.figures.Percent() > *options.failAbove) ||
+        (options.failOnDuplicates &&
+         (!wantClasses ? !result.matchLines.empty()
+                       : std::any_of(result.classes.begin(), result.classes.end(), isNew)));
+    KeepUntilExit(std::move(result));
+    return gateTripped ? kExitDuplicates : kExitOk;
 }
 
 }  // namespace
