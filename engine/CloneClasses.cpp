@@ -37,9 +37,9 @@ struct Member {
 
 class NodeClasses {
 public:
-    NodeClasses(const std::vector<int>& sa, const std::vector<int>& colour,
+    NodeClasses(const std::vector<int>& position, const std::vector<int>& colour,
                 const std::vector<int>& nextDiff, std::vector<CloneClass>& out)
-        : sa_(sa), colour_(colour), nextDiff_(nextDiff), out_(out) {}
+        : position_(position), colour_(colour), nextDiff_(nextDiff), out_(out) {}
 
     // The node of lcp value length over ranks [lb, rb], children split at
     // the given ranks (each split starts a child).
@@ -91,8 +91,8 @@ private:
     }
 
     void Take(int child, int rank) {
-        members_.push_back(
-            {child, colour_[static_cast<std::size_t>(rank)], sa_[static_cast<std::size_t>(rank)]});
+        members_.push_back({child, colour_[static_cast<std::size_t>(rank)],
+                            position_[static_cast<std::size_t>(rank)]});
     }
 
     void Emit(int length) {
@@ -147,7 +147,7 @@ private:
         }
     }
 
-    const std::vector<int>& sa_;
+    const std::vector<int>& position_;  // by rank: the place in the array
     const std::vector<int>& colour_;
     const std::vector<int>& nextDiff_;
     std::vector<CloneClass>& out_;
@@ -164,23 +164,26 @@ struct Open {
 
 std::vector<CloneClass> FindCloneClasses(std::span<const int> classes, int thresholdLess1) {
     std::vector<CloneClass> result;
-    const int n = static_cast<int>(classes.size());
+    int n = static_cast<int>(classes.size());
     const int less1 = std::max(thresholdLess1, 1);
     // As the scan: two windows of less1 + 1 lines need less1 + 2 lines.
     if (n - 1 <= less1)
         return result;
     const int window = less1 + 1;
 
-    std::vector<int> s;
-    const int alphabet = DenseClasses(classes, s);
-    std::vector<int> sa;
-    std::vector<int> rank;
-    BuildSuffixArray(s, alphabet, sa, rank);
-    const std::vector<int> lcp = BuildLcp(s, sa, rank);
-
+    const RepeatIndex index = BuildRepeatIndex(classes, window);
+    const std::vector<int>& s = index.classes;
+    const std::vector<int>& lcp = index.lcp;
+    // From here on n counts the positions of the index, and position holds
+    // each rank's place in the whole array.
+    n = static_cast<int>(index.kept.size());
+    if (n == 0)
+        return result;
+    std::vector<int> position(static_cast<std::size_t>(n));
     std::vector<int> colour(static_cast<std::size_t>(n));
     for (int j = 0; j < n; ++j) {
-        const int pos = sa[static_cast<std::size_t>(j)];
+        const int pos = index.kept[static_cast<std::size_t>(index.sa[static_cast<std::size_t>(j)])];
+        position[static_cast<std::size_t>(j)] = pos;
         colour[static_cast<std::size_t>(j)] = pos == 0 ? -1 : s[static_cast<std::size_t>(pos - 1)];
     }
     std::vector<int> nextDiff(static_cast<std::size_t>(n));
@@ -189,7 +192,7 @@ std::vector<CloneClass> FindCloneClasses(std::span<const int> classes, int thres
         nextDiff[u] = j + 1 == n ? n : colour[u + 1] != colour[u] ? j + 1 : nextDiff[u + 1];
     }
 
-    NodeClasses nodes(sa, colour, nextDiff, result);
+    NodeClasses nodes(position, colour, nextDiff, result);
     std::vector<Open> stack;
     // Walk the LCP array once; values below the window close every node, so
     // each stretch of values >= window is one tree of nodes.

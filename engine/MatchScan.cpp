@@ -225,55 +225,15 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     }
     const int window = less1 + 1;
 
-    std::vector<int> s;
-    const int alphabet = DenseClasses(classes, s);
-
-    // A line whose class occurs once is in no run and ends every run that
-    // reaches it. The index covers only the stretches between such lines that
-    // can hold a window, each followed by the unique line after it as a
-    // separator: no common prefix reaches past a separator, in the index or
-    // in the list, so common prefixes, and with them run lengths, are those of
-    // the whole list. kept[k]: the list position of index position k.
-    std::vector<int> kept;
-    {
-        std::vector<int> occurrences(static_cast<std::size_t>(alphabet), 0);
-        for (const int v : s) {
-            ++occurrences[static_cast<std::size_t>(v)];
-        }
-        auto repeated = [&](int i) { return occurrences[static_cast<std::size_t>(s[i])] > 1; };
-        for (int i = 0; i < lineCount;) {
-            int j = i;
-            while (j < lineCount && repeated(j)) {
-                ++j;
-            }
-            if (j - i >= window) {
-                for (int k = i; k < j; ++k) {
-                    kept.push_back(k);
-                }
-                if (j < lineCount) {
-                    kept.push_back(j);
-                }
-            }
-            i = j + 1;
-        }
-    }
-    const int m = static_cast<int>(kept.size());
+    const RepeatIndex index = BuildRepeatIndex(classes, window);
+    const int m = static_cast<int>(index.kept.size());
     if (m == 0) {
         return result;
     }
-    std::vector<int> reduced;
-    int reducedAlphabet = 0;
-    {
-        std::vector<int> values(static_cast<std::size_t>(m));
-        for (int k = 0; k < m; ++k) {
-            values[static_cast<std::size_t>(k)] = s[kept[static_cast<std::size_t>(k)]];
-        }
-        reducedAlphabet = DenseClasses(values, reduced);
-    }
-    std::vector<int> sa;
-    std::vector<int> rank;
-    BuildSuffixArray(reduced, reducedAlphabet, sa, rank);
-    const std::vector<int> lcp = BuildLcp(reduced, sa, rank);
+    const std::vector<int>& s = index.classes;
+    const std::vector<int>& kept = index.kept;
+    const std::vector<int>& sa = index.sa;
+    const std::vector<int>& lcp = index.lcp;
     const RangeMin lcpMin(lcp);
 
     // Every group's members in order of the class before them in the list,

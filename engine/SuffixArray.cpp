@@ -287,4 +287,51 @@ std::vector<int> BuildLcp(const std::vector<int>& s, const std::vector<int>& sa,
     return lcp;
 }
 
+RepeatIndex BuildRepeatIndex(std::span<const int> classes, int window) {
+    RepeatIndex index;
+    std::vector<int>& s = index.classes;
+    const int alphabet = DenseClasses(classes, s);
+    const int lineCount = static_cast<int>(s.size());
+
+    std::vector<int>& kept = index.kept;
+    {
+        std::vector<int> occurrences(static_cast<std::size_t>(alphabet), 0);
+        for (const int v : s) {
+            ++occurrences[static_cast<std::size_t>(v)];
+        }
+        auto repeated = [&](int i) { return occurrences[static_cast<std::size_t>(s[i])] > 1; };
+        for (int i = 0; i < lineCount;) {
+            int j = i;
+            while (j < lineCount && repeated(j)) {
+                ++j;
+            }
+            if (j - i >= window) {
+                for (int k = i; k < j; ++k) {
+                    kept.push_back(k);
+                }
+                if (j < lineCount) {
+                    kept.push_back(j);
+                }
+            }
+            i = j + 1;
+        }
+    }
+    const int m = static_cast<int>(kept.size());
+    if (m == 0) {
+        return index;
+    }
+    std::vector<int> reduced;
+    int reducedAlphabet = 0;
+    {
+        std::vector<int> values(static_cast<std::size_t>(m));
+        for (int k = 0; k < m; ++k) {
+            values[static_cast<std::size_t>(k)] = s[kept[static_cast<std::size_t>(k)]];
+        }
+        reducedAlphabet = DenseClasses(values, reduced);
+    }
+    BuildSuffixArray(reduced, reducedAlphabet, index.sa, index.rank);
+    index.lcp = BuildLcp(reduced, index.sa, index.rank);
+    return index;
+}
+
 }  // namespace twinscope

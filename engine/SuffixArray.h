@@ -25,4 +25,20 @@ void BuildSuffixArrayByDoubling(const std::vector<int>& s, int alphabet, std::ve
 std::vector<int> BuildLcp(const std::vector<int>& s, const std::vector<int>& sa,
                           const std::vector<int>& rank);
 
+// The suffix index of the parts of a class array where runs of window equal
+// lines can lie. A line whose class occurs once is in no run and ends every
+// run that reaches it, so the index covers only the stretches between such
+// lines that can hold a window, each followed by the unique line after it as
+// a separator: no common prefix reaches past a separator, so the LCP values
+// are the common extensions of the whole array.
+struct RepeatIndex {
+    std::vector<int> classes;  // the array, renumbered densely (DenseClasses)
+    std::vector<int> kept;     // the array position of each index position
+    std::vector<int> sa;       // over the kept positions
+    std::vector<int> rank;
+    std::vector<int> lcp;
+};
+// kept is empty when no two windows can be equal.
+RepeatIndex BuildRepeatIndex(std::span<const int> classes, int window);
+
 }  // namespace twinscope
