@@ -1,4 +1,5 @@
 // twinscope-cli: finds duplicated blocks of source code from a terminal.
+#include <malloc.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,9 @@ void WriteErr(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // A run makes millions of small strings on several threads: growing the
+    // heap in larger steps spares most of the kernel calls that would take.
+    ::mallopt(M_TOP_PAD, 64 << 20);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     int outError = 0;
     twinscope::cli::Streams streams;
