@@ -6,6 +6,7 @@
 #include <thread>
 #include <utility>
 
+#include "PrefixHashes.h"
 #include "Shape.h"
 #include "Text.h"
 
@@ -131,47 +132,6 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
 
 namespace {
 
-// Hashes of every prefix of the exact line classes, so that whether two
-// copies have the same text is one comparison, whatever their length: a run
-// of many shape-equal lines gives classes whose copies, compared line by
-// line, would cost the square of the run.
-class PrefixHashes {
-public:
-    explicit PrefixHashes(const std::vector<int>& classes)
-        : hash_(classes.size() + 1, 0), power_(classes.size() + 1, 1) {
-        for (std::size_t k = 0; k < classes.size(); ++k) {
-            hash_[k + 1] =
-                Add(Multiply(hash_[k], kBase), static_cast<std::uint64_t>(classes[k]) + 1);
-            power_[k + 1] = Multiply(power_[k], kBase);
-        }
-    }
-    // The hash of classes [from, from + length).
-    std::uint64_t Of(int from, int length) const {
-        const auto f = static_cast<std::size_t>(from);
-        const auto t = f + static_cast<std::size_t>(length);
-        return Add(hash_[t], kModulus - Multiply(hash_[f], power_[t - f]));
-    }
-
-private:
-    // Arithmetic modulo the Mersenne prime 2^61 - 1, through the compiler's
-    // 128-bit integers (GCC and Clang).
-    __extension__ using Wide = unsigned __int128;
-    static constexpr std::uint64_t kModulus = (std::uint64_t{1} << 61) - 1;
-    static constexpr std::uint64_t kBase = 1000003;
-    static std::uint64_t Add(std::uint64_t a, std::uint64_t b) {
-        const std::uint64_t sum = a + b;
-        return sum >= kModulus ? sum - kModulus : sum;
-    }
-    static std::uint64_t Multiply(std::uint64_t a, std::uint64_t b) {
-        const Wide product = static_cast<Wide>(a) * b;
-        const std::uint64_t low = static_cast<std::uint64_t>(product & kModulus);
-        const std::uint64_t high = static_cast<std::uint64_t>(product >> 61);
-        return Add(low, high);
-    }
-    std::vector<std::uint64_t> hash_;
-    std::vector<std::uint64_t> power_;
-};
-
 // Renamings are looked for in this many lines of a copy at most.
 constexpr int kRenamingLines = 16;
 
@@ -245,7 +205,10 @@ void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRow
                            const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
                            std::vector<CloneClassPlaces>& classes) {
-    const PrefixHashes exact(*d.LineClass);
+    // Whether a copy has its class's first copy's text: the same exact
+    // classes, compared through prefix hashes in one step per copy.
+    const PrefixHashes exact(
+        std::vector<std::uint64_t>(d.LineClass->begin(), d.LineClass->begin() + d.LineCount));
     Renamer renamer(d, tranRows, rows, files);
     for (CloneClassPlaces& c : classes) {
         const int first = c.copies.front().firstEntry;

@@ -6,6 +6,7 @@
 
 #include "CloneClasses.h"
 #include "ListingRows.h"
+#include "PrefixHashes.h"
 #include "Text.h"
 
 namespace twinscope {
@@ -31,21 +32,38 @@ std::vector<int> TranListRows(const DupDetector& detector, const StringList& lis
 
 namespace {
 
-// A hash of the compared text of the lines (each followed by a line feed):
-// the same for every copy of the class, on every machine, and blind to line
-// numbers and to comments, which translation has removed.
-std::uint64_t Fingerprint(const DupDetector& d, int first, int length) {
-    XXH3_state_t* state = XXH3_createState();
-    XXH3_64bits_reset(state);
-    for (int k = first; k < first + length; ++k) {
-        const std::string_view text = CopyFromView(d.TranList.Get(k), d.TextStart);
-        XXH3_64bits_update(state, text.data(), text.size());
-        XXH3_64bits_update(state, "\n", 1);
+// Fingerprints of stretches of lines: a hash of each line's compared text
+// (XXH3), combined by prefix hashes and mixed with the length. The same for
+// every copy of a class, on every machine, and blind to line numbers and to
+// comments, which translation has removed.
+class Fingerprints {
+public:
+    explicit Fingerprints(const std::vector<std::string_view>& lines)
+        : prefix_(LineHashes(lines)) {}
+    std::uint64_t Of(int first, int length) const {
+        const std::uint64_t parts[2] = {prefix_.Of(first, length),
+                                        static_cast<std::uint64_t>(length)};
+        return XXH3_64bits(parts, sizeof parts);
     }
-    const std::uint64_t hash = XXH3_64bits_digest(state);
-    XXH3_freeState(state);
-    return hash;
+
+private:
+    static std::vector<std::uint64_t> LineHashes(const std::vector<std::string_view>& lines) {
+        std::vector<std::uint64_t> hashes;
+        hashes.reserve(lines.size());
+        for (const std::string_view text : lines)
+            hashes.push_back(XXH3_64bits(text.data(), text.size()));
+        return hashes;
+    }
+    PrefixHashes prefix_;
+};
+
+}  // namespace
+
+std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines) {
+    return Fingerprints(lines).Of(0, static_cast<int>(lines.size()));
 }
+
+namespace {
 
 // Where a copy lies in the files (FileSpanOfRows: header lines belong to no
 // file's text).
@@ -94,12 +112,18 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     }
 
     // Lines covered by any copy, each once: +1 where a copy starts, -1 after it.
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        texts.push_back(CopyFromView(d.TranList.Get(k), d.TextStart));
+    const Fingerprints fingerprints(texts);
+    texts = {};
     std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
     result.reserve(found.size());
     for (CloneClass& c : found) {
         CloneClassPlaces& out = result.emplace_back();
         out.length = c.length;
-        out.fingerprint = Fingerprint(d, c.starts.front(), c.length);
+        out.fingerprint = fingerprints.Of(c.starts.front(), c.length);
         out.copies.reserve(c.starts.size());
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
             const int start = c.starts[i];

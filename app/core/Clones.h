@@ -60,6 +60,9 @@ std::string FingerprintHex(std::uint64_t fingerprint);
 // every machine.
 std::uint64_t TextFingerprint(std::string_view bytes);
 
+// The fingerprint of a class whose copies' lines compare as these texts.
+std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines);
+
 // For each TranList entry, the row of the prepared listing it was translated
 // from (-1 should a number not be found). One merge walk: both carry the
 // same strictly increasing leading numbers.

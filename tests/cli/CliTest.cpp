@@ -115,8 +115,9 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     const CliResult json =
         Run({"--lang", "none", "-t", "3", "--format", "json", "a.c", "e.c", "b.c"});
     EXPECT_EQ(json.status, 0);
-    // The hash of the three compared lines, each with its line feed.
-    const std::string fingerprint = FingerprintHex(TextFingerprint("int a;\nint b;\nint c;\n"));
+    // The fingerprint of the three compared lines, as found in the listing.
+    const std::string fingerprint =
+        FingerprintHex(LinesFingerprint({"int a;", "int b;", "int c;"}));
     EXPECT_EQ(
         json.out,
         "{\n"
