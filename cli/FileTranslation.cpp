@@ -84,6 +84,15 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
                                               const std::vector<FileRules>& fileRules,
                                               int threshold, int jobs) {
     const std::vector<Part> parts = PartsOf(listing.Count(), rows);
+    if (parts.size() == 1) {
+        // One file: its detector translates the listing in place, as the
+        // whole-listing path does, without a copy of every line.
+        const auto file = static_cast<std::size_t>(parts.front().file);
+        auto detector =
+            DetectorFor(file < fileRules.size() ? fileRules[file].rules : nullptr, threshold);
+        detector->BuildTranList(textColumn, listing);
+        return detector;
+    }
     // Contiguous runs of parts of about equal numbers of rows, one per thread.
     const int threads = std::clamp(jobs, 1, std::max(1, static_cast<int>(parts.size())));
     std::vector<std::span<const Part>> shares;

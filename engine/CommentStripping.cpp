@@ -547,17 +547,19 @@ void StripWithoutBlocks(std::string& text, bool& consumed, const CommentRuleInde
     }
 }
 
-void AddListKey(std::vector<std::size_t>& key, const StringList* list) {
-    key.push_back(reinterpret_cast<std::uintptr_t>(list));
+// Writes the four words that identify list's state at key[at..at + 3]. Called
+// for every stripped line, so it allocates nothing.
+void PutListKey(DupDetector::StripIndexKey& key, std::size_t at, const StringList* list) {
+    key[at] = reinterpret_cast<std::uintptr_t>(list);
     if (list == nullptr || list->Empty()) {
-        key.insert(key.end(), {0, 0, 0});
+        key[at + 1] = key[at + 2] = key[at + 3] = 0;
         return;
     }
     const auto& entries = list->Entries();
-    key.push_back(reinterpret_cast<std::uintptr_t>(entries.data()));
-    key.push_back(entries.size());
-    key.push_back(std::hash<std::string>{}(entries.back().text) ^
-                  static_cast<std::size_t>(static_cast<unsigned>(entries.back().tag)));
+    key[at + 1] = reinterpret_cast<std::uintptr_t>(entries.data());
+    key[at + 2] = entries.size();
+    key[at + 3] = std::hash<std::string>{}(entries.back().text) ^
+                  static_cast<std::size_t>(static_cast<unsigned>(entries.back().tag));
 }
 
 }  // namespace
@@ -575,14 +577,14 @@ std::string DupDetector::CloseBlockComment(std::string_view text, int& openBlock
 
 const CommentRuleIndex& DupDetector::PrepareStripping() const {
     const StringList* starts = BlockStarts ? &*BlockStarts : nullptr;
-    std::vector<std::size_t> key;
-    AddListKey(key, starts);
-    AddListKey(key, AppendedMarkers);
-    AddListKey(key, WholeLineMarkers);
+    StripIndexKey key;
+    PutListKey(key, 0, starts);
+    PutListKey(key, 4, AppendedMarkers);
+    PutListKey(key, 8, WholeLineMarkers);
     if (!StripIndex.index || StripIndex.key != key) {
         StripIndex.index = std::make_shared<const CommentRuleIndex>(
             BuildCommentRuleIndex(starts, AppendedMarkers, WholeLineMarkers));
-        StripIndex.key = std::move(key);
+        StripIndex.key = key;
     }
     return *StripIndex.index;
 }

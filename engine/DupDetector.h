@@ -21,6 +21,7 @@
 // the command line and the tests all read.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -131,8 +132,9 @@ public:
     // Indexes of the comment rules for StripComments, built on first use and
     // built again when a rule list is replaced or changes its length or its
     // last entry. A cache, not part of the record.
+    using StripIndexKey = std::array<std::size_t, 12>;  // per rule list: address, data, size, last
     struct StripIndexCache {
-        std::vector<std::size_t> key;
+        StripIndexKey key{};
         std::shared_ptr<const CommentRuleIndex> index;
     };
     mutable StripIndexCache StripIndex;

@@ -70,9 +70,6 @@ namespace {
 ClonePlace PlaceOf(const CloneInput& in, int first, int length) {
     ClonePlace place;
     place.firstEntry = first;
-    const DupDetector& d = *in.detector;
-    place.firstLineNo = LeadingNumberOf(d.TranList.Get(first));
-    place.lastLineNo = LeadingNumberOf(d.TranList.Get(first + length - 1));
     const auto span = FileSpanOfRows(*in.rows, (*in.tranRows)[static_cast<std::size_t>(first)],
                                      (*in.tranRows)[static_cast<std::size_t>(first + length - 1)]);
     if (!span)
@@ -145,19 +142,29 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     figures.duplicatedLines = covered;
     figures.classes = static_cast<int>(result.size());
 
+    // Sorted through an index: the classes themselves move once.
     auto weight = [](const CloneClassPlaces& c) {
         return static_cast<long long>(c.length) * static_cast<long long>(c.copies.size() - 1);
     };
-    std::sort(result.begin(), result.end(),
-              [&](const CloneClassPlaces& x, const CloneClassPlaces& y) {
-                  if (weight(x) != weight(y))
-                      return weight(x) > weight(y);
-                  const int xs = x.copies.front().firstEntry;
-                  const int ys = y.copies.front().firstEntry;
-                  if (xs != ys)
-                      return xs < ys;
-                  return x.length > y.length;
-              });
+    std::vector<std::size_t> order(result.size());
+    for (std::size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        const CloneClassPlaces& x = result[a];
+        const CloneClassPlaces& y = result[b];
+        if (weight(x) != weight(y))
+            return weight(x) > weight(y);
+        const int xs = x.copies.front().firstEntry;
+        const int ys = y.copies.front().firstEntry;
+        if (xs != ys)
+            return xs < ys;
+        return x.length > y.length;
+    });
+    std::vector<CloneClassPlaces> sorted;
+    sorted.reserve(result.size());
+    for (const std::size_t i : order)
+        sorted.push_back(std::move(result[i]));
+    result = std::move(sorted);
     return result;
 }
 

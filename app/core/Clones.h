@@ -17,12 +17,10 @@ namespace twinscope {
 
 // One copy of a block.
 struct ClonePlace {
-    int file = -1;              // index into the run's file list; -1 when unknown
-    int firstLine = 0;          // physical line (1-based) of the copy's first line in file
-    int lastFile = -1;          // file of the last line (differs only across a header line)
-    int lastLine = 0;           // physical line of the copy's last line in lastFile
-    long long firstLineNo = 0;  // listing line numbers of the first and last line
-    long long lastLineNo = 0;
+    int file = -1;          // index into the run's file list; -1 when unknown
+    int firstLine = 0;      // physical line (1-based) of the copy's first line in file
+    int lastFile = -1;      // file of the last line (differs only across a header line)
+    int lastLine = 0;       // physical line of the copy's last line in lastFile
     int firstEntry = 0;     // TranList index of the copy's first line
     bool overlaps = false;  // shares lines with another copy of its class
     // Shape matching: the copy's text equals the first copy's; else the
