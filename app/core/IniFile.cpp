@@ -1,6 +1,7 @@
 #include "IniFile.h"
 
 #include "Errors.h"
+#include "FileBytes.h"
 #include "StringList.h"
 #include "Text.h"
 

@@ -10,6 +10,7 @@
 
 #include "BinaryCheck.h"
 #include "Errors.h"
+#include "FileBytes.h"
 
 namespace twinscope {
 

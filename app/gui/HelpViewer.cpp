@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "StringList.h"
+#include "FileBytes.h"
 
 namespace twinscope {
 

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "Errors.h"
+#include "FileBytes.h"
 
 namespace twinscope {
 namespace {
