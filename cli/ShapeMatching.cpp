@@ -1,4 +1,4 @@
-#include "ShapeMatching.h"
+#include "cli/ShapeMatching.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,8 +6,8 @@
 #include <thread>
 #include <utility>
 
-#include "Shape.h"
-#include "Text.h"
+#include "engine/Shape.h"
+#include "engine/Text.h"
 
 namespace twinscope::cli {
 

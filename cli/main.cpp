@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Cli.h"
-#include "FileBytes.h"
+#include "cli/Cli.h"
+#include "engine/FileBytes.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "FileBytes.h"
+#include "engine/FileBytes.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <new>
 #include <stdexcept>
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 

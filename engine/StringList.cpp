@@ -1,11 +1,11 @@
-#include "StringList.h"
+#include "engine/StringList.h"
 
 #include <algorithm>
 #include <numeric>
 
-#include "Errors.h"
-#include "FileBytes.h"
-#include "LineCutter.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
+#include "engine/LineCutter.h"
 
 namespace twinscope {
 

@@ -1,4 +1,4 @@
-#include "AtomicWrite.h"
+#include "app/core/AtomicWrite.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,8 +13,8 @@
 #include <random>
 #include <utility>
 
-#include "Errors.h"
-#include "FileBytes.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
 
 namespace twinscope {
 

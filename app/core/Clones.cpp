@@ -1,12 +1,12 @@
-#include "Clones.h"
+#include "app/core/Clones.h"
 
 #include <xxhash.h>
 
 #include <algorithm>
 
-#include "CloneClasses.h"
-#include "ListingRows.h"
-#include "Text.h"
+#include "app/core/ListingRows.h"
+#include "engine/CloneClasses.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

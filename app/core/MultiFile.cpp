@@ -1,4 +1,4 @@
-#include "MultiFile.h"
+#include "app/core/MultiFile.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,11 +7,11 @@
 #include <optional>
 #include <thread>
 
-#include "FileBytes.h"
-#include "LineCutter.h"
-#include "Listing.h"
-#include "ListingFile.h"
-#include "Text.h"
+#include "app/core/ListingFile.h"
+#include "engine/FileBytes.h"
+#include "engine/LineCutter.h"
+#include "engine/Listing.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

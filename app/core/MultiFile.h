@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ListingRows.h"
-#include "Parallel.h"
-#include "StringList.h"
+#include "app/core/ListingRows.h"
+#include "engine/EngineJobs.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 
