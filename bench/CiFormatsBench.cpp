@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Baseline.h"
-#include "CloneReport.h"
+#include "cli/Baseline.h"
+#include "cli/CloneReport.h"
 
 namespace {
 

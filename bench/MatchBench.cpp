@@ -11,11 +11,11 @@
 #include <utility>
 #include <vector>
 
-#include "CodeGenerator.h"
-#include "DupDetector.h"
-#include "Listing.h"
-#include "MatchScan.h"
-#include "StringList.h"
+#include "bench/CodeGenerator.h"
+#include "engine/DupDetector.h"
+#include "engine/Listing.h"
+#include "engine/StringList.h"
+#include "engine/internal/MatchScan.h"
 
 namespace twinscope {
 namespace {

@@ -14,13 +14,13 @@
 
 #include <unistd.h>
 
-#include "CodeGenerator.h"
-#include "DupDetector.h"
-#include "Listing.h"
-#include "MatchScan.h"
-#include "MultiFile.h"
-#include "Parallel.h"
-#include "SuffixArray.h"
+#include "app/core/MultiFile.h"
+#include "bench/CodeGenerator.h"
+#include "engine/DupDetector.h"
+#include "engine/EngineJobs.h"
+#include "engine/Listing.h"
+#include "engine/internal/MatchScan.h"
+#include "engine/internal/SuffixArray.h"
 
 namespace twinscope {
 namespace {

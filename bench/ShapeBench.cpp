@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Listing.h"
-#include "Shape.h"
-#include "StringList.h"
+#include "engine/DupDetector.h"
+#include "engine/Listing.h"
+#include "engine/Shape.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 namespace {

@@ -1,18 +1,18 @@
-#include "Analysis.h"
+#include "cli/Analysis.h"
 
 #include <algorithm>
 #include <climits>
 #include <string_view>
 
-#include "CliError.h"
-#include "Errors.h"
-#include "FileTranslation.h"
-#include "IgnoreMarkers.h"
-#include "Listing.h"
-#include "ListingFile.h"
-#include "RunText.h"
-#include "ShapeMatching.h"
-#include "Text.h"
+#include "app/core/ListingFile.h"
+#include "app/core/RunText.h"
+#include "cli/CliError.h"
+#include "cli/FileTranslation.h"
+#include "cli/IgnoreMarkers.h"
+#include "cli/ShapeMatching.h"
+#include "engine/Errors.h"
+#include "engine/Listing.h"
+#include "engine/Text.h"
 
 namespace twinscope::cli {
 

@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "Clones.h"
-#include "DupDetector.h"
-#include "MultiFile.h"
-#include "Settings.h"
-#include "StringList.h"
+#include "app/core/Clones.h"
+#include "app/core/MultiFile.h"
+#include "app/core/Settings.h"
+#include "engine/DupDetector.h"
+#include "engine/StringList.h"
 
 namespace twinscope::cli {
 

@@ -1,4 +1,4 @@
-#include "ArtifactUri.h"
+#include "cli/ArtifactUri.h"
 
 #include <filesystem>
 #include <system_error>

@@ -1,4 +1,4 @@
-#include "Baseline.h"
+#include "cli/Baseline.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,8 +10,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
-#include "CliError.h"
-#include "Output.h"
+#include "cli/CliError.h"
+#include "cli/Output.h"
 
 namespace twinscope::cli {
 

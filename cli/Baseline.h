@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Clones.h"
+#include "app/core/Clones.h"
 
 namespace twinscope::cli {
 

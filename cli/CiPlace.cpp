@@ -1,6 +1,6 @@
 #include <algorithm>
 
-#include "CloneReport.h"
+#include "cli/CloneReport.h"
 
 namespace twinscope::cli {
 

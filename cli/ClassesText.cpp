@@ -1,10 +1,10 @@
-#include "ClassesText.h"
+#include "cli/ClassesText.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "CliError.h"
-#include "RunText.h"
+#include "app/core/RunText.h"
+#include "cli/CliError.h"
 
 namespace twinscope::cli {
 

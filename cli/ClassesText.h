@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "Analysis.h"
-#include "Output.h"
+#include "cli/Analysis.h"
+#include "cli/Output.h"
 
 namespace twinscope::cli {
 

@@ -1,4 +1,4 @@
-#include "Cli.h"
+#include "cli/Cli.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,22 +12,22 @@
 #include <new>
 #include <utility>
 
-#include "Analysis.h"
-#include "Baseline.h"
-#include "ClassesText.h"
-#include "CliError.h"
-#include "CloneReport.h"
-#include "Clones.h"
-#include "Errors.h"
-#include "Inputs.h"
-#include "Languages.h"
-#include "Options.h"
-#include "Output.h"
-#include "Parallel.h"
-#include "Report.h"
-#include "RuleChoice.h"
-#include "RunText.h"
-#include "Settings.h"
+#include "app/core/Clones.h"
+#include "app/core/Report.h"
+#include "app/core/RunText.h"
+#include "app/core/Settings.h"
+#include "cli/Analysis.h"
+#include "cli/Baseline.h"
+#include "cli/ClassesText.h"
+#include "cli/CliError.h"
+#include "cli/CloneReport.h"
+#include "cli/Inputs.h"
+#include "cli/Languages.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
+#include "cli/RuleChoice.h"
+#include "engine/EngineJobs.h"
+#include "engine/Errors.h"
 
 namespace twinscope::cli {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "Text.h"
+#include "engine/Text.h"
 
 namespace twinscope::cli {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "Clones.h"
-#include "Output.h"
+#include "app/core/Clones.h"
+#include "cli/Output.h"
 
 namespace twinscope::cli {
 

@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "ArtifactUri.h"
-#include "CloneReport.h"
+#include "cli/ArtifactUri.h"
+#include "cli/CloneReport.h"
 
 namespace twinscope::cli {
 

@@ -1,4 +1,4 @@
-#include "FileTranslation.h"
+#include "cli/FileTranslation.h"
 
 #include <algorithm>
 #include <exception>

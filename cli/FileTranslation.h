@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "Analysis.h"
+#include "cli/Analysis.h"
 
 namespace twinscope::cli {
 

@@ -1,4 +1,4 @@
-#include "GitFiles.h"
+#include "cli/GitFiles.h"
 
 #include <sys/stat.h>
 
@@ -7,7 +7,7 @@
 #include <cstring>
 #include <filesystem>
 
-#include "ChildProcess.h"
+#include "cli/ChildProcess.h"
 
 namespace twinscope::cli {
 

@@ -1,8 +1,8 @@
-#include "IgnoreMarkers.h"
+#include "cli/IgnoreMarkers.h"
 
 #include <string_view>
 
-#include "CliError.h"
+#include "cli/CliError.h"
 
 namespace twinscope::cli {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "Analysis.h"
+#include "cli/Analysis.h"
 
 namespace twinscope::cli {
 

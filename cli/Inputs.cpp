@@ -1,4 +1,4 @@
-#include "Inputs.h"
+#include "cli/Inputs.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -11,9 +11,9 @@
 #include <cstring>
 #include <memory>
 
-#include "CliError.h"
-#include "GitFiles.h"
-#include "NameList.h"
+#include "cli/CliError.h"
+#include "cli/GitFiles.h"
+#include "cli/NameList.h"
 
 namespace twinscope::cli {
 

@@ -1,12 +1,12 @@
-#include "Languages.h"
+#include "cli/Languages.h"
 
 #include <algorithm>
 #include <unordered_map>
 
-#include "BuiltInSettings.h"
-#include "IniFile.h"
-#include "StringList.h"
-#include "Text.h"
+#include "app/core/IniFile.h"
+#include "cli/BuiltInSettings.h"
+#include "engine/StringList.h"
+#include "engine/Text.h"
 
 namespace twinscope::cli {
 

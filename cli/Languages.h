@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Settings.h"
+#include "app/core/Settings.h"
 
 namespace twinscope::cli {
 

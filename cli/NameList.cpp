@@ -1,4 +1,4 @@
-#include "NameList.h"
+#include "cli/NameList.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "CliError.h"
+#include "cli/CliError.h"
 
 namespace twinscope::cli {
 

@@ -1,10 +1,10 @@
-#include "Options.h"
+#include "cli/Options.h"
 
 #include <climits>
 #include <utility>
 
-#include "CliError.h"
-#include "Languages.h"
+#include "cli/CliError.h"
+#include "cli/Languages.h"
 
 namespace twinscope::cli {
 

@@ -1,10 +1,10 @@
-#include "Output.h"
+#include "cli/Output.h"
 
 #include <algorithm>
 #include <cstdio>
 
-#include "ListingRows.h"
-#include "Report.h"
+#include "app/core/ListingRows.h"
+#include "app/core/Report.h"
 
 namespace twinscope::cli {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "Analysis.h"
-#include "ListingRows.h"
+#include "app/core/ListingRows.h"
+#include "cli/Analysis.h"
 
 namespace twinscope::cli {
 

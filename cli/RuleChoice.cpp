@@ -1,7 +1,7 @@
-#include "RuleChoice.h"
+#include "cli/RuleChoice.h"
 
-#include "Clones.h"
-#include "Languages.h"
+#include "app/core/Clones.h"
+#include "cli/Languages.h"
 
 namespace twinscope::cli {
 

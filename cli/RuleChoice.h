@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "Analysis.h"
-#include "Options.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "cli/Analysis.h"
+#include "cli/Options.h"
 
 namespace twinscope::cli {
 

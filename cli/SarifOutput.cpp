@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "ArtifactUri.h"
-#include "CloneReport.h"
+#include "cli/ArtifactUri.h"
+#include "cli/CloneReport.h"
 
 namespace twinscope::cli {
 

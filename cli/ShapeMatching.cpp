@@ -1,4 +1,4 @@
-#include "ShapeMatching.h"
+#include "cli/ShapeMatching.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,9 +6,9 @@
 #include <thread>
 #include <utility>
 
-#include "PrefixHashes.h"
-#include "Shape.h"
-#include "Text.h"
+#include "app/core/PrefixHashes.h"
+#include "engine/Shape.h"
+#include "engine/Text.h"
 
 namespace twinscope::cli {
 

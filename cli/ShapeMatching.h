@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "Clones.h"
-#include "DupDetector.h"
-#include "MultiFile.h"
+#include "app/core/Clones.h"
+#include "app/core/MultiFile.h"
+#include "engine/DupDetector.h"
 
 namespace twinscope::cli {
 

@@ -2,35 +2,19 @@
 #include <malloc.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "Cli.h"
+#include "cli/Cli.h"
+#include "engine/FileBytes.h"
 
 namespace {
 
-bool WriteAll(int fd, std::string_view text) {
-    const char* p = text.data();
-    std::size_t left = text.size();
-    while (left > 0) {
-        const ssize_t put = ::write(fd, p, left);
-        if (put < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += put;
-        left -= static_cast<std::size_t>(put);
-    }
-    return true;
-}
-
 void WriteErr(const std::string& text) {
-    WriteAll(STDERR_FILENO, text);
+    twinscope::WriteAllBytes(STDERR_FILENO, text);
 }
 
 }  // namespace
@@ -43,8 +27,8 @@ int main(int argc, char** argv) {
     int outError = 0;
     twinscope::cli::Streams streams;
     streams.writeOut = [&](std::string_view text) {
-        if (outError == 0 && !WriteAll(STDOUT_FILENO, text))
-            outError = errno;
+        if (outError == 0)
+            outError = twinscope::WriteAllBytes(STDOUT_FILENO, text);
     };
     streams.writeErr = &WriteErr;
     streams.errIsTerminal = ::isatty(STDERR_FILENO) == 1;

@@ -1,8 +1,8 @@
-#include "CloneClasses.h"
+#include "engine/CloneClasses.h"
 
 #include <algorithm>
 
-#include "SuffixArray.h"
+#include "engine/internal/SuffixArray.h"
 
 namespace twinscope {
 

@@ -1,10 +1,10 @@
-#include "CommentRuleIndex.h"
+#include "engine/internal/CommentRuleIndex.h"
 
 #include <algorithm>
 #include <map>
 #include <utility>
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 

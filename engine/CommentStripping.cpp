@@ -39,10 +39,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "CommentRuleIndex.h"
-#include "DupDetector.h"
-#include "Errors.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
+#include "engine/internal/CommentRuleIndex.h"
 
 namespace twinscope {
 

@@ -1,8 +1,8 @@
-#include "DupDetector.h"
+#include "engine/DupDetector.h"
 
 #include <limits>
 
-#include "Text.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

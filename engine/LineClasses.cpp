@@ -1,7 +1,7 @@
 // Line classes: equal comparable texts get equal class numbers, numbered in
 // byte order of the texts.
 
-#include "LineClasses.h"
+#include "engine/internal/LineClasses.h"
 
 #include <algorithm>
 #include <bit>
@@ -9,9 +9,9 @@
 #include <functional>
 #include <numeric>
 
-#include "DupDetector.h"
-#include "Parallel.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Text.h"
+#include "engine/internal/Parallel.h"
 
 namespace twinscope {
 

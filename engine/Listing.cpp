@@ -1,12 +1,12 @@
-#include "Listing.h"
+#include "engine/Listing.h"
 
 #include <algorithm>
 #include <string>
 #include <string_view>
 
-#include "Errors.h"
-#include "Parallel.h"
-#include "Text.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
+#include "engine/internal/Parallel.h"
 
 namespace twinscope {
 

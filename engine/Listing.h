@@ -3,7 +3,7 @@
 // to one width) or numbering the lines afresh.
 #pragma once
 
-#include "StringList.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 

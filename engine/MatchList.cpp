@@ -10,11 +10,11 @@
 #include <utility>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Errors.h"
-#include "MatchScan.h"
-#include "Parallel.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
+#include "engine/internal/MatchScan.h"
+#include "engine/internal/Parallel.h"
 
 namespace twinscope {
 

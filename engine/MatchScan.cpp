@@ -1,8 +1,8 @@
-#include "MatchScan.h"
+#include "engine/internal/MatchScan.h"
 
-#include "Errors.h"
-#include "Parallel.h"
-#include "SuffixArray.h"
+#include "engine/Errors.h"
+#include "engine/internal/Parallel.h"
+#include "engine/internal/SuffixArray.h"
 
 #include <algorithm>
 #include <charconv>

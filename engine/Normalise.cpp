@@ -4,13 +4,13 @@
 // literally, every edit would rebuild the rest of the line; the walks below
 // write an output instead, which gives the same text in one pass.
 
-#include "Normalise.h"
+#include "engine/internal/Normalise.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "DupDetector.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

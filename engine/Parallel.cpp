@@ -1,4 +1,4 @@
-#include "Parallel.h"
+#include "engine/internal/Parallel.h"
 
 #include <algorithm>
 #include <atomic>
@@ -8,25 +8,6 @@
 #include <vector>
 
 namespace twinscope {
-
-namespace {
-
-std::atomic<int> engineJobs{0};
-
-}  // namespace
-
-int HardwareJobs() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-}
-
-int EngineJobs() {
-    const int jobs = engineJobs.load(std::memory_order_relaxed);
-    return jobs > 0 ? jobs : HardwareJobs();
-}
-
-void SetEngineJobs(int jobs) {
-    engineJobs.store(std::max(jobs, 0), std::memory_order_relaxed);
-}
 
 void ParallelFor(int count, int jobs, const std::function<void(int)>& task) {
     const int threads = std::min(std::max(jobs, 1), count);

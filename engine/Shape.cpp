@@ -1,7 +1,7 @@
-#include "Shape.h"
+#include "engine/Shape.h"
 
-#include "ShapeLexer.h"
-#include "ShapeVocabulary.h"
+#include "engine/internal/ShapeLexer.h"
+#include "engine/internal/ShapeVocabulary.h"
 
 namespace twinscope {
 

@@ -2,8 +2,8 @@
 #include <array>
 #include <utility>
 
-#include "Shape.h"
-#include "Text.h"
+#include "engine/Shape.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

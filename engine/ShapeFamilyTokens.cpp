@@ -6,8 +6,8 @@
 #include <array>
 #include <utility>
 
-#include "ShapeLexer.h"
-#include "Text.h"
+#include "engine/Text.h"
+#include "engine/internal/ShapeLexer.h"
 
 namespace twinscope::shape {
 

@@ -7,7 +7,7 @@
 // a mere rename. The case-insensitive languages list lower case.
 #include <string_view>
 
-#include "ShapeVocabulary.h"
+#include "engine/internal/ShapeVocabulary.h"
 
 namespace twinscope::shape {
 

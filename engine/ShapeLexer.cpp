@@ -1,9 +1,9 @@
-#include "ShapeLexer.h"
+#include "engine/internal/ShapeLexer.h"
 
 #include <array>
 #include <utility>
 
-#include "Text.h"
+#include "engine/Text.h"
 
 namespace twinscope::shape {
 

@@ -1,4 +1,4 @@
-#include "ShapeVocabulary.h"
+#include "engine/internal/ShapeVocabulary.h"
 
 #include <algorithm>
 

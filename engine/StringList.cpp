@@ -1,17 +1,11 @@
-#include "StringList.h"
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "engine/StringList.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstring>
-#include <new>
 #include <numeric>
-#include <stdexcept>
 
-#include "Errors.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
+#include "engine/LineCutter.h"
 
 namespace twinscope {
 
@@ -92,24 +86,12 @@ void StringList::Sort(const Comparison& compare) {
 
 void StringList::LoadFromBytes(std::string_view bytes) {
     entries_.clear();
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
-        bytes = bytes.substr(0, nul);
-    }
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
+    const std::string_view text = LineBytes(bytes);
     // LF and CR LF files need no regrowth of the entry vector.
-    entries_.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
-    std::size_t start = 0;
-    const std::size_t n = bytes.size();
-    while (start < n) {
-        std::size_t end = start;
-        while (end < n && bytes[end] != '\r' && bytes[end] != '\n')
-            ++end;
-        entries_.push_back({std::string(bytes.substr(start, end - start)), 0});
-        if (end < n && bytes[end] == '\r' && end + 1 < n && bytes[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
+    entries_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    ForEachLineOfText(text, [this](std::string_view line) {
+        entries_.push_back({std::string(line), 0});
+    });
 }
 
 void StringList::LoadFromFile(const std::string& path) {
@@ -127,81 +109,6 @@ std::string StringList::Text() const {
         r += "\r\n";
     }
     return r;
-}
-
-namespace {
-
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    ~FileDescriptor() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-}  // namespace
-
-std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte) {
-    auto fail = [&](const char* what, int err) {
-        return LoadError(std::string(what) + " " + path + ": " + std::strerror(err));
-    };
-    // O_NONBLOCK only for the open itself: opening a FIFO that has no writer
-    // would otherwise wait forever. Reading is blocking again below.
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0)
-        throw fail("Cannot open", errno);
-    struct stat st {};
-    if (::fstat(fd.get(), &st) != 0)
-        throw fail("Cannot open", errno);
-    if (S_ISDIR(st.st_mode))
-        throw fail("Cannot open", EISDIR);
-    if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) {
-        ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
-    }
-
-    // Read straight into the result: one copy of the bytes, however large.
-    // A regular file gets one spare byte so that the end shows without regrowth.
-    constexpr std::size_t kChunk = std::size_t{1} << 16;
-    std::string bytes;
-    std::size_t size = 0;
-    try {
-        bytes.resize(S_ISREG(st.st_mode) && st.st_size > 0
-                         ? static_cast<std::size_t>(st.st_size) + 1
-                         : kChunk);
-        for (;;) {
-            if (size == bytes.size())
-                bytes.resize(bytes.size() * 2);
-            const ssize_t got = ::read(fd.get(), bytes.data() + size, bytes.size() - size);
-            if (got < 0) {
-                if (errno == EINTR)
-                    continue;
-                throw fail("Cannot read", errno);
-            }
-            if (got == 0)
-                break;
-            const char* chunk = bytes.data() + size;
-            size += static_cast<std::size_t>(got);
-            if (stopAtZeroByte) {
-                if (const void* zero = std::memchr(chunk, 0, static_cast<std::size_t>(got))) {
-                    size = static_cast<std::size_t>(static_cast<const char*>(zero) - bytes.data());
-                    break;
-                }
-            }
-        }
-    } catch (const std::bad_alloc&) {
-        throw fail("Cannot read", ENOMEM);
-    } catch (const std::length_error&) {
-        throw fail("Cannot read", EFBIG);
-    }
-    bytes.resize(size);
-    return bytes;
 }
 
 }  // namespace twinscope

@@ -48,9 +48,10 @@ public:
     // that is not a consistent ordering gives some order, never a crash.
     void Sort(const Comparison& compare);
 
-    // Replaces the content with the lines of a file. CR LF, a lone CR and a
-    // lone LF each end a line; a line end at the very end adds no empty entry;
-    // a zero byte ends the text; a UTF-8 byte-order mark at the start is dropped.
+    // Replaces the content with the lines of a file, cut by the rule of
+    // LineCutter.h: CR LF, a lone CR and a lone LF each end a line; a line end
+    // at the very end adds no empty entry; a zero byte ends the text; a UTF-8
+    // byte-order mark at the start is dropped.
     void LoadFromFile(const std::string& path);
     // The same cutting rules over bytes already in memory.
     void LoadFromBytes(std::string_view bytes);
@@ -66,10 +67,5 @@ private:
 
     std::vector<Entry> entries_;
 };
-
-// Reads a whole file into memory; raises LoadError naming the file and reason.
-// With stopAtZeroByte, reading ends at the first zero byte, which is left out
-// (a text ends there, and an endless device such as /dev/zero stays harmless).
-std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte = false);
 
 }  // namespace twinscope

@@ -1,4 +1,4 @@
-#include "SuffixArray.h"
+#include "engine/internal/SuffixArray.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,10 +1,10 @@
-#include "Text.h"
+#include "engine/Text.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Normalise.h"
-#include "Parallel.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Text.h"
+#include "engine/internal/Normalise.h"
+#include "engine/internal/Parallel.h"
 
 namespace twinscope {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "Baseline.h"
-#include "CliError.h"
-#include "FuzzCheck.h"
-#include "Output.h"
+#include "cli/Baseline.h"
+#include "cli/CliError.h"
+#include "cli/Output.h"
+#include "fuzz/FuzzCheck.h"
 
 using namespace twinscope;
 using namespace twinscope::cli;

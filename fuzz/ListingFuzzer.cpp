@@ -17,16 +17,16 @@
 #include <unordered_set>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Errors.h"
-#include "FuzzCheck.h"
-#include "Listing.h"
-#include "ListingRows.h"
-#include "MatchScan.h"
-#include "MultiFile.h"
-#include "Report.h"
-#include "StringList.h"
-#include "Text.h"
+#include "app/core/ListingRows.h"
+#include "app/core/MultiFile.h"
+#include "app/core/Report.h"
+#include "engine/DupDetector.h"
+#include "engine/Errors.h"
+#include "engine/Listing.h"
+#include "engine/StringList.h"
+#include "engine/Text.h"
+#include "engine/internal/MatchScan.h"
+#include "fuzz/FuzzCheck.h"
 
 using namespace twinscope;
 using twinscope::fuzz::Check;

@@ -13,10 +13,10 @@
 #include <string_view>
 #include <vector>
 
-#include "CliError.h"
-#include "FuzzCheck.h"
-#include "Inputs.h"
-#include "Options.h"
+#include "cli/CliError.h"
+#include "cli/Inputs.h"
+#include "cli/Options.h"
+#include "fuzz/FuzzCheck.h"
 
 using namespace twinscope::cli;
 using twinscope::fuzz::Check;

@@ -18,10 +18,10 @@
 #include <span>
 #include <vector>
 
-#include "CloneClasses.h"
-#include "FuzzCheck.h"
-#include "MatchScan.h"
-#include "ReferenceCloneClasses.h"
+#include "engine/CloneClasses.h"
+#include "engine/internal/MatchScan.h"
+#include "fuzz/FuzzCheck.h"
+#include "tests/support/ReferenceCloneClasses.h"
 
 using namespace twinscope;
 using twinscope::fuzz::Check;

@@ -19,15 +19,15 @@
 #include <string_view>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Errors.h"
-#include "FuzzCheck.h"
-#include "IniFile.h"
-#include "Listing.h"
-#include "ReferenceStripping.h"
-#include "Settings.h"
-#include "StringList.h"
-#include "Text.h"
+#include "app/core/IniFile.h"
+#include "app/core/Settings.h"
+#include "engine/DupDetector.h"
+#include "engine/Errors.h"
+#include "engine/Listing.h"
+#include "engine/StringList.h"
+#include "engine/Text.h"
+#include "fuzz/FuzzCheck.h"
+#include "tests/support/ReferenceStripping.h"
 
 using namespace twinscope;
 using twinscope::fuzz::Check;

@@ -19,10 +19,10 @@
 #include <string_view>
 #include <vector>
 
-#include "FuzzCheck.h"
-#include "Shape.h"
-#include "ShapeCheck.h"
-#include "Text.h"
+#include "engine/Shape.h"
+#include "engine/Text.h"
+#include "fuzz/FuzzCheck.h"
+#include "tests/support/ShapeCheck.h"
 
 using namespace twinscope;
 using twinscope::fuzz::Check;

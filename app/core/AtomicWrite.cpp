@@ -1,4 +1,4 @@
-#include "AtomicWrite.h"
+#include "app/core/AtomicWrite.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -13,7 +13,8 @@
 #include <random>
 #include <utility>
 
-#include "Errors.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
 
 namespace twinscope {
 
@@ -133,18 +134,8 @@ FileDescriptor OpenFolder(const std::string& path, const std::string& folder) {
 }
 
 void WriteAll(const std::string& path, int fd, std::string_view bytes) {
-    const char* p = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        const ssize_t done = ::write(fd, p, left);
-        if (done < 0) {
-            if (errno == EINTR)
-                continue;
-            FailErrno(path, errno);
-        }
-        p += done;
-        left -= static_cast<std::size_t>(done);
-    }
+    if (const int err = WriteAllBytes(fd, bytes); err != 0)
+        FailErrno(path, err);
 }
 
 std::string RandomSuffix() {

@@ -1,4 +1,4 @@
-#include "BinaryCheck.h"
+#include "app/core/BinaryCheck.h"
 
 namespace twinscope {
 

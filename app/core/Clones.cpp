@@ -1,13 +1,13 @@
-#include "Clones.h"
+#include "app/core/Clones.h"
 
 #include <xxhash.h>
 
 #include <algorithm>
 
-#include "CloneClasses.h"
-#include "ListingRows.h"
-#include "PrefixHashes.h"
-#include "Text.h"
+#include "app/core/ListingRows.h"
+#include "app/core/PrefixHashes.h"
+#include "engine/CloneClasses.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "DupDetector.h"
-#include "MultiFile.h"
+#include "app/core/MultiFile.h"
+#include "engine/DupDetector.h"
 
 namespace twinscope {
 

@@ -1,4 +1,4 @@
-#include "Clones.h"
+#include "app/core/Clones.h"
 
 namespace twinscope {
 

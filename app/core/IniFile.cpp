@@ -1,8 +1,9 @@
-#include "IniFile.h"
+#include "app/core/IniFile.h"
 
-#include "Errors.h"
-#include "StringList.h"
-#include "Text.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
+#include "engine/StringList.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

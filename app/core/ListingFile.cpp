@@ -1,4 +1,4 @@
-#include "ListingFile.h"
+#include "app/core/ListingFile.h"
 
 #include <sys/stat.h>
 
@@ -8,8 +8,9 @@
 #include <cstring>
 #include <fstream>
 
-#include "BinaryCheck.h"
-#include "Errors.h"
+#include "app/core/BinaryCheck.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
 
 namespace twinscope {
 

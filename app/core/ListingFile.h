@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "MultiFile.h"
-#include "StringList.h"
+#include "app/core/MultiFile.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 

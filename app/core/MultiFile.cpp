@@ -1,64 +1,36 @@
-#include "MultiFile.h"
+#include "app/core/MultiFile.h"
 
 #include <algorithm>
 #include <condition_variable>
-#include <cstring>
 #include <exception>
 #include <mutex>
 #include <optional>
 #include <thread>
 
-#include "Listing.h"
-#include "ListingFile.h"
-#include "Text.h"
+#include "app/core/ListingFile.h"
+#include "engine/FileBytes.h"
+#include "engine/LineCutter.h"
+#include "engine/Listing.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 
 namespace {
 
-// Calls keep(line, physical) for every non-blank line of bytes, cut as
-// StringList::LoadFromBytes cuts them; returns the number kept.
+// Calls keep(line, physical) for every non-blank line of bytes, cut by the
+// rule of LineCutter.h, with its 1-based physical line number; returns the
+// number kept.
 template <typename Keep>
 int ForEachNonBlankLine(std::string_view bytes, Keep keep) {
-    if (const auto nul = bytes.find('\0'); nul != std::string_view::npos) {
-        bytes = bytes.substr(0, nul);
-    }
-    if (bytes.starts_with("\xEF\xBB\xBF"))
-        bytes.remove_prefix(3);
-    const std::size_t n = bytes.size();
-    const char* const data = bytes.data();
-    // The next CR and LF at or after the line start, each searched for once
-    // over the text: a file of CR line ends never rescans its rest per line.
-    auto next = [&](char c, std::size_t from) {
-        const void* at = std::memchr(data + from, c, n - from);
-        return at != nullptr ? static_cast<std::size_t>(static_cast<const char*>(at) - data) : n;
-    };
-    std::size_t nextCr = 0;
-    std::size_t nextLf = 0;
-    bool crFound = false;
-    bool lfFound = false;
     int kept = 0;
     int physical = 0;
-    for (std::size_t start = 0; start < n;) {
-        if (!crFound || nextCr < start) {
-            nextCr = next('\r', start);
-            crFound = true;
-        }
-        if (!lfFound || nextLf < start) {
-            nextLf = next('\n', start);
-            lfFound = true;
-        }
-        std::size_t end = std::min(nextCr, nextLf);
+    ForEachLine(bytes, [&](std::string_view line) {
         ++physical;
-        const std::string_view line(data + start, end - start);
         if (!IsBlankText(line)) {
             keep(line, physical);
             ++kept;
         }
-        if (end < n && data[end] == '\r' && end + 1 < n && data[end + 1] == '\n')
-            ++end;
-        start = end + 1;
-    }
+    });
     return kept;
 }
 

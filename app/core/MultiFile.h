@@ -14,9 +14,9 @@
 #include <string_view>
 #include <vector>
 
-#include "ListingRows.h"
-#include "Parallel.h"
-#include "StringList.h"
+#include "app/core/ListingRows.h"
+#include "engine/EngineJobs.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 
@@ -61,10 +61,10 @@ struct FileSpan {
 std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int firstRow,
                                        int lastRow);
 
-// Appends the non-blank lines of bytes to lines, cut as StringList::LoadFromBytes
-// cuts them (CR LF, CR, LF; a zero byte ends the text; a leading UTF-8 mark is
-// dropped), and for each kept line its 1-based physical line number to
-// fileLines. Returns the number of lines kept.
+// Appends the non-blank lines of bytes to lines, cut by the rule of
+// LineCutter.h that StringList::LoadFromBytes uses too (CR LF, CR, LF; a zero
+// byte ends the text; a leading UTF-8 mark is dropped), and for each kept line its 1-based physical
+// line number to fileLines. Returns the number of lines kept.
 int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines);
 
 }  // namespace twinscope

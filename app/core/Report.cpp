@@ -1,9 +1,9 @@
-#include "Report.h"
+#include "app/core/Report.h"
 
 #include <optional>
 
-#include "ListingRows.h"
-#include "Text.h"
+#include "app/core/ListingRows.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

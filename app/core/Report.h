@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "AtomicWrite.h"
-#include "StringList.h"
+#include "app/core/AtomicWrite.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 

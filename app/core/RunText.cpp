@@ -1,9 +1,9 @@
-#include "RunText.h"
+#include "app/core/RunText.h"
 
 #include <climits>
 
-#include "Errors.h"
-#include "Text.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "StringList.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 

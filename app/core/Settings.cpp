@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "app/core/Settings.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -6,8 +6,8 @@
 
 #include <cstdlib>
 
-#include "IniFile.h"
-#include "Text.h"
+#include "app/core/IniFile.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

@@ -1,4 +1,4 @@
-#include "Anchors.h"
+#include "app/gui/Anchors.h"
 
 #include <QWidget>
 #include <algorithm>

@@ -1,8 +1,8 @@
-#include "Application.h"
+#include "app/gui/Application.h"
 
-#include "Dialogs.h"
-#include "Errors.h"
-#include "Unit1.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/Unit1.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 

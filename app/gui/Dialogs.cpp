@@ -1,10 +1,10 @@
-#include "Dialogs.h"
+#include "app/gui/Dialogs.h"
 
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPointer>
 
-#include "HelpViewer.h"
+#include "app/gui/HelpViewer.h"
 
 namespace twinscope {
 

@@ -1,4 +1,4 @@
-#include "HelpViewer.h"
+#include "app/gui/HelpViewer.h"
 
 #include <QDialogButtonBox>
 #include <QFileInfo>
@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "StringList.h"
+#include "engine/FileBytes.h"
 
 namespace twinscope {
 

@@ -1,7 +1,7 @@
-#include "ListingText.h"
+#include "app/gui/ListingText.h"
 
-#include "ShownDigits.h"
-#include "Text.h"
+#include "app/gui/ShownDigits.h"
+#include "engine/Text.h"
 
 #include <QStringDecoder>
 #include <algorithm>

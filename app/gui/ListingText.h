@@ -26,7 +26,7 @@
 #include <memory>
 #include <vector>
 
-#include "StringList.h"
+#include "engine/StringList.h"
 
 namespace twinscope {
 

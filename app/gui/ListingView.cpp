@@ -1,4 +1,4 @@
-#include "ListingView.h"
+#include "app/gui/ListingView.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -25,7 +25,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "ListingText.h"
+#include "app/gui/ListingText.h"
 
 namespace twinscope {
 

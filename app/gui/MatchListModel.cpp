@@ -1,12 +1,12 @@
-#include "MatchListModel.h"
+#include "app/gui/MatchListModel.h"
 
 #include <QFontMetrics>
 #include <QSize>
 #include <QString>
 #include <algorithm>
 
-#include "ShownDigits.h"
-#include "Text.h"
+#include "app/gui/ShownDigits.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

@@ -1,4 +1,4 @@
-#include "Pane.h"
+#include "app/gui/Pane.h"
 
 #include <QPalette>
 #include <QWidget>

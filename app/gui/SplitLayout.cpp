@@ -1,4 +1,4 @@
-#include "SplitLayout.h"
+#include "app/gui/SplitLayout.h"
 
 namespace twinscope {
 

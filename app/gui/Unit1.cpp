@@ -1,5 +1,5 @@
 // Creation, activation, resize, Help, Exit and close of the main window.
-#include "Unit1.h"
+#include "app/gui/Unit1.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -20,17 +20,17 @@
 #include <algorithm>
 #include <utility>
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "Listing.h"
-#include "ListingText.h"
-#include "ListingView.h"
-#include "MatchListModel.h"
-#include "Pane.h"
-#include "RunText.h"
-#include "Settings.h"
-#include "Text.h"
-#include "WindowIcon.h"
+#include "app/core/RunText.h"
+#include "app/core/Settings.h"
+#include "app/gui/Application.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/ListingText.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/MatchListModel.h"
+#include "app/gui/Pane.h"
+#include "app/gui/WindowIcon.h"
+#include "engine/Listing.h"
+#include "engine/Text.h"
 #include "ui_Unit1.h"
 
 #ifndef TWINSCOPE_HELP_DIR

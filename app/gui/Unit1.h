@@ -28,11 +28,11 @@
 #include <string>
 #include <vector>
 
-#include "Anchors.h"
-#include "DupDetector.h"
-#include "MultiFile.h"
-#include "SplitLayout.h"
-#include "StringList.h"
+#include "app/core/MultiFile.h"
+#include "app/gui/Anchors.h"
+#include "app/gui/SplitLayout.h"
+#include "engine/DupDetector.h"
+#include "engine/StringList.h"
 
 class QAction;
 class QLabel;

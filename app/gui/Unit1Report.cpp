@@ -3,10 +3,10 @@
 #include <optional>
 #include <string>
 
-#include "Dialogs.h"
-#include "Report.h"
-#include "Unit1.h"
-#include "WaitCursor.h"
+#include "app/core/Report.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/Unit1.h"
+#include "app/gui/WaitCursor.h"
 
 void TForm1::FileReportClick() {
     const std::optional<std::string> path = dialogs_.SaveFileName(this);

@@ -6,16 +6,16 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "Dialogs.h"
-#include "Listing.h"
-#include "ListingFile.h"
-#include "ListingText.h"
-#include "ListingView.h"
-#include "MatchListModel.h"
-#include "RunText.h"
-#include "Text.h"
-#include "Unit1.h"
-#include "WaitCursor.h"
+#include "app/core/ListingFile.h"
+#include "app/core/RunText.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/ListingText.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/MatchListModel.h"
+#include "app/gui/Unit1.h"
+#include "app/gui/WaitCursor.h"
+#include "engine/Listing.h"
+#include "engine/Text.h"
 
 using namespace twinscope;
 

@@ -17,15 +17,15 @@
 #include <QStatusBar>
 #include <limits>
 
-#include "ListingRows.h"
-#include "ListingView.h"
-#include "MatchListModel.h"
-#include "MultiFile.h"
-#include "Pane.h"
-#include "Report.h"
-#include "SplitLayout.h"
-#include "Text.h"
-#include "Unit1.h"
+#include "app/core/ListingRows.h"
+#include "app/core/MultiFile.h"
+#include "app/core/Report.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/MatchListModel.h"
+#include "app/gui/Pane.h"
+#include "app/gui/SplitLayout.h"
+#include "app/gui/Unit1.h"
+#include "engine/Text.h"
 
 using namespace twinscope;
 

@@ -1,7 +1,7 @@
-#include "Unit2.h"
+#include "app/gui/Unit2.h"
 
-#include "Dialogs.h"
-#include "Pane.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/Pane.h"
 
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>

@@ -18,7 +18,7 @@
 #include <QUrl>
 #include <functional>
 
-#include "StringList.h"
+#include "engine/StringList.h"
 
 class QPlainTextEdit;
 class QPushButton;

@@ -1,4 +1,4 @@
-#include "WindowIcon.h"
+#include "app/gui/WindowIcon.h"
 
 #include <QPainter>
 #include <QPixmap>

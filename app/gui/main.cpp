@@ -3,9 +3,9 @@
 // box and ends the program with status 1.
 #include <memory>
 
-#include "Application.h"
-#include "Dialogs.h"
-#include "Unit1.h"
+#include "app/gui/Application.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/Unit1.h"
 
 int main(int argc, char** argv) {
     twinscope::StandardDialogs dialogs;

@@ -1,4 +1,4 @@
-#include "ArtifactUri.h"
+#include "cli/ArtifactUri.h"
 
 #include <gtest/gtest.h>
 

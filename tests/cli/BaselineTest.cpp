@@ -1,13 +1,13 @@
-#include "Baseline.h"
+#include "cli/Baseline.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 
-#include "CliError.h"
-#include "CliRunner.h"
-#include "CloneReportFixture.h"
+#include "cli/CliError.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/cli/CloneReportFixture.h"
 
 namespace twinscope::cli {
 namespace {

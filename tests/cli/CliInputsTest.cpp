@@ -2,9 +2,9 @@
 // --files-from) and the language options.
 #include <gtest/gtest.h>
 
-#include "ChildProcess.h"
-#include "CliRunner.h"
-#include "Languages.h"
+#include "cli/ChildProcess.h"
+#include "cli/Languages.h"
+#include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {
 namespace {

@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <regex>
 
-#include "CliRunner.h"
-#include "Clones.h"
+#include "app/core/Clones.h"
+#include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {
 namespace {

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "CloneReport.h"
-#include "Output.h"
+#include "cli/CloneReport.h"
+#include "cli/Output.h"
 
 namespace twinscope::clitest {
 

@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "CloneReportFixture.h"
+#include "tests/cli/CloneReportFixture.h"
 
 namespace twinscope::cli {
 namespace {

@@ -4,10 +4,10 @@
 
 #include <filesystem>
 
-#include "CliRunner.h"
-#include "DupDetector.h"
-#include "Listing.h"
-#include "MultiFile.h"
+#include "app/core/MultiFile.h"
+#include "engine/DupDetector.h"
+#include "engine/Listing.h"
+#include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {
 namespace {

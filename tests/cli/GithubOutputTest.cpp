@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "CloneReportFixture.h"
+#include "tests/cli/CloneReportFixture.h"
 
 namespace twinscope::cli {
 namespace {

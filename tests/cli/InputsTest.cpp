@@ -1,15 +1,15 @@
 // Which files a run reads: directories walked through git or on disk, and
 // the names of a --files-from list.
-#include "Inputs.h"
+#include "cli/Inputs.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "ChildProcess.h"
-#include "CliError.h"
-#include "CliRunner.h"
-#include "NameList.h"
+#include "cli/ChildProcess.h"
+#include "cli/CliError.h"
+#include "cli/NameList.h"
+#include "tests/cli/CliRunner.h"
 
 namespace twinscope::cli {
 namespace {

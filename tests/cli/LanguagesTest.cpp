@@ -1,6 +1,6 @@
 // The built-in comment rules per language: which set a file name gets, and
 // that the sets are the bundled settings files, byte for byte.
-#include "Languages.h"
+#include "cli/Languages.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <set>
 #include <sstream>
 
-#include "BuiltInSettings.h"
-#include "Options.h"
-#include "Settings.h"
-#include "Text.h"
+#include "app/core/Settings.h"
+#include "cli/BuiltInSettings.h"
+#include "cli/Options.h"
+#include "engine/Text.h"
 
 namespace twinscope::cli {
 namespace {

@@ -1,11 +1,11 @@
-#include "Output.h"
+#include "cli/Output.h"
 
 #include <gtest/gtest.h>
 
-#include "Analysis.h"
-#include "CliRunner.h"
-#include "Report.h"
-#include "StringList.h"
+#include "app/core/Report.h"
+#include "cli/Analysis.h"
+#include "engine/StringList.h"
+#include "tests/cli/CliRunner.h"
 
 namespace twinscope::cli {
 namespace {

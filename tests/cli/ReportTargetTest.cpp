@@ -8,7 +8,7 @@
 
 #include <string>
 
-#include "CliRunner.h"
+#include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
-#include "CliRunner.h"
-#include "CloneReportFixture.h"
+#include "tests/cli/CliRunner.h"
+#include "tests/cli/CloneReportFixture.h"
 
 namespace twinscope::cli {
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Listing.h"
-#include "Settings.h"
+#include "app/core/Settings.h"
+#include "engine/DupDetector.h"
+#include "engine/Listing.h"
 
 namespace twinscope {
 namespace {

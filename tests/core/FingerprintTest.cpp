@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Clones.h"
+#include "app/core/Clones.h"
 
 namespace twinscope {
 namespace {

@@ -1,4 +1,4 @@
-#include "ListingFile.h"
+#include "app/core/ListingFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "BinaryCheck.h"
-#include "Errors.h"
+#include "app/core/BinaryCheck.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 namespace {

@@ -1,4 +1,4 @@
-#include "ListingRows.h"
+#include "app/core/ListingRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "MultiFile.h"
+#include "app/core/MultiFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 namespace {

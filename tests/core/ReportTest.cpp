@@ -1,4 +1,4 @@
-#include "Report.h"
+#include "app/core/Report.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "Errors.h"
-#include "ListingRows.h"
+#include "app/core/ListingRows.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 namespace {

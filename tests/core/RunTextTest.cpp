@@ -1,4 +1,4 @@
-#include "RunText.h"
+#include "app/core/RunText.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "Listing.h"
+#include "engine/Errors.h"
+#include "engine/Listing.h"
 
 namespace twinscope {
 namespace {

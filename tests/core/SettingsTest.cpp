@@ -1,4 +1,4 @@
-#include "Settings.h"
+#include "app/core/Settings.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "IniFile.h"
+#include "app/core/IniFile.h"
 
 namespace twinscope {
 namespace {

@@ -1,4 +1,4 @@
-#include "CloneClasses.h"
+#include "engine/CloneClasses.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-#include "ReferenceCloneClasses.h"
+#include "tests/support/ReferenceCloneClasses.h"
 
 namespace twinscope {
 namespace {

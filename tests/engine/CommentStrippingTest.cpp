@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Errors.h"
-#include "ReferenceStripping.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
+#include "tests/support/ReferenceStripping.h"
 
 namespace twinscope {
 namespace {

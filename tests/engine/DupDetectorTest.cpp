@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "DupDetector.h"
+#include "engine/DupDetector.h"
 
 namespace twinscope {
 namespace {

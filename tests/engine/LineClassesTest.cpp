@@ -7,9 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "DupDetector.h"
-#include "LineClasses.h"
-#include "Parallel.h"
+#include "engine/DupDetector.h"
+#include "engine/EngineJobs.h"
+#include "engine/internal/LineClasses.h"
 
 namespace twinscope {
 namespace {

@@ -1,4 +1,4 @@
-#include "Listing.h"
+#include "engine/Listing.h"
 
 #include <gtest/gtest.h>
 
@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "Errors.h"
-#include "Text.h"
+#include "engine/Errors.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 namespace {

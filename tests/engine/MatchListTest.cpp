@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Errors.h"
-#include "Parallel.h"
+#include "engine/DupDetector.h"
+#include "engine/EngineJobs.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 namespace {

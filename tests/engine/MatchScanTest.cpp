@@ -1,7 +1,7 @@
-#include "MatchScan.h"
+#include "engine/internal/MatchScan.h"
 
-#include "Errors.h"
-#include "Parallel.h"
+#include "engine/EngineJobs.h"
+#include "engine/Errors.h"
 
 #include <gtest/gtest.h>
 

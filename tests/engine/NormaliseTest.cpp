@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 namespace {

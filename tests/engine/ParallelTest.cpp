@@ -1,4 +1,4 @@
-#include "Parallel.h"
+#include "engine/internal/Parallel.h"
 
 #include <gtest/gtest.h>
 

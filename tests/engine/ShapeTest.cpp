@@ -1,4 +1,4 @@
-#include "Shape.h"
+#include "engine/Shape.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ShapeCheck.h"
+#include "tests/support/ShapeCheck.h"
 
 namespace twinscope {
 namespace {

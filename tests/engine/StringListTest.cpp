@@ -1,4 +1,4 @@
-#include "StringList.h"
+#include "engine/StringList.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -9,7 +9,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "Errors.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
 
 namespace twinscope {
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "SuffixArray.h"
+#include "engine/internal/SuffixArray.h"
 
 namespace twinscope {
 namespace {

@@ -1,11 +1,11 @@
-#include "Text.h"
+#include "engine/Text.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 
-#include "Errors.h"
+#include "engine/Errors.h"
 
 namespace twinscope {
 namespace {

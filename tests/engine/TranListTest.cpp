@@ -6,9 +6,9 @@
 #include <utility>
 #include <vector>
 
-#include "DupDetector.h"
-#include "Listing.h"
-#include "Parallel.h"
+#include "engine/DupDetector.h"
+#include "engine/EngineJobs.h"
+#include "engine/Listing.h"
 
 namespace twinscope {
 namespace {

@@ -3,8 +3,8 @@
 #include <QTest>
 #include <QWidget>
 
-#include "Anchors.h"
-#include "GuiTestRegistry.h"
+#include "app/gui/Anchors.h"
+#include "tests/gui/GuiTestRegistry.h"
 
 using twinscope::AnchoredGeometry;
 

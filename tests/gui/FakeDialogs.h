@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "Dialogs.h"
+#include "app/gui/Dialogs.h"
 
 namespace twinscope::guitest {
 

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "FakeDialogs.h"
-#include "Unit1.h"
+#include "app/gui/Unit1.h"
+#include "tests/gui/FakeDialogs.h"
 
 namespace twinscope::guitest {
 

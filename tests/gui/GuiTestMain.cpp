@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "Application.h"
-#include "FakeDialogs.h"
-#include "GuiTestRegistry.h"
+#include "app/gui/Application.h"
+#include "tests/gui/FakeDialogs.h"
+#include "tests/gui/GuiTestRegistry.h"
 
 namespace twinscope::guitest {
 

@@ -10,10 +10,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
-#include "ListingView.h"
-#include "MatchListModel.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/MatchListModel.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
 
 using twinscope::guitest::FormFixture;
 

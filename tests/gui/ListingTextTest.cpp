@@ -6,9 +6,9 @@
 #include <QTest>
 #include <QTextBlock>
 
-#include "GuiTestRegistry.h"
-#include "ListingText.h"
-#include "ShownDigits.h"
+#include "app/gui/ListingText.h"
+#include "app/gui/ShownDigits.h"
+#include "tests/gui/GuiTestRegistry.h"
 
 using twinscope::ListingText;
 using twinscope::StringList;

@@ -9,9 +9,9 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
-#include "GuiTestRegistry.h"
-#include "ListingView.h"
-#include "ViewTestWindow.h"
+#include "app/gui/ListingView.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/ViewTestWindow.h"
 
 using twinscope::ListingText;
 using twinscope::ListingView;

@@ -8,11 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "Application.h"
-#include "Errors.h"
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
-#include "MainWindowFiles.h"
+#include "app/gui/Application.h"
+#include "engine/Errors.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/MainWindowFiles.h"
 
 using namespace twinscope::guitest;
 

@@ -5,11 +5,11 @@
 #include <QTest>
 #include <QTimer>
 
-#include "Dialogs.h"
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
-#include "HelpViewer.h"
-#include "MainWindowFiles.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/HelpViewer.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/MainWindowFiles.h"
 
 using namespace twinscope::guitest;
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "FormFixture.h"
-#include "ListingView.h"
-#include "Unit1.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/Unit1.h"
+#include "tests/gui/FormFixture.h"
 
 namespace twinscope::guitest {
 

@@ -7,12 +7,12 @@
 #include <QTest>
 #include <QTextBrowser>
 
-#include "Dialogs.h"
-#include "Errors.h"
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
-#include "HelpViewer.h"
-#include "MainWindowFiles.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/HelpViewer.h"
+#include "engine/Errors.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/MainWindowFiles.h"
 
 using namespace twinscope::guitest;
 

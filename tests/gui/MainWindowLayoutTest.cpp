@@ -18,13 +18,13 @@
 #include <QStyle>
 #include <QTest>
 
-#include "Anchors.h"
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
-#include "ListingView.h"
-#include "MainWindowFiles.h"
-#include "MatchListModel.h"
-#include "Unit2.h"
+#include "app/gui/Anchors.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/MatchListModel.h"
+#include "app/gui/Unit2.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/MainWindowFiles.h"
 
 using namespace twinscope::guitest;
 

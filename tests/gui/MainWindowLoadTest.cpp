@@ -10,10 +10,10 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
-#include "MainWindowFiles.h"
-#include "MatchListModel.h"
+#include "app/gui/MatchListModel.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/MainWindowFiles.h"
 
 using namespace twinscope::guitest;
 

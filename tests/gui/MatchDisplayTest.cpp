@@ -10,9 +10,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "GuiTestRegistry.h"
-#include "MultiFile.h"
-#include "ViewTestWindow.h"
+#include "app/core/MultiFile.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/ViewTestWindow.h"
 
 using namespace twinscope::guitest;
 

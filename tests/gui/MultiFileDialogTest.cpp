@@ -19,9 +19,9 @@
 #include <memory>
 #include <vector>
 
-#include "Dialogs.h"
-#include "GuiTestRegistry.h"
-#include "Unit2.h"
+#include "app/gui/Dialogs.h"
+#include "app/gui/Unit2.h"
+#include "tests/gui/GuiTestRegistry.h"
 
 namespace {
 

@@ -19,11 +19,11 @@
 #include <utility>
 #include <vector>
 
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
-#include "ListingRows.h"
-#include "ListingView.h"
-#include "MatchListModel.h"
+#include "app/core/ListingRows.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/MatchListModel.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
 
 using twinscope::kNoHeaderRow;
 using twinscope::guitest::FormFixture;

@@ -4,10 +4,10 @@
 // colour the right rows; the match lines keep every digit.
 #include <QTest>
 
-#include "GuiTestRegistry.h"
-#include "MatchListModel.h"
-#include "ShownDigits.h"
-#include "ViewTestWindow.h"
+#include "app/gui/MatchListModel.h"
+#include "app/gui/ShownDigits.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/ViewTestWindow.h"
 
 using twinscope::MatchListModel;
 using namespace twinscope::guitest;

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "FormFixture.h"
-#include "GuiTestRegistry.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
 
 using twinscope::guitest::FormFixture;
 using twinscope::guitest::kBlock;

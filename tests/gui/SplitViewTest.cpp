@@ -9,9 +9,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "GuiTestRegistry.h"
-#include "SplitLayout.h"
-#include "ViewTestWindow.h"
+#include "app/gui/SplitLayout.h"
+#include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/ViewTestWindow.h"
 
 using twinscope::PaneRect;
 using twinscope::SplitPanes;

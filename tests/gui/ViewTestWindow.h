@@ -14,10 +14,10 @@
 #include <utility>
 #include <vector>
 
-#include "FakeDialogs.h"
-#include "ListingView.h"
-#include "StringList.h"
-#include "Unit1.h"
+#include "app/gui/ListingView.h"
+#include "app/gui/Unit1.h"
+#include "engine/StringList.h"
+#include "tests/gui/FakeDialogs.h"
 
 namespace twinscope::guitest {
 

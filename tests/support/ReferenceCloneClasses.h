@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "MatchScan.h"
+#include "engine/internal/MatchScan.h"
 
 namespace twinscope {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "DupDetector.h"
-#include "Text.h"
+#include "engine/DupDetector.h"
+#include "engine/Text.h"
 
 namespace twinscope {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "Shape.h"
+#include "engine/Shape.h"
 
 namespace twinscope::testing {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "Shape.h"
+#include "engine/Shape.h"
 
 namespace twinscope::shape {
 

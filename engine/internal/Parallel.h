@@ -5,15 +5,9 @@
 
 #include <functional>
 
+#include "engine/EngineJobs.h"
+
 namespace twinscope {
-
-// The number of cores, at least 1.
-int HardwareJobs();
-
-// Threads the engine may use for one step: HardwareJobs() unless set. A
-// process-wide setting (the -j of a command line), not part of any result.
-int EngineJobs();
-void SetEngineJobs(int jobs);  // below 1: back to HardwareJobs()
 
 // Runs task(0) .. task(count - 1), on up to jobs threads including the
 // caller's, each index once, and returns when all have run. When tasks

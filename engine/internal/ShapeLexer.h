@@ -14,9 +14,9 @@
 #include <string>
 #include <string_view>
 
-#include "Shape.h"
-#include "ShapeVocabulary.h"
-#include "Text.h"
+#include "engine/Shape.h"
+#include "engine/Text.h"
+#include "engine/internal/ShapeVocabulary.h"
 
 namespace twinscope::shape {
 

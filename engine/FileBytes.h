@@ -1,0 +1,19 @@
+// Whole files in and out of memory through the system calls, with the loops
+// that a signal (EINTR) or a short transfer needs, written once.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace twinscope {
+
+// Reads a whole file into memory; raises LoadError naming the file and reason.
+// With stopAtZeroByte, reading ends at the first zero byte, which is left out
+// (a text ends there, and an endless device such as /dev/zero stays harmless).
+std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte = false);
+
+// Writes all of bytes to the open descriptor fd, again after an interrupted
+// or short write. Returns 0, or the errno of the write that failed.
+int WriteAllBytes(int fd, std::string_view bytes);
+
+}  // namespace twinscope
