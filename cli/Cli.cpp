@@ -249,6 +249,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     if (options.writeBaseline)
         CheckOutputFileIsNoInput("baseline", *options.writeBaseline, inputs.files, settingsPath);
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
+    // Read before the analysis, so that a missing or broken baseline fails at once.
+    std::optional<Baseline> baseline;
+    if (options.baseline)
+        baseline = ReadBaseline(*options.baseline);
 
     AnalysisInput in;
     in.files = inputs.files;
@@ -282,10 +286,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
     key.shape = options.shape;
     key.minTokens = in.minTokens;
-    if (options.baseline) {
-        const Baseline baseline = ReadBaseline(*options.baseline);
-        MarkKnown(baseline, *options.baseline, key, result.classes);
-    }
+    if (baseline)
+        MarkKnown(*baseline, *options.baseline, key, result.classes);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
