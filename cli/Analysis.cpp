@@ -57,27 +57,11 @@ void Read(const AnalysisInput& input, AnalysisResult& r) {
     }
 }
 
-// The row whose leading number does not fit in 32 bits, among the rows that
-// preparation reads (up to the first row without a leading digit).
-int OversizedRow(const StringList& listing) {
-    for (int i = 0; i < listing.Count(); ++i) {
-        const std::string& line = listing.Get(i);
-        std::size_t d = 0;
-        while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
-            ++d;
-        if (d == 0)
-            break;
-        if (StrToIntDef(std::string_view(line).substr(0, d), -1) < 0)
-            return i;
-    }
-    return -1;
-}
-
 void Prepare(AnalysisResult& r) {
     try {
         r.textColumn = PrepareListing(r.listing);
     } catch (const ConversionError& e) {
-        const int row = OversizedRow(r.listing);
+        const int row = RowOfOversizedNumber(r.listing);
         if (row < 0 || row >= static_cast<int>(r.rows.size())) {
             throw CliError(ListingSubject(r) + ": " + e.what());
         }
@@ -92,26 +76,6 @@ void Prepare(AnalysisResult& r) {
     }
 }
 
-// The number field of a prepared line, as the line step reads it.
-std::string NumberField(const std::string& line, int textColumn) {
-    return std::string(StripView(CopyView(line, 1, textColumn - 1)));
-}
-
-// Whether the line step reads a number from both fields: each field itself,
-// or, when neither is a number, the parts before a space at the same place
-// (new numbers in front of older ones).
-bool LineNumbersReadable(std::string_view first, std::string_view second) {
-    const bool a = StrToIntDef(first, -1) != -1;
-    const bool b = StrToIntDef(second, -1) != -1;
-    if (a || b) {
-        return a && b;
-    }
-    const Pos space = Find(" ", first);
-    return space > 0 && space == Find(" ", second) &&
-           StrToIntDef(CopyView(first, 1, space - 1), -1) != -1 &&
-           StrToIntDef(CopyView(second, 1, space - 1), -1) != -1;
-}
-
 void CheckNumbering(AnalysisResult& r) {
     // Preparation deletes only blank lines, which reading has dropped
     // already; should it ever delete more, the row table no longer fits and
@@ -121,11 +85,12 @@ void CheckNumbering(AnalysisResult& r) {
     if (r.listing.Count() < 2) {
         throw CliError(ListingSubject(r) + ": fewer than two non-blank lines, nothing to compare");
     }
-    r.lineStep = LineStepOf(r.listing, r.textColumn, true);
+    const LineStepReading reading = ReadLineStep(r.listing, r.textColumn, true);
+    r.lineStep = reading.step;
     if (r.lineStep < 1 || r.lineStep > 10) {
-        const std::string first = NumberField(r.listing.Get(0), r.textColumn);
-        const std::string second = NumberField(r.listing.Get(1), r.textColumn);
-        if (!LineNumbersReadable(first, second)) {
+        const std::string_view first = reading.first;
+        const std::string_view second = reading.second;
+        if (!reading.numbersRead) {
             // Typically an unnumbered file whose first line is indented: the
             // second line's number field then takes in part of its text.
             throw CliError(ListingSubject(r) + ": cannot read the line numbers of the first two " +

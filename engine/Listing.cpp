@@ -150,4 +150,19 @@ void PadLineNumbers(int width, StringList& listing) {
     }
 }
 
+int RowOfOversizedNumber(const StringList& listing) {
+    // Preparation reads numbers up to the first row without a leading digit.
+    for (int i = 0; i < listing.Count(); ++i) {
+        const std::string& line = listing.Get(i);
+        std::size_t d = 0;
+        while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
+            ++d;
+        if (d == 0)
+            break;
+        if (StrToIntDef(std::string_view(line).substr(0, d), -1) < 0)
+            return i;
+    }
+    return -1;
+}
+
 }  // namespace twinscope

@@ -14,6 +14,10 @@ namespace twinscope {
 // and the Error of PadLineNumbers for number fields too wide to pad.
 int PrepareListing(StringList& listing);
 
+// The row whose leading number PrepareListing could not read (it does not
+// fit in 32 bits), among the rows it reads numbers from; -1 for none.
+int RowOfOversizedNumber(const StringList& listing);
+
 // The most bytes NumberLines puts in front of a line: up to 10 digits and a
 // space. Readers give each line's string that much spare room.
 inline constexpr int kLineNumberRoom = 11;

@@ -16,11 +16,14 @@ std::string_view NumberField(const std::string& line, int textColumn) {
 
 }  // namespace
 
-int LineStepOf(const StringList& listing, int textColumn, bool secondReading) {
+LineStepReading ReadLineStep(const StringList& listing, int textColumn, bool secondReading) {
     if (listing.Count() < 2)
         throw IndexError("The listing has fewer than two non-blank lines");
+    LineStepReading reading;
     const std::string_view s0 = NumberField(listing.Get(0), textColumn);
     const std::string_view s1 = NumberField(listing.Get(1), textColumn);
+    reading.first = s0;
+    reading.second = s1;
     long long a = StrToIntDef(s0, -1);
     long long b = StrToIntDef(s1, -1);
     if (secondReading && a == -1 && b == -1) {
@@ -32,14 +35,16 @@ int LineStepOf(const StringList& listing, int textColumn, bool secondReading) {
             b = StrToIntDef(CopyView(s1, 1, p1 - 1), -1);
         }
     }
+    reading.numbersRead = a != -1 && b != -1;
     // Both numbers span the whole 32-bit range, so their difference may not
     // fit; any value out of range is as far outside 1 to 10 as its clamp.
     const long long step = b - a;
-    if (step > INT_MAX)
-        return INT_MAX;
-    if (step < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(step);
+    reading.step = step > INT_MAX ? INT_MAX : step < INT_MIN ? INT_MIN : static_cast<int>(step);
+    return reading;
+}
+
+int LineStepOf(const StringList& listing, int textColumn, bool secondReading) {
+    return ReadLineStep(listing, textColumn, secondReading).step;
 }
 
 std::string TimeText(std::uint32_t elapsedMs) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "engine/StringList.h"
 
@@ -17,6 +18,18 @@ namespace twinscope {
 // non-blank lines" when the listing has fewer than two lines. A difference
 // beyond the int range is clamped to it.
 int LineStepOf(const StringList& listing, int textColumn, bool secondReading);
+
+// LineStepOf with what it read, so that a caller can say why a step is not
+// used: numbersRead is false when either number field gave no integer (both
+// readings tried); first and second are the stripped fields, views into
+// listing.
+struct LineStepReading {
+    int step = 0;
+    bool numbersRead = false;
+    std::string_view first;
+    std::string_view second;
+};
+LineStepReading ReadLineStep(const StringList& listing, int textColumn, bool secondReading);
 
 // "N milliseconds" below 10 s, else "S seconds" or "S.D seconds" (tenths cut).
 std::string TimeText(std::uint32_t elapsedMs);

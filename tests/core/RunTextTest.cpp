@@ -53,20 +53,25 @@ TEST(LineStepOfTest, FieldsReadAsTheyStand) {
         int textColumn;
         bool secondReading;
         int want;
+        bool read;  // both fields gave a number (ReadLineStep)
     } cases[] = {
-        {"SpacesAtDifferentPlaces", {"1 20 A", "10 30 B"}, 6, true, 0},
-        {"NoSpaceInFields", {"1x A", "2y B"}, 3, true, 0},
-        {"BothInvalidSpaceAtSamePlace", {"1 2 A", "3 B"}, 4, true, 2},
-        {"BothInvalidFirstReadingOnly", {"1 2 A", "3 B"}, 4, false, 0},
-        {"OnlyOneFieldInvalid", {"1 2 A", "3  B"}, 4, true, 4},
-        {"ColumnOneGivesEmptyFields", {"1 A", "2 B"}, 1, true, 0},
-        {"ColumnBeyondLine", {"1", "3"}, 9, false, 2},
-        {"HexFields", {"$A A", "$C B"}, 3, false, 2},
-        {"DifferenceBeyondIntClamped", {"$80000000 x", "2147483647 y"}, 11, false, INT_MAX},
-        {"NegativeDifferenceClamped", {"2147483647 x", "-2147483648 y"}, 12, false, INT_MIN},
+        {"SpacesAtDifferentPlaces", {"1 20 A", "10 30 B"}, 6, true, 0, false},
+        {"NoSpaceInFields", {"1x A", "2y B"}, 3, true, 0, false},
+        {"BothInvalidSpaceAtSamePlace", {"1 2 A", "3 B"}, 4, true, 2, true},
+        {"BothInvalidFirstReadingOnly", {"1 2 A", "3 B"}, 4, false, 0, false},
+        {"OnlyOneFieldInvalid", {"1 2 A", "3  B"}, 4, true, 4, false},
+        {"ColumnOneGivesEmptyFields", {"1 A", "2 B"}, 1, true, 0, false},
+        {"ColumnBeyondLine", {"1", "3"}, 9, false, 2, true},
+        {"HexFields", {"$A A", "$C B"}, 3, false, 2, true},
+        {"DifferenceBeyondIntClamped", {"$80000000 x", "2147483647 y"}, 11, false, INT_MAX, true},
+        {"NegativeDifferenceClamped", {"2147483647 x", "-2147483648 y"}, 12, false, INT_MIN, true},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(LineStepOf(ListOf(c.lines), c.textColumn, c.secondReading), c.want) << c.name;
+        const StringList listing = ListOf(c.lines);
+        EXPECT_EQ(LineStepOf(listing, c.textColumn, c.secondReading), c.want) << c.name;
+        const LineStepReading reading = ReadLineStep(listing, c.textColumn, c.secondReading);
+        EXPECT_EQ(reading.step, c.want) << c.name;
+        EXPECT_EQ(reading.numbersRead, c.read) << c.name;
     }
 }
 

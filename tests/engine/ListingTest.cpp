@@ -243,5 +243,24 @@ TEST(PadLineNumbersTest, PadsOnlyShorterDigitRuns) {
     EXPECT_EQ(LinesOf(l), (Lines{"007 a", "123 b", "12345 c", "000x", "000"}));
 }
 
+TEST(RowOfOversizedNumberTest, TheRowThatPreparationCannotRead) {
+    struct Case {
+        std::vector<std::string> lines;
+        int row;
+    } cases[] = {
+        {{"1 a", "2 b"}, -1},
+        {{"1 a", "12345678901 b", "3 c"}, 1},
+        {{"2147483647 a", "2147483648 b"}, 1},
+        {{"1 a", "b", "12345678901 c"}, -1},  // numbers are read up to the first row without one
+        {{"0000000000000000000001 a"}, -1},   // leading zeros are no size
+    };
+    for (const auto& c : cases) {
+        StringList listing;
+        for (const auto& line : c.lines)
+            listing.Append(line);
+        EXPECT_EQ(RowOfOversizedNumber(listing), c.row) << c.lines.back();
+    }
+}
+
 }  // namespace
 }  // namespace twinscope
