@@ -17,16 +17,6 @@ void MatchesOutput(const AnalysisResult& result, OutputSink& sink) {
 
 namespace {
 
-long long FieldValue(std::string_view field) {
-    long long v = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9' || v > (1LL << 50))
-            return -1;
-        v = v * 10 + (c - '0');
-    }
-    return field.empty() ? -1 : v;
-}
-
 // Appends the UTF-8 form of a code point below 0x800.
 void AppendSmallCodePoint(std::string& out, unsigned cp) {
     out += static_cast<char>(0xC0 | (cp >> 6));
@@ -128,7 +118,7 @@ long long CopyLocator::RunEnd(int length, long long start) const {
 CopyPlace CopyLocator::Place(int length, const std::string& startField) const {
     const AnalysisResult& r = result_;
     CopyPlace place;
-    place.first = FieldValue(startField);
+    place.first = LineNumberValue(startField).value_or(-1);
     place.last = RunEnd(length, place.first);
     const auto firstRow = rows_.RowOf(place.first);
     const auto lastRow = rows_.RowOf(place.last);

@@ -1,6 +1,7 @@
 #include "app/core/ListingRows.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace twinscope {
 
@@ -15,6 +16,20 @@ long long LeadingNumberOf(std::string_view line) {
         v = v >= kCap / 10 ? kCap : v * 10 + (c - '0');
     }
     return v;
+}
+
+std::optional<long long> LineNumberValue(std::string_view field) {
+    if (field.empty())
+        return std::nullopt;
+    long long value = 0;
+    for (const char c : field) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+        if (value > std::numeric_limits<int>::max())
+            return std::nullopt;
+    }
+    return value;
 }
 
 namespace {

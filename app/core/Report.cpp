@@ -26,25 +26,11 @@ MatchLineParts ParseMatchLine(std::string_view line) {
 
 namespace {
 
-// Value of a line-number field (digits of one width); nullopt when it holds
-// anything else, which no match line does.
-std::optional<long long> FieldValue(std::string_view field) {
-    if (field.empty() || field.size() > 18)
-        return std::nullopt;
-    long long v = 0;
-    for (char c : field) {
-        if (c < '0' || c > '9')
-            return std::nullopt;
-        v = v * 10 + (c - '0');
-    }
-    return v;
-}
-
 std::string_view FileOfLineNumber(const ReportInput& input, const ListingRowIndex& rows,
                                   const FileRowIndex& files, std::string_view field) {
     if (input.fileList == nullptr || input.listing == nullptr)
         return {};
-    const auto value = FieldValue(field);
+    const auto value = LineNumberValue(field);
     if (!value)
         return {};
     const auto row = rows.RowOf(*value);

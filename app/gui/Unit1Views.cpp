@@ -42,25 +42,6 @@ void SetRect(QWidget* w, const PaneRect& r) {
     w->setGeometry(r.left, r.top, r.width, r.height);
 }
 
-// A line-number text of a match line (digits, maybe leading zeros) as a
-// number; nullopt for anything else, the empty text of RunEndLineNo included.
-std::optional<long long> LineNumberValue(std::string_view text) {
-    if (text.empty()) {
-        return std::nullopt;
-    }
-    long long value = 0;
-    for (const char c : text) {
-        if (!IsDigit(static_cast<unsigned char>(c))) {
-            return std::nullopt;
-        }
-        value = value * 10 + (c - '0');
-        if (value > std::numeric_limits<int>::max()) {
-            return std::nullopt;  // no listing row carries such a number
-        }
-    }
-    return value;
-}
-
 // Tells a click on the line that is already selected (which shows it again,
 // for instance after the panes were scrolled away from it) from the click
 // that selected it (already shown through the change of the selection).

@@ -137,5 +137,24 @@ TEST(FileRowIndex, AnswersAsFileOfRowForEveryRow) {
     }
 }
 
+TEST(LineNumberValueTest, DigitsOfAMatchLineField) {
+    const struct {
+        std::string field;
+        std::optional<long long> value;
+    } cases[] = {
+        {"12", 12},
+        {"0012", 12},
+        {std::string(30, '0') + "5", 5},  // a padded listing's width is no size
+        {"2147483647", 2147483647LL},
+        {"2147483648", std::nullopt},  // no row carries it
+        {"", std::nullopt},            // RunEndLineNo's "none"
+        {"12a", std::nullopt},
+        {"-1", std::nullopt},
+        {" 1", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LineNumberValue(c.field), c.value) << c.field;
+}
+
 }  // namespace
 }  // namespace twinscope
