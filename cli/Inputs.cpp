@@ -67,6 +67,11 @@ struct Patterns {
     }
 };
 
+// The walk uses opendir/readdir and lstat rather than std::filesystem's
+// recursive iterator: every entry's own error is told apart (one that
+// vanished meanwhile is passed over, any other stops the run naming that
+// path), a link to a directory is never followed, and the errno texts stay
+// those of the rest of the program's messages.
 struct Walker {
     const Patterns& patterns;
     std::vector<std::string> found;
