@@ -17,6 +17,19 @@ cache=${XDG_CACHE_HOME:-$HOME/.cache}/twinscope-bench
 build=${TWINSCOPE_BENCH_BUILD:-$root/build-release}
 mkdir -p "$cache"
 
+# The peers' runtimes and the timing tool, from Debian's packages when missing.
+need=()
+command -v java >/dev/null || need+=(openjdk-17-jre-headless)
+command -v npm >/dev/null || need+=(npm)
+[ -x /usr/bin/time ] || need+=(time)
+command -v bc >/dev/null || need+=(bc)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  $sudo apt-get update -qq && DEBIAN_FRONTEND=noninteractive \
+    $sudo apt-get install -y -qq --no-install-recommends "${need[@]}" </dev/null
+fi
+
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWINSCOPE_GUI=OFF \
   -DTWINSCOPE_TESTS=OFF >/dev/null
 cmake --build "$build" --target twinscope-cli >/dev/null
