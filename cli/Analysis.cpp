@@ -151,8 +151,6 @@ AnalysisResult Analyse(const AnalysisInput& input) {
     Read(input, r);
     Prepare(r);
     CheckNumbering(r);
-    r.figures.files = static_cast<int>(r.files.size());
-    r.figures.lines = r.listing.Count();
 
     try {
         if (input.perFile) {

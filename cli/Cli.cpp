@@ -304,7 +304,6 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     CloneReport ci;
     ci.files = &result.files;
     ci.classes = &result.classes;
-    ci.figures = result.figures;
     ci.baselineUsed = style.baselineUsed;
     ci.version = version;
     RunInfo run;

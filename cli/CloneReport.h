@@ -12,9 +12,8 @@ namespace twinscope::cli {
 struct CloneReport {
     const std::vector<std::string>* files = nullptr;         // names as given
     const std::vector<CloneClassPlaces>* classes = nullptr;  // in output order
-    CloneFigures figures;
-    bool baselineUsed = false;  // classes carry known / new
-    std::string version;        // of twinscope-cli
+    bool baselineUsed = false;                               // classes carry known / new
+    std::string version;                                     // of twinscope-cli
     // Absolute; names are given relative to it in the CI formats. Empty: the
     // process's working directory.
     std::string workingDirectory;

@@ -90,7 +90,6 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     std::vector<CloneClassPlaces> result;
     if (n <= 0 || in.lineClasses == nullptr) {
         figures.duplicatedLines = 0;
-        figures.classes = 0;
         return result;
     }
     const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
@@ -140,7 +139,6 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         covered += depth > 0;
     }
     figures.duplicatedLines = covered;
-    figures.classes = static_cast<int>(result.size());
 
     // Sorted through an index: the classes themselves move once.
     auto weight = [](const CloneClassPlaces& c) {

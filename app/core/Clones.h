@@ -36,15 +36,13 @@ struct CloneClassPlaces {
     bool known = false;              // found in the baseline (when one is used)
 };
 
-// Figures of a run, for the summary and the CI gate.
+// The duplicated share of a run, for the summary and the CI gate (the other
+// figures are the run's files, listing and classes themselves).
 struct CloneFigures {
-    int files = 0;            // files read
-    int lines = 0;            // lines of the prepared listing
     int executableLines = 0;  // translated lines
     // Executable lines that lie in at least one copy; each counts once,
     // however many copies (overlapping ones included) cover it.
     int duplicatedLines = 0;
-    int classes = 0;
     // duplicatedLines / executableLines * 100; 0 for no executable lines.
     double Percent() const {
         return executableLines == 0 ? 0.0 : 100.0 * duplicatedLines / executableLines;
@@ -82,7 +80,7 @@ struct CloneInput {
 
 // The classes in their output order: most duplicated lines first
 // (length x (copies - 1)), then by the place of the first copy, then longer
-// first. Fills figures' executable, duplicated and class counts.
+// first. Fills figures.
 std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& input, CloneFigures& figures);
 
 }  // namespace twinscope
