@@ -111,6 +111,8 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string_view>& markers) {
     }
     firstChild_.push_back(static_cast<std::uint32_t>(spans.size()));
     spans = {};
+    for (std::uint32_t v = firstChild_[kRoot]; v < firstChild_[kRoot + 1]; ++v)
+        leavesRoot_[byte_[v]] = true;
 
     const std::size_t nodes = id_.size();
     fail_.assign(nodes, kRoot);
@@ -157,8 +159,10 @@ std::vector<int> MarkerAutomaton::OccurringIds(std::string_view text) const {
     PassMarks& seen = AutomatonMarks();
     seen.Begin(id_.size());
     std::uint32_t state = kRoot;
-    for (const char c : text) {
-        state = Step(state, static_cast<unsigned char>(c));
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (state == kRoot && (i = SkipAtRoot(text, i)) == text.size())
+            break;
+        state = Step(state, static_cast<unsigned char>(text[i]));
         // A marked node's shorter suffixes were all listed when it was, so
         // each marker costs one visit per text however often it occurs.
         for (std::uint32_t node = IsMarker(state) ? state : dict_[state];
@@ -180,6 +184,8 @@ bool MarkerAutomaton::Occurrences(std::string_view text, std::size_t limit,
         return false;
     std::uint32_t state = kRoot;
     for (std::size_t i = 0; i < text.size(); ++i) {
+        if (state == kRoot && (i = SkipAtRoot(text, i)) == text.size())
+            break;
         state = Step(state, static_cast<unsigned char>(text[i]));
         const auto end = static_cast<std::uint32_t>(i + 1);
         for (std::uint32_t node = IsMarker(state) ? state : dict_[state]; node != kNoNode;

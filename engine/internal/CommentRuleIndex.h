@@ -44,6 +44,14 @@ public:
 
 private:
     std::uint32_t Step(std::uint32_t state, unsigned char byte) const;
+    // The first position from i on whose byte leaves the root, or text's end:
+    // most bytes of a line start no marker, and this loop passes them by
+    // without walking the trie.
+    std::size_t SkipAtRoot(std::string_view text, std::size_t i) const {
+        while (i < text.size() && !leavesRoot_[static_cast<unsigned char>(text[i])])
+            ++i;
+        return i;
+    }
 
     // Nodes in breadth-first order; the children of node i are the nodes
     // firstChild_[i] .. firstChild_[i + 1] - 1, ascending by byte_.
@@ -53,6 +61,7 @@ private:
     std::vector<std::uint32_t> depth_{0};       // bytes from the root
     std::vector<std::uint32_t> fail_{kRoot};    // longest proper suffix in the trie
     std::vector<std::uint32_t> dict_{kNoNode};  // longest proper suffix that is a marker
+    std::array<bool, 256> leavesRoot_{};         // the bytes the root has a child for
 };
 
 // Whole-line rules grouped by column: a text is a whole-line comment when a
