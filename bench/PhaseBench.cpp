@@ -146,7 +146,7 @@ void BM_Translate(benchmark::State& state) {
         DupDetector d = NewDetector();
         d.TextColumn = p.textColumn;
         state.ResumeTiming();
-        d.TranslateCode(p.listing);
+        d.TranslateCode(p.listing, 0, p.listing.Count());
         benchmark::DoNotOptimize(d.TranList);
         state.PauseTiming();  // not the freeing
         d = NewDetector();

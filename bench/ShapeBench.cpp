@@ -101,7 +101,7 @@ void BM_ShapeTranslated(benchmark::State& state) {
         ShapeState shapeState;
         tokens = 0;
         for (int k = 0; k < detector.TranList.Count(); ++k) {
-            const std::string& entry = detector.TranList.Get(k);
+            const std::string_view entry = detector.TranList.Get(k);
             ShapeInto(std::string_view(entry).substr(std::min(textStart, entry.size())),
                       ShapeLanguage::C, shapeState, shape);
             tokens += shape.tokens;

@@ -1,5 +1,6 @@
 #include "cli/Analysis.h"
 
+#include <malloc.h>
 #include <algorithm>
 #include <climits>
 #include <string_view>
@@ -66,7 +67,7 @@ void Prepare(AnalysisResult& r) {
             throw CliError(ListingSubject(r) + ": " + e.what());
         }
         const RowOrigin origin = r.rows[static_cast<std::size_t>(row)];
-        const std::string& line = r.listing.Get(row);
+        const std::string_view line = r.listing.Get(row);
         std::size_t d = 0;
         while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
             ++d;
@@ -150,6 +151,9 @@ AnalysisResult Analyse(const AnalysisInput& input) {
     r.multiFileRun = input.multiFileRun;
     Read(input, r);
     Prepare(r);
+    // The reading threads' buffers are free now but held by their allocator
+    // arenas; hand them back before translation and matching take their share.
+    ::malloc_trim(0);
     CheckNumbering(r);
 
     try {

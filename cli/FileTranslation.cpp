@@ -40,7 +40,7 @@ std::vector<Part> PartsOf(int count, const std::vector<RowOrigin>& rows) {
 
 // What one thread translated: the entries of its parts, in order.
 struct Translated {
-    std::vector<std::string> entries;
+    StringList entries;
     int width = 0;  // LineNoWidth of the first part with entries
     std::exception_ptr failure;
 };
@@ -50,19 +50,14 @@ void TranslateParts(const StringList& listing, int textColumn,
                     std::span<const Part> parts, Translated& out) {
     try {
         for (const Part& p : parts) {
-            StringList part;
-            part.Reserve(p.to - p.from);
-            for (int row = p.from; row < p.to; ++row)
-                part.Append(listing.Get(row));
             const auto file = static_cast<std::size_t>(p.file);
             const StartupSettings* rules =
                 file < fileRules.size() ? fileRules[file].rules : nullptr;
             const auto detector = DetectorFor(rules, threshold);
-            detector->TranslateListing(textColumn, part);
+            detector->TranslateListing(textColumn, listing, p.from, p.to);
             if (detector->LineCount > 0 && out.width == 0)
                 out.width = detector->LineNoWidth;
-            for (const auto& e : detector->TranList.Entries())
-                out.entries.push_back(e.text);
+            out.entries.AppendAll(std::move(detector->TranList));
         }
     } catch (...) {
         out.failure = std::current_exception();
@@ -131,14 +126,11 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
             std::rethrow_exception(t.failure);
         if (width == 0)
             width = t.width;
-        total += t.entries.size();
+        total += static_cast<std::size_t>(t.entries.Count());
     }
     joined->TranList.Reserve(static_cast<int>(total));
-    for (Translated& t : results) {
-        for (std::string& e : t.entries)
-            joined->TranList.Append(std::move(e));
-        t.entries = {};
-    }
+    for (Translated& t : results)
+        joined->TranList.AppendAll(std::move(t.entries));
     joined->LineNoWidth = width;
     joined->TextStart = width + 2;
     joined->LineCount = joined->TranList.Count();

@@ -35,7 +35,7 @@ std::vector<bool> IgnoredRows(const AnalysisResult& r,
     for (int row = 0; row < count; ++row) {
         if (!r.rows.empty() && r.rows[static_cast<std::size_t>(row)].fileLine == 0)
             closeFile();  // a header line: the next file begins
-        const std::string& line = r.listing.Get(row);
+        const std::string_view line = r.listing.Get(row);
         const bool starts = line.find(kIgnoreStart) != std::string::npos;
         const bool ends = line.find(kIgnoreEnd) != std::string::npos;
         if (starts) {

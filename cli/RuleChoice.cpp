@@ -16,7 +16,7 @@ std::string RulesKey(const StartupSettings& s) {
         bytes += list->has_value() ? "[\n" : "-\n";
         if (*list) {
             for (const auto& e : (*list)->Entries())
-                bytes += std::to_string(e.tag) + " " + e.text + "\n";
+                bytes.append(std::to_string(e.tag)).append(" ").append(e.text).append("\n");
         }
     }
     return "settings:" + FingerprintHex(TextFingerprint(bytes));

@@ -51,7 +51,7 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
     LineShape shape;
     int lastFile = -2;
     for (std::size_t k = from; k < to; ++k) {
-        const std::string& entry = d.TranList.Get(static_cast<int>(k));
+        const std::string_view entry = d.TranList.Get(static_cast<int>(k));
         const std::string_view text = CopyFromView(entry, d.TextStart);
         int file = -1;
         const auto language = LanguageOfEntry(tranRows, rows, files, k, file);

@@ -113,6 +113,8 @@ MarkerAutomaton::MarkerAutomaton(const std::vector<std::string_view>& markers) {
     spans = {};
     for (std::uint32_t v = firstChild_[kRoot]; v < firstChild_[kRoot + 1]; ++v)
         leavesRoot_[byte_[v]] = true;
+    if (firstChild_[kRoot + 1] - firstChild_[kRoot] == 1)
+        soleRootByte_ = byte_[firstChild_[kRoot]];
 
     const std::size_t nodes = id_.size();
     fail_.assign(nodes, kRoot);

@@ -555,11 +555,11 @@ void PutListKey(DupDetector::StripIndexKey& key, std::size_t at, const StringLis
         key[at + 1] = key[at + 2] = key[at + 3] = 0;
         return;
     }
-    const auto& entries = list->Entries();
-    key[at + 1] = reinterpret_cast<std::uintptr_t>(entries.data());
-    key[at + 2] = entries.size();
-    key[at + 3] = std::hash<std::string>{}(entries.back().text) ^
-                  static_cast<std::size_t>(static_cast<unsigned>(entries.back().tag));
+    const StringList::Entry last = list->Entries().back();
+    key[at + 1] = reinterpret_cast<std::uintptr_t>(list->StorageId());
+    key[at + 2] = list->Entries().size();
+    key[at + 3] = std::hash<std::string_view>{}(last.text) ^
+                  static_cast<std::size_t>(static_cast<unsigned>(last.tag));
 }
 
 }  // namespace
@@ -567,7 +567,7 @@ void PutListKey(DupDetector::StripIndexKey& key, std::size_t at, const StringLis
 std::string DupDetector::CloseBlockComment(std::string_view text, int& openBlock) const {
     if (!BlockEnds)
         throw IndexError("No block comment rules, so no block comment can be open");
-    const std::string& end = BlockEnds->Get(openBlock);
+    const std::string_view end = BlockEnds->Get(openBlock);
     const Pos q = Find(end, text);
     if (q == 0)
         return {};

@@ -79,9 +79,12 @@ public:
     // false and LineClass absent: the program goes on, and callers finish
     // their run with an empty match list and say so.
     void BuildTranList(int textColumn, const StringList& listing);
-    // BuildTranList without the classes: for a listing whose parts are
-    // translated by detectors of different rules and joined before classing.
-    void TranslateListing(int textColumn, const StringList& listing);
+    // BuildTranList without the classes, over the listing's rows
+    // [firstRow, endRow) (endRow -1: to the end), of which firstRow is the
+    // head: for a listing whose parts are translated by detectors of
+    // different rules and joined before classing.
+    void TranslateListing(int textColumn, const StringList& listing, int firstRow = 0,
+                          int endRow = -1);
     // The width of the line number that the head (line 0's number field)
     // gives; 0 when it gives none (a head such as 0000, or an empty listing),
     // and BuildTranList then translates nothing.
@@ -89,8 +92,9 @@ public:
     // Used by BuildTranList only. Code mode keeps the whole number field of
     // line 0 in front of each entry (LineNoWidth is widened to it meanwhile);
     // natural mode keeps LineNoWidth characters.
-    void TranslateCode(const StringList& listing);
-    void TranslateNatural(const StringList& listing);
+    // Both translate the listing's rows [first, end).
+    void TranslateCode(const StringList& listing, int first, int end);
+    void TranslateNatural(const StringList& listing, int first, int end);
     // Numbers equal texts from column TextStart on with equal classes, in
     // byte order of the texts (0 for the smallest). Precondition: LineCount
     // is the number of TranList entries and at least 1.

@@ -1,6 +1,7 @@
 #include "engine/Listing.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -72,7 +73,7 @@ int PrepareListing(StringList& listing) {
     // decides on fresh numbering, and nothing after it is looked at (so a
     // too-large number further down cannot raise).
     for (int i = 1; i < listing.Count() && minDigits > 0; ++i) {
-        const std::string& line = listing.Get(i);
+        const std::string_view line = listing.Get(i);
         const LineShape shape = Measure(line);
         minSeparator = std::min(minSeparator, shape.separator);
         minDigits = std::min(minDigits, shape.digits);
@@ -99,29 +100,14 @@ int PrepareListing(StringList& listing) {
 int NumberLines(StringList& listing) {
     const int count = listing.Count();
     const int width = DecimalDigits(count);
-    // Pieces on several threads: each entry is its own string, and the
-    // readers leave room for the prefix, so most lines change in place.
-    constexpr int kPiece = 1 << 15;
-    ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
-        const int begin = piece * kPiece;
-        const int end = std::min(count, begin + kPiece);
-        // The number of the line before the piece, then counted up in the
-        // digits themselves: no conversion per line.
-        const std::string first = IntToStr(begin);
-        std::string prefix(static_cast<std::size_t>(width) - first.size(), '0');
-        prefix += first;
-        prefix += ' ';
-        for (int i = begin; i < end; ++i) {
-            for (std::size_t d = static_cast<std::size_t>(width); d-- > 0;) {
-                if (prefix[d] != '9') {
-                    ++prefix[d];
-                    break;
-                }
-                prefix[d] = '0';
-            }
-            listing.Prepend(i, prefix);
-        }
-    });
+    listing.PrependEach([width](int) { return static_cast<std::size_t>(width) + 1; },
+                        [width](int i, char* out) {
+                            // i + 1 in width digits, padded with '0', and a space.
+                            unsigned value = static_cast<unsigned>(i) + 1;
+                            for (int d = width; d-- > 0; value /= 10)
+                                out[d] = static_cast<char>('0' + value % 10);
+                            out[width] = ' ';
+                        });
     return width + 2;
 }
 
@@ -130,30 +116,32 @@ void PadLineNumbers(int width, StringList& listing) {
     // every line is padded to the widest one: a single line of millions of
     // zeros would multiply the listing until memory runs out. Refuse that
     // with an error the user can read instead.
-    std::size_t padding = 0;
-    for (const auto& e : listing.Entries()) {
-        const int digits = Measure(e.text).digits;
-        if (digits < width)
-            padding += static_cast<std::size_t>(width - digits);
+    std::vector<std::size_t> padding(static_cast<std::size_t>(listing.Count()), 0);
+    std::size_t total = 0;
+    for (int i = 0; i < listing.Count(); ++i) {
+        const int digits = Measure(listing.Get(i)).digits;
+        if (digits < width) {
+            padding[static_cast<std::size_t>(i)] = static_cast<std::size_t>(width - digits);
+            total += static_cast<std::size_t>(width - digits);
+        }
     }
-    if (padding > kMaxPaddingBytes) {
+    if (total > kMaxPaddingBytes) {
         throw Error("Cannot pad the line numbers to " + IntToStr(width) +
                     " digits: the listing would grow by more than " +
                     IntToStr(kMaxPaddingBytes >> 20) + " MB");
     }
-    const std::string zeros(static_cast<std::size_t>(width), '0');
-    for (int i = 0; i < listing.Count(); ++i) {
-        const int digits = Measure(listing.Get(i)).digits;
-        if (digits < width)
-            listing.Prepend(
-                i, std::string_view(zeros).substr(0, static_cast<std::size_t>(width - digits)));
-    }
+    if (total == 0)
+        return;
+    listing.PrependEach([&padding](int i) { return padding[static_cast<std::size_t>(i)]; },
+                        [&padding](int i, char* out) {
+                            std::memset(out, '0', padding[static_cast<std::size_t>(i)]);
+                        });
 }
 
 int RowOfOversizedNumber(const StringList& listing) {
     // Preparation reads numbers up to the first row without a leading digit.
     for (int i = 0; i < listing.Count(); ++i) {
-        const std::string& line = listing.Get(i);
+        const std::string_view line = listing.Get(i);
         std::size_t d = 0;
         while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
             ++d;

@@ -1,17 +1,52 @@
 #include "engine/StringList.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstring>
 #include <numeric>
 
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/LineCutter.h"
+#include "engine/internal/Parallel.h"
 
 namespace twinscope {
 
-StringList::StringList(std::initializer_list<std::string> texts) {
-    for (const auto& t : texts)
+namespace {
+
+// Blocks start small, so that the many short lists (rules, file names) stay
+// small, and double up to this size; a text of half a block or more gets a
+// block of its own.
+constexpr std::size_t kFirstBlock = 256;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+
+}  // namespace
+
+StringList::StringList(std::initializer_list<std::string_view> texts) {
+    for (const auto t : texts)
         Append(t);
+}
+
+StringList::StringList(const StringList& other) {
+    *this = other;
+}
+
+StringList& StringList::operator=(const StringList& other) {
+    if (this == &other)
+        return *this;
+    // Copied into one block of exactly the bytes needed.
+    StringList copy;
+    copy.ReserveBytes(other.ByteCount());
+    copy.slots_.reserve(other.slots_.size());
+    for (const Slot& s : other.slots_)
+        copy.slots_.push_back(copy.MakeSlot({s.data, s.size}, s.tag));
+    *this = std::move(copy);
+    return *this;
+}
+
+bool StringList::operator==(const StringList& other) const {
+    return std::equal(Entries().begin(), Entries().end(), other.Entries().begin(),
+                      other.Entries().end());
 }
 
 void StringList::CheckIndex(int i) const {
@@ -21,77 +56,209 @@ void StringList::CheckIndex(int i) const {
     }
 }
 
-const std::string& StringList::Get(int i) const {
-    CheckIndex(i);
-    return entries_[static_cast<std::size_t>(i)].text;
+char* StringList::Allocate(std::size_t size) {
+    if (size == 0)
+        return nullptr;
+    if (size <= left_) {
+        char* at = free_;
+        free_ += size;
+        left_ -= size;
+        return at;
+    }
+    nextBlock_ = nextBlock_ == 0 ? kFirstBlock : std::min(nextBlock_ * 2, kLargestBlock);
+    if (size >= nextBlock_ / 2) {
+        // Its own block; the shared block keeps its unused end.
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        return blocks_.back().get();
+    }
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(nextBlock_));
+    free_ = blocks_.back().get() + size;
+    left_ = nextBlock_ - size;
+    return blocks_.back().get();
 }
 
-void StringList::Put(int i, std::string text) {
+void StringList::ReserveBytes(std::size_t bytes) {
+    if (bytes <= left_)
+        return;
+    blocks_.push_back(std::make_unique_for_overwrite<char[]>(bytes));
+    free_ = blocks_.back().get();
+    left_ = bytes;
+}
+
+StringList::Slot StringList::MakeSlot(std::string_view text, int tag) {
+    if (text.size() > UINT32_MAX)
+        throw Error("An entry of 4 GiB or more cannot be held");
+    // Blocks never move or go away while the list holds entries, so text may
+    // be a view of this very list.
+    char* at = Allocate(text.size());
+    if (!text.empty())
+        std::memcpy(at, text.data(), text.size());
+    return {at, static_cast<std::uint32_t>(text.size()), tag};
+}
+
+std::size_t StringList::ByteCount() const {
+    std::size_t bytes = 0;
+    for (const Slot& s : slots_)
+        bytes += s.size;
+    return bytes;
+}
+
+std::string_view StringList::Get(int i) const {
     CheckIndex(i);
-    entries_[static_cast<std::size_t>(i)].text = std::move(text);
+    const Slot& s = slots_[static_cast<std::size_t>(i)];
+    return {s.data, s.size};
+}
+
+void StringList::Put(int i, std::string_view text) {
+    CheckIndex(i);
+    Slot& s = slots_[static_cast<std::size_t>(i)];
+    if (text.size() <= s.size) {
+        // In place; text may overlap the old bytes.
+        if (!text.empty())
+            std::memmove(s.data, text.data(), text.size());
+        s.size = static_cast<std::uint32_t>(text.size());
+        return;
+    }
+    // A longer text goes to new room and leaves the old bytes unused until
+    // the list is copied or cleared.
+    s = MakeSlot(text, s.tag);
 }
 
 void StringList::Prepend(int i, std::string_view prefix) {
     CheckIndex(i);
-    entries_[static_cast<std::size_t>(i)].text.insert(0, prefix);
+    Slot& s = slots_[static_cast<std::size_t>(i)];
+    const std::size_t size = prefix.size() + s.size;
+    if (size > UINT32_MAX)
+        throw Error("An entry of 4 GiB or more cannot be held");
+    char* at = Allocate(size);
+    if (!prefix.empty())
+        std::memcpy(at, prefix.data(), prefix.size());
+    if (s.size != 0)
+        std::memcpy(at + prefix.size(), s.data, s.size);
+    s.data = at;
+    s.size = static_cast<std::uint32_t>(size);
+}
+
+void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
+                             const std::function<void(int, char*)>& write) {
+    const int count = Count();
+    std::vector<std::size_t> offset(slots_.size() + 1, 0);
+    for (int i = 0; i < count; ++i) {
+        const std::size_t size = prefixSize(i) + slots_[static_cast<std::size_t>(i)].size;
+        if (size > UINT32_MAX)
+            throw Error("An entry of 4 GiB or more cannot be held");
+        offset[static_cast<std::size_t>(i) + 1] = offset[static_cast<std::size_t>(i)] + size;
+    }
+    auto block = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(offset.back(), 1));
+    std::vector<Slot> slots(slots_.size());
+    constexpr int kPiece = 1 << 15;
+    ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
+        const int end = std::min(count, (piece + 1) * kPiece);
+        for (int i = piece * kPiece; i < end; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            char* at = block.get() + offset[k];
+            const std::size_t size = offset[k + 1] - offset[k];
+            const std::size_t prefix = size - slots_[k].size;
+            write(i, at);
+            if (slots_[k].size != 0)
+                std::memcpy(at + prefix, slots_[k].data, slots_[k].size);
+            slots[k] = {at, static_cast<std::uint32_t>(size), slots_[k].tag};
+        }
+    });
+    slots_ = std::move(slots);
+    blocks_.clear();
+    blocks_.push_back(std::move(block));
+    free_ = nullptr;
+    left_ = 0;
 }
 
 int StringList::GetTag(int i) const {
     CheckIndex(i);
-    return entries_[static_cast<std::size_t>(i)].tag;
+    return slots_[static_cast<std::size_t>(i)].tag;
 }
 
 void StringList::PutTag(int i, int tag) {
     CheckIndex(i);
-    entries_[static_cast<std::size_t>(i)].tag = tag;
+    slots_[static_cast<std::size_t>(i)].tag = tag;
 }
 
-void StringList::Append(std::string text, int tag) {
-    entries_.push_back({std::move(text), tag});
+void StringList::Append(std::string_view text, int tag) {
+    slots_.push_back(MakeSlot(text, tag));
 }
 
-void StringList::InsertFront(std::string text, int tag) {
-    entries_.insert(entries_.begin(), Entry{std::move(text), tag});
+void StringList::InsertFront(std::string_view text, int tag) {
+    slots_.insert(slots_.begin(), MakeSlot(text, tag));
 }
 
 void StringList::Delete(int i) {
     CheckIndex(i);
-    entries_.erase(entries_.begin() + i);
+    slots_.erase(slots_.begin() + i);
+}
+
+void StringList::Clear() {
+    slots_.clear();
+    blocks_.clear();
+    free_ = nullptr;
+    left_ = 0;
+    nextBlock_ = 0;
 }
 
 void StringList::AppendAll(const StringList& other) {
-    entries_.insert(entries_.end(), other.entries_.begin(), other.entries_.end());
+    if (this == &other) {
+        const StringList copy = other;
+        AppendAll(copy);
+        return;
+    }
+    ReserveBytes(other.ByteCount());
+    slots_.reserve(slots_.size() + other.slots_.size());
+    for (const Slot& s : other.slots_)
+        slots_.push_back(MakeSlot({s.data, s.size}, s.tag));
+}
+
+void StringList::AppendAll(StringList&& other) {
+    if (this == &other) {
+        AppendAll(static_cast<const StringList&>(other));
+        return;
+    }
+    if (slots_.empty() && blocks_.empty() && slots_.capacity() <= other.slots_.size()) {
+        *this = std::move(other);
+        return;
+    }
+    slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
+    for (auto& block : other.blocks_)
+        blocks_.push_back(std::move(block));
+    other.Clear();
 }
 
 void StringList::DeleteIf(const std::function<bool(const Entry&)>& pred) {
-    std::erase_if(entries_, pred);
+    std::erase_if(slots_, [&](const Slot& s) { return pred(Entry{{s.data, s.size}, s.tag}); });
 }
 
 void StringList::Sort(const Comparison& compare) {
     // Sort a permutation (the comparison works on positions of this list),
-    // then move the entries into their new order. std::stable_sort rather
-    // than std::sort: the comparison comes from the caller, and std::sort
-    // reads past the range when it is not a strict weak ordering (a
-    // comparison that answers "less" for equal entries, for instance).
-    std::vector<int> order(entries_.size());
+    // then put the slots in their new order. std::stable_sort rather than
+    // std::sort: the comparison comes from the caller, and std::sort reads
+    // past the range when it is not a strict weak ordering (a comparison that
+    // answers "less" for equal entries, for instance).
+    std::vector<int> order(slots_.size());
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
                      [&](int a, int b) { return compare(*this, a, b) < 0; });
-    std::vector<Entry> sorted;
-    sorted.reserve(entries_.size());
+    std::vector<Slot> sorted;
+    sorted.reserve(slots_.size());
     for (int i : order)
-        sorted.push_back(std::move(entries_[static_cast<std::size_t>(i)]));
-    entries_ = std::move(sorted);
+        sorted.push_back(slots_[static_cast<std::size_t>(i)]);
+    slots_ = std::move(sorted);
 }
 
 void StringList::LoadFromBytes(std::string_view bytes) {
-    entries_.clear();
+    Clear();
     const std::string_view text = LineBytes(bytes);
-    // LF and CR LF files need no regrowth of the entry vector.
-    entries_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    ForEachLineOfText(text, [this](std::string_view line) {
-        entries_.push_back({std::string(line), 0});
-    });
+    // LF and CR LF files need no regrowth of the slots, and the bytes fit in
+    // one block.
+    slots_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+    ReserveBytes(text.size());
+    ForEachLineOfText(text, [this](std::string_view line) { Append(line); });
 }
 
 void StringList::LoadFromFile(const std::string& path) {
@@ -99,12 +266,9 @@ void StringList::LoadFromFile(const std::string& path) {
 }
 
 std::string StringList::Text() const {
-    std::size_t size = 0;
-    for (const auto& e : entries_)
-        size += e.text.size() + 2;
     std::string r;
-    r.reserve(size);
-    for (const auto& e : entries_) {
+    r.reserve(ByteCount() + 2 * slots_.size());
+    for (const Entry e : Entries()) {
         r += e.text;
         r += "\r\n";
     }

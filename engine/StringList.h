@@ -1,9 +1,20 @@
 // StringList: the one container of the engine, an ordered list of byte strings
 // in which every entry also carries an integer tag (a column, a position, a
 // header row...). Index errors raise IndexError; loading errors raise LoadError.
+//
+// Storage: the bytes of all entries sit in a few large blocks owned by the
+// list, and each entry is a 16-byte slot pointing into them. A listing of
+// millions of lines thus costs its bytes plus 16 bytes a line, not a heap
+// string each. A view from Get or Entries stays valid until that entry is
+// changed (Put, Prepend, PrependEach) or the list is cleared, assigned,
+// reloaded or destroyed; appending never moves bytes.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <functional>
+#include <iterator>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,37 +22,105 @@
 namespace twinscope {
 
 class StringList {
+    struct Slot {
+        char* data;
+        std::uint32_t size;
+        int tag;
+    };
+
 public:
     struct Entry {
-        std::string text;
+        std::string_view text;
         int tag = 0;
         bool operator==(const Entry&) const = default;
     };
+
+    // The entries in order, as Entry values; a view of the list, valid while
+    // no entry is added or removed.
+    class EntryRange {
+    public:
+        class iterator {
+        public:
+            using iterator_category = std::random_access_iterator_tag;
+            using value_type = Entry;
+            using difference_type = std::ptrdiff_t;
+            using pointer = void;
+            using reference = Entry;
+
+            iterator() = default;
+            explicit iterator(const Slot* slot) : slot_(slot) {}
+            Entry operator*() const { return {{slot_->data, slot_->size}, slot_->tag}; }
+            Entry operator[](difference_type n) const { return *(*this + n); }
+            iterator& operator++() { return ++slot_, *this; }
+            iterator operator++(int) { return iterator(slot_++); }
+            iterator& operator--() { return --slot_, *this; }
+            iterator operator--(int) { return iterator(slot_--); }
+            iterator& operator+=(difference_type n) { return slot_ += n, *this; }
+            iterator& operator-=(difference_type n) { return slot_ -= n, *this; }
+            friend iterator operator+(iterator i, difference_type n) { return i += n; }
+            friend iterator operator+(difference_type n, iterator i) { return i += n; }
+            friend iterator operator-(iterator i, difference_type n) { return i -= n; }
+            friend difference_type operator-(iterator a, iterator b) { return a.slot_ - b.slot_; }
+            auto operator<=>(const iterator&) const = default;
+
+        private:
+            const Slot* slot_ = nullptr;
+        };
+
+        EntryRange(const Slot* begin, std::size_t size) : begin_(begin), size_(size) {}
+        iterator begin() const { return iterator(begin_); }
+        iterator end() const { return iterator(begin_ + size_); }
+        std::size_t size() const { return size_; }
+        bool empty() const { return size_ == 0; }
+        Entry operator[](std::size_t i) const { return begin()[static_cast<std::ptrdiff_t>(i)]; }
+        Entry front() const { return (*this)[0]; }
+        Entry back() const { return (*this)[size_ - 1]; }
+
+    private:
+        const Slot* begin_;
+        std::size_t size_;
+    };
+
     // Receives the list and two entry positions; <0, 0, >0 like strcmp.
     using Comparison = std::function<int(const StringList&, int, int)>;
 
     StringList() = default;
-    StringList(std::initializer_list<std::string> texts);
+    StringList(std::initializer_list<std::string_view> texts);
+    StringList(const StringList& other);
+    StringList& operator=(const StringList& other);
+    StringList(StringList&&) noexcept = default;
+    StringList& operator=(StringList&&) noexcept = default;
+    ~StringList() = default;
 
-    int Count() const { return static_cast<int>(entries_.size()); }
-    bool Empty() const { return entries_.empty(); }
+    int Count() const { return static_cast<int>(slots_.size()); }
+    bool Empty() const { return slots_.empty(); }
 
-    const std::string& Get(int i) const;
-    void Put(int i, std::string text);
-    // Puts prefix in front of entry i, in place where its string has room.
+    std::string_view Get(int i) const;
+    void Put(int i, std::string_view text);
+    // Puts prefix in front of entry i.
     void Prepend(int i, std::string_view prefix);
+    // Puts a prefix in front of every entry at once: prefixSize(i) bytes,
+    // which write(i, out) writes to out. The entries move into one new block,
+    // so the cost is one copy of the list's bytes. write runs on several
+    // threads for long lists, each index once.
+    void PrependEach(const std::function<std::size_t(int)>& prefixSize,
+                     const std::function<void(int, char*)>& write);
     int GetTag(int i) const;
     void PutTag(int i, int tag);
 
-    void Append(std::string text, int tag = 0);
-    void InsertFront(std::string text, int tag = 0);
+    void Append(std::string_view text, int tag = 0);
+    void InsertFront(std::string_view text, int tag = 0);
     void Delete(int i);
-    void Clear() { entries_.clear(); }
+    void Clear();
     void AppendAll(const StringList& other);
+    // Takes over other's entries and their storage, without copying bytes.
+    void AppendAll(StringList&& other);
     // Deletes every entry for which pred(entry) is true, keeping the order and
     // the tags of the others; linear, unlike a Delete per entry.
     void DeleteIf(const std::function<bool(const Entry&)>& pred);
-    void Reserve(int n) { entries_.reserve(static_cast<std::size_t>(n)); }
+    void Reserve(int n) { slots_.reserve(static_cast<std::size_t>(n)); }
+    // Room for bytes more bytes of entries without another allocation.
+    void ReserveBytes(std::size_t bytes);
 
     // Sorts with a comparison over positions; not necessarily stable. The
     // positions always refer to the order before the sort, and a comparison
@@ -59,13 +138,24 @@ public:
     // Every entry followed by CR LF.
     std::string Text() const;
 
-    const std::vector<Entry>& Entries() const { return entries_; }
-    bool operator==(const StringList&) const = default;
+    EntryRange Entries() const { return {slots_.data(), slots_.size()}; }
+    // Changes whenever the entries' storage is replaced or regrown; lets a
+    // cache built from the list notice that it may be stale.
+    const void* StorageId() const { return slots_.data(); }
+    bool operator==(const StringList& other) const;
 
 private:
     void CheckIndex(int i) const;
+    // Room for size bytes that stays where it is for the list's life.
+    char* Allocate(std::size_t size);
+    Slot MakeSlot(std::string_view text, int tag);
+    std::size_t ByteCount() const;
 
-    std::vector<Entry> entries_;
+    std::vector<Slot> slots_;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* free_ = nullptr;  // the unused end of the newest shared block
+    std::size_t left_ = 0;
+    std::size_t nextBlock_ = 0;
 };
 
 }  // namespace twinscope

@@ -17,21 +17,24 @@ namespace {
 
 // The number field of listing line 0 as the listing's own width: its first
 // textColumn - 1 bytes, stripped (counted in Pos, so no column overflows).
-std::string_view HeadOf(const StringList& listing, int textColumn) {
-    return StripView(CopyView(listing.Get(0), 1, static_cast<Pos>(textColumn) - 1));
+std::string_view HeadOf(std::string_view head, int textColumn) {
+    return StripView(CopyView(head, 1, static_cast<Pos>(textColumn) - 1));
+}
+
+// The head width of a listing whose first row is head.
+int HeadWidth(std::string_view head, int textColumn) {
+    const std::string_view field = HeadOf(head, textColumn);
+    if (StrToIntDef(field, -1) > 0)
+        return static_cast<int>(field.size());
+    // A head of two words (a sequence number before older numbers) gives
+    // the width of its first word; without a blank there is no number.
+    return std::max(static_cast<int>(Find(" ", field)) - 1, 0);
 }
 
 }  // namespace
 
 int DupDetector::HeadLineNoWidth(const StringList& listing, int textColumn) {
-    if (listing.Empty())
-        return 0;
-    const std::string_view head = HeadOf(listing, textColumn);
-    if (StrToIntDef(head, -1) > 0)
-        return static_cast<int>(head.size());
-    // A head of two words (a sequence number before older numbers) gives
-    // the width of its first word; without a blank there is no number.
-    return std::max(static_cast<int>(Find(" ", head)) - 1, 0);
+    return listing.Empty() ? 0 : HeadWidth(listing.Get(0), textColumn);
 }
 
 void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
@@ -43,9 +46,14 @@ void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
     BuildLineClasses();
 }
 
-void DupDetector::TranslateListing(int textColumn, const StringList& listing) {
+void DupDetector::TranslateListing(int textColumn, const StringList& listing, int firstRow,
+                                   int endRow) {
     TextColumn = textColumn;
-    const int headWidth = HeadLineNoWidth(listing, textColumn);
+    if (endRow < 0)
+        endRow = listing.Count();
+    if (firstRow >= endRow)
+        return;
+    const int headWidth = HeadWidth(listing.Get(firstRow), textColumn);
     if (headWidth < 1)
         return;
     LineNoWidth = headWidth;
@@ -53,9 +61,9 @@ void DupDetector::TranslateListing(int textColumn, const StringList& listing) {
 
     const int width = LineNoWidth;
     if (NaturalMode) {
-        TranslateNatural(listing);
+        TranslateNatural(listing, firstRow, endRow);
     } else {
-        TranslateCode(listing);
+        TranslateCode(listing, firstRow, endRow);
     }
     LineCount = TranList.Count();
     // Code mode widened LineNoWidth to the whole head for its pass; the line
@@ -66,28 +74,25 @@ void DupDetector::TranslateListing(int textColumn, const StringList& listing) {
 namespace {
 
 // Lines [begin, end) of the listing in code mode, from the comment state
-// openBlock on (updated to the state after the last line); emit receives
-// each entry. One string per kept line, its entry: the text goes through a
-// buffer that keeps its capacity from line to line.
-template <typename Emit>
+// openBlock on (updated to the state after the last line), appended to out.
+// The text and the entry go through buffers that keep their capacity from
+// line to line, so a line costs no allocation of its own.
 void TranslateCodeLines(const DupDetector& d, const StringList& listing, int fieldWidth, int begin,
-                        int end, int& openBlock, Emit emit) {
-    const auto& lines = listing.Entries();
+                        int end, int& openBlock, StringList& out) {
+    const auto lines = listing.Entries();
     bool consumed = false;
     std::string text;
+    std::string entry;
     for (int i = begin; i < end; ++i) {
-        const std::string& line = lines[static_cast<std::size_t>(i)].text;
+        const std::string_view line = lines[static_cast<std::size_t>(i)].text;
         text.assign(CopyFromView(line, d.TextColumn));
         d.StripComments(text, openBlock, consumed);
         if (IsBlankText(text))
             continue;
-        const std::string_view field = CopyView(line, 1, fieldWidth);
-        std::string entry;
-        entry.reserve(field.size() + 1 + text.size());
-        entry += field;
+        entry.assign(CopyView(line, 1, fieldWidth));
         entry += ' ';
         AppendCompactBlanks(entry, text);
-        emit(std::move(entry));
+        out.Append(entry);
     }
 }
 
@@ -95,24 +100,23 @@ void TranslateCodeLines(const DupDetector& d, const StringList& listing, int fie
 constexpr int kPieceLines = 1 << 14;
 
 struct Piece {
-    std::vector<std::string> entries;
+    StringList entries;
     int openAtEnd = -1;
     std::exception_ptr error;  // raised after the entries before it
 };
 
 }  // namespace
 
-void DupDetector::TranslateCode(const StringList& listing) {
-    const int fieldWidth = static_cast<int>(HeadOf(listing, TextColumn).size());
+void DupDetector::TranslateCode(const StringList& listing, int first, int end) {
+    const int fieldWidth = static_cast<int>(HeadOf(listing.Get(first), TextColumn).size());
     LineNoWidth = fieldWidth;
-    const int n = listing.Count();
-    TranList.Reserve(n);
-    auto append = [this](std::string&& entry) { TranList.Append(std::move(entry)); };
+    const int n = end - first;
+    TranList.Reserve(TranList.Count() + n);
     const int pieces = (n + kPieceLines - 1) / kPieceLines;
     const int jobs = EngineJobs();
     if (jobs <= 1 || pieces < 2) {
         int openBlock = -1;
-        TranslateCodeLines(*this, listing, fieldWidth, 0, n, openBlock, append);
+        TranslateCodeLines(*this, listing, fieldWidth, first, end, openBlock, TranList);
         return;
     }
     // The rule index is built here, once, so that the pieces only read it.
@@ -122,16 +126,14 @@ void DupDetector::TranslateCode(const StringList& listing) {
     // state the piece before it ended in. So the list is the one a single
     // pass makes, however the work was spread.
     std::vector<Piece> parts(static_cast<std::size_t>(pieces));
-    auto range = [n](int k) {
-        return std::pair{k * kPieceLines, std::min(n, (k + 1) * kPieceLines)};
+    auto range = [first, end](int k) {
+        return std::pair{first + k * kPieceLines, std::min(end, first + (k + 1) * kPieceLines)};
     };
     ParallelFor(pieces, jobs, [&](int k) {
         Piece& p = parts[static_cast<std::size_t>(k)];
-        const auto [begin, end] = range(k);
+        const auto [from, to] = range(k);
         try {
-            TranslateCodeLines(
-                *this, listing, fieldWidth, begin, end, p.openAtEnd,
-                [&p](std::string&& entry) { p.entries.push_back(std::move(entry)); });
+            TranslateCodeLines(*this, listing, fieldWidth, from, to, p.openAtEnd, p.entries);
         } catch (...) {
             p.error = std::current_exception();
         }
@@ -140,22 +142,23 @@ void DupDetector::TranslateCode(const StringList& listing) {
     for (int k = 0; k < pieces; ++k) {
         Piece& p = parts[static_cast<std::size_t>(k)];
         if (openBlock == -1) {
-            for (std::string& entry : p.entries)
-                TranList.Append(std::move(entry));
+            TranList.AppendAll(std::move(p.entries));
             if (p.error)
                 std::rethrow_exception(p.error);
             openBlock = p.openAtEnd;
         } else {
-            const auto [begin, end] = range(k);
-            TranslateCodeLines(*this, listing, fieldWidth, begin, end, openBlock, append);
+            const auto [from, to] = range(k);
+            TranslateCodeLines(*this, listing, fieldWidth, from, to, openBlock, TranList);
         }
         p = Piece{};
     }
 }
 
-void DupDetector::TranslateNatural(const StringList& listing) {
-    TranList.Reserve(listing.Count());
-    for (const auto& line : listing.Entries()) {
+void DupDetector::TranslateNatural(const StringList& listing, int first, int end) {
+    TranList.Reserve(TranList.Count() + end - first);
+    const auto lines = listing.Entries();
+    for (auto it = lines.begin() + first; it != lines.begin() + end; ++it) {
+        const StringList::Entry line = *it;
         const std::string_view raw = CopyFromView(line.text, TextColumn);
         const std::string_view text = StripView(raw);
         if (text.empty())
@@ -168,10 +171,10 @@ void DupDetector::TranslateNatural(const StringList& listing) {
         std::string cleaned = CleanNaturalLine(text);
         if (cleaned.empty())
             continue;
-        std::string entry = Copy(line.text, 1, LineNoWidth);
+        std::string entry(CopyView(line.text, 1, LineNoWidth));
         entry += ' ';
         entry += CompactBlanks(MaskReferences(cleaned));
-        TranList.Append(std::move(entry));
+        TranList.Append(entry);
     }
 }
 

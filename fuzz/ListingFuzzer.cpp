@@ -79,7 +79,7 @@ void CheckPreparedListing(const StringList& listing, int textColumn) {
     std::size_t width = 0;
     long long prev = -1;
     for (int i = 0; i < listing.Count(); ++i) {
-        const std::string& line = listing.Get(i);
+        const std::string_view line = listing.Get(i);
         Check(!IsBlankText(line), "prepared listing holds a blank line");
         std::size_t d = 0;
         while (d < line.size() && IsDigit(static_cast<unsigned char>(line[d])))
@@ -148,7 +148,7 @@ void CheckTranList(const DupDetector& d) {
           "LineClass missing or of the wrong size");
     Check(d.TextStart == d.LineNoWidth + 2, "TextStart is not LineNoWidth + 2");
     for (int k = 0; k < d.LineCount; ++k) {
-        const std::string& entry = d.TranList.Get(k);
+        const std::string_view entry = d.TranList.Get(k);
         Check(static_cast<int>(entry.size()) > d.LineNoWidth + 1,
               "TranList entry without translated text");
         Check(static_cast<unsigned char>(entry.back()) > ' ',

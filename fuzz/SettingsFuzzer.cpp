@@ -163,8 +163,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<std::string> lines(std::begin(kSampleLines), std::end(kSampleLines));
     std::vector<std::string> params;
     for (int i = 0; i < inputLines.Count() && i < kMaxInputLines; ++i) {
-        lines.push_back(inputLines.Get(i));
-        params.push_back(inputLines.Get(i));
+        lines.emplace_back(inputLines.Get(i));
+        params.emplace_back(inputLines.Get(i));
     }
     StripAndCompare(d, lines);
 

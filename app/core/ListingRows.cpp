@@ -91,19 +91,18 @@ FileRowIndex::FileRowIndex(const StringList& fileList) {
     for (const auto& entry : fileList.Entries()) {
         if (entry.tag < 0)
             continue;  // kNoHeaderRow
-        names_.push_back(&entry.text);
+        names_.push_back(entry.text);
         stops_.push_back(stops_.empty() ? entry.tag : std::max(stops_.back(), entry.tag));
     }
 }
 
-const std::string& FileRowIndex::FileOf(int row) const {
+std::string_view FileRowIndex::FileOf(int row) const {
     // The walk stops at the first entry whose header row is row or more, which
     // is the first entry whose running maximum reaches row; the maxima never
     // fall, so they can be searched.
-    static const std::string kNone;
     const auto stop = std::lower_bound(stops_.begin(), stops_.end(), row);
     const auto k = static_cast<std::size_t>(stop - stops_.begin());
-    return k == 0 ? kNone : *names_[k - 1];
+    return k == 0 ? std::string_view() : names_[k - 1];
 }
 
 }  // namespace twinscope

@@ -54,11 +54,11 @@ class FileRowIndex {
 public:
     explicit FileRowIndex(const StringList& fileList);
     // The same name as FileOfRow(fileList, row).
-    const std::string& FileOf(int row) const;
+    std::string_view FileOf(int row) const;
 
 private:
-    std::vector<const std::string*> names_;  // entries with a header row, in order
-    std::vector<int> stops_;                 // highest header row up to each of them
+    std::vector<std::string_view> names_;  // entries with a header row, in order
+    std::vector<int> stops_;               // highest header row up to each of them
 };
 
 }  // namespace twinscope

@@ -36,21 +36,10 @@ int ForEachNonBlankLine(std::string_view bytes, Keep keep) {
 
 // One file read and cut, waiting to be joined.
 struct FileLines {
-    std::vector<std::string> lines;
+    StringList lines;
     std::vector<int> fileLines;
     std::exception_ptr error;
 };
-
-// A line's own string, with room for the line number that preparation may
-// put in front of it: numbering then changes the string in place instead of
-// allocating another (which, for lines made on a reading thread, would also
-// leave the old ones' memory to that thread's allocator arena).
-std::string LineString(std::string_view line) {
-    std::string s;
-    s.reserve(line.size() + kLineNumberRoom);
-    s = line;
-    return s;
-}
 
 FileLines ReadFileLines(const std::string& name) {
     FileLines f;
@@ -58,10 +47,7 @@ FileLines ReadFileLines(const std::string& name) {
         // A FIFO fed by a program would never end.
         RequireRegularFile(name);
         const std::string bytes = ReadFileBytes(name);
-        ForEachNonBlankLine(bytes, [&](std::string_view line, int physical) {
-            f.lines.push_back(LineString(line));
-            f.fileLines.push_back(physical);
-        });
+        AppendNonBlankLines(bytes, f.lines, f.fileLines);
     } catch (...) {
         f.error = std::current_exception();
     }
@@ -117,8 +103,10 @@ private:
 }  // namespace
 
 int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines) {
+    // The lines take at most the file's bytes: one block holds them.
+    lines.ReserveBytes(bytes.size());
     return ForEachNonBlankLine(bytes, [&](std::string_view line, int physical) {
-        lines.Append(LineString(line));
+        lines.Append(line);
         fileLines.push_back(physical);
     });
 }
@@ -156,16 +144,15 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
         FileLines f = reader ? reader->Take(k) : ReadFileLines(names[k]);
         if (f.error)
             std::rethrow_exception(f.error);
-        if (f.lines.empty())
+        if (f.lines.Empty())
             continue;
         const int headerRow = joined.lines.Count();
         std::string header;
         header.reserve(names[k].size() + 2);
         header += "0 ";
         header += names[k];
-        joined.lines.Append(std::move(header));
-        for (std::string& line : f.lines)
-            joined.lines.Append(std::move(line));
+        joined.lines.Append(header);
+        joined.lines.AppendAll(std::move(f.lines));
         joined.fileList.PutTag(i, headerRow);
         if (!joined.multiFile)
             joined.multiFile = headerRow > 0;

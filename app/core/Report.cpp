@@ -45,7 +45,7 @@ std::string SingleFileNameOf(const ReportInput& input) {
     if (input.multiFileRun && !input.multiFile && input.fileList != nullptr) {
         for (const auto& entry : input.fileList->Entries()) {
             if (entry.tag != kNoHeaderRow)
-                return entry.text;
+                return std::string(entry.text);
         }
     }
     return input.fileName;

@@ -10,7 +10,7 @@ namespace twinscope {
 namespace {
 
 // The number field of a prepared line: its first textColumn-1 bytes, stripped.
-std::string_view NumberField(const std::string& line, int textColumn) {
+std::string_view NumberField(std::string_view line, int textColumn) {
     return StripView(CopyView(line, 1, textColumn - 1));
 }
 

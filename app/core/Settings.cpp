@@ -29,7 +29,7 @@ StringList RuleValues(const IniFile& ini, const std::string& section) {
 StringList WholeLineRules(const IniFile& ini, const std::string& section) {
     StringList rules = RuleValues(ini, section);
     for (int j = 0; j < rules.Count(); ++j) {
-        std::string value = rules.Get(j);
+        std::string value(rules.Get(j));
         int column = 1;
         if (const Pos tab = Find("\t", value); tab > 0) {
             column = StrToIntDef(CopyFromView(value, tab + 1), 1);

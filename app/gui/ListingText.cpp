@@ -30,7 +30,7 @@ struct EntryParts {
     std::string_view hidden;
 };
 
-EntryParts PartsOf(const std::string& entry, bool utf8) {
+EntryParts PartsOf(std::string_view entry, bool utf8) {
     EntryParts parts;
     std::string_view bytes(entry);
     std::size_t digits = 0;
@@ -55,7 +55,7 @@ EntryParts PartsOf(const std::string& entry, bool utf8) {
 }
 
 // Characters a row may take at most, its line break and marks included.
-qsizetype ShownCapacity(const std::string& entry) {
+qsizetype ShownCapacity(std::string_view entry) {
     const auto size = static_cast<qsizetype>(entry.size());
     return std::min<qsizetype>(size, ListingText::kMaxRowBytes + kShownDigits) + 3;
 }
@@ -85,7 +85,7 @@ bool DecodeUtf8(const StringList& listing, QString& text) {
     // Valid UTF-8 never gives more characters than bytes; the spare ones per
     // row hold what an invalid end of a row leaves before the error is seen.
     qsizetype capacity = 8;
-    for (const StringList::Entry& entry : listing.Entries()) {
+    for (const StringList::Entry entry : listing.Entries()) {
         capacity += ShownCapacity(entry.text) + 3;
     }
     text.resize(capacity);
@@ -93,7 +93,7 @@ bool DecodeUtf8(const StringList& listing, QString& text) {
     QChar* const begin = text.data();
     QChar* out = begin;
     std::vector<QChar> scratch;
-    for (const StringList::Entry& entry : listing.Entries()) {
+    for (const StringList::Entry entry : listing.Entries()) {
         const EntryParts parts = PartsOf(entry.text, true);
         if (!parts.numberHead.empty()) {
             out = Widen(parts.numberHead, out);  // digits
@@ -134,13 +134,13 @@ bool DecodeUtf8(const StringList& listing, QString& text) {
 
 void DecodeLatin1(const StringList& listing, QString& text) {
     qsizetype capacity = 0;
-    for (const StringList::Entry& entry : listing.Entries()) {
+    for (const StringList::Entry entry : listing.Entries()) {
         capacity += ShownCapacity(entry.text);
     }
     text.resize(capacity);
     QChar* out = text.data();
     const auto copy = [&out](std::string_view bytes) { out = Widen(bytes, out); };
-    for (const StringList::Entry& entry : listing.Entries()) {
+    for (const StringList::Entry entry : listing.Entries()) {
         const EntryParts parts = PartsOf(entry.text, false);
         if (!parts.numberHead.empty()) {
             copy(parts.numberHead);

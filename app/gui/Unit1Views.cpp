@@ -253,10 +253,11 @@ QString TForm1::MatchToolTip(int row) const {
         RowOrigins.size() != static_cast<std::size_t>(SourceLines->Count())) {
         return tip;
     }
-    auto fileName = [this](int file) {
+    auto fileName = [this](int file) -> std::string {
         if (MultiFileRun) {
-            return FileList && file >= 0 && file < FileList->Count() ? FileList->Get(file)
-                                                                     : std::string();
+            return FileList && file >= 0 && file < FileList->Count()
+                       ? std::string(FileList->Get(file))
+                       : std::string();
         }
         return State.FileName;
     };

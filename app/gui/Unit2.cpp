@@ -272,7 +272,7 @@ std::vector<std::string> RunMultiFileDialog(QWidget* parent) {
     std::vector<std::string> result;
     result.reserve(static_cast<std::size_t>(names.Count()));
     for (const auto& entry : names.Entries()) {
-        result.push_back(entry.text);
+        result.emplace_back(entry.text);
     }
     return result;
 }

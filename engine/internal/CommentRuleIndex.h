@@ -48,6 +48,12 @@ private:
     // most bytes of a line start no marker, and this loop passes them by
     // without walking the trie.
     std::size_t SkipAtRoot(std::string_view text, std::size_t i) const {
+        if (soleRootByte_ >= 0) {
+            // The usual rule sets start every marker with one byte ("/*",
+            // "//"): the library's vectorised search finds it.
+            const std::size_t at = text.find(static_cast<char>(soleRootByte_), i);
+            return at == std::string_view::npos ? text.size() : at;
+        }
         while (i < text.size() && !leavesRoot_[static_cast<unsigned char>(text[i])])
             ++i;
         return i;
@@ -61,7 +67,8 @@ private:
     std::vector<std::uint32_t> depth_{0};       // bytes from the root
     std::vector<std::uint32_t> fail_{kRoot};    // longest proper suffix in the trie
     std::vector<std::uint32_t> dict_{kNoNode};  // longest proper suffix that is a marker
-    std::array<bool, 256> leavesRoot_{};         // the bytes the root has a child for
+    std::array<bool, 256> leavesRoot_{};        // the bytes the root has a child for
+    int soleRootByte_ = -1;                     // the only such byte, when there is one
 };
 
 // Whole-line rules grouped by column: a text is a whole-line comment when a

@@ -36,7 +36,7 @@ TEST(EngineParity, MatchesOutputEqualsTheEnginesMatchList) {
         StringList lines;
         lines.LoadFromFile(example);
         for (const auto& e : lines.Entries())
-            other += e.text + "\n";
+            other.append(e.text).append("\n");
     }
     const std::string second = dir.Write("second.c", other);
     dir.Write("rules.ini", "[BlockComment]\nC=/* */\n[AppendedComment]\nCPP=//\n");

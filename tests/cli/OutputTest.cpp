@@ -46,7 +46,7 @@ TEST(CopyLocator, LastLinesAreTheEnginesRunEnds) {
         StringList lines;
         lines.LoadFromFile(std::string(TWINSCOPE_SOURCE_DIR) + "/resources/examples/example.c");
         for (const auto& e : lines.Entries())
-            example += e.text + "\n";
+            example.append(e.text).append("\n");
     }
     AnalysisInput in;
     in.files = {dir.Write("a.c", example), dir.Write("b.c", "// b\n" + example + "/* end */\n")};
@@ -72,7 +72,7 @@ TEST(CopyLocator, LastLinesAreTheEnginesRunEnds) {
     // them), with a run that fits and one longer than the rest of the list.
     const int width = r.detector->LineNoWidth;
     for (int row = 0; row < r.listing.Count(); ++row) {
-        const std::string start = r.listing.Get(row).substr(0, static_cast<std::size_t>(width));
+        const std::string start(r.listing.Get(row).substr(0, static_cast<std::size_t>(width)));
         for (int length : {1, 3, r.detector->LineCount - 1, r.detector->LineCount + 1}) {
             ASSERT_EQ(locator.Place(length, start).last, EngineRunEnd(r, length, start))
                 << start << " length " << length;

@@ -44,7 +44,7 @@ std::vector<std::string> Translate(const std::string& file,
     d.BuildTranList(textColumn, listing);
     std::vector<std::string> out;
     for (const auto& e : d.TranList.Entries())
-        out.push_back(e.text);
+        out.emplace_back(e.text);
     return out;
 }
 

@@ -35,7 +35,7 @@ protected:
 std::vector<std::string> LinesOf(const StringList& list) {
     std::vector<std::string> lines;
     for (const auto& e : list.Entries())
-        lines.push_back(e.text);
+        lines.emplace_back(e.text);
     return lines;
 }
 
@@ -178,7 +178,7 @@ TEST(AppendNonBlankLines, CutsLikeTheStringListAndCountsPhysicalLines) {
                                                      "\x0e\x0f\x10\x11\x12\x13\x14\x15\x16\x17\x18"
                                                      "\x19\x1a\x1b\x1c\x1d\x1e\x1f ",
                                                      33)) != std::string::npos) {
-                expected.push_back(e.text);
+                expected.emplace_back(e.text);
             }
         }
         EXPECT_EQ(LinesOf(lines), expected) << c.bytes;

@@ -229,7 +229,7 @@ TEST(BuildLineClasses, MillionLines) {
         cls = next++;
     for (int i = 0; i < kLines; ++i) {
         ASSERT_EQ((*d.LineClass)[static_cast<std::size_t>(i)],
-                  byText.at(d.TranList.Get(i).substr(8)))
+                  byText.at(std::string(d.TranList.Get(i).substr(8))))
             << i;
     }
 }

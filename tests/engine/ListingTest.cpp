@@ -24,7 +24,7 @@ StringList ListOf(const Lines& lines) {
 Lines LinesOf(const StringList& l) {
     Lines r;
     for (const auto& e : l.Entries())
-        r.push_back(e.text);
+        r.emplace_back(e.text);
     return r;
 }
 

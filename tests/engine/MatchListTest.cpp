@@ -242,8 +242,9 @@ TEST_F(MatchListTest, LongListsParsedInPiecesKeepTheirOrder) {
             const int a = std::stoi(pair);
             const int b = std::stoi(pair.substr(pair.find(',') + 1));
             expected.push_back("Matched " + std::to_string(length) +
-                               " executable lines starting at " + d.TranList.Get(a).substr(0, 5) +
-                               " and " + d.TranList.Get(b).substr(0, 5));
+                               " executable lines starting at " +
+                               std::string(d.TranList.Get(a).substr(0, 5)) + " and " +
+                               std::string(d.TranList.Get(b).substr(0, 5)));
         }
     }
     ASSERT_EQ(expected.size(), static_cast<std::size_t>(n - 2));

@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> Texts(const StringList& l) {
     std::vector<std::string> r;
     for (const auto& e : l.Entries())
-        r.push_back(e.text);
+        r.emplace_back(e.text);
     return r;
 }
 
@@ -221,6 +221,92 @@ TEST(StringListTest, SortMovesTagsWithEntries) {
     EXPECT_EQ(Texts(l), (std::vector<std::string>{"a", "b", "c"}));
     EXPECT_EQ(l.GetTag(0), 1);
     EXPECT_EQ(l.GetTag(1), 0);
+}
+
+// The entries share large blocks; these are the ways an entry's bytes could
+// end up overwritten or lost when another entry changes.
+TEST(StringListStorageTest, ViewsOutliveAppendsAndEntriesAreTheirOwn) {
+    StringList l;
+    l.Append("first");
+    const std::string_view first = l.Get(0);
+    const std::string big(5000, 'b');  // larger than a shared block
+    for (int i = 0; i < 20000; ++i)
+        l.Append(i % 1000 == 0 ? big : std::to_string(i));
+    EXPECT_EQ(first, "first");
+    EXPECT_EQ(l.Get(1001), big);
+    // Self-appends read bytes of the list while it grows.
+    for (int i = 0; i < 300; ++i)
+        l.Append(l.Get(i));
+    EXPECT_EQ(l.Get(20001), "first");
+    EXPECT_EQ(l.Get(20002), big);
+    // A shorter text stays in place, a longer one moves; neighbours keep theirs.
+    l.Put(2, "x");
+    l.Put(3, l.Get(3).substr(1));  // overlapping bytes
+    l.Put(4, std::string(300, 'y'));
+    EXPECT_EQ(l.Get(2), "x");
+    EXPECT_EQ(l.Get(3), "");
+    EXPECT_EQ(l.Get(4), std::string(300, 'y'));
+    EXPECT_EQ(l.Get(5), "4");
+    l.Prepend(5, "0");
+    EXPECT_EQ(l.Get(5), "04");
+    EXPECT_EQ(l.Get(6), "5");
+    // Copies are deep: changing one leaves the other.
+    StringList copy = l;
+    copy.Put(0, "changed");
+    EXPECT_EQ(l.Get(0), "first");
+    EXPECT_TRUE(copy != l);
+    copy.Put(0, "first");
+    EXPECT_TRUE(copy == l);
+}
+
+TEST(StringListStorageTest, AppendAllMovesOrCopiesEveryEntry) {
+    auto numbered = [](int from, int to) {
+        StringList l;
+        for (int i = from; i < to; ++i)
+            l.Append("line " + std::to_string(i), i);
+        return l;
+    };
+    StringList joined;
+    joined.Reserve(30);
+    joined.AppendAll(numbered(0, 10));
+    StringList part = numbered(10, 20);
+    const std::string_view moved = part.Get(0);
+    joined.AppendAll(std::move(part));
+    joined.AppendAll(numbered(20, 30));
+    ASSERT_EQ(joined.Count(), 30);
+    EXPECT_EQ(moved, "line 10");  // taken over, not copied
+    for (int i = 0; i < 30; ++i) {
+        ASSERT_EQ(joined.Get(i), "line " + std::to_string(i));
+        ASSERT_EQ(joined.GetTag(i), i);
+    }
+    joined.AppendAll(joined);
+    joined.AppendAll(std::move(joined));
+    ASSERT_EQ(joined.Count(), 120);
+    EXPECT_EQ(joined.Get(119), "line 29");
+    joined.Clear();
+    EXPECT_TRUE(joined.Empty());
+    joined.Append("again");
+    EXPECT_EQ(joined.Get(0), "again");
+}
+
+TEST(StringListStorageTest, PrependEachOnSeveralThreadsKeepsTextsAndTags) {
+    // More entries than one thread's share, some empty, of different lengths.
+    StringList l;
+    for (int i = 0; i < 100000; ++i)
+        l.Append(i % 7 == 0 ? std::string() : std::string(static_cast<std::size_t>(i % 50), 'a'),
+                 i);
+    l.PrependEach([](int i) { return static_cast<std::size_t>(i % 3); },
+                  [](int i, char* out) {
+                      for (int k = 0; k < i % 3; ++k)
+                          out[k] = static_cast<char>('0' + k);
+                  });
+    for (int i = 0; i < 100000; ++i) {
+        const std::string body =
+            i % 7 == 0 ? "" : std::string(static_cast<std::size_t>(i % 50), 'a');
+        ASSERT_EQ(l.Get(i), std::string("012").substr(0, static_cast<std::size_t>(i % 3)) + body)
+            << i;
+        ASSERT_EQ(l.GetTag(i), i);
+    }
 }
 
 }  // namespace

@@ -29,7 +29,7 @@ Prepared Prepare(std::initializer_list<std::string> lines) {
 std::vector<std::string> Entries(const DupDetector& d) {
     std::vector<std::string> out;
     for (const auto& e : d.TranList.Entries())
-        out.push_back(e.text);
+        out.emplace_back(e.text);
     return out;
 }
 

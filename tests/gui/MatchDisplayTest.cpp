@@ -364,9 +364,10 @@ private slots:
         w.Load(lines);
         QCOMPARE(f.State.LineStep, step);
         QCOMPARE(f.MatchLines().size(), std::size_t{1});
-        const std::string numberOfRow11 = f.SourceLines->Get(11).substr(0, 5);
+        const std::string numberOfRow11(f.SourceLines->Get(11).substr(0, 5));
+        const std::string numberOfRow39(f.SourceLines->Get(39).substr(0, 5));
         QCOMPARE(f.MatchLines()[0], "Matched 5 executable lines starting at " + numberOfRow11 +
-                                        " and " + f.SourceLines->Get(39).substr(0, 5));
+                                        " and " + numberOfRow39);
         f.SplitVertButtonClick();
 
         w.Select(0);

@@ -15,7 +15,7 @@ struct ReferenceStripper {
     const DupDetector& d;
 
     std::string Close(const std::string& text, int& openBlock) const {
-        const std::string& e = d.BlockEnds->Get(openBlock);
+        const std::string_view e = d.BlockEnds->Get(openBlock);
         const Pos q = Find(e, text);
         if (q == 0)
             return {};
@@ -34,7 +34,7 @@ struct ReferenceStripper {
         if (d.BlockStarts) {
             const int n = d.BlockStarts->Count();
             for (int k = 0; k < n; ++k) {
-                const std::string& start = d.BlockStarts->Get(k);
+                const std::string_view start = d.BlockStarts->Get(k);
                 const Pos q = Find(start, text);
                 if (q == 0)
                     continue;
@@ -54,7 +54,7 @@ struct ReferenceStripper {
         }
         if (d.WholeLineMarkers) {
             for (int j = 0; j < d.WholeLineMarkers->Count(); ++j) {
-                const std::string& m = d.WholeLineMarkers->Get(j);
+                const std::string_view m = d.WholeLineMarkers->Get(j);
                 const long long c = d.WholeLineMarkers->GetTag(j);
                 if (static_cast<long long>(text.size()) >
                         c + static_cast<long long>(m.size()) - 1 &&
