@@ -298,6 +298,13 @@ CommentRuleIndex BuildCommentRuleIndex(const StringList* blockStarts, const Stri
     index.appended = MarkerAutomaton(appendedViews);
     index.appendedWithBlank = BlankMarkerIndex(appendedViews);
     index.wholeLine = WholeLineIndex(wholeLine);
+    std::vector<std::string> firsts;
+    for (int b = 0; b < 256; ++b) {
+        if (index.starts.FirstBytes()[static_cast<std::size_t>(b)] ||
+            index.appended.FirstBytes()[static_cast<std::size_t>(b)])
+            firsts.emplace_back(1, static_cast<char>(b));
+    }
+    index.firstBytes = MarkerAutomaton(std::vector<std::string_view>(firsts.begin(), firsts.end()));
     return index;
 }
 

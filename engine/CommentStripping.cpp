@@ -589,6 +589,17 @@ const CommentRuleIndex& DupDetector::PrepareStripping() const {
     return *StripIndex.index;
 }
 
+bool DupDetector::NothingToStrip(const CommentRuleIndex& index, std::string_view text,
+                                 int openBlock) const {
+    // Rules StripComments would refuse take the long way, to their error.
+    if (openBlock >= 0 ||
+        (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count())))
+        return false;
+    if (index.firstBytes.MayOccurIn(text))
+        return false;
+    return !index.wholeLine.Matches(text.size(), [&](std::size_t i) { return text[i]; });
+}
+
 void DupDetector::StripComments(std::string& text, int& openBlock, bool& consumed) const {
     if (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count()))
         throw IndexError("Block comment rules need as many end markers as start markers");

@@ -60,6 +60,11 @@ public:
     // the levels of nested work are kept on the heap, not the call stack.
     // Raises IndexError for an openBlock >= 0 that names no block rule.
     void StripComments(std::string& text, int& openBlock, bool& consumed) const;
+    // True when StripComments would leave text as it is and change nothing
+    // else: no comment is open and no marker of any rule starts in it. A
+    // scan for the markers' first bytes, so that most lines need no copy.
+    // index: PrepareStripping()'s, fetched once for many lines.
+    bool NothingToStrip(const CommentRuleIndex& index, std::string_view text, int openBlock) const;
     // The rest of text after the end marker of the open comment; empty, and
     // openBlock unchanged, when the comment does not end in text.
     std::string CloseBlockComment(std::string_view text, int& openBlock) const;

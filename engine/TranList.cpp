@@ -8,6 +8,7 @@
 
 #include "engine/DupDetector.h"
 #include "engine/Text.h"
+#include "engine/internal/CommentRuleIndex.h"
 #include "engine/internal/Normalise.h"
 #include "engine/internal/Parallel.h"
 
@@ -83,15 +84,20 @@ void TranslateCodeLines(const DupDetector& d, const StringList& listing, int fie
     bool consumed = false;
     std::string text;
     std::string entry;
+    const CommentRuleIndex& rules = d.PrepareStripping();
     for (int i = begin; i < end; ++i) {
         const std::string_view line = lines[static_cast<std::size_t>(i)].text;
-        text.assign(CopyFromView(line, d.TextColumn));
-        d.StripComments(text, openBlock, consumed);
-        if (IsBlankText(text))
+        std::string_view stripped = CopyFromView(line, d.TextColumn);
+        if (!d.NothingToStrip(rules, stripped, openBlock)) {
+            text.assign(stripped);
+            d.StripComments(text, openBlock, consumed);
+            stripped = text;
+        }
+        if (IsBlankText(stripped))
             continue;
         entry.assign(CopyView(line, 1, fieldWidth));
         entry += ' ';
-        AppendCompactBlanks(entry, text);
+        AppendCompactBlanks(entry, stripped);
         out.Append(entry);
     }
 }

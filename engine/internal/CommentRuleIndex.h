@@ -26,6 +26,12 @@ public:
     explicit MarkerAutomaton(const std::vector<std::string_view>& markers);
 
     bool Empty() const { return id_.size() <= 1; }
+    // Whether a byte of text could start a marker; false means none occurs.
+    bool MayOccurIn(std::string_view text) const {
+        return !Empty() && SkipAtRoot(text, 0) < text.size();
+    }
+    // The bytes markers start with.
+    const std::array<bool, 256>& FirstBytes() const { return leavesRoot_; }
     // The ids of the markers that occur in text, ascending, each once.
     std::vector<int> OccurringIds(std::string_view text) const;
 
@@ -142,6 +148,9 @@ struct CommentRuleIndex {
     MarkerAutomaton appended;  // ids: positions in the appended list
     BlankMarkerIndex appendedWithBlank;
     WholeLineIndex wholeLine;
+    // Both automata's first bytes as one set ("/*" and "//" share theirs),
+    // so that a line without any is told apart in one pass.
+    MarkerAutomaton firstBytes;
 };
 
 CommentRuleIndex BuildCommentRuleIndex(const StringList* blockStarts, const StringList* appended,

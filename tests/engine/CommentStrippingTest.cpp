@@ -195,10 +195,11 @@ TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLines) {
     sets.push_back({{"ab", "a a", "// /"}, {"b", ""}, WholeLine({{"a", 1}, {"ba", 3}})});
     sets.push_back({{"/* */", "* *"}, {"* /", "*"}, WholeLine({{"/", 1}, {"*", 0}})});
 
-    const std::string alphabet = "/*(){} ab#\t";
+    const std::string alphabet = "/*(){} ab#\txy";
     std::mt19937 rng(20261222);
     for (auto& s : sets) {
         DupDetector d(5, false, &s.block, &s.appended, &s.whole);
+        int untouched = 0;
         for (int round = 0; round < 6000; ++round) {
             std::string line;
             const int len = static_cast<int>(rng() % 32);
@@ -206,9 +207,18 @@ TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLines) {
                 line += alphabet[rng() % alphabet.size()];
             const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
             const int open = static_cast<int>(rng() % static_cast<unsigned>(rules + 1)) - 1;
-            ASSERT_EQ(Strip(d, line, open), StripByReference(d, line, open))
+            const StripOutcome stripped = Strip(d, line, open);
+            ASSERT_EQ(stripped, StripByReference(d, line, open))
                 << "line \"" << line << "\", open " << open;
+            // The quick test that lets translation skip stripping may only
+            // say so for lines that stripping leaves alone.
+            if (d.NothingToStrip(d.PrepareStripping(), line, open)) {
+                ++untouched;
+                ASSERT_EQ(stripped, (StripOutcome{line, open, false}))
+                    << "line \"" << line << "\", open " << open;
+            }
         }
+        EXPECT_GT(untouched, 0);
     }
 }
 
