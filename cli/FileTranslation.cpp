@@ -57,7 +57,10 @@ void TranslateParts(const StringList& listing, int textColumn,
             detector->TranslateListing(textColumn, listing, p.from, p.to);
             if (detector->LineCount > 0 && out.width == 0)
                 out.width = detector->LineNoWidth;
-            out.entries.AppendAll(std::move(detector->TranList));
+            // Copied into one block of the part's size: the detector's own
+            // blocks grow by doubling, and their spare ends would stay for
+            // the whole run; these are reused by the next part.
+            out.entries.AppendAll(detector->TranList);
         }
     } catch (...) {
         out.failure = std::current_exception();

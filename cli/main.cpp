@@ -20,9 +20,11 @@ void WriteErr(const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // A run makes millions of small strings on several threads: growing the
-    // heap in larger steps spares most of the kernel calls that would take.
-    ::mallopt(M_TOP_PAD, 64 << 20);
+    // The lists grow in blocks of up to a megabyte: growing the heap a few
+    // blocks at a time spares most kernel calls. More padding would only keep
+    // freed memory in each thread's arena (and, set at all, it also fixes the
+    // size from which blocks are mapped on their own and unmapped when freed).
+    ::mallopt(M_TOP_PAD, 4 << 20);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     int outError = 0;
     twinscope::cli::Streams streams;

@@ -180,7 +180,6 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
     const std::size_t mask = capacity - 1;
     std::vector<Slot> table(capacity);
     std::vector<int> firstOf;  // distinct text -> its first position
-    std::vector<std::string_view> distinct;
     // The hashes first, on several threads; then the table, which looks a
     // few texts ahead so that their slots are on their way into the cache.
     std::vector<std::uint64_t> hashes(n);
@@ -205,11 +204,11 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
             if (s.id < 0) {
                 s = {tag, static_cast<int>(firstOf.size())};
                 firstOf.push_back(static_cast<int>(i));
-                distinct.push_back(t);
                 classes[i] = s.id;
                 break;
             }
-            if (s.tag == tag && distinct[static_cast<std::size_t>(s.id)] == t) {
+            if (s.tag == tag &&
+                texts[static_cast<std::size_t>(firstOf[static_cast<std::size_t>(s.id)])] == t) {
                 classes[i] = s.id;
                 break;
             }
@@ -217,7 +216,6 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
     }
     table = {};
     hashes = {};
-    distinct = {};
 
     // Number the distinct texts in byte order, then every position after its text.
     std::vector<int> order = firstOf;

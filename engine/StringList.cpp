@@ -141,31 +141,39 @@ void StringList::Prepend(int i, std::string_view prefix) {
 
 void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
                              const std::function<void(int, char*)>& write) {
+    // In pieces, each one's place in the new block known from the sizes of
+    // the pieces before it; the slots change in place. So the only extra
+    // memory while the old bytes are still held is the new block itself.
     const int count = Count();
-    std::vector<std::size_t> offset(slots_.size() + 1, 0);
-    for (int i = 0; i < count; ++i) {
-        const std::size_t size = prefixSize(i) + slots_[static_cast<std::size_t>(i)].size;
-        if (size > UINT32_MAX)
-            throw Error("An entry of 4 GiB or more cannot be held");
-        offset[static_cast<std::size_t>(i) + 1] = offset[static_cast<std::size_t>(i)] + size;
-    }
-    auto block = std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(offset.back(), 1));
-    std::vector<Slot> slots(slots_.size());
     constexpr int kPiece = 1 << 15;
-    ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
+    const int pieces = (count + kPiece - 1) / kPiece;
+    std::vector<std::size_t> pieceStart(static_cast<std::size_t>(pieces) + 1, 0);
+    std::vector<std::uint32_t> prefixes(slots_.size());
+    for (int i = 0; i < count; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        const std::size_t prefix = prefixSize(i);
+        if (prefix + slots_[k].size > UINT32_MAX)
+            throw Error("An entry of 4 GiB or more cannot be held");
+        prefixes[k] = static_cast<std::uint32_t>(prefix);
+        pieceStart[static_cast<std::size_t>(i / kPiece) + 1] += prefix + slots_[k].size;
+    }
+    for (std::size_t p = 1; p < pieceStart.size(); ++p)
+        pieceStart[p] += pieceStart[p - 1];
+    auto block =
+        std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(pieceStart.back(), 1));
+    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+        char* at = block.get() + pieceStart[static_cast<std::size_t>(piece)];
         const int end = std::min(count, (piece + 1) * kPiece);
         for (int i = piece * kPiece; i < end; ++i) {
-            const auto k = static_cast<std::size_t>(i);
-            char* at = block.get() + offset[k];
-            const std::size_t size = offset[k + 1] - offset[k];
-            const std::size_t prefix = size - slots_[k].size;
+            Slot& s = slots_[static_cast<std::size_t>(i)];
+            const std::uint32_t prefix = prefixes[static_cast<std::size_t>(i)];
             write(i, at);
-            if (slots_[k].size != 0)
-                std::memcpy(at + prefix, slots_[k].data, slots_[k].size);
-            slots[k] = {at, static_cast<std::uint32_t>(size), slots_[k].tag};
+            if (s.size != 0)
+                std::memcpy(at + prefix, s.data, s.size);
+            s = {at, prefix + s.size, s.tag};
+            at += s.size;
         }
     });
-    slots_ = std::move(slots);
     blocks_.clear();
     blocks_.push_back(std::move(block));
     free_ = nullptr;
@@ -210,7 +218,8 @@ void StringList::AppendAll(const StringList& other) {
         return;
     }
     ReserveBytes(other.ByteCount());
-    slots_.reserve(slots_.size() + other.slots_.size());
+    // Not reserved to the exact size: appending part after part must keep
+    // the vector's geometric growth.
     for (const Slot& s : other.slots_)
         slots_.push_back(MakeSlot({s.data, s.size}, s.tag));
 }

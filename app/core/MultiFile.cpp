@@ -160,6 +160,8 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
         for (int line : f.fileLines)
             joined.rows.push_back({i, line});
     }
+    // One row a line, kept for the whole run: no spare room.
+    joined.rows.shrink_to_fit();
     return joined;
 }
 
