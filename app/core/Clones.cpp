@@ -18,13 +18,18 @@ std::uint64_t TextFingerprint(std::string_view bytes) {
 std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing) {
     const auto& entries = detector.TranList.Entries();
     std::vector<int> rows(entries.size(), -1);
-    const auto& lines = listing.Entries();
+    const auto lines = listing.Entries();
+    // Each row's number read once: a number field may hold millions of
+    // leading zeros, and the walk below compares a row more than once.
     std::size_t row = 0;
+    long long rowNumber = lines.empty() ? -1 : LeadingNumberOf(lines[0].text);
     for (std::size_t k = 0; k < entries.size(); ++k) {
         const long long number = LeadingNumberOf(entries[k].text);
-        while (row < lines.size() && LeadingNumberOf(lines[row].text) < number)
+        while (row < lines.size() && rowNumber < number) {
             ++row;
-        if (row < lines.size() && LeadingNumberOf(lines[row].text) == number)
+            rowNumber = row < lines.size() ? LeadingNumberOf(lines[row].text) : -1;
+        }
+        if (row < lines.size() && rowNumber == number)
             rows[k] = static_cast<int>(row);
     }
     return rows;

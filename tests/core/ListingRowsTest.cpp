@@ -64,6 +64,15 @@ TEST(RowOfLineNumber, HugeDigitRunsDoNotWrapAround) {
     EXPECT_EQ(LeadingNumberOf("0042x"), 42);
     EXPECT_EQ(LeadingNumberOf(" 42"), -1);
     EXPECT_EQ(LeadingNumberOf(""), -1);
+    // Runs of leading zeros of every length around the eight passed at once.
+    for (std::size_t zeros = 1; zeros <= 25; ++zeros) {
+        EXPECT_EQ(LeadingNumberOf(std::string(zeros, '0')), 0) << zeros;
+        EXPECT_EQ(LeadingNumberOf(std::string(zeros, '0') + "7 x"), 7) << zeros;
+        EXPECT_EQ(LeadingNumberOf(std::string(zeros, '0') + "x1"), 0) << zeros;
+        EXPECT_EQ(LeadingNumberOf(std::string(zeros, '0') + "1234567890123"), 1234567890123)
+            << zeros;
+    }
+    EXPECT_EQ(LeadingNumberOf(std::string(1000000, '0') + "5 a"), 5);
 }
 
 StringList FileListOf(std::initializer_list<std::pair<const char*, int>> entries) {
