@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstring>
 #include <numeric>
+#include <utility>
 
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
@@ -41,6 +42,21 @@ StringList& StringList::operator=(const StringList& other) {
     for (const Slot& s : other.slots_)
         copy.slots_.push_back(copy.MakeSlot({s.data, s.size}, s.tag));
     *this = std::move(copy);
+    return *this;
+}
+
+StringList::StringList(StringList&& other) noexcept {
+    *this = std::move(other);
+}
+
+StringList& StringList::operator=(StringList&& other) noexcept {
+    if (this == &other)
+        return *this;
+    slots_ = std::exchange(other.slots_, {});
+    blocks_ = std::exchange(other.blocks_, {});
+    free_ = std::exchange(other.free_, nullptr);
+    left_ = std::exchange(other.left_, 0);
+    nextBlock_ = std::exchange(other.nextBlock_, 0);
     return *this;
 }
 

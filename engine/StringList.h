@@ -88,8 +88,9 @@ public:
     StringList(std::initializer_list<std::string_view> texts);
     StringList(const StringList& other);
     StringList& operator=(const StringList& other);
-    StringList(StringList&&) noexcept = default;
-    StringList& operator=(StringList&&) noexcept = default;
+    // A list moved from is left empty, owning nothing.
+    StringList(StringList&& other) noexcept;
+    StringList& operator=(StringList&& other) noexcept;
     ~StringList() = default;
 
     int Count() const { return static_cast<int>(slots_.size()); }

@@ -287,6 +287,20 @@ TEST(StringListStorageTest, AppendAllMovesOrCopiesEveryEntry) {
     EXPECT_TRUE(joined.Empty());
     joined.Append("again");
     EXPECT_EQ(joined.Get(0), "again");
+    // A list moved from owns nothing: appending to it never writes into the
+    // blocks that went to the other list.
+    StringList from{"kept"};
+    StringList to(std::move(from));
+    from.Append("elsewhere");
+    to.Append("other");
+    EXPECT_EQ(to.Count(), 2);
+    EXPECT_EQ(to.Get(0), "kept");
+    EXPECT_EQ(to.Get(1), "other");
+    EXPECT_EQ(from.Get(0), "elsewhere");
+    StringList other;
+    other = std::move(to);
+    to.Append("x");
+    EXPECT_EQ(other.Get(0), "kept");
 }
 
 TEST(StringListStorageTest, PrependEachOnSeveralThreadsKeepsTextsAndTags) {
