@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/core/AtomicWrite.h"
+#include "engine/DupDetector.h"
 #include "engine/StringList.h"
 
 namespace twinscope {
@@ -30,6 +31,14 @@ MatchLineParts ParseMatchLine(std::string_view line);
 
 struct ReportInput {
     const std::vector<std::string>* matchLines = nullptr;  // null = empty list
+    // Or, without match lines, the pairs they are written from
+    // (DupDetector::MatchPairs) and their detector: the same bytes, without
+    // a list of lines in memory, and on the engine's threads.
+    const std::vector<MatchPair>* matchPairs = nullptr;
+    const DupDetector* detector = nullptr;
+    // With pairs: the TranListRows of listing, to find the rows without a
+    // search; made when absent.
+    const std::vector<int>* tranRows = nullptr;
     bool multiFile = false;                // MultiFile: two or more files contributed
     std::string fileName;                  // single-file form: the file as given
     const StringList* fileList = nullptr;  // names; tag = header row or kNoHeaderRow
