@@ -174,19 +174,20 @@ public:
     void Append(std::string& out, const MatchPair& pair) const;
     // X or Y: the line-number field of TranList entry k (k names an entry).
     std::string_view Field(int k) const {
-        return std::string_view(fields_).substr(static_cast<std::size_t>(k) * width_,
-                                                lengths_[static_cast<std::size_t>(k)]);
+        const auto at = static_cast<std::size_t>(k);
+        return std::string_view(fields_).substr(at * width_,
+                                                lengths_.empty() ? width_ : lengths_[at]);
     }
 
 private:
     // The fields side by side in one block: pairs visit the lines in no
     // useful order, and a million scattered strings are a cache miss each.
     // Lines whose field is short (only a hand-made list has them) keep their
-    // own length.
+    // own length, and only then are lengths kept at all.
     std::size_t width_;
     std::string fields_;
-    std::vector<std::uint32_t> lengths_;
-    std::vector<std::string> prefixes_;  // "Matched N executable lines starting at " by N
+    std::vector<std::uint32_t> lengths_;  // per line; empty: all width_
+    std::vector<std::string> prefixes_;   // "Matched N executable lines starting at " by N
 };
 
 // Sort order of TranList entries: byte-wise over the text from column

@@ -73,16 +73,24 @@ MatchLineWriter::MatchLineWriter(const DupDetector& d)
     : width_(static_cast<std::size_t>(std::max(d.LineNoWidth, 0))) {
     const int count = d.TranList.Count();
     fields_.assign(static_cast<std::size_t>(count) * width_, ' ');
-    lengths_.resize(static_cast<std::size_t>(count));
+    auto field = [&](int k) { return CopyView(d.TranList.Get(k), 1, d.LineNoWidth); };
     constexpr int kPiece = 1 << 15;
-    ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
+    const int pieces = (count + kPiece - 1) / kPiece;
+    std::vector<char> shortField(static_cast<std::size_t>(pieces), 0);  // per piece
+    ParallelFor(pieces, EngineJobs(), [&](int piece) {
         const int end = std::min(count, (piece + 1) * kPiece);
         for (int k = piece * kPiece; k < end; ++k) {
-            const std::string_view field = CopyView(d.TranList.Get(k), 1, d.LineNoWidth);
-            field.copy(fields_.data() + static_cast<std::size_t>(k) * width_, field.size());
-            lengths_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(field.size());
+            const std::string_view text = field(k);
+            text.copy(fields_.data() + static_cast<std::size_t>(k) * width_, text.size());
+            if (text.size() != width_)
+                shortField[static_cast<std::size_t>(piece)] = 1;
         }
     });
+    if (std::find(shortField.begin(), shortField.end(), 1) != shortField.end()) {
+        lengths_.resize(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k)
+            lengths_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(field(k).size());
+    }
     // No run is longer than the list.
     const int last = std::min(d.MaxMatch, count);
     prefixes_.resize(static_cast<std::size_t>(std::max(last, 0)) + 1);
