@@ -8,6 +8,7 @@
 #include "cli/Analysis.h"
 #include "engine/StringList.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/FirstDifference.h"
 
 namespace twinscope::cli {
 namespace {
@@ -113,6 +114,45 @@ TEST(CopyLocator, PlacesAreThoseTheMatchLinesName) {
                           EngineRunEnd(r, length, writer.Field(entry)))
                     << "entry " << entry << " length " << length;
             }
+        }
+    }
+}
+
+TEST(PairOutputs, AreTheSameOnAnyNumberOfThreads) {
+    // Files of equal lines: a match at every distance, tens of thousands of
+    // them, so that the outputs are formatted in many pieces and batches.
+    clitest::ScratchDir dir;
+    std::string equalLines;
+    for (int k = 0; k < 11000; ++k)
+        equalLines += "x = 1;\n";
+    for (const char* name : {"a.c", "b.c", "c.c"})
+        dir.Write(name, equalLines);
+    const std::vector<std::vector<std::string>> outputs{
+        {"--format", "json"},
+        {"--format", "matches", "--report", "r.txt"},
+        {"--report", "r.txt"},
+    };
+    for (const auto& output : outputs) {
+        std::string firstOut;
+        std::string firstReport;
+        for (const char* jobs : {"1", "3", "8"}) {
+            std::vector<std::string> args{"-q", "-t", "2", "-j", jobs, "a.c", "b.c", "c.c"};
+            args.insert(args.end(), output.begin(), output.end());
+            const clitest::CliResult r = clitest::RunCli(args, dir.Path());
+            ASSERT_EQ(r.status, 0) << r.err;
+            const std::string report = output.back() == "r.txt" ? dir.Read("r.txt") : "";
+            if (firstOut.empty() && firstReport.empty()) {
+                firstOut = r.out;
+                firstReport = report;
+                // More lines than two batches of report pieces on three threads.
+                const auto lines = std::count(r.out.begin(), r.out.end(), '\n') +
+                                   std::count(report.begin(), report.end(), '\n');
+                ASSERT_GT(lines, 30000) << output.back();
+            }
+            EXPECT_TRUE(r.out == firstOut) << output.back() << " -j " << jobs << ": "
+                                           << testing::FirstDifference(r.out, firstOut);
+            EXPECT_TRUE(report == firstReport) << output.back() << " -j " << jobs << ": "
+                                               << testing::FirstDifference(report, firstReport);
         }
     }
 }
