@@ -16,18 +16,10 @@ namespace twinscope::cli {
 
 namespace {
 
-// Pairs per piece of the outputs formatted on several threads: pieces of a
-// few hundred kilobytes.
-constexpr std::size_t kPairsPerPiece = 256;
-
-int PieceCount(const std::vector<MatchPair>& pairs) {
-    return static_cast<int>((pairs.size() + kPairsPerPiece - 1) / kPairsPerPiece);
-}
-
-std::span<const MatchPair> PairsOfPiece(const std::vector<MatchPair>& pairs, int piece) {
-    const std::size_t begin = static_cast<std::size_t>(piece) * kPairsPerPiece;
-    return std::span(pairs).subspan(begin, std::min(kPairsPerPiece, pairs.size() - begin));
-}
+// Pairs per piece of the outputs formatted on several threads, for pieces
+// of about 100 KB.
+constexpr std::size_t kMatchLinesPerPiece = 2048;
+constexpr std::size_t kJsonDuplicatesPerPiece = 256;
 
 void PutPieces(int count, const PieceFormat& format, OutputSink& sink) {
     WritePiecesInOrder(count, format, [&](std::string_view text) { sink.Put(text); });
@@ -47,10 +39,11 @@ void MatchesOutput(const AnalysisResult& result, OutputSink& sink) {
     if (pairs.empty())
         return;
     const MatchLineWriter writer(*result.detector);
+    const ListPieces<MatchPair> pieces(pairs, kMatchLinesPerPiece);
     PutPieces(
-        PieceCount(pairs),
+        pieces.Count(),
         [&](int piece, std::string& out) {
-            for (const MatchPair& pair : PairsOfPiece(pairs, piece)) {
+            for (const MatchPair& pair : pieces.Of(piece)) {
                 writer.Append(out, pair);
                 out += '\n';
             }
@@ -290,12 +283,13 @@ void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& nam
         AppendNumber(out, p.fileLast);
         out += '}';
     };
+    const ListPieces<MatchPair> pieces(pairs, kJsonDuplicatesPerPiece);
     PutPieces(
-        PieceCount(pairs),
+        pieces.Count(),
         [&](int piece, std::string& out) {
             std::string line;
             bool firstEntry = piece == 0;
-            for (const MatchPair& pair : PairsOfPiece(pairs, piece)) {
+            for (const MatchPair& pair : pieces.Of(piece)) {
                 out += firstEntry ? "\n" : ",\n";
                 firstEntry = false;
                 line.clear();

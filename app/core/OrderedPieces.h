@@ -3,7 +3,10 @@
 // order: the bytes are the same for any number of threads.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -21,5 +24,23 @@ using PieceFormat = std::function<void(int piece, std::string& out)>;
 // put is raised in the caller once no thread formats any more.
 void WritePiecesInOrder(int count, const PieceFormat& format,
                         const std::function<void(std::string_view)>& put);
+
+// A list cut into pieces of perPiece items (the last may hold fewer), for
+// WritePiecesInOrder over the items.
+template <typename T>
+class ListPieces {
+public:
+    ListPieces(std::span<const T> items, std::size_t perPiece)
+        : items_(items), perPiece_(perPiece) {}
+    int Count() const { return static_cast<int>((items_.size() + perPiece_ - 1) / perPiece_); }
+    std::span<const T> Of(int piece) const {
+        const std::size_t begin = static_cast<std::size_t>(piece) * perPiece_;
+        return items_.subspan(begin, std::min(perPiece_, items_.size() - begin));
+    }
+
+private:
+    std::span<const T> items_;
+    std::size_t perPiece_;
+};
 
 }  // namespace twinscope

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <span>
 
 #include "app/core/Clones.h"
 #include "app/core/ListingRows.h"
@@ -112,20 +111,14 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
         return;
     const DupDetector& detector = *input.detector;
     const MatchLineWriter writer(detector);
-    constexpr int kPairsPerPiece = 1024;
-    const int pieces = static_cast<int>((pairs.size() + kPairsPerPiece - 1) / kPairsPerPiece);
-    auto pairsOf = [&](int piece) {
-        const std::size_t begin = static_cast<std::size_t>(piece) * kPairsPerPiece;
-        return std::span(pairs).subspan(
-            begin, std::min<std::size_t>(kPairsPerPiece, pairs.size() - begin));
-    };
+    const ListPieces<MatchPair> pieces(pairs, 1024);  // about 100 KB of report each
     if (!input.multiFile) {
         const std::string name = SingleFileNameOf(input);
         WritePiecesInOrder(
-            pieces,
+            pieces.Count(),
             [&](int piece, std::string& text) {
                 std::string line;
-                for (const MatchPair& pair : pairsOf(piece)) {
+                for (const MatchPair& pair : pieces.Of(piece)) {
                     line.clear();
                     writer.Append(line, pair);
                     AppendSingleFileLine(text, line, name);
@@ -156,9 +149,9 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
                                 [&](long long value) { return rows.RowOf(value, entry); });
     };
     WritePiecesInOrder(
-        pieces,
+        pieces.Count(),
         [&](int piece, std::string& text) {
-            for (const MatchPair& pair : pairsOf(piece)) {
+            for (const MatchPair& pair : pieces.Of(piece)) {
                 AppendMultiFileLine(text, runPart(pair.length), fileOf(pair.first),
                                     fileOf(pair.second));
             }

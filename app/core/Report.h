@@ -1,7 +1,8 @@
 // The duplicate report: one line per match line, CR LF after each.
 //
-// The report is built from the text of the match list, never from the
-// detector, so it always says what the list shows. The file of a copy is
+// The report is built from the match list (its text, or the pairs its lines
+// are written from), never from other parts of the detector, so it always
+// says what the list shows. The file of a copy is
 // found through the row that carries the copy's line number in the prepared
 // listing (RowOfLineNumber), not through arithmetic on the line step, which
 // names the wrong file for listings not numbered step, 2*step, ...
