@@ -15,6 +15,8 @@ namespace {
 // work evenly, few enough to keep the batches small.
 constexpr int kPiecesPerJob = 4;
 
+// The pieces in batches of size: the batch that begins at piece first is
+// formatted into texts on the engine's threads, then handed on from them.
 class Batches {
 public:
     Batches(int count, int size, const PieceFormat& format)
