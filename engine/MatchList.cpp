@@ -202,8 +202,13 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
     ParallelFor(pieces, EngineJobs(), [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
         const std::size_t end = std::min(pairs.size(), begin + kPiece);
+        // Written into one buffer and copied, so that each line takes a
+        // single allocation of its own size.
+        std::string line;
         for (std::size_t k = begin; k < end; ++k) {
-            writer.Append(lines[k], pairs[k]);
+            line.clear();
+            writer.Append(line, pairs[k]);
+            lines[k] = line;
         }
     });
     return lines;
