@@ -3,7 +3,9 @@
 #include <malloc.h>
 #include <algorithm>
 #include <climits>
+#include <exception>
 #include <string_view>
+#include <thread>
 
 #include "app/core/ListingFile.h"
 #include "app/core/RunText.h"
@@ -11,6 +13,7 @@
 #include "cli/FileTranslation.h"
 #include "cli/IgnoreMarkers.h"
 #include "cli/ShapeMatching.h"
+#include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
@@ -143,6 +146,47 @@ void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
 }
 
+void FindPairs(AnalysisResult& r) {
+    r.detector->BuildMatchIndicators();
+    r.matchPairs = r.detector->MatchPairs();
+    // The pairs say all the indicators said; no output reads them.
+    r.detector->MatchIndicators.reset();
+}
+
+// The pair scan and the classes read the translated lines and write
+// separate parts of the result, and both run mostly on one thread: with
+// more than one job they run side by side. Errors are raised in the order
+// of the steps.
+void FindPairsAndClasses(const AnalysisInput& in, AnalysisResult& r) {
+    if (!in.matchLines || !in.cloneClasses || EngineJobs() <= 1) {
+        if (in.matchLines)
+            FindPairs(r);
+        if (in.cloneClasses)
+            FindClasses(in, r);
+        return;
+    }
+    std::exception_ptr pairsError;
+    std::exception_ptr classesError;
+    {
+        const std::jthread pairs([&] {
+            try {
+                FindPairs(r);
+            } catch (...) {
+                pairsError = std::current_exception();
+            }
+        });
+        try {
+            FindClasses(in, r);
+        } catch (...) {
+            classesError = std::current_exception();
+        }
+    }
+    if (pairsError)
+        std::rethrow_exception(pairsError);
+    if (classesError)
+        std::rethrow_exception(classesError);
+}
+
 }  // namespace
 
 AnalysisResult Analyse(const AnalysisInput& input) {
@@ -168,12 +212,7 @@ AnalysisResult Analyse(const AnalysisInput& input) {
             r.noExecutableLines = true;
             return r;
         }
-        if (input.matchLines) {
-            r.detector->BuildMatchIndicators();
-            r.detector->FillMatchList(r.matchLines);
-        }
-        if (input.cloneClasses)
-            FindClasses(input, r);
+        FindPairsAndClasses(input, r);
     } catch (const Error& e) {
         throw CliError(ListingSubject(r) + ": " + e.what());
     }

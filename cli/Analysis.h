@@ -55,7 +55,8 @@ struct AnalysisResult {
     int lineStep = 0;
     bool noExecutableLines = false;  // the translated list came out empty
     std::unique_ptr<DupDetector> detector;
-    std::vector<std::string> matchLines;
+    // The window's match lines as TranList indexes (MatchLineWriter writes them).
+    std::vector<MatchPair> matchPairs;
     std::vector<int> tranRows;  // listing row of each TranList entry
     std::vector<CloneClassPlaces> classes;
     CloneFigures figures;

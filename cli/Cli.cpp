@@ -135,7 +135,10 @@ std::string ReasonOf(const WriteError& e) {
 
 void WriteReport(const std::string& path, const AnalysisResult& result) {
     ReportInput report;
-    report.matchLines = &result.matchLines;
+    report.matchPairs = &result.matchPairs;
+    report.detector = result.detector.get();
+    if (!result.tranRows.empty())
+        report.tranRows = &result.tranRows;
     report.multiFile = result.multiFile;
     report.fileName = result.files.front();
     report.fileList = &result.fileList;
@@ -332,7 +335,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     const bool gateTripped =
         (options.failAbove && result.figures.Percent() > *options.failAbove) ||
         (options.failOnDuplicates &&
-         (!wantClasses ? !result.matchLines.empty()
+         (!wantClasses ? !result.matchPairs.empty()
                        : std::any_of(result.classes.begin(), result.classes.end(), isNew)));
     KeepUntilExit(std::move(result));
     return gateTripped ? kExitDuplicates : kExitOk;

@@ -1,18 +1,54 @@
 #include "cli/Output.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <functional>
+#include <ranges>
+#include <span>
 
+#include "app/core/Clones.h"
 #include "app/core/ListingRows.h"
-#include "app/core/Report.h"
+#include "app/core/OrderedPieces.h"
+#include "engine/EngineJobs.h"
 
 namespace twinscope::cli {
 
+namespace {
+
+// Pairs per piece of the outputs formatted on several threads, for pieces
+// of about 100 KB.
+constexpr std::size_t kMatchLinesPerPiece = 2048;
+constexpr std::size_t kJsonDuplicatesPerPiece = 256;
+
+void PutPieces(int count, const PieceFormat& format, OutputSink& sink) {
+    WritePiecesInOrder(count, format, [&](std::string_view text) { sink.Put(text); });
+}
+
+void AppendNumber(std::string& out, long long value) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, value);
+    (void)ec;  // 24 bytes hold every long long
+    out.append(digits, end);
+}
+
+}  // namespace
+
 void MatchesOutput(const AnalysisResult& result, OutputSink& sink) {
-    for (const auto& line : result.matchLines) {
-        sink.Put(line);
-        sink.Put("\n");
-    }
+    const std::vector<MatchPair>& pairs = result.matchPairs;
+    if (pairs.empty())
+        return;
+    const MatchLineWriter writer(*result.detector);
+    const ListPieces<MatchPair> pieces(pairs, kMatchLinesPerPiece);
+    PutPieces(
+        pieces.Count(),
+        [&](int piece, std::string& out) {
+            for (const MatchPair& pair : pieces.Of(piece)) {
+                writer.Append(out, pair);
+                out += '\n';
+            }
+        },
+        sink);
 }
 
 namespace {
@@ -57,9 +93,9 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
 
 }  // namespace
 
-std::string JsonString(std::string_view s) {
+void AppendJsonString(std::string& out, std::string_view s) {
     static const char* const kHex = "0123456789abcdef";
-    std::string out = "\"";
+    out += '"';
     for (std::size_t i = 0; i < s.size();) {
         const auto c = static_cast<unsigned char>(s[i]);
         if (c == '"' || c == '\\') {
@@ -87,41 +123,56 @@ std::string JsonString(std::string_view s) {
         ++i;
     }
     out += '"';
+}
+
+std::string JsonString(std::string_view s) {
+    std::string out;
+    AppendJsonString(out, s);
     return out;
 }
 
-CopyLocator::CopyLocator(const AnalysisResult& result) : result_(result), rows_(result.listing) {
-    if (result.detector) {
-        // An entry begins with its line number, the same digits as the
-        // listing line's number field.
-        const StringList& tran = result.detector->TranList;
-        tranNumbers_.reserve(static_cast<std::size_t>(tran.Count()));
-        for (const auto& e : tran.Entries())
-            tranNumbers_.push_back(LeadingNumberOf(e.text));
-    }
-}
+CopyLocator::CopyLocator(const AnalysisResult& result, const MatchLineWriter& fields)
+    : result_(result),
+      fields_(fields),
+      madeRows_(result.tranRows.empty() && result.detector
+                    ? TranListRows(*result.detector, result.listing)
+                    : std::vector<int>()),
+      rows_(result.listing, result.tranRows.empty() ? madeRows_ : result.tranRows) {}
 
-long long CopyLocator::RunEnd(int length, long long start) const {
+long long CopyLocator::RunEnd(int length, long long start, int entry) const {
     // RunEndLineNo's search: the start among the lines that leave room for
-    // the run. Its fields have one width, so their byte order is the order of
-    // their values.
-    const auto count = static_cast<long long>(tranNumbers_.size());
+    // the run, by their leading numbers (an entry begins with its line
+    // number, the digits of the listing line's number field). The fields
+    // have one width, so their byte order is the order of their values, and
+    // the numbers are sorted: the search stops at entry when entry carries
+    // start and the line before it a smaller number.
+    const StringList& tran = result_.detector->TranList;
+    const int count = tran.Count();
     if (length < 1 || length > count || start < 0)
         return -1;
-    const auto end = tranNumbers_.begin() + (count - length + 1);
-    const auto it = std::lower_bound(tranNumbers_.begin(), end, start);
-    if (it == end || *it != start)
+    const auto number = [&](int k) { return LeadingNumberOf(tran.Get(k)); };
+    const int end = count - length + 1;
+    int at = 0;
+    if (entry >= 0 && entry < count && number(entry) == start &&
+        (entry == 0 || number(entry - 1) < start)) {
+        at = entry;
+    } else {
+        const auto starts = std::views::iota(0, end);
+        at = static_cast<int>(std::ranges::lower_bound(starts, start, std::less<>(), number) -
+                              starts.begin());
+    }
+    if (at >= end || number(at) != start)
         return -1;
-    return *(it + (length - 1));
+    return number(at + length - 1);
 }
 
-CopyPlace CopyLocator::Place(int length, const std::string& startField) const {
+CopyPlace CopyLocator::Place(int length, int entry) const {
     const AnalysisResult& r = result_;
     CopyPlace place;
-    place.first = LineNumberValue(startField).value_or(-1);
-    place.last = RunEnd(length, place.first);
-    const auto firstRow = rows_.RowOf(place.first);
-    const auto lastRow = rows_.RowOf(place.last);
+    place.first = LineNumberValue(fields_.Field(entry)).value_or(-1);
+    place.last = RunEnd(length, place.first, entry);
+    const auto firstRow = rows_.RowOf(place.first, entry);
+    const auto lastRow = rows_.RowOf(place.last, entry + length - 1);
     if (!firstRow || !lastRow)
         return place;
     const auto span = FileSpanOfRows(r.rows, *firstRow, *lastRow);
@@ -200,6 +251,66 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
 
 }  // namespace
 
+namespace {
+
+// The "duplicates" array: one entry per match pair, formatted in pieces on
+// the engine's threads.
+void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& names,
+                    OutputSink& sink) {
+    const std::vector<MatchPair>& pairs = r.matchPairs;
+    if (pairs.empty()) {
+        sink.Put("],\n");
+        return;
+    }
+    const MatchLineWriter writer(*r.detector);
+    const CopyLocator locator(r, writer);
+    static const std::string kNoName = JsonString("");
+    auto name = [&](int file) -> const std::string& {
+        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
+    };
+    auto appendCopy = [&](std::string& out, const CopyPlace& p) {
+        out += "      {\"file\": ";
+        out += name(p.file);
+        out += ", \"first\": ";
+        AppendNumber(out, p.first);
+        out += ", \"last\": ";
+        AppendNumber(out, p.last);
+        out += ", \"fileFirst\": ";
+        AppendNumber(out, p.fileFirst);
+        out += ", \"lastFile\": ";
+        out += name(p.lastFile);
+        out += ", \"fileLast\": ";
+        AppendNumber(out, p.fileLast);
+        out += '}';
+    };
+    const ListPieces<MatchPair> pieces(pairs, kJsonDuplicatesPerPiece);
+    PutPieces(
+        pieces.Count(),
+        [&](int piece, std::string& out) {
+            std::string line;
+            bool firstEntry = piece == 0;
+            for (const MatchPair& pair : pieces.Of(piece)) {
+                out += firstEntry ? "\n" : ",\n";
+                firstEntry = false;
+                line.clear();
+                writer.Append(line, pair);
+                out += "    {\"length\": ";
+                AppendNumber(out, pair.length);
+                out += ", \"match\": ";
+                AppendJsonString(out, line);
+                out += ", \"copies\": [\n";
+                appendCopy(out, locator.Place(pair.length, pair.first));
+                out += ",\n";
+                appendCopy(out, locator.Place(pair.length, pair.second));
+                out += "\n    ]}";
+            }
+        },
+        sink);
+    sink.Put("\n  ],\n");
+}
+
+}  // namespace
+
 void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     const std::vector<std::string>& inputs = run.inputs;
     const int threshold = run.threshold;
@@ -223,43 +334,15 @@ void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     out += ",\n  \"counts\": {\"files\": " + std::to_string(r.files.size()) +
            ", \"lines\": " + std::to_string(r.listing.Count()) +
            ", \"executableLines\": " + std::to_string(executable) +
-           ", \"duplicates\": " + std::to_string(r.matchLines.size()) + "},\n";
+           ", \"duplicates\": " + std::to_string(r.matchPairs.size()) + "},\n";
     out += "  \"duplicates\": [";
-    const CopyLocator locator(r);
+    sink.Put(out);
     // File names are escaped once, not once per copy; -1 names no file.
     std::vector<std::string> names;
     names.reserve(r.files.size());
     for (const auto& f : r.files)
         names.push_back(JsonString(f));
-    static const std::string kNoName = JsonString("");
-    auto json = [&](int file) -> const std::string& {
-        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
-    };
-    bool firstEntry = true;
-    for (const auto& line : r.matchLines) {
-        const MatchLineParts parts = ParseMatchLine(line);
-        out += firstEntry ? "\n" : ",\n";
-        firstEntry = false;
-        out += "    {\"length\": " + std::to_string(parts.length) +
-               ", \"match\": " + JsonString(line) + ", \"copies\": [";
-        bool firstCopy = true;
-        for (const std::string* field : {&parts.first, &parts.second}) {
-            const CopyPlace p = locator.Place(parts.length, *field);
-            out += firstCopy ? "\n" : ",\n";
-            firstCopy = false;
-            out += "      {\"file\": " + json(p.file) + ", \"first\": " + std::to_string(p.first) +
-                   ", \"last\": " + std::to_string(p.last) +
-                   ", \"fileFirst\": " + std::to_string(p.fileFirst) +
-                   ", \"lastFile\": " + json(p.lastFile) +
-                   ", \"fileLast\": " + std::to_string(p.fileLast) + "}";
-        }
-        out += "\n    ]}";
-        sink.Put(out);
-        out.clear();
-    }
-    out += firstEntry ? "],\n" : "\n  ],\n";
-    sink.Put(out);
-    out.clear();
+    DuplicatesJson(r, names, sink);
     ClassesJson(r, run, names, sink);
 }
 

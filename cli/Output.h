@@ -9,6 +9,7 @@
 
 #include "app/core/ListingRows.h"
 #include "cli/Analysis.h"
+#include "engine/DupDetector.h"
 
 namespace twinscope::cli {
 
@@ -21,6 +22,12 @@ public:
     OutputSink(const OutputSink&) = delete;
     OutputSink& operator=(const OutputSink&) = delete;
     void Put(std::string_view text) {
+        if (text.size() >= kDirect) {
+            // Large already: copying it into the buffer would gain nothing.
+            Flush();
+            write_(text);
+            return;
+        }
         buffer_ += text;
         if (buffer_.size() >= kChunk)
             Flush();
@@ -33,11 +40,12 @@ public:
 
 private:
     static constexpr std::size_t kChunk = 1 << 20;
+    static constexpr std::size_t kDirect = 1 << 16;
     std::function<void(std::string_view)> write_;
     std::string buffer_;
 };
 
-// One match line per line, "\n" after each, exactly as the list holds them.
+// One match line per line, "\n" after each, the lines FillMatchList gives.
 void MatchesOutput(const AnalysisResult& result, OutputSink& sink);
 
 // What the JSON says of the run besides the analysis.
@@ -58,20 +66,24 @@ struct CopyPlace {
     int lastFile = -1;    // file of the last line (differs only across a header)
     int fileLast = 0;     // physical line of the last line in lastFile
 };
-// Finds copies in the listing. Built once per output: the leading numbers
-// of the listing's rows and of the translated lines sit in two arrays, so
-// that millions of lookups stay in cache instead of reading scattered lines.
+// Finds copies in the listing from the TranList entries they begin at, the
+// places that the fields of their match lines name. Each entry's listing
+// row is known, so that millions of lookups need no search.
 class CopyLocator {
 public:
-    explicit CopyLocator(const AnalysisResult& result);
-    CopyPlace Place(int length, const std::string& startField) const;
+    // fields: the match lines' writer of result's detector.
+    CopyLocator(const AnalysisResult& result, const MatchLineWriter& fields);
+    // The copy of length lines that begins at TranList entry entry.
+    CopyPlace Place(int length, int entry) const;
 
 private:
-    // The value of RunEndLineNo(length, start) on the detector, -1 for "".
-    long long RunEnd(int length, long long start) const;
+    // The value of RunEndLineNo(length, start) on the detector, -1 for "";
+    // entry is the TranList entry likely to carry start.
+    long long RunEnd(int length, long long start, int entry) const;
     const AnalysisResult& result_;
-    ListingRowIndex rows_;                // the listing's rows by line number
-    std::vector<long long> tranNumbers_;  // per translated line
+    const MatchLineWriter& fields_;
+    std::vector<int> madeRows_;  // TranListRows when the result holds none
+    EntryRowIndex rows_;
 };
 
 // The JSON object described in the README ("JSON output").
@@ -80,5 +92,7 @@ void JsonOutput(const AnalysisResult& result, const RunInfo& run, OutputSink& si
 // A JSON string literal; bytes that are not valid UTF-8 are written as the
 // code points U+0080..U+00FF of the same value.
 std::string JsonString(std::string_view bytes);
+// The same literal appended to out.
+void AppendJsonString(std::string& out, std::string_view bytes);
 
 }  // namespace twinscope::cli

@@ -9,6 +9,7 @@
 //                                       threshold length
 //   FillMatchList(lines)                write "Matched N executable lines
 //                                       starting at X and Y" lines
+//   MatchPairs()                        the same matches as TranList indexes
 //   RunEndLineNo(N, X)                  last listing line of a copy
 //   Reset(threshold)                    clear for the next analysis
 //
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,6 +36,15 @@
 namespace twinscope {
 
 struct CommentRuleIndex;
+
+// One match of the match list: two runs of length equal lines that begin at
+// the TranList entries first and second.
+struct MatchPair {
+    int length = 0;
+    int first = 0;
+    int second = 0;
+    bool operator==(const MatchPair&) const = default;
+};
 
 class DupDetector {
 public:
@@ -112,6 +123,10 @@ public:
     // Clears lines and appends the match lines, shortest runs first.
     void FillMatchList(std::vector<std::string>& lines) const;
     void FillMatchList(StringList& lines) const;
+    // The pairs FillMatchList writes its lines from, in the same order, for
+    // outputs that format their own text (MatchLineWriter). Raises the
+    // IndexError FillMatchList raises for a pair that names no line.
+    std::vector<MatchPair> MatchPairs() const;
     // Line-number field of the last line of the run of length lines that
     // starts at the line numbered startLineNo; empty when there is none.
     std::string RunEndLineNo(int length, std::string_view startLineNo) const;
@@ -151,6 +166,37 @@ public:
     // that strip with one detector at once find it built: call this first,
     // on one thread, so that they only read it.
     const CommentRuleIndex& PrepareStripping() const;
+};
+
+// "N executable lines", the run part of a match line.
+std::string MatchRunText(int length);
+
+// The match lines of pairs, one at a time, in the bytes FillMatchList gives
+// them: for outputs that put the text of many matches around them without
+// holding a list of lines. Copies the number fields of the detector's
+// lines, so it answers for the detector as it was when built; safe to use
+// from several threads at once.
+class MatchLineWriter {
+public:
+    explicit MatchLineWriter(const DupDetector& detector);
+    // Appends "Matched N executable lines starting at X and Y".
+    void Append(std::string& out, const MatchPair& pair) const;
+    // X or Y: the line-number field of TranList entry k (k names an entry).
+    std::string_view Field(int k) const {
+        const auto at = static_cast<std::size_t>(k);
+        return std::string_view(fields_).substr(at * width_,
+                                                lengths_.empty() ? width_ : lengths_[at]);
+    }
+
+private:
+    // The fields side by side in one block: pairs visit the lines in no
+    // useful order, and a million scattered strings are a cache miss each.
+    // Lines whose field is short (only a hand-made list has them) keep their
+    // own length, and only then are lengths kept at all.
+    std::size_t width_;
+    std::string fields_;
+    std::vector<std::uint32_t> lengths_;  // per line; empty: all width_
+    std::vector<std::string> prefixes_;   // "Matched N executable lines starting at " by N
 };
 
 // Sort order of TranList entries: byte-wise over the text from column

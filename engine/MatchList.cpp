@@ -50,105 +50,73 @@ void DupDetector::BuildMatchIndicators() {
     MaxMatch = scan.maxMatch;
 }
 
+std::string MatchRunText(int length) {
+    return IntToStr(length) + " executable lines";
+}
+
 namespace {
 
-// The number fields of the translated lines, side by side in one block, for
-// the match lines to copy from: the runs visit the lines in no useful order,
-// and a million scattered strings are a cache miss each. Lines whose field
-// is short (only a hand-made list has them) keep their own length.
-class NumberFields {
-public:
-    explicit NumberFields(const DupDetector& d)
-        : width_(static_cast<std::size_t>(std::max(d.LineNoWidth, 0))) {
-        const int count = d.TranList.Count();
-        bytes_.assign(static_cast<std::size_t>(count) * width_, ' ');
-        lengths_.resize(static_cast<std::size_t>(count));
-        constexpr int kPiece = 1 << 15;
-        ParallelFor((count + kPiece - 1) / kPiece, EngineJobs(), [&](int piece) {
-            const int end = std::min(count, (piece + 1) * kPiece);
-            for (int k = piece * kPiece; k < end; ++k) {
-                const std::string_view field = CopyView(d.TranList.Get(k), 1, d.LineNoWidth);
-                field.copy(bytes_.data() + static_cast<std::size_t>(k) * width_, field.size());
-                lengths_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(field.size());
-            }
-        });
-    }
-    // Field of line k, a line of the list.
-    std::string_view Get(int k) const {
-        return std::string_view(bytes_).substr(static_cast<std::size_t>(k) * width_,
-                                               lengths_[static_cast<std::size_t>(k)]);
-    }
-
-private:
-    std::size_t width_;
-    std::string bytes_;
-    std::vector<std::uint32_t> lengths_;
-};
+std::string MatchPrefix(int length) {
+    return "Matched " + MatchRunText(length) + " starting at ";
+}
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
-struct MatchPair {
-    int length;
-    int a;
-    int b;
-};
-
-// The match lines, shortest runs first, formatted on several threads into
-// their fixed places. A pair that names no translated line (only a hand-set
-// indicator can) raises the list's IndexError after the lines before it.
-std::string MatchLine(std::string_view prefix, std::string_view first, std::string_view second) {
-    std::string line;
-    line.reserve(prefix.size() + first.size() + 5 + second.size());
-    line += prefix;
-    line += first;
-    line += " and ";
-    line += second;
-    return line;
+// The highest run length with an indicator to read.
+int LastLength(const DupDetector& d) {
+    return std::min(d.MaxMatch, static_cast<int>(d.MatchIndicators->size()) - 1);
 }
 
-std::string MatchPrefix(int length) {
-    return "Matched " + IntToStr(length) + " executable lines starting at ";
-}
+}  // namespace
 
-// One thread: each pair parsed and its line written at once.
-std::vector<std::string> MatchLinesInOnePass(const DupDetector& d, int last) {
-    std::vector<std::string> lines;
-    const std::vector<std::string>& indicators = *d.MatchIndicators;
+MatchLineWriter::MatchLineWriter(const DupDetector& d)
+    : width_(static_cast<std::size_t>(std::max(d.LineNoWidth, 0))) {
     const int count = d.TranList.Count();
-    std::optional<NumberFields> fields;
-    for (int length = 2; length <= last; ++length) {
-        const std::string& indicator = indicators[static_cast<std::size_t>(length)];
-        if (indicator.empty())
-            continue;
-        if (!fields)
-            fields.emplace(d);
-        const std::string prefix = MatchPrefix(length);
-        std::size_t pos = 0;
-        while (pos < indicator.size()) {
-            const int a = ReadNumber(indicator, pos);
-            ++pos;  // ','
-            const int b = ReadNumber(indicator, pos);
-            ++pos;  // ':' or the end
-            if (a < 0 || a >= count || b < 0 || b >= count) {
-                d.TranList.Get(a);
-                d.TranList.Get(b);
-            }
-            lines.push_back(MatchLine(prefix, fields->Get(a), fields->Get(b)));
+    fields_.assign(static_cast<std::size_t>(count) * width_, ' ');
+    auto field = [&](int k) { return CopyView(d.TranList.Get(k), 1, d.LineNoWidth); };
+    constexpr int kPiece = 1 << 15;
+    const int pieces = (count + kPiece - 1) / kPiece;
+    std::vector<char> shortField(static_cast<std::size_t>(pieces), 0);  // per piece
+    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+        const int end = std::min(count, (piece + 1) * kPiece);
+        for (int k = piece * kPiece; k < end; ++k) {
+            const std::string_view text = field(k);
+            text.copy(fields_.data() + static_cast<std::size_t>(k) * width_, text.size());
+            if (text.size() != width_)
+                shortField[static_cast<std::size_t>(piece)] = 1;
         }
+    });
+    if (std::find(shortField.begin(), shortField.end(), 1) != shortField.end()) {
+        lengths_.resize(static_cast<std::size_t>(count));
+        for (int k = 0; k < count; ++k)
+            lengths_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(field(k).size());
     }
-    return lines;
+    // No run is longer than the list.
+    const int last = std::min(d.MaxMatch, count);
+    prefixes_.resize(static_cast<std::size_t>(std::max(last, 0)) + 1);
+    for (int length = 2; length <= last; ++length)
+        prefixes_[static_cast<std::size_t>(length)] = MatchPrefix(length);
 }
 
-std::vector<std::string> MatchLines(const DupDetector& d) {
-    std::vector<std::string> lines;
-    if (!d.MatchIndicators) {
-        return lines;
+void MatchLineWriter::Append(std::string& out, const MatchPair& pair) const {
+    const auto length = static_cast<std::size_t>(pair.length);
+    if (pair.length >= 2 && length < prefixes_.size()) {
+        out += prefixes_[length];
+    } else {
+        out += MatchPrefix(pair.length);  // a length the detector's scan did not list
     }
-    const std::vector<std::string>& indicators = *d.MatchIndicators;
-    const int last = std::min(d.MaxMatch, static_cast<int>(indicators.size()) - 1);
-    if (EngineJobs() <= 1) {
-        return MatchLinesInOnePass(d, last);
+    out += Field(pair.first);
+    out += " and ";
+    out += Field(pair.second);
+}
+
+std::vector<MatchPair> DupDetector::MatchPairs() const {
+    std::vector<MatchPair> pairs;
+    if (!MatchIndicators) {
+        return pairs;
     }
+    const std::vector<std::string>& indicators = *MatchIndicators;
+    const int last = LastLength(*this);
     // Parsed on several threads, in pieces of about kPieceBytes: long
     // indicators are cut where a pair begins, short ones share a piece.
     struct Segment {
@@ -178,7 +146,7 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
             from = to;
         }
     }
-    const int count = d.TranList.Count();
+    const int count = TranList.Count();
     ParallelFor(static_cast<int>(pieces.size()), EngineJobs(), [&](int k) {
         Piece& piece = pieces[static_cast<std::size_t>(k)];
         for (const Segment& segment : piece.segments) {
@@ -199,48 +167,50 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
             }
         }
     });
-    std::vector<MatchPair> pairs;
-    std::size_t bad = kNone;
-    {
-        std::size_t total = 0;
-        for (const Piece& piece : pieces) {
-            total += piece.pairs.size();
-        }
-        pairs.reserve(total);
+    std::size_t total = 0;
+    for (const Piece& piece : pieces) {
+        total += piece.pairs.size();
     }
+    pairs.reserve(total);
     for (Piece& piece : pieces) {
         if (piece.bad != kNone) {
-            bad = pairs.size() + piece.bad;
+            // A pair that names no translated line (only a hand-set indicator
+            // can): the list's own IndexError.
+            const MatchPair& bad = piece.pairs[piece.bad];
+            TranList.Get(bad.first);
+            TranList.Get(bad.second);
         }
         pairs.insert(pairs.end(), piece.pairs.begin(), piece.pairs.end());
         piece.pairs = {};
-        if (bad != kNone) {
-            break;
+    }
+    return pairs;
+}
+
+namespace {
+
+// The match lines, shortest runs first, formatted on several threads into
+// their fixed places.
+std::vector<std::string> MatchLines(const DupDetector& d) {
+    const std::vector<MatchPair> pairs = d.MatchPairs();
+    std::vector<std::string> lines(pairs.size());
+    if (pairs.empty()) {
+        return lines;
+    }
+    const MatchLineWriter writer(d);
+    constexpr std::size_t kPiece = 1 << 14;
+    const int pieces = static_cast<int>((pairs.size() + kPiece - 1) / kPiece);
+    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        const std::size_t end = std::min(pairs.size(), begin + kPiece);
+        // Written into one buffer and copied, so that each line takes a
+        // single allocation of its own size.
+        std::string line;
+        for (std::size_t k = begin; k < end; ++k) {
+            line.clear();
+            writer.Append(line, pairs[k]);
+            lines[k] = line;
         }
-    }
-    const std::size_t good = std::min(bad, pairs.size());
-    if (good > 0) {
-        const NumberFields fields(d);
-        std::vector<std::string> prefixes(static_cast<std::size_t>(last) + 1);
-        for (int length = 2; length <= last; ++length) {
-            prefixes[static_cast<std::size_t>(length)] = MatchPrefix(length);
-        }
-        lines.resize(good);
-        constexpr std::size_t kPiece = 1 << 14;
-        const int pieces = static_cast<int>((good + kPiece - 1) / kPiece);
-        ParallelFor(pieces, EngineJobs(), [&](int piece) {
-            const std::size_t end = std::min(good, (static_cast<std::size_t>(piece) + 1) * kPiece);
-            for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k) {
-                const MatchPair& pair = pairs[k];
-                lines[k] = MatchLine(prefixes[static_cast<std::size_t>(pair.length)],
-                                     fields.Get(pair.a), fields.Get(pair.b));
-            }
-        });
-    }
-    if (bad != kNone) {
-        d.TranList.Get(pairs[bad].a);
-        d.TranList.Get(pairs[bad].b);
-    }
+    });
     return lines;
 }
 

@@ -288,6 +288,28 @@ private:
     std::string temp_;  // the file's hidden name while it has one
 };
 
+// Starts the disk writes of a file's bytes every few megabytes while the
+// rest is still being produced, so that the flush before the rename waits
+// for the last of them only. Only a hint: the flush alone makes the file
+// safe, so failures are passed over.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(int fd) : fd_(fd) {}
+    void Written(std::size_t bytes) {
+        written_ += static_cast<off_t>(bytes);
+        if (written_ - started_ >= kStep) {
+            ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+            started_ = written_;
+        }
+    }
+
+private:
+    static constexpr off_t kStep = off_t{8} << 20;
+    int fd_;
+    off_t written_ = 0;
+    off_t started_ = 0;  // writes started for the bytes before this offset
+};
+
 // fd: a character device or named pipe opened for writing without blocking.
 void WriteInPlace(const std::string& path, FileDescriptor fd,
                   const std::function<void(const ByteSink&)>& produce) {
@@ -388,7 +410,11 @@ void WriteFileAtomically(const std::string& path,
     PendingFile pending(path, folder.Get(), name, target.exists ? 0600 : 0666);
     if (target.exists && ::fchmod(pending.Fd(), KeptMode(target.st, pending.Fd())) != 0)
         FailErrno(path, errno);
-    produce([&](std::string_view bytes) { WriteAll(path, pending.Fd(), bytes); });
+    EarlyWriteback writeback(pending.Fd());
+    produce([&](std::string_view bytes) {
+        WriteAll(path, pending.Fd(), bytes);
+        writeback.Written(bytes.size());
+    });
     pending.Commit(target.exists);
 }
 

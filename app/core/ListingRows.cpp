@@ -83,6 +83,18 @@ std::optional<int> ListingRowIndex::RowOf(long long lineNo) const {
                      [&](int row) { return numbers_[static_cast<std::size_t>(row)]; });
 }
 
+EntryRowIndex::EntryRowIndex(const StringList& listing, const std::vector<int>& entryRows)
+    : listing_(listing), entryRows_(entryRows) {}
+
+std::optional<int> EntryRowIndex::RowOf(long long lineNo, int entry) const {
+    if (entry >= 0 && static_cast<std::size_t>(entry) < entryRows_.size()) {
+        const int row = entryRows_[static_cast<std::size_t>(entry)];
+        if (row >= 0 && row < listing_.Count() && LeadingNumberOf(listing_.Get(row)) == lineNo)
+            return row;
+    }
+    return RowOfLineNumber(listing_, lineNo);
+}
+
 std::string FileOfRow(const StringList& fileList, int row) {
     std::string candidate;
     for (const auto& entry : fileList.Entries()) {

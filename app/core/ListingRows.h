@@ -29,6 +29,23 @@ private:
     std::vector<long long> numbers_;
 };
 
+// RowOfLineNumber for the line numbers of translated lines whose rows are
+// known (TranListRows): a prepared listing's numbers increase strictly, so
+// the row of an entry that carries the number asked for is the only row
+// that does, and no search is needed. Other numbers are searched for. Refers
+// to listing and entryRows, which must outlive it and not change.
+class EntryRowIndex {
+public:
+    EntryRowIndex(const StringList& listing, const std::vector<int>& entryRows);
+    // The same row as RowOfLineNumber(listing, lineNo); entry is the
+    // TranList entry whose line is likely to carry lineNo.
+    std::optional<int> RowOf(long long lineNo, int entry) const;
+
+private:
+    const StringList& listing_;
+    const std::vector<int>& entryRows_;
+};
+
 // Value of the digits from column 1 of a listing line; -1 when column 1 is
 // not a digit. Saturates far above any 32-bit number instead of wrapping.
 long long LeadingNumberOf(std::string_view line);

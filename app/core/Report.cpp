@@ -1,8 +1,11 @@
 #include "app/core/Report.h"
 
+#include <algorithm>
 #include <optional>
 
+#include "app/core/Clones.h"
 #include "app/core/ListingRows.h"
+#include "app/core/OrderedPieces.h"
 #include "engine/Text.h"
 
 namespace twinscope {
@@ -26,17 +29,134 @@ MatchLineParts ParseMatchLine(std::string_view line) {
 
 namespace {
 
-std::string_view FileOfLineNumber(const ReportInput& input, const ListingRowIndex& rows,
-                                  const FileRowIndex& files, std::string_view field) {
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The file that a copy's line-number field names: the file of the listing
+// row carrying that number, which rowOf(number) finds.
+template <typename RowOf>
+std::string_view FileOfLineNumber(const ReportInput& input, const FileRowIndex& files,
+                                  std::string_view field, const RowOf& rowOf) {
     if (input.fileList == nullptr || input.listing == nullptr)
         return {};
     const auto value = LineNumberValue(field);
     if (!value)
         return {};
-    const auto row = rows.RowOf(*value);
+    const auto row = rowOf(*value);
     if (!row)
         return {};
     return files.FileOf(*row);
+}
+
+// The multi-file form of a report line.
+void AppendMultiFileLine(std::string& text, std::string_view runPart, std::string_view firstFile,
+                         std::string_view secondFile) {
+    text += runPart;
+    text += " from ";
+    text += firstFile;
+    text += " and ";
+    text += secondFile;
+    text += kLineEnd;
+}
+
+// The single-file form of a report line.
+void AppendSingleFileLine(std::string& text, std::string_view matchLine, std::string_view name) {
+    text += matchLine;
+    text += " of ";
+    text += name;
+    text += kLineEnd;
+}
+
+const StringList& OrNone(const StringList* list) {
+    static const StringList kNone;
+    return list != nullptr ? *list : kNone;
+}
+
+void WriteLinesReport(const ReportInput& input, const ByteSink& put) {
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string text;
+    auto lineDone = [&] {
+        if (text.size() >= kPiece) {
+            put(text);
+            text.clear();
+        }
+    };
+    if (!input.multiFile) {
+        const std::string name = SingleFileNameOf(input);
+        for (const auto& line : *input.matchLines) {
+            AppendSingleFileLine(text, line, name);
+            lineDone();
+        }
+    } else {
+        const FileRowIndex files(OrNone(input.fileList));
+        const ListingRowIndex rows(OrNone(input.listing));
+        auto rowOf = [&](long long value) { return rows.RowOf(value); };
+        for (const auto& line : *input.matchLines) {
+            const MatchLineParts parts = ParseMatchLine(line);
+            AppendMultiFileLine(text, parts.runPart,
+                                FileOfLineNumber(input, files, parts.first, rowOf),
+                                FileOfLineNumber(input, files, parts.second, rowOf));
+            lineDone();
+        }
+    }
+    if (!text.empty())
+        put(text);
+}
+
+// The lines of pairs, formatted in pieces on the engine's threads: the
+// fields come from the detector's lines and the rows from the TranList
+// entries, with nothing to parse back.
+void WritePairsReport(const ReportInput& input, const ByteSink& put) {
+    const std::vector<MatchPair>& pairs = *input.matchPairs;
+    if (pairs.empty())
+        return;
+    const DupDetector& detector = *input.detector;
+    const MatchLineWriter writer(detector);
+    const ListPieces<MatchPair> pieces(pairs, 1024);  // about 100 KB of report each
+    if (!input.multiFile) {
+        const std::string name = SingleFileNameOf(input);
+        WritePiecesInOrder(
+            pieces.Count(),
+            [&](int piece, std::string& text) {
+                std::string line;
+                for (const MatchPair& pair : pieces.Of(piece)) {
+                    line.clear();
+                    writer.Append(line, pair);
+                    AppendSingleFileLine(text, line, name);
+                }
+            },
+            put);
+        return;
+    }
+    const StringList& listing = OrNone(input.listing);
+    std::vector<int> madeRows;
+    if (input.tranRows == nullptr)
+        madeRows = TranListRows(detector, listing);
+    const EntryRowIndex rows(listing, input.tranRows != nullptr ? *input.tranRows : madeRows);
+    const FileRowIndex files(OrNone(input.fileList));
+    // "N executable lines" once per length.
+    int longest = 0;
+    for (const MatchPair& pair : pairs)
+        longest = std::max(longest, pair.length);
+    std::vector<std::string> runParts(static_cast<std::size_t>(longest) + 1);
+    for (int length = 0; length <= longest; ++length)
+        runParts[static_cast<std::size_t>(length)] = MatchRunText(length);
+    auto runPart = [&](int length) -> std::string_view {
+        return length >= 0 ? std::string_view(runParts[static_cast<std::size_t>(length)])
+                           : std::string_view();
+    };
+    auto fileOf = [&](int entry) {
+        return FileOfLineNumber(input, files, writer.Field(entry),
+                                [&](long long value) { return rows.RowOf(value, entry); });
+    };
+    WritePiecesInOrder(
+        pieces.Count(),
+        [&](int piece, std::string& text) {
+            for (const MatchPair& pair : pieces.Of(piece)) {
+                AppendMultiFileLine(text, runPart(pair.length), fileOf(pair.first),
+                                    fileOf(pair.second));
+            }
+        },
+        put);
 }
 
 }  // namespace
@@ -52,41 +172,11 @@ std::string SingleFileNameOf(const ReportInput& input) {
 }
 
 void WriteReportLines(const ReportInput& input, const ByteSink& put) {
-    if (input.matchLines == nullptr)
-        return;
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    std::string text;
-    auto lineDone = [&] {
-        text += "\r\n";
-        if (text.size() >= kPiece) {
-            put(text);
-            text.clear();
-        }
-    };
-    if (!input.multiFile) {
-        const std::string name = SingleFileNameOf(input);
-        for (const auto& line : *input.matchLines) {
-            text += line;
-            text += " of ";
-            text += name;
-            lineDone();
-        }
-    } else {
-        static const StringList kNone;
-        const FileRowIndex files(input.fileList != nullptr ? *input.fileList : kNone);
-        const ListingRowIndex rows(input.listing != nullptr ? *input.listing : kNone);
-        for (const auto& line : *input.matchLines) {
-            const MatchLineParts parts = ParseMatchLine(line);
-            text += parts.runPart;
-            text += " from ";
-            text += FileOfLineNumber(input, rows, files, parts.first);
-            text += " and ";
-            text += FileOfLineNumber(input, rows, files, parts.second);
-            lineDone();
-        }
+    if (input.matchLines != nullptr) {
+        WriteLinesReport(input, put);
+    } else if (input.matchPairs != nullptr && input.detector != nullptr) {
+        WritePairsReport(input, put);
     }
-    if (!text.empty())
-        put(text);
 }
 
 std::string ReportText(const ReportInput& input) {

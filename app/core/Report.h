@@ -1,7 +1,8 @@
 // The duplicate report: one line per match line, CR LF after each.
 //
-// The report is built from the text of the match list, never from the
-// detector, so it always says what the list shows. The file of a copy is
+// The report is built from the match list (its text, or the pairs its lines
+// are written from), never from other parts of the detector, so it always
+// says what the list shows. The file of a copy is
 // found through the row that carries the copy's line number in the prepared
 // listing (RowOfLineNumber), not through arithmetic on the line step, which
 // names the wrong file for listings not numbered step, 2*step, ...
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "app/core/AtomicWrite.h"
+#include "engine/DupDetector.h"
 #include "engine/StringList.h"
 
 namespace twinscope {
@@ -30,6 +32,14 @@ MatchLineParts ParseMatchLine(std::string_view line);
 
 struct ReportInput {
     const std::vector<std::string>* matchLines = nullptr;  // null = empty list
+    // Or, without match lines, the pairs they are written from
+    // (DupDetector::MatchPairs) and their detector: the same bytes, without
+    // a list of lines in memory, and on the engine's threads.
+    const std::vector<MatchPair>* matchPairs = nullptr;
+    const DupDetector* detector = nullptr;
+    // With pairs: the TranListRows of listing, to find the rows without a
+    // search; made when absent.
+    const std::vector<int>* tranRows = nullptr;
     bool multiFile = false;                // MultiFile: two or more files contributed
     std::string fileName;                  // single-file form: the file as given
     const StringList* fileList = nullptr;  // names; tag = header row or kNoHeaderRow

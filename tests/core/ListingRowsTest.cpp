@@ -105,6 +105,29 @@ TEST(ListingRowIndex, AnswersAsRowOfLineNumber) {
     }
 }
 
+TEST(EntryRowIndex, AnswersAsRowOfLineNumberWhateverTheHint) {
+    // A prepared listing numbered with gaps; the translated lines are every
+    // other row, and the hints are right, wrong, unknown or out of range.
+    StringList listing;
+    for (int i = 1; i <= 300; ++i) {
+        const std::string number = std::to_string(i * 2);
+        listing.Append(std::string(4 - number.size(), '0') + number + " x");
+    }
+    std::vector<int> entryRows;
+    for (int row = 0; row < listing.Count(); row += 2)
+        entryRows.push_back(row);
+    entryRows[3] = 7;   // the row of another entry's line
+    entryRows[5] = -1;  // no row found for the entry
+    const EntryRowIndex index(listing, entryRows);
+    const int entries = static_cast<int>(entryRows.size());
+    for (long long v = -1; v <= 605; ++v) {
+        for (const int entry : {-1, 0, 3, 5, static_cast<int>(v / 4), entries - 1, entries}) {
+            ASSERT_EQ(index.RowOf(v, entry), RowOfLineNumber(listing, v))
+                << v << " from entry " << entry;
+        }
+    }
+}
+
 TEST(FileOfRow, NamesTheFileOfTheLastHeaderBeforeTheRow) {
     const StringList twoFiles = FileListOf({{"a.c", 0}, {"b.c", 40}});
     // A row on a header line belongs to the file before it; a row on the

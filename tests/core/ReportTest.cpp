@@ -12,8 +12,12 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/core/Clones.h"
 #include "app/core/ListingRows.h"
+#include "engine/EngineJobs.h"
 #include "engine/Errors.h"
+#include "engine/Listing.h"
+#include "tests/support/FirstDifference.h"
 
 namespace twinscope {
 namespace {
@@ -240,6 +244,65 @@ TEST(ReportLines, HandsOverTheBytesOfReportText) {
         });
         EXPECT_EQ(streamed, ReportText(in)) << multi;
         EXPECT_GT(pieces, 0);
+    }
+}
+
+// A joined listing of files of equal lines: a run at every distance, so
+// that the pairs fill many pieces of the formatting on several threads.
+struct JoinedRun {
+    StringList listing;
+    StringList fileList;
+    DupDetector detector{2, false, nullptr, nullptr, nullptr};
+    std::vector<std::string> lines;
+    std::vector<MatchPair> pairs;
+    std::vector<int> tranRows;
+
+    JoinedRun(int files, int linesPerFile) {
+        for (int f = 0; f < files; ++f) {
+            fileList.Append("f" + std::to_string(f) + ".c", listing.Count());
+            listing.Append("0 f" + std::to_string(f) + ".c");
+            for (int k = 0; k < linesPerFile; ++k)
+                listing.Append("x");
+        }
+        fileList.InsertFront("empty.c", kNoHeaderRow);
+        detector.BuildTranList(PrepareListing(listing), listing);
+        detector.BuildMatchIndicators();
+        detector.FillMatchList(lines);
+        pairs = detector.MatchPairs();
+        tranRows = TranListRows(detector, listing);
+    }
+};
+
+TEST(ReportText, PairsGiveTheBytesOfTheirMatchLines) {
+    const JoinedRun run(6, 2500);
+    ASSERT_GT(run.pairs.size(), 10000u);
+    for (const bool multi : {false, true}) {
+        ReportInput lines;
+        lines.matchLines = &run.lines;
+        lines.multiFile = multi;
+        lines.multiFileRun = true;
+        lines.fileName = "old.c";
+        lines.fileList = &run.fileList;
+        lines.listing = &run.listing;
+        const std::string expected = ReportText(lines);
+        ASSERT_FALSE(expected.empty());
+
+        ReportInput pairs = lines;
+        pairs.matchLines = nullptr;
+        pairs.matchPairs = &run.pairs;
+        pairs.detector = &run.detector;
+        for (const std::vector<int>* rows :
+             {&run.tranRows, static_cast<const std::vector<int>*>(nullptr)}) {
+            pairs.tranRows = rows;
+            for (const int jobs : {1, 3}) {
+                SetEngineJobs(jobs);
+                const std::string got = ReportText(pairs);
+                EXPECT_TRUE(got == expected)
+                    << "multi " << multi << ", rows given " << (rows != nullptr) << ", jobs "
+                    << jobs << ": " << testing::FirstDifference(got, expected);
+            }
+            SetEngineJobs(0);
+        }
     }
 }
 

@@ -38,8 +38,8 @@ protected:
         return fields;
     }
 
-    // The match lines made on one thread (one pass) and on several (parsed
-    // in pieces), which must agree.
+    // The match lines made on one thread and on several (parsed in pieces),
+    // which must agree, as must the lines written one by one from the pairs.
     std::vector<std::string> Lines() const {
         struct Restore {
             ~Restore() { SetEngineJobs(0); }
@@ -51,6 +51,15 @@ protected:
         SetEngineJobs(8);
         d.FillMatchList(spread);
         EXPECT_EQ(spread, lines);
+        EXPECT_EQ(LinesFromPairs(), lines);
+        return lines;
+    }
+
+    std::vector<std::string> LinesFromPairs() const {
+        const MatchLineWriter writer(d);
+        std::vector<std::string> lines;
+        for (const MatchPair& pair : d.MatchPairs())
+            writer.Append(lines.emplace_back(), pair);
         return lines;
     }
 
@@ -139,6 +148,21 @@ TEST_F(MatchListTest, LinesByLengthThenInIndicatorOrder) {
     for (int k = 0; k < list.Count(); ++k) {
         EXPECT_EQ(list.Get(k), expected[k]);
     }
+}
+
+TEST_F(MatchListTest, ShortFieldsAreWrittenAsTheyAre) {
+    // Entries shorter than the field width, which only a hand-made list has.
+    d.TranList = StringList{"0001 a", "02", "0003 a", "4", "0005 b"};
+    d.LineCount = 5;
+    d.LineNoWidth = 4;
+    d.MatchIndicators = std::vector<std::string>{"", "", "0,2:1,3", "1,2"};
+    d.MaxMatch = 3;
+    EXPECT_EQ(Lines(), (std::vector<std::string>{
+                           "Matched 2 executable lines starting at 0001 and 0003",
+                           "Matched 2 executable lines starting at 02 and 4",
+                           "Matched 3 executable lines starting at 02 and 0003",
+                       }));
+    EXPECT_EQ(d.MatchPairs(), (std::vector<MatchPair>{{2, 0, 2}, {2, 1, 3}, {3, 1, 2}}));
 }
 
 TEST_F(MatchListTest, NothingRecordedClearsTheList) {
@@ -253,6 +277,7 @@ TEST_F(MatchListTest, LongListsParsedInPiecesKeepTheirOrder) {
     // A pair that names no line, late in the list, is an error.
     (*d.MatchIndicators)[d.MaxMatch - 3] += ":5," + std::to_string(n);
     EXPECT_THROW(Lines(), IndexError);
+    EXPECT_THROW(d.MatchPairs(), IndexError);
 }
 
 }  // namespace
