@@ -170,6 +170,7 @@ public:
 
 // "N executable lines", the run part of a match line.
 std::string MatchRunText(int length);
+void AppendMatchRunText(std::string& out, int length);
 
 // The match lines of pairs, one at a time, in the bytes FillMatchList gives
 // them: for outputs that put the text of many matches around them without
@@ -196,7 +197,6 @@ private:
     std::size_t width_;
     std::string fields_;
     std::vector<std::uint32_t> lengths_;  // per line; empty: all width_
-    std::vector<std::string> prefixes_;   // "Matched N executable lines starting at " by N
 };
 
 // Sort order of TranList entries: byte-wise over the text from column

@@ -50,15 +50,20 @@ void DupDetector::BuildMatchIndicators() {
     MaxMatch = scan.maxMatch;
 }
 
+void AppendMatchRunText(std::string& out, int length) {
+    char digits[16];
+    const char* const end = std::to_chars(digits, digits + sizeof digits, length).ptr;
+    out.append(digits, static_cast<std::size_t>(end - digits));
+    out += " executable lines";
+}
+
 std::string MatchRunText(int length) {
-    return IntToStr(length) + " executable lines";
+    std::string text;
+    AppendMatchRunText(text, length);
+    return text;
 }
 
 namespace {
-
-std::string MatchPrefix(int length) {
-    return "Matched " + MatchRunText(length) + " starting at ";
-}
 
 constexpr std::size_t kNone = std::numeric_limits<std::size_t>::max();
 
@@ -91,20 +96,15 @@ MatchLineWriter::MatchLineWriter(const DupDetector& d)
         for (int k = 0; k < count; ++k)
             lengths_[static_cast<std::size_t>(k)] = static_cast<std::uint32_t>(field(k).size());
     }
-    // No run is longer than the list.
-    const int last = std::min(d.MaxMatch, count);
-    prefixes_.resize(static_cast<std::size_t>(std::max(last, 0)) + 1);
-    for (int length = 2; length <= last; ++length)
-        prefixes_[static_cast<std::size_t>(length)] = MatchPrefix(length);
 }
 
 void MatchLineWriter::Append(std::string& out, const MatchPair& pair) const {
-    const auto length = static_cast<std::size_t>(pair.length);
-    if (pair.length >= 2 && length < prefixes_.size()) {
-        out += prefixes_[length];
-    } else {
-        out += MatchPrefix(pair.length);  // a length the detector's scan did not list
-    }
+    // The length written in place: a table of prefixes by length would cost
+    // a string for every length up to the longest run, a million of them
+    // for a file of one repeated line.
+    out += "Matched ";
+    AppendMatchRunText(out, pair.length);
+    out += " starting at ";
     out += Field(pair.first);
     out += " and ";
     out += Field(pair.second);
