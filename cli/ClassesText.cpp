@@ -1,6 +1,7 @@
 #include "cli/ClassesText.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "app/core/RunText.h"
@@ -31,16 +32,39 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
     names.reserve(r.files.size());
     for (const auto& f : r.files)
         names.push_back(OneLine(f));
-    auto name = [&](int file) {
-        return file < 0 ? std::string("?") : names[static_cast<std::size_t>(file)];
+    auto name = [&](int file) -> std::string_view {
+        return file < 0 ? std::string_view("?") : names[static_cast<std::size_t>(file)];
     };
 
     // Appended piece by piece: GCC's -O3 warns (-Wrestrict) on a literal
-    // joined to a string with +.
+    // joined to a string with +. The places, a line each and often most of
+    // the output, are written straight into the buffer.
     std::string out;
+    auto putPainted = [&](const char* code, std::string_view text) {
+        if (style.color)
+            out += code;
+        out += text;
+        if (style.color)
+            out += kReset;
+    };
+    auto putNumber = [&](long long value) {
+        char digits[24];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out.append(digits, static_cast<std::size_t>(end - digits));
+    };
+    auto putCount = [&](long long n, std::string_view one, std::string_view many) {
+        putNumber(n);
+        out += ' ';
+        out += n == 1 ? one : many;
+    };
     for (const CloneClassPlaces& c : r.classes) {
-        out += paint(kBold, Plural(c.length, "line", "lines") + ", " +
-                                Plural(static_cast<long long>(c.copies.size()), "copy", "copies"));
+        if (style.color)
+            out += kBold;
+        putCount(c.length, "line", "lines");
+        out += ", ";
+        putCount(static_cast<long long>(c.copies.size()), "copy", "copies");
+        if (style.color)
+            out += kReset;
         if (style.shape) {
             const auto renamed = std::count_if(c.copies.begin(), c.copies.end(),
                                                [](const ClonePlace& p) { return !p.identical; });
@@ -48,7 +72,13 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 out += " (" + std::to_string(renamed) + " renamed)";
         }
         out += "  ";
-        out += paint(kDim, std::string("[") + FingerprintHex(c.fingerprint) + "]");
+        if (style.color)
+            out += kDim;
+        out += '[';
+        out += FingerprintHex(c.fingerprint);
+        out += ']';
+        if (style.color)
+            out += kReset;
         if (style.baselineUsed) {
             out += "  ";
             out += c.known ? paint(kDim, "known") : paint(kYellow, "new");
@@ -56,15 +86,15 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         out += '\n';
         for (const ClonePlace& p : c.copies) {
             out += "  ";
-            out += paint(kCyan, name(p.file));
+            putPainted(kCyan, name(p.file));
             out += ':';
-            out += std::to_string(p.firstLine);
+            putNumber(p.firstLine);
             out += '-';
             if (p.lastFile != p.file) {
-                out += paint(kCyan, name(p.lastFile));
+                putPainted(kCyan, name(p.lastFile));
                 out += ':';
             }
-            out += std::to_string(p.lastLine);
+            putNumber(p.lastLine);
             if (!p.identical) {
                 out += "  ";
                 std::string renamed = "renamed";

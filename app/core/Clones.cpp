@@ -7,6 +7,7 @@
 #include "app/core/ListingRows.h"
 #include "app/core/PrefixHashes.h"
 #include "engine/CloneClasses.h"
+#include "engine/EngineJobs.h"
 #include "engine/Text.h"
 
 namespace twinscope {
@@ -120,23 +121,37 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     const Fingerprints fingerprints(texts);
     texts = {};
     std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
-    result.reserve(found.size());
-    for (CloneClass& c : found) {
-        CloneClassPlaces& out = result.emplace_back();
-        out.length = c.length;
-        out.fingerprint = fingerprints.Of(c.starts.front(), c.length);
-        out.copies.reserve(c.starts.size());
-        for (std::size_t i = 0; i < c.starts.size(); ++i) {
-            const int start = c.starts[i];
+    // The places' room is made here, on one thread: memory taken in many
+    // small pieces on other threads grows their heaps a page at a time.
+    result.resize(found.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const CloneClass& c = found[k];
+        for (const int start : c.starts) {
             ++cover[static_cast<std::size_t>(start)];
             --cover[static_cast<std::size_t>(start + c.length)];
-            ClonePlace place = PlaceOf(in, start, c.length);
-            place.overlaps = (i > 0 && c.starts[i - 1] + c.length > start) ||
-                             (i + 1 < c.starts.size() && start + c.length > c.starts[i + 1]);
-            out.copies.push_back(place);
         }
-        c.starts = {};
+        result[k].copies.reserve(c.starts.size());
     }
+    // Each class's places on its own, in pieces on the engine's threads.
+    constexpr std::size_t kPiece = 4096;
+    RunOnEngineJobs(static_cast<int>((found.size() + kPiece - 1) / kPiece), [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        const std::size_t end = std::min(found.size(), begin + kPiece);
+        for (std::size_t k = begin; k < end; ++k) {
+            CloneClass& c = found[k];
+            CloneClassPlaces& out = result[k];
+            out.length = c.length;
+            out.fingerprint = fingerprints.Of(c.starts.front(), c.length);
+            for (std::size_t i = 0; i < c.starts.size(); ++i) {
+                const int start = c.starts[i];
+                ClonePlace place = PlaceOf(in, start, c.length);
+                place.overlaps = (i > 0 && c.starts[i - 1] + c.length > start) ||
+                                 (i + 1 < c.starts.size() && start + c.length > c.starts[i + 1]);
+                out.copies.push_back(place);
+            }
+            c.starts = {};
+        }
+    });
     int depth = 0;
     int covered = 0;
     for (int k = 0; k < n; ++k) {
@@ -145,28 +160,31 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     }
     figures.duplicatedLines = covered;
 
-    // Sorted through an index: the classes themselves move once.
-    auto weight = [](const CloneClassPlaces& c) {
-        return static_cast<long long>(c.length) * static_cast<long long>(c.copies.size() - 1);
+    // Sorted by keys side by side, so that the sort reads no class; the
+    // classes themselves move once.
+    struct SortKey {
+        long long weight;  // length x (copies - 1), the larger first
+        int first;         // the first copy's entry
+        int length;        // the longer first
+        std::size_t index;
     };
-    std::vector<std::size_t> order(result.size());
-    for (std::size_t i = 0; i < order.size(); ++i)
-        order[i] = i;
-    std::sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-        const CloneClassPlaces& x = result[a];
-        const CloneClassPlaces& y = result[b];
-        if (weight(x) != weight(y))
-            return weight(x) > weight(y);
-        const int xs = x.copies.front().firstEntry;
-        const int ys = y.copies.front().firstEntry;
-        if (xs != ys)
-            return xs < ys;
+    std::vector<SortKey> keys(result.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const CloneClassPlaces& c = result[i];
+        keys[i] = {static_cast<long long>(c.length) * static_cast<long long>(c.copies.size() - 1),
+                   c.copies.front().firstEntry, c.length, i};
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
+        if (x.weight != y.weight)
+            return x.weight > y.weight;
+        if (x.first != y.first)
+            return x.first < y.first;
         return x.length > y.length;
     });
     std::vector<CloneClassPlaces> sorted;
     sorted.reserve(result.size());
-    for (const std::size_t i : order)
-        sorted.push_back(std::move(result[i]));
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(result[key.index]));
     result = std::move(sorted);
     return result;
 }
