@@ -1,0 +1,83 @@
+// The default text output, byte for byte, plain and in colour: the colour
+// codes must wrap exactly the parts they paint and leave the rest alone.
+#include "cli/ClassesText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace twinscope::cli {
+namespace {
+
+ClonePlace Place(int file, int firstLine, int lastFile, int lastLine) {
+    ClonePlace p;
+    p.file = file;
+    p.firstLine = firstLine;
+    p.lastFile = lastFile;
+    p.lastLine = lastLine;
+    return p;
+}
+
+AnalysisResult TwoClasses() {
+    AnalysisResult r;
+    r.files = {"src/a.c", "src/b\tc.c"};
+    CloneClassPlaces big;
+    big.length = 12;
+    big.fingerprint = 0x3f9a0c1e5b27d4a8;
+    big.copies = {Place(0, 7, 0, 18), Place(1, 40, 1, 51), Place(0, 1999999999, 1, 3)};
+    CloneClassPlaces small;
+    small.length = 1;
+    small.fingerprint = 0x1;
+    small.known = true;
+    small.copies = {Place(-1, 1, -1, 1)};
+    ClonePlace renamed = Place(1, 5, 1, 5);
+    renamed.identical = false;
+    renamed.renamings = {"x \xE2\x86\x92 y"};
+    small.copies.push_back(renamed);
+    r.classes = {big, small};
+    return r;
+}
+
+std::string TextOf(const AnalysisResult& r, const TextStyle& style) {
+    std::string out;
+    {
+        OutputSink sink([&out](std::string_view bytes) { out += bytes; });
+        ClassesTextOutput(r, style, sink);
+    }
+    return out;
+}
+
+TEST(ClassesText, PlainAndColouredBytes) {
+    const AnalysisResult r = TwoClasses();
+    struct Case {
+        TextStyle style;
+        std::string want;
+    } cases[] = {
+        {{false, false, false},
+         "12 lines, 3 copies  [3f9a0c1e5b27d4a8]\n"
+         "  src/a.c:7-18\n"
+         "  src/b\\tc.c:40-51\n"
+         "  src/a.c:1999999999-src/b\\tc.c:3\n"
+         "\n"
+         "1 line, 2 copies  [0000000000000001]\n"
+         "  ?:1-1\n"
+         "  src/b\\tc.c:5-5  renamed: x \xE2\x86\x92 y\n"
+         "\n"},
+        {{true, true, true},
+         "\033[1m12 lines, 3 copies\033[0m  \033[2m[3f9a0c1e5b27d4a8]\033[0m  \033[33mnew\033[0m\n"
+         "  \033[36msrc/a.c\033[0m:7-18\n"
+         "  \033[36msrc/b\\tc.c\033[0m:40-51\n"
+         "  \033[36msrc/a.c\033[0m:1999999999-\033[36msrc/b\\tc.c\033[0m:3\n"
+         "\n"
+         "\033[1m1 line, 2 copies\033[0m (1 renamed)  \033[2m[0000000000000001]\033[0m  "
+         "\033[2mknown\033[0m\n"
+         "  \033[36m?\033[0m:1-1\n"
+         "  \033[36msrc/b\\tc.c\033[0m:5-5  \033[2mrenamed: x \xE2\x86\x92 y\033[0m\n"
+         "\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextOf(r, c.style), c.want) << "colour " << c.style.color;
+}
+
+}  // namespace
+}  // namespace twinscope::cli
