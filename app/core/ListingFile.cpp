@@ -53,7 +53,7 @@ ListingFile ReadListingFile(const std::string& path) {
     const auto lineEnds = std::count(bytes.begin(), bytes.end(), '\n') + 1;
     file.lines.Reserve(static_cast<int>(std::min<std::ptrdiff_t>(lineEnds, INT_MAX)));
     fileLines.reserve(static_cast<std::size_t>(lineEnds));
-    AppendNonBlankLines(bytes, file.lines, fileLines);
+    AppendLinesOfFile(path, bytes, file.lines, fileLines);
     file.rows.reserve(fileLines.size());
     for (const int line : fileLines)
         file.rows.push_back({0, line});

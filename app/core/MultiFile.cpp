@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/core/ListingFile.h"
+#include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/LineCutter.h"
 #include "engine/Listing.h"
@@ -47,7 +48,7 @@ FileLines ReadFileLines(const std::string& name) {
         // A FIFO fed by a program would never end.
         RequireRegularFile(name);
         const std::string bytes = ReadFileBytes(name);
-        AppendNonBlankLines(bytes, f.lines, f.fileLines);
+        AppendLinesOfFile(name, bytes, f.lines, f.fileLines);
     } catch (...) {
         f.error = std::current_exception();
     }
@@ -109,6 +110,18 @@ int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<i
         lines.Append(line);
         fileLines.push_back(physical);
     });
+}
+
+void AppendLinesOfFile(const std::string& name, std::string_view bytes, StringList& lines,
+                       std::vector<int>& fileLines) {
+    try {
+        AppendNonBlankLines(bytes, lines, fileLines);
+    } catch (const LoadError&) {
+        throw;
+    } catch (const Error& e) {
+        // A line too long for the list, say: the message names the file.
+        throw LoadError("Cannot read " + name + ": " + e.what());
+    }
 }
 
 std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int firstRow,

@@ -66,5 +66,9 @@ std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int f
 // byte ends the text; a leading UTF-8 mark is dropped), and for each kept line its 1-based physical
 // line number to fileLines. Returns the number of lines kept.
 int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines);
+// AppendNonBlankLines over the bytes of the file called name: a line that
+// the list cannot hold raises a LoadError that names the file.
+void AppendLinesOfFile(const std::string& name, std::string_view bytes, StringList& lines,
+                       std::vector<int>& fileLines);
 
 }  // namespace twinscope

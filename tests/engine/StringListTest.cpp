@@ -1,6 +1,7 @@
 #include "engine/StringList.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -301,6 +302,23 @@ TEST(StringListStorageTest, AppendAllMovesOrCopiesEveryEntry) {
     other = std::move(to);
     to.Append("x");
     EXPECT_EQ(other.Get(0), "kept");
+}
+
+TEST(StringListStorageTest, AnEntryOf4GiBOrMoreIsRefusedBeforeItsBytesAreRead) {
+    // Mapped but never touched: the refusal must come before any copy.
+    const std::size_t size = (std::size_t{1} << 32) + 1;
+    void* const bytes =
+        ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    ASSERT_NE(bytes, MAP_FAILED);
+    const std::string_view huge(static_cast<const char*>(bytes), size);
+    StringList l{"a"};
+    EXPECT_THROW(l.Append(huge), Error);
+    EXPECT_THROW(l.Put(0, huge), Error);
+    EXPECT_THROW(l.Prepend(0, huge), Error);
+    EXPECT_THROW(l.PrependEach([size](int) { return size; }, [](int, char*) {}), Error);
+    EXPECT_EQ(l.Count(), 1);
+    EXPECT_EQ(l.Get(0), "a");
+    ::munmap(bytes, size);
 }
 
 TEST(StringListStorageTest, PrependEachOnSeveralThreadsKeepsTextsAndTags) {
