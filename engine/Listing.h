@@ -18,12 +18,9 @@ int PrepareListing(StringList& listing);
 // fit in 32 bits), among the rows it reads numbers from; -1 for none.
 int RowOfOversizedNumber(const StringList& listing);
 
-// The most bytes NumberLines puts in front of a line: up to 10 digits and a
-// space. Readers give each line's string that much spare room.
-inline constexpr int kLineNumberRoom = 11;
-
 // Puts "i+1" padded with '0' to the digit count of the line count, and one
-// space, in front of every line; returns the column just after that prefix.
+// space, in front of every line (one copy of the listing's bytes, on several
+// threads); returns the column just after that prefix.
 int NumberLines(StringList& listing);
 
 // Left-pads every line's leading digit run with '0' to width digits. Raises
