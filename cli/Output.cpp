@@ -4,7 +4,6 @@
 #include <charconv>
 #include <cstdio>
 #include <functional>
-#include <ranges>
 #include <span>
 
 #include "app/core/Clones.h"
@@ -157,9 +156,20 @@ long long CopyLocator::RunEnd(int length, long long start, int entry) const {
         (entry == 0 || number(entry - 1) < start)) {
         at = entry;
     } else {
-        const auto starts = std::views::iota(0, end);
-        at = static_cast<int>(std::ranges::lower_bound(starts, start, std::less<>(), number) -
-                              starts.begin());
+        // The first entry numbered start or more, by halves: the numbers
+        // rise. (A plain loop: clang 14 cannot take the ranges version with
+        // GCC 12's library, and the fuzzing build uses clang.)
+        int lo = 0;
+        int hi = end;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (number(mid) < start) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        at = lo;
     }
     if (at >= end || number(at) != start)
         return -1;
