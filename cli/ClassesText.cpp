@@ -24,9 +24,6 @@ std::string Plural(long long n, const char* one, const char* many) {
 }  // namespace
 
 void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSink& sink) {
-    auto paint = [&](const char* code, const std::string& text) {
-        return style.color ? code + text + kReset : text;
-    };
     // Names are made safe for a terminal once, not once per copy.
     std::vector<std::string> names;
     names.reserve(r.files.size());
@@ -81,7 +78,10 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
             out += kReset;
         if (style.baselineUsed) {
             out += "  ";
-            out += c.known ? paint(kDim, "known") : paint(kYellow, "new");
+            if (c.known)
+                putPainted(kDim, "known");
+            else
+                putPainted(kYellow, "new");
         }
         out += '\n';
         for (const ClonePlace& p : c.copies) {
@@ -102,7 +102,7 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                     renamed += i == 0 ? ": " : ", ";
                     renamed += OneLine(p.renamings[i]);
                 }
-                out += paint(kDim, renamed);
+                putPainted(kDim, renamed);
             }
             out += '\n';
         }

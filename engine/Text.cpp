@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "engine/Errors.h"
@@ -47,6 +48,15 @@ std::string_view StripView(std::string_view s) {
 
 bool IsBlankText(std::string_view s) {
     return StripView(s).empty();
+}
+
+std::size_t LeadingZeros(std::string_view s) {
+    std::size_t n = 0;
+    while (n + 8 <= s.size() && std::memcmp(s.data() + n, "00000000", 8) == 0)
+        n += 8;
+    while (n < s.size() && s[n] == '0')
+        ++n;
+    return n;
 }
 
 std::string UpperCase(std::string_view s) {

@@ -36,6 +36,9 @@ inline std::string Strip(std::string_view s) {
 }
 // True when nothing but bytes 0x00..0x20 is in s.
 bool IsBlankText(std::string_view s);
+// How many '0' bytes s starts with. A line-number field may be padded with
+// millions of them, so they are counted eight at a time.
+std::size_t LeadingZeros(std::string_view s);
 
 // 7-bit classes: bytes from 0x80 up belong to none.
 constexpr bool IsWhite(unsigned char c) {

@@ -1,8 +1,9 @@
 #include "app/core/ListingRows.h"
 
 #include <algorithm>
-#include <cstring>
 #include <limits>
+
+#include "engine/Text.h"
 
 namespace twinscope {
 
@@ -10,12 +11,9 @@ long long LeadingNumberOf(std::string_view line) {
     constexpr long long kCap = 1LL << 62;
     if (line.empty() || line[0] < '0' || line[0] > '9')
         return -1;
-    // Leading zeros add nothing, and a number field may hold millions of
-    // them: they are passed eight at a time. Once capped the value stays so,
-    // and the rest of the digits need no reading.
-    std::size_t i = 0;
-    while (i + 8 <= line.size() && std::memcmp(line.data() + i, "00000000", 8) == 0)
-        i += 8;
+    // Leading zeros add nothing. Once capped the value stays so, and the rest
+    // of the digits need no reading.
+    std::size_t i = LeadingZeros(line);
     long long v = 0;
     for (; i < line.size() && v < kCap; ++i) {
         const char c = line[i];

@@ -5,7 +5,6 @@
 
 #include <QStringDecoder>
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 
 namespace twinscope {
@@ -34,11 +33,7 @@ struct EntryParts {
 EntryParts PartsOf(std::string_view entry, bool utf8) {
     EntryParts parts;
     std::string_view bytes(entry);
-    // A number padded with millions of zeros is read eight of them at a time.
-    std::size_t digits = 0;
-    while (digits + 8 <= bytes.size() && std::memcmp(bytes.data() + digits, "00000000", 8) == 0) {
-        digits += 8;
-    }
+    std::size_t digits = LeadingZeros(bytes);
     while (digits < bytes.size() && IsDigit(static_cast<unsigned char>(bytes[digits]))) {
         ++digits;
     }
