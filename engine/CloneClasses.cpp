@@ -11,29 +11,25 @@ namespace twinscope {
 // is the LCP value of the lowest node of the LCP interval tree that holds
 // both. So the copies of length L are leaves of one node v with lcp L, in
 // different children of v and with different "colours" (the class of the
-// line before). Per node, with cells (child, colour):
+// line before).
 //
-// - A leaf takes part unless every leaf outside its child has its own colour.
-//   Whether the leaves outside a child share one colour is a question about
-//   two rank ranges, answered in O(1) by nextDiff (the next rank of another
-//   colour); the leaves of a child that take part are found by skipping runs
-//   of the excluded colour. The cost is the node's children plus its copies.
-// - Cells are linked when they differ in both child and colour. Among cells
-//   that take part this graph is connected, except when the cells are exactly
-//   the four of two children and two colours: then (c1, x)-(c2, y) and
-//   (c1, y)-(c2, x) are two classes. (Two cells in different components must
-//   share a child or a colour; following their neighbours shows that no other
-//   cell can exist.)
+// A leaf takes part unless every leaf outside its child has its own colour:
+// then it has no pair. Whether the leaves outside a child share one colour
+// is a question about two rank ranges, answered in O(1) by nextDiff (the
+// next rank of another colour); the leaves of a child that take part are
+// found by skipping runs of the excluded colour. The cost is the node's
+// children plus its copies.
 //
-// A leaf lies under exactly one node of each lcp value, so no copy (p, L) is
-// found twice and classes of one length never need joining across nodes.
+// The leaves of v that take part are all the copies of one block, so they
+// are one class, however their pairs link them. (Mostly the pairs link them
+// all anyway; only when the copies fall in exactly two children and two
+// colours do the pairs leave two groups, (c1, x)-(c2, y) and (c1, y)-(c2, x),
+// and those are still the same block.)
+//
+// A leaf lies under exactly one node of each lcp value, and the copies of one
+// block of length L are the leaves of one node of lcp L, so no copy (p, L) is
+// found twice and no block comes out as two classes.
 namespace {
-
-struct Member {
-    int child;
-    int colour;
-    int position;
-};
 
 class NodeClasses {
 public:
@@ -44,7 +40,7 @@ public:
     // The node of lcp value length over ranks [lb, rb], children split at
     // the given ranks (each split starts a child).
     void Process(int length, int lb, int rb, const std::vector<int>& splits) {
-        members_.clear();
+        starts_.clear();
         const int children = static_cast<int>(splits.size()) + 1;
         for (int c = 0; c < children; ++c) {
             const int cl = c == 0 ? lb : splits[static_cast<std::size_t>(c - 1)];
@@ -56,16 +52,19 @@ public:
                         j = nextDiff_[static_cast<std::size_t>(j)];
                         continue;
                     }
-                    Take(c, j++);
+                    Take(j++);
                 }
             } else {
                 for (int j = cl; j <= cr; ++j)
-                    Take(c, j);
+                    Take(j);
             }
         }
-        if (members_.size() < 2)
+        if (starts_.size() < 2)
             return;  // cannot happen for a node with pairs; kept as a guard
-        Emit(length);
+        CloneClass& c = out_.emplace_back();
+        c.length = length;
+        c.starts.assign(starts_.begin(), starts_.end());
+        std::sort(c.starts.begin(), c.starts.end());
     }
 
 private:
@@ -90,68 +89,13 @@ private:
         return true;
     }
 
-    void Take(int child, int rank) {
-        members_.push_back({child, colour_[static_cast<std::size_t>(rank)],
-                            position_[static_cast<std::size_t>(rank)]});
-    }
-
-    void Emit(int length) {
-        // The four-cell case: two children and two colours, all four present.
-        int child[2] = {members_[0].child, -1};
-        int colour[2] = {members_[0].colour, kNone};
-        bool twoByTwo = true;
-        for (const Member& m : members_) {
-            if (m.child != child[0] && m.child != child[1]) {
-                if (child[1] != -1) {
-                    twoByTwo = false;
-                    break;
-                }
-                child[1] = m.child;
-            }
-            if (m.colour != colour[0] && m.colour != colour[1]) {
-                if (colour[1] != kNone) {
-                    twoByTwo = false;
-                    break;
-                }
-                colour[1] = m.colour;
-            }
-        }
-        if (twoByTwo && child[1] != -1 && colour[1] != kNone) {
-            bool seen[2][2] = {};
-            for (const Member& m : members_)
-                seen[m.child == child[1]][m.colour == colour[1]] = true;
-            twoByTwo = seen[0][0] && seen[0][1] && seen[1][0] && seen[1][1];
-        } else {
-            twoByTwo = false;
-        }
-        if (!twoByTwo) {
-            CloneClass& c = out_.emplace_back();
-            c.length = length;
-            c.starts.reserve(members_.size());
-            for (const Member& m : members_)
-                c.starts.push_back(m.position);
-            std::sort(c.starts.begin(), c.starts.end());
-            return;
-        }
-        // (child0, colour0) goes with (child1, colour1); the others together.
-        CloneClass first;
-        CloneClass second;
-        first.length = second.length = length;
-        for (const Member& m : members_) {
-            const bool same = (m.child == child[0]) == (m.colour == colour[0]);
-            (same ? first : second).starts.push_back(m.position);
-        }
-        for (CloneClass* c : {&first, &second}) {
-            std::sort(c->starts.begin(), c->starts.end());
-            out_.push_back(std::move(*c));
-        }
-    }
+    void Take(int rank) { starts_.push_back(position_[static_cast<std::size_t>(rank)]); }
 
     const std::vector<int>& position_;  // by rank: the place in the array
     const std::vector<int>& colour_;
     const std::vector<int>& nextDiff_;
     std::vector<CloneClass>& out_;
-    std::vector<Member> members_;
+    std::vector<int> starts_;
 };
 
 struct Open {

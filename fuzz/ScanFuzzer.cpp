@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     Check(plain.indicators.size() == classes.size(), "plain scan: one indicator per class");
     Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
 
-    // The clone classes are the components of the plain scan's pairs.
+    // The clone classes are the copies of the plain scan's pairs, one class per block.
     std::set<std::pair<int, std::vector<int>>> found;
     for (const CloneClass& c : FindCloneClasses(span, thresholdLess1))
         Check(found.emplace(c.length, c.starts).second, "FindCloneClasses: a class twice");
     Check(found == ClassesFromPairs(classes, thresholdLess1),
-          "FindCloneClasses differs from the components of the scan's pairs");
+          "FindCloneClasses differs from the scan's pairs grouped by block");
     return 0;
 }

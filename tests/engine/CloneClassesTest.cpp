@@ -39,16 +39,47 @@ TEST(CloneClassesTest, OneBlockInManyPlacesIsOneClass) {
     EXPECT_EQ(*found.begin(), std::make_pair(6, std::vector<int>{3, 17, 30, 50}));
 }
 
-TEST(CloneClassesTest, TwoChildrenAndTwoPrecedingLinesMakeTwoClasses) {
+TEST(CloneClassesTest, TwoChildrenAndTwoPrecedingLinesMakeOneClass) {
     // x A B C and y A B D, then x A B D and y A B C: the copies of "A B"
     // after x pair only with those after y across the two endings, so the
-    // four copies of length 2 fall into two classes.
+    // pairs alone would link them as two groups; they are one block, one
+    // class of four copies.
     const std::vector<int> c{10, 1, 2, 3, 11, 1, 2, 4, 10, 1, 2, 4, 11, 1, 2, 3};
-    EXPECT_EQ(Found(c, 1), ClassesFromPairs(c, 1));
-    int ofLengthTwo = 0;
-    for (const auto& [length, starts] : Found(c, 1))
-        ofLengthTwo += length == 2;
-    EXPECT_EQ(ofLengthTwo, 2);
+    const auto found = Found(c, 1);
+    EXPECT_EQ(found, ClassesFromPairs(c, 1));
+    EXPECT_EQ(found.count({2, {1, 5, 9, 13}}), 1u);
+    const std::vector<int> all{1, 5, 9, 13};
+    for (const auto& [length, starts] : found)
+        EXPECT_TRUE(length != 2 || starts == all);
+}
+
+TEST(CloneClassesTest, NoTwoClassesHoldTheSameRun) {
+    // Several 2 x 2 squares of contexts around one block, with more copies
+    // in a cell now and then: every run comes out once.
+    std::mt19937 rng(777);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<int> c;
+        int fresh = 1000;
+        const int copies = 4 + static_cast<int>(rng() % 5);
+        for (int k = 0; k < copies; ++k) {
+            c.push_back(fresh++);
+            c.push_back(10 + static_cast<int>(rng() % 2));  // before: x or y
+            for (int line = 1; line <= 5; ++line)
+                c.push_back(line);
+            c.push_back(20 + static_cast<int>(rng() % 2));  // after: C or D
+        }
+        std::set<std::pair<int, std::vector<int>>> runs;
+        for (const CloneClass& k : FindCloneClasses(c, 1)) {
+            const auto from = c.begin() + k.starts.front();
+            for (const int start : k.starts) {
+                ASSERT_TRUE(std::equal(from, from + k.length, c.begin() + start))
+                    << "round " << round;
+            }
+            std::vector<int> run(from, from + k.length);
+            ASSERT_TRUE(runs.emplace(k.length, run).second) << "a run twice, round " << round;
+        }
+        ASSERT_EQ(Found(c, 1), ClassesFromPairs(c, 1)) << "round " << round;
+    }
 }
 
 TEST(CloneClassesTest, DegenerateArraysAgreeWithThePairs) {
