@@ -1,5 +1,6 @@
 #include <algorithm>
 
+#include "cli/ClassSize.h"
 #include "cli/CloneReport.h"
 
 namespace twinscope::cli {
@@ -26,8 +27,8 @@ std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& clone
 }
 
 std::string ClassMessage(const CloneClassPlaces& cloneClass) {
-    std::string text = std::to_string(cloneClass.length);
-    text += " lines duplicated in ";
+    std::string text = ClassSizeText(cloneClass);
+    text += " duplicated in ";
     text += std::to_string(cloneClass.copies.size());
     text += " places";
     return text;

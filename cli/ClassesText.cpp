@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/core/RunText.h"
+#include "cli/ClassSize.h"
 #include "cli/CliError.h"
 
 namespace twinscope::cli {
@@ -19,6 +20,39 @@ constexpr const char* kReset = "\033[0m";
 
 std::string Plural(long long n, const char* one, const char* many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+// The end of the run of copies from first on that overlap one after another
+// (first + 1 when the copy at first overlaps no later one).
+std::size_t OverlappingRunEnd(const CloneClassPlaces& c, std::size_t first) {
+    std::size_t end = first + 1;
+    while (end < c.copies.size() && c.copies[end - 1].overlaps && c.copies[end].overlaps &&
+           c.copies[end].firstEntry < c.copies[end - 1].firstEntry + c.length) {
+        ++end;
+    }
+    return end;
+}
+
+// "7 overlapping copies, 1 line apart" for copies [first, end) of one run:
+// the step between their first lines when it is one step and all lie in one
+// file, and how many of them were renamed.
+std::string RegionNote(const CloneClassPlaces& c, std::size_t first, std::size_t end) {
+    const ClonePlace& head = c.copies[first];
+    const int step = c.copies[first + 1].firstLine - head.firstLine;
+    bool even = step > 0;
+    long long renamed = 0;
+    for (std::size_t k = first; k < end; ++k) {
+        const ClonePlace& p = c.copies[k];
+        even = even && p.file == head.file && p.lastFile == head.file &&
+               (k == first || p.firstLine - c.copies[k - 1].firstLine == step);
+        renamed += !p.identical;
+    }
+    std::string note = std::to_string(end - first) + " overlapping copies";
+    if (even)
+        note += ", " + Plural(step, "line", "lines") + " apart";
+    if (renamed > 0)
+        note += ", " + std::to_string(renamed) + " renamed";
+    return note;
 }
 
 }  // namespace
@@ -57,7 +91,7 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
     for (const CloneClassPlaces& c : r.classes) {
         if (style.color)
             out += kBold;
-        putCount(c.length, "line", "lines");
+        out += ClassSizeText(c);
         out += ", ";
         putCount(static_cast<long long>(c.copies.size()), "copy", "copies");
         if (style.color)
@@ -84,27 +118,35 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 putPainted(kYellow, "new");
         }
         out += '\n';
-        for (const ClonePlace& p : c.copies) {
+        // A run of copies that overlap one after another is one region.
+        for (std::size_t i = 0; i < c.copies.size();) {
+            const std::size_t end = OverlappingRunEnd(c, i);
+            const ClonePlace& p = c.copies[i];
+            const ClonePlace& last = c.copies[end - 1];
             out += "  ";
             putPainted(kCyan, name(p.file));
             out += ':';
             putNumber(p.firstLine);
             out += '-';
-            if (p.lastFile != p.file) {
-                putPainted(kCyan, name(p.lastFile));
+            if (last.lastFile != p.file) {
+                putPainted(kCyan, name(last.lastFile));
                 out += ':';
             }
-            putNumber(p.lastLine);
-            if (!p.identical) {
+            putNumber(last.lastLine);
+            if (end - i > 1) {
+                out += "  ";
+                putPainted(kDim, RegionNote(c, i, end));
+            } else if (!p.identical) {
                 out += "  ";
                 std::string renamed = "renamed";
-                for (std::size_t i = 0; i < p.renamings.size(); ++i) {
-                    renamed += i == 0 ? ": " : ", ";
-                    renamed += OneLine(p.renamings[i]);
+                for (std::size_t k = 0; k < p.renamings.size(); ++k) {
+                    renamed += k == 0 ? ": " : ", ";
+                    renamed += OneLine(p.renamings[k]);
                 }
                 putPainted(kDim, renamed);
             }
             out += '\n';
+            i = end;
         }
         out += '\n';
         sink.Put(out);

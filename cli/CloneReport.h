@@ -32,7 +32,8 @@ CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy);
 // The copy a class is shown at: its first copy that has a place; 0 when none has.
 std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& cloneClass);
 
-// "N lines duplicated in K places", the text of a class in SARIF and Code Quality.
+// "N lines duplicated in K places" (N as ClassSizeText gives it), the text
+// of a class in SARIF and Code Quality.
 std::string ClassMessage(const CloneClassPlaces& cloneClass);
 
 // SARIF 2.1.0: one result per class, the first copy as its location and the

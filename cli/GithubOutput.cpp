@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "cli/ArtifactUri.h"
+#include "cli/ClassSize.h"
 #include "cli/CloneReport.h"
 
 namespace twinscope::cli {
@@ -67,7 +68,7 @@ void GithubOutput(const CloneReport& report, OutputSink& sink) {
             continue;
         const std::size_t primary = PrimaryCopy(report, cloneClass);
         std::string properties;
-        std::string message = std::to_string(cloneClass.length) + " lines also at ";
+        std::string message = ClassSizeText(cloneClass) + " also at ";
         bool firstOther = true;
         for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
             const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);

@@ -92,7 +92,19 @@ ClonePlace PlaceOf(const CloneInput& in, int first, int length) {
 std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigures& figures) {
     const DupDetector& d = *in.detector;
     const int n = d.LineCount;
-    figures.executableLines = n;
+    // The figures count the files' own lines: a joined listing's header
+    // rows are translated lines too, but no file holds them. (Without rows
+    // nothing tells them apart, and every line counts.)
+    const auto ofAFile = [&](int entry) {
+        if (in.rows == nullptr || in.rows->empty())
+            return true;
+        const int row = (*in.tranRows)[static_cast<std::size_t>(entry)];
+        return row < 0 || row >= static_cast<int>(in.rows->size()) ||
+               (*in.rows)[static_cast<std::size_t>(row)].fileLine > 0;
+    };
+    figures.executableLines = 0;
+    for (int k = 0; k < n; ++k)
+        figures.executableLines += ofAFile(k);
     std::vector<CloneClassPlaces> result;
     if (n <= 0 || in.lineClasses == nullptr) {
         figures.duplicatedLines = 0;
@@ -156,7 +168,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     int covered = 0;
     for (int k = 0; k < n; ++k) {
         depth += cover[static_cast<std::size_t>(k)];
-        covered += depth > 0;
+        covered += depth > 0 && ofAFile(k);
     }
     figures.duplicatedLines = covered;
 

@@ -39,7 +39,9 @@ struct CloneClassPlaces {
 // The duplicated share of a run, for the summary and the CI gate (the other
 // figures are the run's files, listing and classes themselves).
 struct CloneFigures {
-    int executableLines = 0;  // translated lines
+    // Translated lines of the files: a joined listing's header rows are
+    // translated too, but belong to no file and count in neither figure.
+    int executableLines = 0;
     // Executable lines that lie in at least one copy; each counts once,
     // however many copies (overlapping ones included) cover it.
     int duplicatedLines = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace twinscope::cli {
 namespace {
@@ -77,6 +78,71 @@ TEST(ClassesText, PlainAndColouredBytes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(TextOf(r, c.style), c.want) << "colour " << c.style.color;
+}
+
+// A copy of a class of the given length at a TranList entry, on physical
+// lines first-last of file 0, marked as overlapping or not.
+ClonePlace At(int entry, int first, int last, bool overlaps) {
+    ClonePlace p = Place(0, first, 0, last);
+    p.firstEntry = entry;
+    p.overlaps = overlaps;
+    return p;
+}
+
+TEST(ClassesText, SizesInFileLinesAndOverlappingRegions) {
+    struct Case {
+        const char* name;
+        int length;
+        std::vector<ClonePlace> copies;
+        std::string want;
+    } cases[] = {
+        {"every copy spans its compared lines",
+         5,
+         {At(0, 1, 5, false), At(10, 20, 24, false)},
+         "5 lines, 2 copies  [00000000000000aa]\n  a.c:1-5\n  a.c:20-24\n"},
+        {"one more line in every copy",
+         5,
+         {At(0, 1, 6, false), At(10, 20, 25, false)},
+         "6 lines (5 compared), 2 copies  [00000000000000aa]\n  a.c:1-6\n  a.c:20-25\n"},
+        {"copies of different spans; one across a header and one unplaced count in neither",
+         5,
+         {At(0, 1, 5, false), At(10, 20, 27, false), Place(0, 90, 1, 2), Place(-1, 0, -1, 0)},
+         "5-8 lines (5 compared), 4 copies  [00000000000000aa]\n  a.c:1-5\n  a.c:20-27\n"
+         "  a.c:90-b.c:2\n  ?:0-0\n"},
+        {"a run of three overlapping copies, one line apart, then a copy of its own",
+         5,
+         {At(0, 1, 5, true), At(1, 2, 6, true), At(2, 3, 7, true), At(20, 30, 34, false)},
+         "5 lines, 4 copies  [00000000000000aa]\n  a.c:1-7  3 overlapping copies, 1 line "
+         "apart\n  a.c:30-34\n"},
+        {"two runs that touch no more: two regions; a comment line makes the steps uneven",
+         3,
+         {At(0, 1, 3, true), At(2, 3, 5, true), At(3, 6, 8, true), At(8, 12, 14, true),
+          At(10, 14, 16, true)},
+         "3 lines, 5 copies  [00000000000000aa]\n  a.c:1-8  3 overlapping copies\n"
+         "  a.c:12-16  2 overlapping copies, 2 lines apart\n"},
+    };
+    for (const Case& c : cases) {
+        AnalysisResult r;
+        r.files = {"a.c", "b.c"};
+        CloneClassPlaces k;
+        k.length = c.length;
+        k.fingerprint = 0xaa;
+        k.copies = c.copies;
+        r.classes = {k};
+        EXPECT_EQ(TextOf(r, {}), c.want + "\n") << c.name;
+    }
+    // With shapes, a region says how many of its copies were renamed.
+    AnalysisResult r;
+    r.files = {"a.c"};
+    CloneClassPlaces k;
+    k.length = 4;
+    k.copies = {At(0, 1, 4, true), At(1, 2, 5, true)};
+    k.copies[1].identical = false;
+    k.copies[1].renamings = {"x \xE2\x86\x92 y"};
+    r.classes = {k};
+    EXPECT_EQ(TextOf(r, {false, false, true}),
+              "4 lines, 2 copies (1 renamed)  [0000000000000000]\n"
+              "  a.c:1-5  2 overlapping copies, 1 line apart, 1 renamed\n\n");
 }
 
 }  // namespace

@@ -137,8 +137,8 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
         "\"lastFile\": \"b.c\", \"fileLast\": 5}\n"
         "    ]}\n"
         "  ],\n"
-        "  \"summary\": {\"files\": 3, \"lines\": 8, \"executableLines\": 8, "
-        "\"duplicatedLines\": 6, \"duplicatedPercent\": 75.00, \"classes\": 1},\n"
+        "  \"summary\": {\"files\": 3, \"lines\": 8, \"executableLines\": 6, "
+        "\"duplicatedLines\": 6, \"duplicatedPercent\": 100.00, \"classes\": 1},\n"
         "  \"classes\": [\n"
         "    {\"fingerprint\": \"" +
             fingerprint +

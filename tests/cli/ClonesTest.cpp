@@ -2,7 +2,9 @@
 // original files, with fingerprints that follow the text, not the place.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <regex>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,12 +41,88 @@ TEST_F(Clones, OneBlockInThreeFilesIsOneClassOnTheFilesLines) {
     dir.Write("sub/c.c", "c1();\nc2();\nc3();\nint f(int x)\n{\n  return  x + 1;\n}\nint g;\n");
     const CliResult r = Run({"-t", "5", "a.c", "b.c", "sub/c.c"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "5 lines, 3 copies  [" + FirstFingerprint(r.out) +
+    // The copy in b.c spans 6 lines of its file, a blank one among them.
+    EXPECT_EQ(r.out, "5-6 lines (5 compared), 3 copies  [" + FirstFingerprint(r.out) +
                          "]\n  a.c:1-5\n  b.c:3-8\n  sub/c.c:4-8\n\n");
 
     // The window's pairs of the same run: three match lines.
     const CliResult pairs = Run({"--format", "matches", "-t", "5", "a.c", "b.c", "sub/c.c"});
     EXPECT_EQ(std::count(pairs.out.begin(), pairs.out.end(), '\n'), 3) << pairs.out;
+}
+
+TEST_F(Clones, ABlockIsOneClassHoweverItsNeighboursPairItsCopies) {
+    // A 5-line block four times, between the neighbour pairs (pa, fa),
+    // (pb, fb), (pa, fb) and (pb, fa): each copy pairs only with those that
+    // differ from it on both sides, two groups of two, yet it is one block.
+    // Two copies in each file, so that Code Quality's fingerprints (class and
+    // rank in the file) would meet as well if the groups were two classes.
+    dir.Write("rules.ini", kRules);
+    const std::string block = "int k1 = 1;\nint k2 = 2;\nint k3 = 3;\nint k4 = 4;\nint k5 = 5;\n";
+    dir.Write("f0.c", "u0();\npa();\n" + block + "fa();\nu1();\npa();\n" + block + "fb();\nu2();\n");
+    dir.Write("f1.c", "u3();\npb();\n" + block + "fb();\nu4();\npb();\n" + block + "fa();\nu5();\n");
+    const std::vector<std::string> args{"--min-tokens", "0", "-t", "5", "f0.c", "f1.c"};
+    const CliResult text = Run(args);
+    ASSERT_EQ(text.status, 0) << text.err;
+    const std::regex header("([0-9]+ lines, [0-9]+ copies)  \\[([0-9a-f]{16})\\]\n");
+    std::multiset<std::string> sizes;
+    std::set<std::string> fingerprints;
+    for (std::sregex_iterator it(text.out.begin(), text.out.end(), header), end; it != end; ++it) {
+        sizes.insert((*it)[1]);
+        fingerprints.insert((*it)[2]);
+    }
+    EXPECT_EQ(sizes, (std::multiset<std::string>{"5 lines, 4 copies", "6 lines, 2 copies",
+                                                 "6 lines, 2 copies", "6 lines, 2 copies",
+                                                 "6 lines, 2 copies"}))
+        << text.out;
+    EXPECT_EQ(fingerprints.size(), 5u) << text.out;
+    EXPECT_NE(text.out.find("5 lines, 4 copies  [" + FirstFingerprint(text.out) +
+                            "]\n  f0.c:3-7\n  f0.c:11-15\n  f1.c:3-7\n  f1.c:11-15\n"),
+              std::string::npos)
+        << text.out;
+
+    // Every machine format names each class, and Code Quality each copy, by
+    // a fingerprint of its own.
+    struct Format {
+        const char* name;
+        std::vector<std::string> (*fingerprints)(const nlohmann::json&);
+        std::size_t count;
+    } formats[] = {
+        {"json",
+         [](const nlohmann::json& j) {
+             std::vector<std::string> out;
+             for (const auto& c : j["classes"])
+                 out.push_back(c["fingerprint"]);
+             return out;
+         },
+         5},
+        {"sarif",
+         [](const nlohmann::json& j) {
+             std::vector<std::string> out;
+             for (const auto& r : j["runs"][0]["results"])
+                 out.push_back(r["partialFingerprints"]["twinscopeBlock/v1"]);
+             return out;
+         },
+         5},
+        {"codeclimate",
+         [](const nlohmann::json& j) {
+             std::vector<std::string> out;
+             for (const auto& issue : j)
+                 out.push_back(issue["fingerprint"]);
+             return out;
+         },
+         4 + 4 * 2},
+    };
+    for (const Format& f : formats) {
+        std::vector<std::string> formatArgs{"--format", f.name};
+        formatArgs.insert(formatArgs.end(), args.begin(), args.end());
+        const CliResult r = Run(formatArgs);
+        ASSERT_EQ(r.status, 0) << f.name << ": " << r.err;
+        const std::vector<std::string> found = f.fingerprints(nlohmann::json::parse(r.out));
+        EXPECT_EQ(found.size(), f.count) << f.name;
+        EXPECT_EQ(std::set<std::string>(found.begin(), found.end()).size(), found.size())
+            << f.name << ": a fingerprint twice\n"
+            << r.out;
+    }
 }
 
 TEST_F(Clones, ClassesAreOrderedByDuplicatedLinesThenByPlace) {
@@ -66,15 +144,31 @@ TEST_F(Clones, ClassesAreOrderedByDuplicatedLinesThenByPlace) {
     EXPECT_NE(r.out.find("  a.c:6-8\n  a.c:10-12\n  a.c:19-21\n"), std::string::npos) << r.out;
 }
 
-TEST_F(Clones, OverlappingCopiesStayAndAreMarkedInJson) {
+TEST_F(Clones, OverlappingCopiesAreOneRegionAndAreMarkedInJson) {
     dir.Write("rules.ini", kRules);
     dir.Write("same.c", "x;\nx;\nx;\nx;\nx;\nx;\n");
     const CliResult r = Run({"-t", "3", "same.c"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The engine's runs on one repeated line: shifts of 1, 2 and 3 lines.
-    EXPECT_NE(r.out.find("5 lines, 2 copies"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("  same.c:1-5\n  same.c:2-6\n"), std::string::npos) << r.out;
+    // Copies that overlap are shown as the region they cover.
+    EXPECT_NE(r.out.find("5 lines, 2 copies  [" + FirstFingerprint(r.out) +
+                         "]\n  same.c:1-6  2 overlapping copies, 1 line apart\n\n"),
+              std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find("  same.c:1-6  2 overlapping copies, 2 lines apart\n"),
+              std::string::npos)
+        << r.out;
     EXPECT_NE(r.out.find("  same.c:1-3\n  same.c:4-6\n"), std::string::npos) << r.out;
+
+    // A run of six x; (with a comment line in it) holds three copies of a
+    // block of four found elsewhere, one and two lines of the file apart:
+    // one region, and no step to name.
+    dir.Write("odd.c", "y0;\nx;\nx;\nx;\nx;\ny1;\nx;\nx;\n// note\nx;\nx;\nx;\nx;\ny2;\n");
+    const CliResult odd = Run({"-t", "4", "odd.c"});
+    ASSERT_EQ(odd.status, 0) << odd.err;
+    EXPECT_EQ(odd.out.substr(0, odd.out.find("\n\n") + 2),
+              "4-5 lines (4 compared), 4 copies  [" + FirstFingerprint(odd.out) +
+                  "]\n  odd.c:2-5\n  odd.c:7-13  3 overlapping copies\n\n");
 
     const CliResult json = Run({"-t", "3", "--format", "json", "same.c"});
     EXPECT_NE(json.out.find("{\"file\": \"same.c\", \"startLine\": 1, \"endLine\": 5, "
@@ -167,9 +261,10 @@ TEST_F(Clones, IgnoreMarkersTakeRegionsOutOfEveryCopy) {
 
 TEST_F(Clones, GatesOnTheShareAndOnAnyClass) {
     dir.Write("rules.ini", kRules);
-    // With the two header lines, 16 executable lines, of which the block's
-    // 4 in a.c and its copy in b.c are duplicated: exactly 50%.
-    dir.Write("a.c", "s1;\ns2;\ns3;\ns4;\na1;\na2;\na3;\na4;\na5;\na6;\n");
+    // 16 executable lines of the files (the two header lines of the joined
+    // listing are none of theirs), of which the block's 4 in a.c and its
+    // copy in b.c are duplicated: exactly 50%.
+    dir.Write("a.c", "s1;\ns2;\ns3;\ns4;\na1;\na2;\na3;\na4;\na5;\na6;\na7;\na8;\n");
     dir.Write("b.c", "s1;\ns2;\ns3;\ns4;\n");
     struct Case {
         std::vector<std::string> args;
@@ -194,10 +289,31 @@ TEST_F(Clones, GatesOnTheShareAndOnAnyClass) {
     const CliResult summary =
         RunCli({"--settings", "rules.ini", "-t", "4", "a.c", "b.c"}, dir.Path());
     EXPECT_TRUE(std::regex_match(
-        summary.err, std::regex("Processed 16 lines in [0-9]+ milliseconds: 2 files, 16 "
+        summary.err, std::regex("Processed 18 lines in [0-9]+ milliseconds: 2 files, 16 "
                                 "executable lines, 8 duplicated \\(50\\.0%\\), 1 "
                                 "clone class\n")))
         << summary.err;
+}
+
+TEST_F(Clones, TwoEqualFilesAreAllDuplicated) {
+    // Joined, the two files are 12 listing lines with their headers; the
+    // figures count the files' 10 lines, all of them in the one class.
+    dir.Write("rules.ini", kRules);
+    const std::string lines = "s1;\ns2;\ns3;\ns4;\ns5;\n";
+    dir.Write("a.c", lines);
+    dir.Write("b.c", lines);
+    const CliResult text = RunCli({"--settings", "rules.ini", "a.c", "b.c"}, dir.Path());
+    EXPECT_TRUE(std::regex_match(
+        text.err, std::regex("Processed 12 lines in [0-9]+ milliseconds: 2 files, 10 "
+                             "executable lines, 10 duplicated \\(100\\.0%\\), 1 "
+                             "clone class\n")))
+        << text.err;
+    const CliResult json = Run({"--format", "json", "a.c", "b.c"});
+    EXPECT_NE(json.out.find("\"summary\": {\"files\": 2, \"lines\": 12, \"executableLines\": 10, "
+                            "\"duplicatedLines\": 10, \"duplicatedPercent\": 100.00"),
+              std::string::npos)
+        << json.out;
+    EXPECT_EQ(Run({"--fail-above", "99.99", "a.c", "b.c"}).status, 1);
 }
 
 TEST_F(Clones, ABlockInThousandsOfPlacesIsOneClassWhilePairsAreRefused) {

@@ -31,7 +31,8 @@ TEST(CodeClimateOutput, OneIssuePerPlacedCopy) {
     const json first = issues[0];
     EXPECT_EQ(first["type"], "issue");
     EXPECT_EQ(first["check_name"], "duplicate-block");
-    EXPECT_EQ(first["description"], "6 lines duplicated in 3 places");
+    // The copies span 6 and 7 lines of their files, 6 of them compared.
+    EXPECT_EQ(first["description"], "6-7 lines (6 compared) duplicated in 3 places");
     EXPECT_EQ(first["categories"], json::array({"Duplication"}));
     EXPECT_EQ(first["severity"], "minor");
     EXPECT_EQ(first["location"], json::parse(R"({"path": "src/a.c",

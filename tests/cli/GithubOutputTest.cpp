@@ -14,8 +14,8 @@ TEST(GithubOutput, OneWarningPerClassNamingTheOtherCopies) {
     f.classes.push_back(Class(6, 1, {Copy(0, 3, 9), Copy(1, 40, 45), Copy(2, 7, 12)}));
     f.classes.push_back(Class(5, 2, {Copy(1, 10, 14), Copy(1, 30, 34)}));
     EXPECT_EQ(clitest::Written(GithubOutput, f),
-              "::warning file=src/a.c,line=3,endLine=9,title=Duplicated block::6 lines also at "
-              "b.c:40, /elsewhere/c.c:7\n"
+              "::warning file=src/a.c,line=3,endLine=9,title=Duplicated block::6-7 lines (6 "
+              "compared) also at b.c:40, /elsewhere/c.c:7\n"
               "::warning file=b.c,line=10,endLine=14,title=Duplicated block::5 lines also at "
               "b.c:30\n");
 }

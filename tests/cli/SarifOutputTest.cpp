@@ -62,7 +62,8 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
     const json& first = results[0];
     EXPECT_EQ(first["ruleId"], "duplicate-block");
     EXPECT_EQ(first["level"], "warning");
-    EXPECT_EQ(first["message"]["text"], "6 lines duplicated in 3 places");
+    // Each copy spans 7 lines of its file, 6 of them compared.
+    EXPECT_EQ(first["message"]["text"], "7 lines (6 compared) duplicated in 3 places");
     EXPECT_EQ(first["locations"][0]["physicalLocation"]["artifactLocation"], Artifact("src/a.c"));
     EXPECT_EQ(first["locations"][0]["physicalLocation"]["region"], Region(3, 9));
     ASSERT_EQ(first["relatedLocations"].size(), 2u);

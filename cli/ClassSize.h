@@ -1,0 +1,26 @@
+// The size of a clone class as the outputs name it. A class's length counts
+// the compared lines of each copy; a copy with blank or comment lines inside
+// spans more lines of its file, and copies of one class may span different
+// numbers of them.
+#pragma once
+
+#include <string>
+
+#include "app/core/Clones.h"
+
+namespace twinscope::cli {
+
+// The fewest and most lines of its file that a copy of the class spans,
+// over the copies that lie in one file; {0, 0} when none does.
+struct PhysicalLengths {
+    int fewest = 0;
+    int most = 0;
+};
+PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass);
+
+// "12 lines" when every copy spans as many lines as it has compared lines;
+// else "14 lines (12 compared)", or "13-16 lines (12 compared)" when the
+// copies span different numbers of lines.
+std::string ClassSizeText(const CloneClassPlaces& cloneClass);
+
+}  // namespace twinscope::cli
