@@ -58,8 +58,10 @@ TEST_F(Clones, ABlockIsOneClassHoweverItsNeighboursPairItsCopies) {
     // rank in the file) would meet as well if the groups were two classes.
     dir.Write("rules.ini", kRules);
     const std::string block = "int k1 = 1;\nint k2 = 2;\nint k3 = 3;\nint k4 = 4;\nint k5 = 5;\n";
-    dir.Write("f0.c", "u0();\npa();\n" + block + "fa();\nu1();\npa();\n" + block + "fb();\nu2();\n");
-    dir.Write("f1.c", "u3();\npb();\n" + block + "fb();\nu4();\npb();\n" + block + "fa();\nu5();\n");
+    dir.Write("f0.c",
+              "u0();\npa();\n" + block + "fa();\nu1();\npa();\n" + block + "fb();\nu2();\n");
+    dir.Write("f1.c",
+              "u3();\npb();\n" + block + "fb();\nu4();\npb();\n" + block + "fa();\nu5();\n");
     const std::vector<std::string> args{"--min-tokens", "0", "-t", "5", "f0.c", "f1.c"};
     const CliResult text = Run(args);
     ASSERT_EQ(text.status, 0) << text.err;
@@ -155,8 +157,7 @@ TEST_F(Clones, OverlappingCopiesAreOneRegionAndAreMarkedInJson) {
                          "]\n  same.c:1-6  2 overlapping copies, 1 line apart\n\n"),
               std::string::npos)
         << r.out;
-    EXPECT_NE(r.out.find("  same.c:1-6  2 overlapping copies, 2 lines apart\n"),
-              std::string::npos)
+    EXPECT_NE(r.out.find("  same.c:1-6  2 overlapping copies, 2 lines apart\n"), std::string::npos)
         << r.out;
     EXPECT_NE(r.out.find("  same.c:1-3\n  same.c:4-6\n"), std::string::npos) << r.out;
 
