@@ -168,13 +168,17 @@ void FindPairsAndClasses(const AnalysisInput& in, AnalysisResult& r) {
     std::exception_ptr pairsError;
     std::exception_ptr classesError;
     {
-        const std::jthread pairs([&] {
-            try {
-                FindPairs(r);
-            } catch (...) {
-                pairsError = std::current_exception();
-            }
-        });
+        std::vector<std::jthread> pairs;
+        const bool aside = StartWorkers(pairs, 1, [&](const std::stop_token&) {
+                               try {
+                                   FindPairs(r);
+                               } catch (...) {
+                                   pairsError = std::current_exception();
+                               }
+                           }) == 1;
+        if (!aside) {
+            FindPairs(r);  // no thread to be had: one after the other
+        }
         try {
             FindClasses(in, r);
         } catch (...) {

@@ -180,8 +180,13 @@ void AppendMatchRunText(std::string& out, int length);
 class MatchLineWriter {
 public:
     explicit MatchLineWriter(const DupDetector& detector);
+    // The fields of a list that no detector wrote (field k for TranList
+    // entry k), for lists made by hand.
+    explicit MatchLineWriter(const std::vector<std::string>& fields);
     // Appends "Matched N executable lines starting at X and Y".
     void Append(std::string& out, const MatchPair& pair) const;
+    // The bytes Append writes for pair.
+    std::size_t LineSize(const MatchPair& pair) const;
     // X or Y: the line-number field of TranList entry k (k names an entry).
     std::string_view Field(int k) const {
         const auto at = static_cast<std::size_t>(k);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
+#include <system_error>
 #include <thread>
 
 namespace twinscope {
@@ -9,6 +11,27 @@ namespace twinscope {
 namespace {
 
 std::atomic<int> engineJobs{0};
+std::atomic<int> threadStartsLeft{-1};  // below 0: no limit
+
+// One thread start, or false when the system (or a test) refuses it.
+bool TryStart(std::vector<std::jthread>& workers,
+              const std::function<void(std::stop_token)>& work) {
+    int left = threadStartsLeft.load();
+    while (left >= 0) {
+        if (left == 0)
+            return false;
+        if (threadStartsLeft.compare_exchange_weak(left, left - 1))
+            break;
+    }
+    try {
+        workers.emplace_back(work);
+        return true;
+    } catch (const std::system_error&) {
+        return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
 
 }  // namespace
 
@@ -19,6 +42,23 @@ int HardwareJobs() {
 int EngineJobs() {
     const int jobs = engineJobs.load(std::memory_order_relaxed);
     return jobs > 0 ? jobs : HardwareJobs();
+}
+
+int StartWorkers(std::vector<std::jthread>& workers, int count,
+                 const std::function<void(std::stop_token)>& work) {
+    int started = 0;
+    try {
+        workers.reserve(workers.size() + static_cast<std::size_t>(std::max(count, 0)));
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    while (started < count && TryStart(workers, work))
+        ++started;
+    return started;
+}
+
+void LimitThreadStartsForTesting(int limit) {
+    threadStartsLeft.store(limit < 0 ? -1 : limit);
 }
 
 void SetEngineJobs(int jobs) {

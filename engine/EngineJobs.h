@@ -4,6 +4,9 @@
 #pragma once
 
 #include <functional>
+#include <stop_token>
+#include <thread>
+#include <vector>
 
 namespace twinscope {
 
@@ -18,5 +21,17 @@ void SetEngineJobs(int jobs);  // below 1: back to HardwareJobs()
 // engine's own rule for its long steps (errors included), for front ends
 // whose outputs are long steps too.
 void RunOnEngineJobs(int count, const std::function<void(int)>& task);
+
+// Starts up to count threads running work and returns how many started. A
+// thread that cannot be started (too little address space or too many
+// threads) ends the starting without an error: callers do the rest of the
+// work with the threads they have, their own included, so that a run under
+// a tight memory limit is slower, not aborted.
+int StartWorkers(std::vector<std::jthread>& workers, int count,
+                 const std::function<void(std::stop_token)>& work);
+
+// For tests: from now on at most limit further threads start (below 0: no
+// limit), as if the system refused the rest.
+void LimitThreadStartsForTesting(int limit);
 
 }  // namespace twinscope

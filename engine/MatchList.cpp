@@ -98,6 +98,27 @@ MatchLineWriter::MatchLineWriter(const DupDetector& d)
     }
 }
 
+MatchLineWriter::MatchLineWriter(const std::vector<std::string>& fields) : width_(0) {
+    for (const std::string& field : fields)
+        width_ = std::max(width_, field.size());
+    fields_.assign(fields.size() * width_, ' ');
+    lengths_.reserve(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        fields[k].copy(fields_.data() + k * width_, fields[k].size());
+        lengths_.push_back(static_cast<std::uint32_t>(fields[k].size()));
+    }
+}
+
+std::size_t MatchLineWriter::LineSize(const MatchPair& pair) const {
+    constexpr std::size_t kWords =
+        std::string_view("Matched ").size() + std::string_view(" executable lines").size() +
+        std::string_view(" starting at ").size() + std::string_view(" and ").size();
+    std::size_t digits = 1;
+    for (int n = pair.length; n >= 10; n /= 10)
+        ++digits;
+    return kWords + digits + Field(pair.first).size() + Field(pair.second).size();
+}
+
 void MatchLineWriter::Append(std::string& out, const MatchPair& pair) const {
     // The length written in place: a table of prefixes by length would cost
     // a string for every length up to the longest run, a million of them

@@ -37,10 +37,9 @@ void ParallelFor(int count, int jobs, const std::function<void(int)>& task) {
         }
     };
     {
+        // Fewer helpers than asked for only make the caller's share larger.
         std::vector<std::jthread> helpers;
-        helpers.reserve(static_cast<std::size_t>(threads - 1));
-        for (int t = 1; t < threads; ++t)
-            helpers.emplace_back(work);
+        StartWorkers(helpers, threads - 1, [&](const std::stop_token&) { work(); });
         work();
     }
     if (error)

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/core/ListingFile.h"
+#include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
 #include "engine/LineCutter.h"
@@ -61,10 +62,13 @@ class ParallelReader {
 public:
     ParallelReader(const std::vector<std::string>& names, int jobs)
         : names_(names), results_(names.size()), done_(names.size(), false) {
-        for (int t = 0; t < jobs; ++t)
-            workers_.emplace_back([this](std::stop_token stop) { Work(stop); });
+        StartWorkers(workers_, jobs, [this](const std::stop_token& stop) { Work(stop); });
     }
     FileLines Take(std::size_t k) {
+        // No thread could be started: the caller reads the files itself,
+        // in the order it takes them.
+        if (workers_.empty())
+            return ReadFileLines(names_[k]);
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return done_[k]; });
         return std::move(results_[k]);

@@ -68,17 +68,19 @@ void WritePiecesInOrder(int count, const PieceFormat& format,
         {
             // Declared after the texts it fills, so that an error of put
             // joins it before they go.
-            std::jthread formatter;
-            if (after < count) {
-                formatter = std::jthread([&] {
-                    try {
-                        batches.Format(next, after);
-                    } catch (...) {
-                        error = std::current_exception();
-                    }
-                });
-            }
+            std::vector<std::jthread> formatter;
+            const bool aside =
+                after < count && StartWorkers(formatter, 1, [&](const std::stop_token&) {
+                                     try {
+                                         batches.Format(next, after);
+                                     } catch (...) {
+                                         error = std::current_exception();
+                                     }
+                                 }) == 1;
             batches.Put(ready, first, put);
+            // No thread to format beside the writing: format after it.
+            if (after < count && !aside)
+                batches.Format(next, after);
         }
         if (error)
             std::rethrow_exception(error);

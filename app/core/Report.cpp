@@ -110,7 +110,10 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
     if (pairs.empty())
         return;
     const DupDetector& detector = *input.detector;
-    const MatchLineWriter writer(detector);
+    std::optional<MatchLineWriter> madeWriter;
+    if (input.writer == nullptr)
+        madeWriter.emplace(detector);
+    const MatchLineWriter& writer = input.writer != nullptr ? *input.writer : *madeWriter;
     const ListPieces<MatchPair> pieces(pairs, 1024);  // about 100 KB of report each
     if (!input.multiFile) {
         const std::string name = SingleFileNameOf(input);

@@ -37,6 +37,9 @@ struct ReportInput {
     // a list of lines in memory, and on the engine's threads.
     const std::vector<MatchPair>* matchPairs = nullptr;
     const DupDetector* detector = nullptr;
+    // The writer of the pairs' lines, when the caller keeps one (the
+    // window's list does); made from the detector when absent.
+    const MatchLineWriter* writer = nullptr;
     // With pairs: the TranListRows of listing, to find the rows without a
     // search; made when absent.
     const std::vector<int>* tranRows = nullptr;

@@ -39,7 +39,7 @@ QString MatchListModel::DisplayText(const std::string& line) {
 }
 
 int MatchListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(lines_.size());
+    return parent.isValid() ? 0 : Count();
 }
 
 QVariant MatchListModel::data(const QModelIndex& index, int role) const {
@@ -48,10 +48,9 @@ QVariant MatchListModel::data(const QModelIndex& index, int role) const {
     }
     switch (role) {
         case Qt::DisplayRole:
-            return DisplayText(lines_[static_cast<std::size_t>(index.row())]);
+            return DisplayText(Line(index.row()));
         case Qt::ToolTipRole:
-            return toolTipSource_ ? toolTipSource_(index.row())
-                                  : DisplayText(lines_[static_cast<std::size_t>(index.row())]);
+            return toolTipSource_ ? toolTipSource_(index.row()) : DisplayText(Line(index.row()));
         case Qt::SizeHintRole:
             return QSize(itemWidth_, kItemHeight);
         default:
@@ -59,9 +58,27 @@ QVariant MatchListModel::data(const QModelIndex& index, int role) const {
     }
 }
 
-void MatchListModel::SetLines(std::vector<std::string> lines) {
+std::string MatchListModel::Line(int row) const {
+    std::string line;
+    writer_->Append(line, Pair(row));
+    return line;
+}
+
+std::vector<std::string> MatchListModel::Lines() const {
+    std::vector<std::string> lines;
+    lines.reserve(pairs_.size());
+    for (int row = 0; row < Count(); ++row)
+        lines.push_back(Line(row));
+    return lines;
+}
+
+void MatchListModel::SetMatches(std::vector<MatchPair> pairs,
+                                std::shared_ptr<const MatchLineWriter> writer) {
     beginResetModel();
-    lines_ = std::move(lines);
+    pairs_ = std::move(pairs);
+    writer_ = std::move(writer);
+    if (!writer_)
+        pairs_.clear();
     MeasureLines();
     endResetModel();
 }
@@ -75,21 +92,21 @@ void MatchListModel::SetFont(const QFont& font) {
 
 void MatchListModel::MeasureLines() {
     itemWidth_ = 0;
-    if (!font_ || lines_.empty()) {
+    if (!font_ || pairs_.empty()) {
         return;
     }
     // Match lines differ only in their digits, so the longest lines are the
     // widest; a few of them are measured, not hundreds of thousands.
     std::size_t longest = 0;
-    for (const std::string& line : lines_) {
-        longest = std::max(longest, line.size());
+    for (const MatchPair& pair : pairs_) {
+        longest = std::max(longest, writer_->LineSize(pair));
     }
     const QFontMetrics metrics(*font_);
     int widest = 0;
     int measured = 0;
-    for (auto it = lines_.rbegin(); it != lines_.rend() && measured < 16; ++it) {
-        if (it->size() == longest) {
-            widest = std::max(widest, metrics.horizontalAdvance(DisplayText(*it)));
+    for (int row = Count() - 1; row >= 0 && measured < 16; --row) {
+        if (writer_->LineSize(Pair(row)) == longest) {
+            widest = std::max(widest, metrics.horizontalAdvance(DisplayText(Line(row))));
             ++measured;
         }
     }
@@ -100,7 +117,7 @@ void MatchListModel::MeasureLines() {
 }
 
 void MatchListModel::Clear() {
-    SetLines({});
+    SetMatches({}, nullptr);
 }
 
 }  // namespace twinscope

@@ -1,15 +1,18 @@
-// MatchListModel: the lines of the match list ("Matched N executable lines
-// starting at X and Y") for DupListBox. A plain vector of byte strings behind
-// a list model, so that hundreds of thousands of lines cost no widget each and
-// the engine's FillMatchList can write straight into it.
+// MatchListModel: the match list ("Matched N executable lines starting at X
+// and Y") for DupListBox. It keeps the pairs of the run and writes a line's
+// text only when the view asks for it, so that hundreds of thousands of
+// matches cost twelve bytes each, no string and no widget.
 #pragma once
 
 #include <QAbstractListModel>
 #include <QFont>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "engine/DupDetector.h"
 
 namespace twinscope {
 
@@ -30,13 +33,22 @@ public:
     using ToolTipSource = std::function<QString(int row)>;
     void SetToolTipSource(ToolTipSource source) { toolTipSource_ = std::move(source); }
 
-    const std::vector<std::string>& Lines() const { return lines_; }
+    // The matches and the writer of their lines; the writer keeps the
+    // number fields it needs, so the list answers for the run that made it.
+    void SetMatches(std::vector<MatchPair> pairs, std::shared_ptr<const MatchLineWriter> writer);
+    void Clear();
+    int Count() const { return static_cast<int>(pairs_.size()); }
+    const MatchPair& Pair(int row) const { return pairs_[static_cast<std::size_t>(row)]; }
+    const MatchLineWriter* Writer() const { return writer_.get(); }
+    // The line of row, every digit kept.
+    std::string Line(int row) const;
+    // Every line, in order.
+    std::vector<std::string> Lines() const;
+    const std::vector<MatchPair>& Pairs() const { return pairs_; }
     // The line as the list shows it: numbers padded beyond reading are
     // abbreviated (ShownDigits.h), so that drawing and measuring a row stays
-    // quick. Lines() keep every digit.
+    // quick. Line() keeps every digit.
     static QString DisplayText(const std::string& line);
-    void SetLines(std::vector<std::string> lines);
-    void Clear();
 
     // The font the list shows the lines in. Every row is as wide as the
     // widest line in it, so that the view scrolls sideways to the end of a
@@ -48,7 +60,8 @@ public:
 private:
     void MeasureLines();
 
-    std::vector<std::string> lines_;
+    std::vector<MatchPair> pairs_;
+    std::shared_ptr<const MatchLineWriter> writer_;
     std::optional<QFont> font_;
     ToolTipSource toolTipSource_;
     int itemWidth_ = 0;

@@ -365,14 +365,16 @@ void TForm1::StartupRun() {
 }
 
 void TForm1::ShowMatchList() {
-    std::vector<std::string> lines;
-    if (State.Detector && State.Detector->HasLines()) {
-        State.Detector->FillMatchList(lines);
+    if (!State.Detector || !State.Detector->HasLines()) {
+        MatchList->Clear();
+        return;
     }
-    MatchList->SetLines(std::move(lines));
+    std::vector<MatchPair> pairs = State.Detector->MatchPairs();
+    MatchList->SetMatches(std::move(pairs),
+                          std::make_shared<const MatchLineWriter>(*State.Detector));
 }
 
-const std::vector<std::string>& TForm1::MatchLines() const {
+std::vector<std::string> TForm1::MatchLines() const {
     return MatchList->Lines();
 }
 

@@ -150,8 +150,8 @@ public:
     // --- Access for the handlers' helpers and for tests ---
     twinscope::Dialogs& Dialogs() const { return dialogs_; }
     bool Activated() const { return activated_; }
-    // The match list as plain lines, in order.
-    const std::vector<std::string>& MatchLines() const;
+    // The match list as plain lines, in order (written from its pairs).
+    std::vector<std::string> MatchLines() const;
     std::string StatusText() const;
     void SetStatusText(const std::string& text);
     // Width and height of the client area (the central widget).

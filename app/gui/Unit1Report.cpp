@@ -1,10 +1,11 @@
 // Save Report: every line of the match list as a line of a text file, the
-// same bytes the command line writes (ReportText serves both).
+// same bytes the command line writes (WriteReportLines serves both).
 #include <optional>
 #include <string>
 
 #include "app/core/Report.h"
 #include "app/gui/Dialogs.h"
+#include "app/gui/MatchListModel.h"
 #include "app/gui/Unit1.h"
 #include "app/gui/WaitCursor.h"
 
@@ -16,7 +17,10 @@ void TForm1::FileReportClick() {
     const twinscope::WaitCursor wait;
 
     twinscope::ReportInput input;
-    input.matchLines = &MatchLines();
+    // The list's own pairs and writer: the report says what the list shows.
+    input.matchPairs = &MatchList->Pairs();
+    input.writer = MatchList->Writer();
+    input.detector = State.Detector.get();
     input.multiFile = MultiFile;
     input.fileName = State.FileName;
     input.fileList = FileList ? &*FileList : nullptr;

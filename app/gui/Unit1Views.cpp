@@ -175,24 +175,18 @@ void TForm1::DupListBoxClick() {
         return;
     }
     const QModelIndexList selected = DupListBox->selectionModel()->selectedRows();
-    const auto& lines = MatchLines();
-    if (selected.isEmpty() || selected.front().row() >= static_cast<int>(lines.size())) {
+    if (selected.isEmpty() || selected.front().row() >= MatchList->Count()) {
         return;
     }
-    // "Matched N executable lines starting at X and Y"
-    const std::string& s = lines[static_cast<std::size_t>(selected.front().row())];
-    const Pos n = static_cast<Pos>(s.size());
-    const Pos p = Find("starting at", s);
-    const std::string t = Copy(s, p + 12, n - p - 11);
-    const std::string s2 = Copy(s, 9, n - 8);
-    const Pos q = Find(" ", s2);
-    const int count = StrToInt(Copy(s2, 1, q - 1));
-    const Pos c = Find(" and", t);
-    const std::string x = Copy(t, 1, c - 1);
-    const std::string y = Copy(t, c + 5, static_cast<Pos>(t.size()) - c - 4);
-
-    const std::string ex = State.Detector->RunEndLineNo(count, x);
-    const std::string ey = State.Detector->RunEndLineNo(count, y);
+    // "Matched N executable lines starting at X and Y": X and Y are the
+    // number fields of the copies' first lines, and the copies end at the
+    // fields of the lines N - 1 further on.
+    const MatchPair& match = MatchList->Pair(selected.front().row());
+    const MatchLineWriter& fields = *MatchList->Writer();
+    const std::string x(fields.Field(match.first));
+    const std::string y(fields.Field(match.second));
+    const std::string ex(fields.Field(match.first + match.length - 1));
+    const std::string ey(fields.Field(match.second + match.length - 1));
 
     VScrollBar->setValue(VScrollBar->maximum() / 2);
     State.MatchFiles.clear();
@@ -246,11 +240,9 @@ void TForm1::ColourBlock(ListingView* pane, const std::string& firstLineNo,
 }
 
 QString TForm1::MatchToolTip(int row) const {
-    const std::string& line = MatchLines()[static_cast<std::size_t>(row)];
     // Numbers padded beyond reading show abbreviated, as in the list.
-    QString tip = MatchListModel::DisplayText(line);
-    if (!State.Detector || !State.Detector->HasLines() || !SourceLines ||
-        RowOrigins.size() != static_cast<std::size_t>(SourceLines->Count())) {
+    QString tip = MatchListModel::DisplayText(MatchList->Line(row));
+    if (!SourceLines || RowOrigins.size() != static_cast<std::size_t>(SourceLines->Count())) {
         return tip;
     }
     auto fileName = [this](int file) -> std::string {
@@ -261,10 +253,11 @@ QString TForm1::MatchToolTip(int row) const {
         }
         return State.FileName;
     };
+    const MatchLineWriter& fields = *MatchList->Writer();
     // "a.c:120–131", or "a.c:120–b.c:3" for a copy that runs into the next file.
-    auto place = [&](const std::string& startField, int length) -> std::optional<QString> {
-        const auto first = LineNumberValue(startField);
-        const auto last = LineNumberValue(State.Detector->RunEndLineNo(length, startField));
+    auto place = [&](int firstEntry, int length) -> std::optional<QString> {
+        const auto first = LineNumberValue(fields.Field(firstEntry));
+        const auto last = LineNumberValue(fields.Field(firstEntry + length - 1));
         if (!first || !last) {
             return std::nullopt;
         }
@@ -281,9 +274,9 @@ QString TForm1::MatchToolTip(int row) const {
         }
         return text + QString::number(span->lastLine);
     };
-    const MatchLineParts parts = ParseMatchLine(line);
-    const auto place1 = place(parts.first, parts.length);
-    const auto place2 = place(parts.second, parts.length);
+    const MatchPair& match = MatchList->Pair(row);
+    const auto place1 = place(match.first, match.length);
+    const auto place2 = place(match.second, match.length);
     if (place1 && place2) {
         tip += "\n" + *place1 + " " + QChar(0x2194) + " " + *place2;
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 
 namespace twinscope {
@@ -131,6 +132,16 @@ TEST_F(JoinFilesTest, AnyNumberOfThreadsJoinsTheSame) {
         EXPECT_EQ(many.multiFile, one.multiFile) << jobs;
         ASSERT_EQ(progress.size(), names.size());
         EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+    }
+
+    // No reading thread can start (a tight memory limit): the files are
+    // read all the same.
+    for (const int limit : {0, 1}) {
+        LimitThreadStartsForTesting(limit);
+        const JoinedListing few = JoinFiles(names, false, {}, 8);
+        LimitThreadStartsForTesting(-1);
+        EXPECT_EQ(few.lines, one.lines) << limit;
+        EXPECT_EQ(few.rows, one.rows) << limit;
     }
 
     // Of two unreadable files, the error names the first in list order.

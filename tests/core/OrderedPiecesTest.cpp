@@ -42,6 +42,20 @@ TEST(WritePiecesInOrder, HandsOnEveryPieceInOrderOnAnyNumberOfThreads) {
     }
 }
 
+TEST(WritePiecesInOrder, FormatsInTheCallerWhenNoThreadCanStart) {
+    const JobsGuard guard(4);
+    for (const int limit : {0, 1}) {
+        LimitThreadStartsForTesting(limit);
+        std::string expected;
+        for (int k = 0; k < 100; ++k)
+            FormatPiece(k, expected);
+        std::string got;
+        WritePiecesInOrder(100, FormatPiece, [&](std::string_view text) { got += text; });
+        LimitThreadStartsForTesting(-1);
+        EXPECT_EQ(got, expected) << limit;
+    }
+}
+
 TEST(WritePiecesInOrder, ErrorsReachTheCallerAndNothingIsPutAfterThem) {
     for (const int jobs : {1, 3}) {
         const JobsGuard guard(jobs);

@@ -35,6 +35,23 @@ TEST(ParallelFor, RaisesTheErrorOfTheLowestFailingIndex) {
     }
 }
 
+// As under a tight address-space limit: no thread, or only some, can start.
+TEST(ParallelFor, ThreadsThatCannotStartLeaveTheirShareToTheOthers) {
+    for (const int limit : {0, 1, 2}) {
+        LimitThreadStartsForTesting(limit);
+        std::vector<std::atomic<int>> runs(500);
+        ParallelFor(500, 8, [&](int i) { ++runs[static_cast<std::size_t>(i)]; });
+        LimitThreadStartsForTesting(-1);
+        for (std::size_t i = 0; i < runs.size(); ++i)
+            ASSERT_EQ(runs[i], 1) << limit << " " << i;
+    }
+    LimitThreadStartsForTesting(1);
+    std::vector<std::jthread> workers;
+    EXPECT_EQ(StartWorkers(workers, 4, [](const std::stop_token&) {}), 1);
+    LimitThreadStartsForTesting(-1);
+    EXPECT_EQ(workers.size(), 1u);
+}
+
 TEST(EngineJobs, SetAndBackToTheCores) {
     SetEngineJobs(3);
     EXPECT_EQ(EngineJobs(), 3);

@@ -24,6 +24,7 @@
 #include "app/gui/Unit2.h"
 #include "tests/gui/FormFixture.h"
 #include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/HandMadeMatches.h"
 #include "tests/gui/MainWindowFiles.h"
 
 using namespace twinscope::guitest;
@@ -318,7 +319,8 @@ private slots:
         TForm1& form = f.Create();
         QVERIFY(form.DupListBox->uniformItemSizes());
         QCOMPARE(form.DupListBox->model(), form.MatchList);
-        form.MatchList->SetLines({"Matched 5 executable lines starting at 1 and 9"});
+        twinscope::SetHandMadeLines(*form.MatchList,
+                                    {"Matched 5 executable lines starting at 1 and 9"});
         QCOMPARE(form.MatchList->data(form.MatchList->index(0), Qt::SizeHintRole).toSize().height(),
                  15);
         QCOMPARE(form.MatchList->data(form.MatchList->index(0)).toString(),
@@ -336,7 +338,7 @@ private slots:
         std::vector<std::string> lines(
             300, "Matched 12345 executable lines starting at 0001234 and 1234567");
         lines.front() = "Matched 5 executable lines starting at 0000012 and 0000040";
-        form.MatchList->SetLines(lines);
+        twinscope::SetHandMadeLines(*form.MatchList, lines);
         QApplication::processEvents();
 
         QListView* list = form.DupListBox;
@@ -353,7 +355,8 @@ private slots:
         QVERIFY(list->visualRect(last).right() <= list->viewport()->width());
 
         // A short list again needs no sideways room.
-        form.MatchList->SetLines({"Matched 5 executable lines starting at 12 and 40"});
+        twinscope::SetHandMadeLines(*form.MatchList,
+                                    {"Matched 5 executable lines starting at 12 and 40"});
         QApplication::processEvents();
         QCOMPARE(list->horizontalScrollBar()->maximum(), 0);
     }

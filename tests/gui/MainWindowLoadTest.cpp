@@ -13,6 +13,7 @@
 #include "app/gui/MatchListModel.h"
 #include "tests/gui/FormFixture.h"
 #include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/HandMadeMatches.h"
 #include "tests/gui/MainWindowFiles.h"
 
 using namespace twinscope::guitest;
@@ -241,7 +242,8 @@ private slots:
         WriteStandardFiles(f);
         TForm1& form = f.Create();
         f.Activate();
-        form.MatchList->SetLines({"Matched 9 executable lines starting at 1 and 20"});
+        twinscope::SetHandMadeLines(*form.MatchList,
+                                    {"Matched 9 executable lines starting at 1 and 20"});
         f.dialogs.openAnswers.push_back(f.Path("comments.c"));
         form.LoadButtonClick();
         QVERIFY(f.dialogs.errors.empty());

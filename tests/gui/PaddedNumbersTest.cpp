@@ -7,9 +7,11 @@
 #include "app/gui/MatchListModel.h"
 #include "app/gui/ShownDigits.h"
 #include "tests/gui/GuiTestRegistry.h"
+#include "tests/gui/HandMadeMatches.h"
 #include "tests/gui/ViewTestWindow.h"
 
 using twinscope::MatchListModel;
+using twinscope::SetHandMadeLines;
 using namespace twinscope::guitest;
 
 namespace {
@@ -41,7 +43,7 @@ private slots:
         QFETCH(QString, shown);
         MatchListModel model;
         model.SetFont(QFont("Arial"));
-        model.SetLines({line.toStdString()});
+        SetHandMadeLines(model, {line.toStdString()});
         QCOMPARE(model.data(model.index(0)).toString(), shown);
         // Without a source of its own the tooltip is the shown text.
         QCOMPARE(model.data(model.index(0), Qt::ToolTipRole).toString(), shown);
