@@ -85,6 +85,19 @@ TEST_F(ShapeRun, ARenamedCopyIsOneClassWithItsRenamings) {
         << exact.out;
 }
 
+// The endings that get C's comment rules get its shapes too.
+TEST_F(ShapeRun, EveryCppEndingIsShaped) {
+    for (const char* ending : {".h", ".inl", ".ipp", ".c++", ".h++"}) {
+        const std::string a = std::string("a") + ending;
+        const std::string b = std::string("b") + ending;
+        dir.Write(a, std::string("void before(void);\n") + kOriginal);
+        dir.Write(b, std::string("static int other;\n") + kRenamed);
+        const CliResult r = Run({"--shape", a, b});
+        EXPECT_EQ(r.status, 0) << ending << ": " << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find("  [")), "9 lines, 2 copies (1 renamed)") << ending;
+    }
+}
+
 TEST_F(ShapeRun, MinTokensKeepsShortGenericRunsOut) {
     // Five short lines that every shape shares: 4 + 4 + 4 + 3 + 1 = 16 tokens.
     const std::string generic = "x = 1;\ny = 2;\nz = 3;\nreturn x;\n}\n";
