@@ -275,7 +275,7 @@ std::string HelpText() {
            "      --shape             also match copies whose names, numbers and\n"
            "                          strings were changed\n"
            "      --min-tokens N      a block counts only with N tokens or more per\n"
-           "                          copy (default: 50 with --shape, else none)\n"
+           "                          copy (default: 50; 0 counts every block)\n"
            "  -j, --jobs N            threads for reading and translating (default:\n"
            "                          the number of cores)\n"
            "\n"
