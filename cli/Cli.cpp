@@ -196,7 +196,9 @@ void WriteStandardOutput(OutputFormat format, const AnalysisResult& result, cons
     }
 }
 
-constexpr int kDefaultShapeMinTokens = 50;
+// Runs of short generic lines ("}", "break;") repeat everywhere, shapes or
+// not; a copy needs this many tokens to count unless --min-tokens says otherwise.
+constexpr int kDefaultMinTokens = 50;
 
 int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
                const std::string& version, Streams& streams) {
@@ -268,8 +270,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.cloneClasses = wantClasses;
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
-    // Short generic lines match everywhere once names are set aside.
-    in.minTokens = options.minTokens.value_or(options.shape ? kDefaultShapeMinTokens : 0);
+    in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
     // One thread count for the whole run: reading, translating, classing
     // and scanning in the engine, and the CLI's own per-file steps.
     SetEngineJobs(options.jobs.value_or(0));

@@ -1,118 +1,33 @@
 #include "cli/Languages.h"
 
 #include <algorithm>
-#include <unordered_map>
 
 #include "app/core/IniFile.h"
 #include "cli/BuiltInSettings.h"
-#include "engine/StringList.h"
+#include "engine/SourceLanguages.h"
 #include "engine/Text.h"
 
 namespace twinscope::cli {
 
 namespace {
 
-// The text after "; label:" on the first such comment line of a settings
-// file, blanks around it removed; empty when there is none. The labels are
-// for this table only: the settings reader skips comment lines.
-std::string HeaderField(std::string_view bytes, std::string_view label) {
-    StringList lines;
-    lines.LoadFromBytes(bytes);
-    for (const auto& line : lines.Entries()) {
-        const std::string_view text = StripView(line.text);
-        if (!text.starts_with(';'))
-            continue;
-        const std::string_view rest = StripView(text.substr(1));
-        if (rest.size() > label.size() && rest[label.size()] == ':' &&
-            SameTextIgnoringCase(rest.substr(0, label.size()), label)) {
-            return std::string(StripView(rest.substr(label.size() + 1)));
-        }
-    }
-    return {};
-}
-
-std::vector<std::string> Words(std::string_view text) {
-    std::vector<std::string> words;
-    std::size_t i = 0;
-    while (i < text.size()) {
-        while (i < text.size() && IsWhite(static_cast<unsigned char>(text[i])))
-            ++i;
-        const std::size_t start = i;
-        while (i < text.size() && !IsWhite(static_cast<unsigned char>(text[i])))
-            ++i;
-        if (i > start)
-            words.emplace_back(text.substr(start, i - start));
-    }
-    return words;
-}
-
+// The set of one bundled settings file: its rules, and the names and
+// patterns of the table's rows that take them.
 Language ReadLanguage(const BuiltInSettingsFile& file) {
     Language language;
     language.name = std::string(file.name);
-    language.description = HeaderField(file.bytes, "Languages");
-    language.patterns = Words(HeaderField(file.bytes, "Endings"));
+    for (const SourceLanguage& row : SourceLanguages()) {
+        if (row.commentRules != file.name)
+            continue;
+        language.description += (language.description.empty() ? "" : ", ") + std::string(row.name);
+        for (const std::string_view pattern : PatternsOf(row))
+            language.patterns.emplace_back(pattern);
+    }
     IniFile ini;
     ini.Parse(file.bytes);
     ReadSettings(ini, language.rules);
     language.rules.threshold = 0;  // -t or the default decides
     return language;
-}
-
-std::string LowerCase(std::string_view s) {
-    std::string out(s);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
-
-bool HasWildcard(std::string_view s) {
-    return s.find_first_of("*?[\\") != std::string_view::npos;
-}
-
-bool IsEndingPattern(std::string_view s) {
-    return s.starts_with("*.") && !HasWildcard(s.substr(2));
-}
-
-// File name to set, without regard to a-z case. The patterns are "*.ext"
-// or whole names, looked up in tables: the lookup runs once per file of a
-// tree, and fnmatch over every pattern would cost more than reading small
-// files. The first set of a name wins.
-class EndingIndex {
-public:
-    explicit EndingIndex(const std::vector<Language>& languages) {
-        for (const auto& language : languages) {
-            for (const auto& pattern : language.patterns) {
-                const std::string lower = LowerCase(pattern);
-                if (IsEndingPattern(lower)) {
-                    byExtension_.try_emplace(lower.substr(2), &language);
-                } else if (!HasWildcard(lower)) {
-                    byName_.try_emplace(lower, &language);
-                }
-            }
-        }
-    }
-
-    const Language* Find(std::string_view name) const {
-        const std::string lower = LowerCase(name);
-        if (const auto it = byName_.find(lower); it != byName_.end())
-            return it->second;
-        if (const auto dot = lower.rfind('.'); dot != std::string::npos) {
-            if (const auto it = byExtension_.find(lower.substr(dot + 1)); it != byExtension_.end())
-                return it->second;
-        }
-        return nullptr;
-    }
-
-private:
-    std::unordered_map<std::string, const Language*> byExtension_;
-    std::unordered_map<std::string, const Language*> byName_;
-};
-
-const EndingIndex& Index() {
-    static const EndingIndex index(BuiltInLanguages());
-    return index;
 }
 
 }  // namespace
@@ -128,8 +43,20 @@ const std::vector<Language>& BuiltInLanguages() {
 }
 
 const Language* LanguageForFile(std::string_view path) {
-    const auto slash = path.rfind('/');
-    return Index().Find(slash == std::string_view::npos ? path : path.substr(slash + 1));
+    // The set of each row of the table, by the row's place in it.
+    static const std::vector<const Language*> setOfRow = [] {
+        std::vector<const Language*> sets;
+        for (const SourceLanguage& row : SourceLanguages()) {
+            const auto& all = BuiltInLanguages();
+            const auto it = std::find_if(all.begin(), all.end(), [&](const Language& language) {
+                return language.name == row.commentRules;
+            });
+            sets.push_back(it == all.end() ? nullptr : &*it);
+        }
+        return sets;
+    }();
+    const SourceLanguage* row = SourceLanguageForFile(path);
+    return row ? setOfRow[static_cast<std::size_t>(row - SourceLanguages().data())] : nullptr;
 }
 
 const Language* FindLanguage(std::string_view name) {

@@ -1,6 +1,7 @@
 // Comment rules per language, built into the program from the bundled
 // example settings, for runs without a settings file: each file gets the
-// rules of the language its name ending belongs to.
+// rules that its row in the table of languages (engine/SourceLanguages.h)
+// names.
 #pragma once
 
 #include <optional>
@@ -13,9 +14,9 @@
 namespace twinscope::cli {
 
 struct Language {
-    std::string name;                   // "c-like", "hash-comment", ...: the --lang NAME
-    std::string description;            // one line for --list-langs
-    std::vector<std::string> patterns;  // "*.c" or a whole name ("Makefile"), no other wildcards
+    std::string name;         // "c-like", "hash-comment", ...: the --lang NAME
+    std::string description;  // the names of its rows, for --list-langs: "Python, Shell, ..."
+    std::vector<std::string> patterns;  // its rows' "*.c" and whole names ("Makefile"), in order
     // Comment rules and natural mode; the threshold of a set is never used.
     StartupSettings rules;
 };
@@ -23,9 +24,8 @@ struct Language {
 // Every built-in set, in the order --list-langs shows them.
 const std::vector<Language>& BuiltInLanguages();
 
-// The set whose patterns match the file name of path (the part after its
-// last '/') without regard to a-z case; nullptr for a file of no known
-// language.
+// The set of the row of path (SourceLanguageForFile: its file name, a-z case
+// aside); nullptr for a file of no known language.
 const Language* LanguageForFile(std::string_view path);
 
 // The set named name (exactly, or without regard to a-z case); nullptr when

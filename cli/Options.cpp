@@ -5,19 +5,21 @@
 
 #include "cli/CliError.h"
 #include "cli/Languages.h"
+#include "engine/SourceLanguages.h"
 
 namespace twinscope::cli {
 
-// The languages of the bundled settings files are among them.
+// Every ending and whole name of the table of languages, so that the walk
+// takes each file that --list-langs names.
 const std::vector<std::string>& DefaultIncludes() {
-    static const std::vector<std::string> patterns{
-        "*.c",   "*.h",    "*.cc",  "*.cpp", "*.cxx", "*.c++",   "*.hh",  "*.hpp",   "*.hxx",
-        "*.h++", "*.inl",  "*.ipp", "*.m",   "*.mm",  "*.java",  "*.cs",  "*.js",    "*.ts",
-        "*.go",  "*.rs",   "*.py",  "*.rb",  "*.php", "*.swift", "*.kt",  "*.scala", "*.pas",
-        "*.pp",  "*.dpr",  "*.sql", "*.nsp", "*.nsn", "*.nss",   "*.nsc", "*.nsh",   "*.f",
-        "*.for", "*.f77",  "*.f90", "*.f95", "*.f03", "*.f08",   "*.cob", "*.cbl",   "*.cpy",
-        "*.sh",  "*.bash", "*.pl",  "*.pm",
-    };
+    static const std::vector<std::string> patterns = [] {
+        std::vector<std::string> all;
+        for (const SourceLanguage& language : SourceLanguages()) {
+            for (const std::string_view pattern : PatternsOf(language))
+                all.emplace_back(pattern);
+        }
+        return all;
+    }();
     return patterns;
 }
 
@@ -273,7 +275,7 @@ std::string HelpText() {
            "      --shape             also match copies whose names, numbers and\n"
            "                          strings were changed\n"
            "      --min-tokens N      a block counts only with N tokens or more per\n"
-           "                          copy (default: 50 with --shape, else none)\n"
+           "                          copy (default: 50; 0 counts every block)\n"
            "  -j, --jobs N            threads for reading and translating (default:\n"
            "                          the number of cores)\n"
            "\n"

@@ -81,15 +81,10 @@ inline constexpr char kEscapeMark = '\x04';
 
 ShapeFamily ShapeFamilyOf(ShapeLanguage language);
 
-// The language of a file by the ending of its name, case-insensitive:
-//   C .c   C++ .h .cc .cpp .cxx .hpp .hh .hxx   Objective-C .m .mm   Java .java
-//   C# .cs   JavaScript .js .mjs .cjs .jsx   TypeScript .ts .tsx   Go .go
-//   Rust .rs   Swift .swift   Kotlin .kt .kts   Scala .scala   PHP .php
-//   Python .py .pyw   Shell .sh .bash   Perl .pl .pm   Ruby .rb   SQL .sql
-//   Pascal .pas .pp .dpr   Fortran .f .for .f77 .f90 .f95 .f03 .f08
-//   COBOL .cob .cbl .cpy
-// (".h" counts as C++, whose keywords include C's.) nullopt for any other
-// name: the caller then keeps its lines as they are.
+// The language of a file by its name: the shape language of its row in the
+// table of languages (SourceLanguageForFile in engine/SourceLanguages.h).
+// nullopt for a name of no row or of a row without a lexer (Make, YAML,
+// Natural): the caller then keeps its lines as they are.
 std::optional<ShapeLanguage> ShapeLanguageForFile(std::string_view fileName);
 std::optional<ShapeFamily> ShapeFamilyForFile(std::string_view fileName);
 

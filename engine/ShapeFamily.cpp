@@ -1,8 +1,9 @@
-// Which shape lexer and keywords read a file: by the ending of its name.
+// Which shape lexer and keywords read a file: its row in the table of
+// languages (SourceLanguages.h), and the names of families and languages.
 #include <array>
-#include <utility>
 
 #include "engine/Shape.h"
+#include "engine/SourceLanguages.h"
 #include "engine/Text.h"
 
 namespace twinscope {
@@ -11,21 +12,6 @@ namespace {
 
 using L = ShapeLanguage;
 using F = ShapeFamily;
-
-constexpr std::pair<std::string_view, ShapeLanguage> kEndings[] = {
-    {"c", L::C},           {"h", L::Cpp},          {"cc", L::Cpp},         {"cpp", L::Cpp},
-    {"cxx", L::Cpp},       {"hpp", L::Cpp},        {"hh", L::Cpp},         {"hxx", L::Cpp},
-    {"m", L::ObjectiveC},  {"mm", L::ObjectiveC},  {"java", L::Java},      {"cs", L::CSharp},
-    {"js", L::JavaScript}, {"mjs", L::JavaScript}, {"cjs", L::JavaScript}, {"jsx", L::JavaScript},
-    {"ts", L::TypeScript}, {"tsx", L::TypeScript}, {"go", L::Go},          {"rs", L::Rust},
-    {"swift", L::Swift},   {"kt", L::Kotlin},      {"kts", L::Kotlin},     {"scala", L::Scala},
-    {"php", L::Php},       {"py", L::Python},      {"pyw", L::Python},     {"sh", L::Shell},
-    {"bash", L::Shell},    {"pl", L::Perl},        {"pm", L::Perl},        {"rb", L::Ruby},
-    {"sql", L::Sql},       {"pas", L::Pascal},     {"pp", L::Pascal},      {"dpr", L::Pascal},
-    {"f", L::Fortran},     {"for", L::Fortran},    {"f77", L::Fortran},    {"f90", L::Fortran},
-    {"f95", L::Fortran},   {"f03", L::Fortran},    {"f08", L::Fortran},    {"cob", L::Cobol},
-    {"cbl", L::Cobol},     {"cpy", L::Cobol},
-};
 
 constexpr std::array<std::string_view, kShapeFamilyCount> kFamilyNames = {
     "c", "python", "shell", "perl", "ruby", "sql", "pascal", "fortran", "cobol",
@@ -59,17 +45,8 @@ ShapeFamily ShapeFamilyOf(ShapeLanguage language) {
 }
 
 std::optional<ShapeLanguage> ShapeLanguageForFile(std::string_view fileName) {
-    const std::size_t slash = fileName.find_last_of("/\\");
-    const std::string_view base =
-        slash == std::string_view::npos ? fileName : fileName.substr(slash + 1);
-    const std::size_t dot = base.rfind('.');
-    if (dot == std::string_view::npos || dot == 0)
-        return std::nullopt;
-    const std::string_view ending = base.substr(dot + 1);
-    for (const auto& [known, language] : kEndings)
-        if (SameTextIgnoringCase(ending, known))
-            return language;
-    return std::nullopt;
+    const SourceLanguage* language = SourceLanguageForFile(fileName);
+    return language ? language->shape : std::nullopt;
 }
 
 std::optional<ShapeFamily> ShapeFamilyForFile(std::string_view fileName) {

@@ -16,7 +16,7 @@ const std::string kBlockB = "int fb(int y)\n{\n    return y * 2;\n}\nint gb;\n";
 class CiRun : public ::testing::Test {
 protected:
     CliResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"-q", "--lang", "none", "-t", "5"});
+        args.insert(args.begin(), {"-q", "--lang", "none", "--min-tokens", "0", "-t", "5"});
         args.insert(args.end(), {"a.c", "b.c"});
         return RunCli(args, dir.Path());
     }
@@ -85,6 +85,11 @@ TEST_F(CiRun, ABaselineOfOtherSettingsIsRefused) {
         {"-q", "--settings", "rules.ini", "-t", "5", "--baseline", "base.json", "a.c", "b.c"},
         dir.Path());
     EXPECT_EQ(other.status, 2) << other.err;
+    // Without --min-tokens the floor is 50; the baseline was written with 0.
+    const CliResult floor = RunCli(
+        {"-q", "--lang", "none", "-t", "5", "--baseline", "base.json", "a.c", "b.c"}, dir.Path());
+    EXPECT_EQ(floor.status, 2);
+    EXPECT_NE(floor.err.find("--min-tokens 0, this run uses 50"), std::string::npos) << floor.err;
     // A baseline is never written over an input file.
     const CliResult over = Run({"--write-baseline", "a.c"});
     EXPECT_EQ(over.status, 2);

@@ -127,6 +127,29 @@ TEST_F(CliInputs, BadListsAndLanguageNamesGiveOneLineAndStatusTwo) {
     }
 }
 
+// Files of endings and names that --list-langs lists, which the default walk
+// once passed over (a tree of .tsx files had "no matching files").
+TEST_F(CliInputs, TheDefaultWalkTakesEveryListedEndingAndName) {
+    const char* const files[] = {"web/App.tsx", "web/Old.jsx", "lib/m.mjs",   "lib/c.cjs",
+                                 "build.kts",   "stubs/x.pyi", "etc/rc.zsh",  "Gemfile",
+                                 "GNUmakefile", "ci.yaml",     "src/impl.inl"};
+    const std::string block = "call(1, 2);\ncall(3, 4);\ncall(5, 6);\n";
+    for (const char* file : files)
+        dir.Write(std::string("tree/") + file, block);
+    dir.Write("tree/notes.txt", block);
+    const CliResult r = Run({"-q", "--no-git", "-t", "3", "--min-tokens", "0", "tree"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(0, r.out.find("  [")), "3 lines, 11 copies") << r.out;
+    for (const char* file : files)
+        EXPECT_NE(r.out.find(std::string("  tree/") + file + ":1-3\n"), std::string::npos) << file;
+
+    dir.Write("react/a/View.tsx", block);
+    dir.Write("react/b/View.tsx", block);
+    const CliResult react = Run({"-q", "--no-git", "-t", "3", "--min-tokens", "0", "react"});
+    EXPECT_EQ(react.status, 0) << react.err;
+    EXPECT_NE(react.out.find("3 lines, 2 copies"), std::string::npos) << react.out;
+}
+
 TEST_F(CliInputs, ListLangsPrintsTheSetsAndLangTakesTheirNames) {
     const CliResult list = Run({"--list-langs"});
     EXPECT_EQ(list.status, 0);

@@ -112,8 +112,8 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     EXPECT_EQ(r.out, "Matched 3 executable lines starting at 2 and 6\n");
     EXPECT_EQ(dir.Read("r.txt"), "3 executable lines from a.c and b.c\r\n");
 
-    const CliResult json =
-        Run({"--lang", "none", "-t", "3", "--format", "json", "a.c", "e.c", "b.c"});
+    const CliResult json = Run({"--lang", "none", "--min-tokens", "0", "-t", "3", "--format",
+                                "json", "a.c", "e.c", "b.c"});
     EXPECT_EQ(json.status, 0);
     // The fingerprint of the three compared lines, as found in the listing.
     const std::string fingerprint =
@@ -420,7 +420,7 @@ TEST_F(Cli, AFailedWriteToStdoutIsAnError) {
     dir.Write("a.c", kDup4);
     RunSetup setup;
     setup.stdoutPath = "/dev/full";
-    const CliResult r = RunCli({"-q", "-t", "4", "a.c"}, dir.Path(), setup);
+    const CliResult r = RunCli({"-q", "--min-tokens", "0", "-t", "4", "a.c"}, dir.Path(), setup);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "twinscope-cli: cannot write to standard output: No space left on device\n");
 }

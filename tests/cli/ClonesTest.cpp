@@ -18,7 +18,7 @@ const char* const kRules = "[BlockComment]\nC=/* */\n[AppendedComment]\nCPP=//\n
 class Clones : public ::testing::Test {
 protected:
     CliResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"-q", "--settings", "rules.ini"});
+        args.insert(args.begin(), {"-q", "--settings", "rules.ini", "--min-tokens", "0"});
         return RunCli(args, dir.Path());
     }
     // The fingerprint of the first class of a text output.
@@ -287,8 +287,8 @@ TEST_F(Clones, GatesOnTheShareAndOnAnyClass) {
         const CliResult r = Run(args);
         EXPECT_EQ(r.status, c.status) << args[2] << " " << args[3] << ": " << r.err;
     }
-    const CliResult summary =
-        RunCli({"--settings", "rules.ini", "-t", "4", "a.c", "b.c"}, dir.Path());
+    const CliResult summary = RunCli(
+        {"--settings", "rules.ini", "--min-tokens", "0", "-t", "4", "a.c", "b.c"}, dir.Path());
     EXPECT_TRUE(std::regex_match(
         summary.err, std::regex("Processed 18 lines in [0-9]+ milliseconds: 2 files, 16 "
                                 "executable lines, 8 duplicated \\(50\\.0%\\), 1 "

@@ -1,9 +1,11 @@
-// The built-in comment rules per language: which set a file name gets, and
-// that the sets are the bundled settings files, byte for byte.
+// The built-in comment rules per language: which set a file name gets, that
+// the table of languages is the one source of the walk, the rules and the
+// shapes, and that the sets are the bundled settings files, byte for byte.
 #include "cli/Languages.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,7 +14,10 @@
 
 #include "app/core/Settings.h"
 #include "cli/BuiltInSettings.h"
+#include "cli/Inputs.h"
 #include "cli/Options.h"
+#include "engine/Shape.h"
+#include "engine/SourceLanguages.h"
 #include "engine/Text.h"
 
 namespace twinscope::cli {
@@ -58,11 +63,41 @@ TEST(Languages, FileNamesFindTheSetOfTheirEnding) {
         EXPECT_EQ(SetOf(path), set) << path;
 }
 
-TEST(Languages, EveryDefaultIncludePatternBelongsToASet) {
-    for (const auto& pattern : DefaultIncludes()) {
-        ASSERT_TRUE(pattern.starts_with("*.")) << pattern;
-        EXPECT_NE(SetOf("file" + pattern.substr(1)), "") << pattern;
+// One row of the table decides all about its files: the default walk takes
+// them, and they get the row's comment rules and shape lexer in any letter
+// case. Nothing else decides: every default pattern, set and shape language
+// comes from rows, so adding a language is adding a row.
+TEST(Languages, EachRowGivesItsFilesTheWalkTheRulesAndTheShapes) {
+    std::vector<std::string> rowPatterns;
+    std::set<ShapeLanguage> shapes;
+    for (const SourceLanguage& row : SourceLanguages()) {
+        const Language* set = FindLanguage(row.commentRules);
+        ASSERT_NE(set, nullptr) << row.name << " names no settings file";
+        ASSERT_EQ(set->name, row.commentRules) << row.name;
+        if (row.shape)
+            shapes.insert(*row.shape);
+        for (const std::string_view pattern : PatternsOf(row)) {
+            rowPatterns.emplace_back(pattern);
+            const std::string base = pattern.starts_with("*.")
+                                         ? "file" + std::string(pattern.substr(1))
+                                         : std::string(pattern);
+            EXPECT_TRUE(MatchesAny(DefaultIncludes(), base, "src/" + base)) << base;
+            for (const std::string& path : {"src/" + base, UpperCase("src/" + base)}) {
+                EXPECT_EQ(SetOf(path), set->name) << path;
+                EXPECT_EQ(ShapeLanguageForFile(path), row.shape) << path;
+            }
+        }
     }
+    EXPECT_EQ(DefaultIncludes(), rowPatterns);
+    std::vector<std::string> listed;
+    for (const Language& language : BuiltInLanguages()) {
+        EXPECT_FALSE(language.patterns.empty()) << language.name << " is the set of no row";
+        listed.insert(listed.end(), language.patterns.begin(), language.patterns.end());
+    }
+    std::sort(listed.begin(), listed.end());
+    std::sort(rowPatterns.begin(), rowPatterns.end());
+    EXPECT_EQ(listed, rowPatterns);
+    EXPECT_EQ(shapes.size(), kShapeLanguageCount) << "a shape lexer that no file reaches";
 }
 
 TEST(Languages, EachEndingBelongsToOneSetAndEachSetSaysWhatItIsFor) {
@@ -113,6 +148,30 @@ TEST(Languages, TheSetsAreTheBundledSettingsFiles) {
             << language.name;
         EXPECT_EQ(language.rules.wholeLineCommentRules, fromFile.wholeLineCommentRules)
             << language.name;
+    }
+}
+
+// README's table of sets, "| `name` | `*.c *.h ...` ... |", names each
+// set's endings in the order --list-langs shows them.
+TEST(Languages, TheReadmeTableListsTheEndingsOfEachSet) {
+    std::istringstream readme(ReadBytes(std::string(TWINSCOPE_SOURCE_DIR) + "/README.md"));
+    std::map<std::string, std::string> rows;
+    for (std::string line; std::getline(readme, line);) {
+        if (!line.starts_with("| `"))
+            continue;
+        const std::size_t nameEnd = line.find("` | `", 3);
+        if (nameEnd == std::string::npos)
+            continue;
+        const std::size_t patternsEnd = line.find('`', nameEnd + 5);
+        rows.emplace(line.substr(3, nameEnd - 3),
+                     line.substr(nameEnd + 5, patternsEnd - nameEnd - 5));
+    }
+    for (const Language& language : BuiltInLanguages()) {
+        std::string patterns;
+        for (const auto& pattern : language.patterns)
+            patterns += (patterns.empty() ? "" : " ") + pattern;
+        ASSERT_TRUE(rows.contains(language.name)) << language.name;
+        EXPECT_EQ(rows[language.name], patterns) << language.name;
     }
 }
 

@@ -23,8 +23,9 @@ TEST(PerFileRules, EachFileGetsTheRulesOfItsLanguage) {
     dir.Write("t/c.sql", "c\n" + kSqlBlock);
     // An unknown ending keeps its comments, so its copy differs.
     dir.Write("t/d.txt", "d\n" + kCBlock);
-    const CliResult r =
-        RunCli({"-q", "-t", "4", "-v", "--format", "text", "--include", "*", "t"}, dir.Path());
+    const CliResult r = RunCli(
+        {"-q", "--min-tokens", "0", "-t", "4", "-v", "--format", "text", "--include", "*", "t"},
+        dir.Path());
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out.substr(r.out.find('\n') + 1), "  t/a.c:2-5\n  t/b.sh:2-6\n  t/c.sql:2-6\n\n")
         << r.out;
@@ -33,7 +34,8 @@ TEST(PerFileRules, EachFileGetsTheRulesOfItsLanguage) {
     // One set for all: the shell and SQL comments stay, so only the C-style
     // copies (the .txt file's included) are found.
     const CliResult c =
-        RunCli({"-q", "-t", "4", "--lang", "c-like", "--include", "*", "t"}, dir.Path());
+        RunCli({"-q", "--min-tokens", "0", "-t", "4", "--lang", "c-like", "--include", "*", "t"},
+               dir.Path());
     EXPECT_EQ(c.out.substr(c.out.find('\n') + 1), "  t/a.c:2-5\n  t/d.txt:2-5\n\n") << c.out;
 }
 
@@ -43,22 +45,24 @@ TEST(PerFileRules, ACommentLeftOpenEndsWithItsFile) {
     dir.Write("a.c", "a();\n/* never closed\n");
     dir.Write("b.c", block);
     dir.Write("c.c", "c();\n" + block);
-    const CliResult perFile = RunCli({"-q", "-t", "4", "a.c", "b.c", "c.c"}, dir.Path());
+    const CliResult perFile =
+        RunCli({"-q", "--min-tokens", "0", "-t", "4", "a.c", "b.c", "c.c"}, dir.Path());
     EXPECT_EQ(perFile.out.substr(perFile.out.find('\n') + 1), "  b.c:1-4\n  c.c:2-5\n\n")
         << perFile.out;
 
     // With a settings file the rules span the joined listing, as in the
     // window: the open comment swallows b.c, so nothing is found.
     dir.Write("rules.ini", "[BlockComment]\nC=/* */\n");
-    const CliResult joined =
-        RunCli({"-q", "-t", "4", "--settings", "rules.ini", "a.c", "b.c", "c.c"}, dir.Path());
+    const CliResult joined = RunCli(
+        {"-q", "--min-tokens", "0", "-t", "4", "--settings", "rules.ini", "a.c", "b.c", "c.c"},
+        dir.Path());
     EXPECT_EQ(joined.status, 0) << joined.err;
     EXPECT_EQ(joined.out, "");
 }
 
 TEST(PerFileRules, TheOutputIsTheSameOnAnyNumberOfThreads) {
     ScratchDir dir;
-    std::vector<std::string> args{"-q", "--format", "json", "-t", "3"};
+    std::vector<std::string> args{"-q", "--min-tokens", "0", "--format", "json", "-t", "3"};
     for (int i = 0; i < 40; ++i) {
         // Comments open at the end of some files, blocks shared among others.
         std::string text = "f" + std::to_string(i) + "();\n";

@@ -85,6 +85,19 @@ TEST_F(ShapeRun, ARenamedCopyIsOneClassWithItsRenamings) {
         << exact.out;
 }
 
+// The endings that get C's comment rules get its shapes too.
+TEST_F(ShapeRun, EveryCppEndingIsShaped) {
+    for (const char* ending : {".h", ".inl", ".ipp", ".c++", ".h++"}) {
+        const std::string a = std::string("a") + ending;
+        const std::string b = std::string("b") + ending;
+        dir.Write(a, std::string("void before(void);\n") + kOriginal);
+        dir.Write(b, std::string("static int other;\n") + kRenamed);
+        const CliResult r = Run({"--shape", a, b});
+        EXPECT_EQ(r.status, 0) << ending << ": " << r.err;
+        EXPECT_EQ(r.out.substr(0, r.out.find("  [")), "9 lines, 2 copies (1 renamed)") << ending;
+    }
+}
+
 TEST_F(ShapeRun, MinTokensKeepsShortGenericRunsOut) {
     // Five short lines that every shape shares: 4 + 4 + 4 + 3 + 1 = 16 tokens.
     const std::string generic = "x = 1;\ny = 2;\nz = 3;\nreturn x;\n}\n";
@@ -97,8 +110,10 @@ TEST_F(ShapeRun, MinTokensKeepsShortGenericRunsOut) {
         {{"--shape"}, false},  // 50 tokens by default
         {{"--shape", "--min-tokens", "16"}, true},
         {{"--shape", "--min-tokens", "17"}, false},
-        {{}, true},  // exact mode has no floor unless asked
+        {{}, false},  // exact mode has the same floor
+        {{"--min-tokens", "16"}, true},
         {{"--min-tokens", "17"}, false},
+        {{"--min-tokens", "0"}, true},  // no floor
     };
     for (const Case& c : cases) {
         std::vector<std::string> args = c.args;
@@ -107,6 +122,11 @@ TEST_F(ShapeRun, MinTokensKeepsShortGenericRunsOut) {
         EXPECT_EQ(r.status, 0) << r.err;
         EXPECT_EQ(!r.out.empty(), c.found) << (c.args.empty() ? "exact" : c.args.back());
     }
+    // The match lines and the report list the pair scan, which no floor changes.
+    const CliResult pairs = Run({"--format", "matches", "--report", "r.txt", "a.c", "b.c"});
+    EXPECT_EQ(pairs.status, 0) << pairs.err;
+    EXPECT_EQ(pairs.out.rfind("Matched 5 executable lines starting at ", 0), 0u) << pairs.out;
+    EXPECT_EQ(dir.Read("r.txt").rfind("5 executable lines from a.c and b.c", 0), 0u);
 }
 
 TEST_F(ShapeRun, ABaselineOfShapesStaysValidAcrossRenames) {

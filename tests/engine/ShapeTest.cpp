@@ -426,6 +426,8 @@ TEST(ShapeTest, AnyBytesGiveWellFormedShapes) {
 }
 
 TEST(ShapeFamilyTest, ByFileEndingAndName) {
+    // A name that is only an ending (".sh") has that ending, as the pattern
+    // "*.sh" of the file walk takes it.
     struct Case {
         std::string_view file;
         std::optional<F> family;
@@ -440,7 +442,7 @@ TEST(ShapeFamilyTest, ByFileEndingAndName) {
         {"old.f", F::Fortran},     {"new.F90", F::Fortran},
         {"pay.cbl", F::Cobol},     {"rec.cpy", F::Cobol},
         {"README", std::nullopt},  {"notes.txt", std::nullopt},
-        {".sh", std::nullopt},     {"dir.c/file", std::nullopt},
+        {".sh", F::Shell},         {"dir.c/file", std::nullopt},
         {"a.c.bak", std::nullopt}, {"C:\\src\\a.cs", F::CFamily},
         {"", std::nullopt},
     };
@@ -470,12 +472,15 @@ TEST(ShapeFamilyTest, ByFileEndingAndName) {
         {"t.py", L::Python, F::Python},
         {"q.sql", L::Sql, F::Sql},
         {"r.cob", L::Cobol, F::Cobol},
+        {"detail.inl", L::Cpp, F::CFamily},
+        {"lib/Rakefile", L::Ruby, F::Ruby},  // a whole name
     };
     for (const LanguageCase& c : languages) {
         EXPECT_EQ(ShapeLanguageForFile(c.file), c.language) << c.file;
         EXPECT_EQ(ShapeFamilyOf(c.language), c.family) << c.file;
     }
     EXPECT_EQ(ShapeLanguageForFile("notes.txt"), std::nullopt);
+    EXPECT_EQ(ShapeLanguageForFile("Makefile"), std::nullopt);  // a language without a lexer
     EXPECT_EQ(ShapeLanguageByName("C#"), L::CSharp);
     EXPECT_EQ(ShapeFamilyByName("COBOL"), F::Cobol);
     EXPECT_EQ(ShapeFamilyByName("cobo"), std::nullopt);
