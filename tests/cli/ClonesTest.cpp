@@ -303,7 +303,8 @@ TEST_F(Clones, TwoEqualFilesAreAllDuplicated) {
     const std::string lines = "s1;\ns2;\ns3;\ns4;\ns5;\n";
     dir.Write("a.c", lines);
     dir.Write("b.c", lines);
-    const CliResult text = RunCli({"--settings", "rules.ini", "a.c", "b.c"}, dir.Path());
+    const CliResult text =
+        RunCli({"--settings", "rules.ini", "--min-tokens", "0", "a.c", "b.c"}, dir.Path());
     EXPECT_TRUE(std::regex_match(
         text.err, std::regex("Processed 12 lines in [0-9]+ milliseconds: 2 files, 10 "
                              "executable lines, 10 duplicated \\(100\\.0%\\), 1 "
