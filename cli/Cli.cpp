@@ -196,6 +196,14 @@ void WriteStandardOutput(OutputFormat format, const AnalysisResult& result, cons
     }
 }
 
+// The end of the summary line when files were left out as binary.
+std::string SkippedText(std::size_t binaryFiles) {
+    if (binaryFiles == 0)
+        return "";
+    return ", " + std::to_string(binaryFiles) +
+           (binaryFiles == 1 ? " binary file skipped" : " binary files skipped");
+}
+
 constexpr int kDefaultShapeMinTokens = 50;
 
 int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
@@ -311,6 +319,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     ci.version = version;
     RunInfo run;
     run.inputs = options.paths;
+    run.binarySkipped = inputs.binarySkipped;
     run.threshold = threshold;
     run.baselineUsed = style.baselineUsed;
     run.shape = options.shape;
@@ -320,6 +329,12 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     if (options.verbose) {
         for (std::size_t i = 0; i < inputs.files.size(); ++i)
             streams.writeErr(OneLine(inputs.files[i]) + ": " + run.fileRules[i] + "\n");
+        for (const auto& name : inputs.binarySkipped)
+            streams.writeErr(OneLine(name) + ": skipped, looks binary\n");
+        for (const auto& repeat : inputs.repeated) {
+            streams.writeErr(OneLine(repeat.name) + ": skipped, the same file as " +
+                             Quoted(repeat.first) + "\n");
+        }
     }
     if (result.noExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
@@ -329,7 +344,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         const auto ms = static_cast<std::uint32_t>(elapsed.count());
         streams.writeErr((matchesOnly ? StatusText(result.listing.Count(), ms)
                                       : SummaryText(result, ms, style.baselineUsed)) +
-                         "\n");
+                         SkippedText(inputs.binarySkipped.size()) + "\n");
     }
     const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
     const bool gateTripped =

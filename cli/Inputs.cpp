@@ -7,10 +7,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
 
+#include "app/core/BinaryCheck.h"
 #include "cli/CliError.h"
 #include "cli/GitFiles.h"
 #include "cli/NameList.h"
@@ -29,14 +34,110 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& nam
 
 namespace {
 
+// What opening a file to be read tells: which file it is, and whether its
+// start looks binary.
+struct FileProbe {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool binary = false;
+};
+
 // Opening tells "cannot read" apart from "missing" before any work is done,
-// so the run fails early with the system's reason.
-void CheckReadable(const std::string& path) {
+// so the run fails early with the system's reason. With readStart, the
+// first kBinaryCheckBytes are read for the binary check.
+FileProbe ProbeFile(const std::string& path, bool readStart) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         throw CliError("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+    FileProbe probe;
+    std::string failure;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        failure = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        // Replaced since it was listed: a FIFO, say, whose reading might never end.
+        failure = "cannot open " + Quoted(path) + ": not a regular file or directory";
+    } else {
+        probe.device = st.st_dev;
+        probe.inode = st.st_ino;
+    }
+    if (failure.empty() && readStart) {
+        std::array<char, kBinaryCheckBytes> start{};
+        std::size_t size = 0;
+        while (size < start.size()) {
+            const ssize_t got = ::read(fd, start.data() + size, start.size() - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                failure = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+            if (got <= 0)
+                break;
+            size += static_cast<std::size_t>(got);
+        }
+        probe.binary = LooksBinary(std::string_view(start.data(), size));
+    }
     ::close(fd);
+    if (!failure.empty())
+        throw CliError(failure);
+    return probe;
 }
+
+// How a file came to be read, which decides what a binary one does.
+enum class Origin {
+    Alone,  // the one PATH of a single-file run: the analysis checks it as Load does
+    Named,  // a PATH argument among several: refused when binary
+    Found,  // from a directory or a list: skipped when binary
+};
+
+// Collects the files to read, each once, in the order they are met.
+class FileTaker {
+public:
+    explicit FileTaker(InputFiles& result) : result_(result) {}
+
+    void Take(const std::string& path, Origin origin) {
+        const FileProbe probe = ProbeFile(path, origin != Origin::Alone);
+        const auto [met, isNew] = met_.try_emplace(FileKey{probe.device, probe.inode},
+                                                   Place{probe.binary, PlaceIndex(probe.binary)});
+        if (!isNew) {
+            const Place& first = met->second;
+            result_.repeated.push_back(
+                {path, (first.binary ? result_.binarySkipped : result_.files)[first.index]});
+            return;
+        }
+        if (!probe.binary) {
+            result_.files.push_back(path);
+        } else if (origin == Origin::Named) {
+            throw CliError(BinaryFileRefusal(path));
+        } else {
+            result_.binarySkipped.push_back(path);
+        }
+    }
+
+private:
+    struct FileKey {
+        dev_t device;
+        ino_t inode;
+        bool operator==(const FileKey&) const = default;
+    };
+    struct FileKeyHash {
+        std::size_t operator()(const FileKey& k) const {
+            const std::size_t h = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(k.inode));
+            return h ^ (std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(k.device)) +
+                        0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+        }
+    };
+    // Where the first name of a file went: files or binarySkipped.
+    struct Place {
+        bool binary;
+        std::size_t index;
+    };
+    std::size_t PlaceIndex(bool binary) const {
+        return (binary ? result_.binarySkipped : result_.files).size();
+    }
+
+    InputFiles& result_;
+    std::unordered_map<FileKey, Place, FileKeyHash> met_;
+};
 
 std::string Prefix(const std::string& dir) {
     return dir.ends_with('/') ? dir : dir + "/";
@@ -193,23 +294,28 @@ std::vector<std::string> DirectoryFiles(const std::string& dir, const InputReque
 
 InputFiles ExpandInputs(const InputRequest& request) {
     std::vector<std::string> paths = request.paths;
-    if (request.filesFrom) {
-        std::vector<std::string> listed = ReadNameList(*request.filesFrom, request.nulSeparated);
+    const std::size_t named = paths.size();
+    for (const auto& list : request.filesFrom) {
+        std::vector<std::string> listed = ReadNameList(list, request.nulSeparated);
         paths.insert(paths.end(), std::make_move_iterator(listed.begin()),
                      std::make_move_iterator(listed.end()));
     }
     if (paths.empty()) {
-        if (request.filesFrom) {
+        if (request.filesFrom.size() > 1)
+            throw CliError("no input files: the file lists name none");
+        if (request.filesFrom.size() == 1) {
+            const std::string& list = request.filesFrom.front();
             throw CliError("no input files: the file list " +
-                           (*request.filesFrom == "-" ? std::string("on standard input")
-                                                      : Quoted(*request.filesFrom)) +
+                           (list == "-" ? std::string("on standard input") : Quoted(list)) +
                            " names none");
         }
         throw CliError("no input files (see --help)");
     }
     InputFiles result;
     result.multiFileRun = paths.size() > 1;
-    for (const auto& path : paths) {
+    FileTaker taker(result);
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        const std::string& path = paths[k];
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
             throw CliError("cannot open " + Quoted(path) + ": " + std::strerror(errno));
@@ -221,14 +327,22 @@ InputFiles ExpandInputs(const InputRequest& request) {
                 throw CliError("no matching files in directory " + Quoted(path));
             }
             for (const auto& f : found)
-                CheckReadable(f);
-            result.files.insert(result.files.end(), found.begin(), found.end());
+                taker.Take(f, Origin::Found);
         } else if (S_ISREG(st.st_mode)) {
-            CheckReadable(path);
-            result.files.push_back(path);
+            const Origin origin = k >= named            ? Origin::Found
+                                  : result.multiFileRun ? Origin::Named
+                                                        : Origin::Alone;
+            taker.Take(path, origin);
         } else {
             throw CliError("cannot open " + Quoted(path) + ": not a regular file or directory");
         }
+    }
+    if (result.files.empty()) {
+        const std::size_t skipped = result.binarySkipped.size();
+        throw CliError(skipped == 1 ? "no input files: the only file found, " +
+                                          Quoted(result.binarySkipped.front()) + ", looks binary"
+                                    : "no input files: all " + std::to_string(skipped) +
+                                          " files found look binary");
     }
     return result;
 }
