@@ -254,6 +254,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     request.note = [&](const std::string& text) {
         streams.writeErr("twinscope-cli: note: " + OneLine(text) + "\n");
     };
+    // One thread count for the whole run: probing the inputs, reading,
+    // translating, classing and scanning in the engine, and the CLI's own
+    // per-file steps.
+    SetEngineJobs(options.jobs.value_or(0));
     const InputFiles inputs = ExpandInputs(request);
     if (options.reportFile)
         CheckOutputFileIsNoInput("report", *options.reportFile, inputs.files, settingsPath);
@@ -278,9 +282,6 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.shape = options.shape;
     // Short generic lines match everywhere once names are set aside.
     in.minTokens = options.minTokens.value_or(options.shape ? kDefaultShapeMinTokens : 0);
-    // One thread count for the whole run: reading, translating, classing
-    // and scanning in the engine, and the CLI's own per-file steps.
-    SetEngineJobs(options.jobs.value_or(0));
     in.jobs = EngineJobs();
     in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);

@@ -28,11 +28,11 @@ struct InputRequest {
     std::vector<std::string> paths;  // the PATH arguments, in order
     std::vector<std::string> includes;
     std::vector<std::string> excludes;
-    bool useGit = true;                    // false: --no-git
+    bool useGit = true;                  // false: --no-git
     std::vector<std::string> filesFrom;  // --files-from lists of more PATHs ("-": standard input)
     bool nulSeparated = false;           // -0: the lists' names end in NUL
-    std::string gitProgram = "git";        // looked up in PATH
-    NoteSink note;                         // may be empty
+    std::string gitProgram = "git";      // looked up in PATH
+    NoteSink note;                       // may be empty
 };
 
 // A PATH naming a file is taken as given (whatever the patterns say). A
@@ -57,9 +57,11 @@ struct InputRequest {
 // device and inode, through another spelling, a link or a directory that
 // holds it) is left out, and the first place counts.
 //
-// Raises CliError for a missing or unreadable path, directory or list, for a
-// directory without matching files, for no PATH at all and for nothing but
-// binary files.
+// The files are opened (and their starts read) on up to EngineJobs()
+// threads. Raises CliError for a missing or unreadable path, directory or
+// list, for a directory without matching files, for no PATH at all and for
+// nothing but binary files; a missing PATH or an empty directory is named
+// before a file that cannot be opened.
 InputFiles ExpandInputs(const InputRequest& request);
 
 // The walk on disk alone, without notes (--no-git).

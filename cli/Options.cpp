@@ -178,10 +178,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.noGit = true;
         } else if (name == "--files-from") {
             std::string list = FileValue(name, value());
-            if (list == "-" && std::find(o.filesFrom.begin(), o.filesFrom.end(), "-") !=
-                                   o.filesFrom.end()) {
-                throw CliError("option '--files-from -' given twice: standard input can be read "
-                               "only once");
+            if (list == "-" &&
+                std::find(o.filesFrom.begin(), o.filesFrom.end(), "-") != o.filesFrom.end()) {
+                throw CliError(
+                    "option '--files-from -' given twice: standard input can be read "
+                    "only once");
             }
             o.filesFrom.push_back(std::move(list));
         } else if (name == "-0" || name == "--null") {
@@ -314,7 +315,8 @@ std::string HelpText() {
            "\n"
            "A directory inside a git work tree is listed through git: tracked and new\n"
            "files, not the ignored ones.\n"
-           "\n"           "A file reached twice (by another name, a link, or in a directory also\n"
+           "\n"
+           "A file reached twice (by another name, a link, or in a directory also\n"
            "given) is read once, where it came first. Files of a directory or a list\n"
            "that look binary (a zero byte among their first 8192 bytes) are skipped;\n"
            "a PATH naming one is an error.\n"

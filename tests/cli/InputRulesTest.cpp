@@ -15,8 +15,7 @@ namespace {
 using namespace std::string_literals;
 using Names = std::vector<std::string>;
 
-const std::string kBinaryRefusal =
-    "the file looks binary (a zero byte among its first 8192 bytes)";
+const std::string kBinaryRefusal = "the file looks binary (a zero byte among its first 8192 bytes)";
 
 class InputRules : public ::testing::Test {
 protected:
@@ -78,12 +77,18 @@ TEST_F(InputRules, EachFileIsReadOnceAndBinaryFilesOfWalksAndListsAreSkipped) {
          "d/y.c\na.c\n",
          {"a.c", "d/x.c", "d/y.c"},
          {}},
-        {"the same list twice", {"--files-from", "list1", "--files-from", "list1"}, {},
-         {"a.c", "d/x.c"}, {}},
+        {"the same list twice",
+         {"--files-from", "list1", "--files-from", "list1"},
+         {},
+         {"a.c", "d/x.c"},
+         {}},
         {"a binary file in a walk", {"bin"}, {}, {"bin/t.c"}, {"bin/prog.c"}},
         {"a binary file in a list", {"--files-from", "binlist"}, {}, {"a.c"}, {"bin/prog.c"}},
-        {"a zero byte after the first 8192 bytes is text", {"a.c", "late.c"}, {},
-         {"a.c", "late.c"}, {}},
+        {"a zero byte after the first 8192 bytes is text",
+         {"a.c", "late.c"},
+         {},
+         {"a.c", "late.c"},
+         {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args{"--format", "json"};
