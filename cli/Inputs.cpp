@@ -14,6 +14,7 @@
 #include <memory>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "app/core/BinaryCheck.h"
 #include "cli/CliError.h"
@@ -363,12 +364,12 @@ InputFiles ExpandInputs(const InputRequest& request) {
         }
         if (S_ISDIR(st.st_mode)) {
             result.multiFileRun = true;
-            const std::vector<std::string> found = DirectoryFiles(path, request);
+            std::vector<std::string> found = DirectoryFiles(path, request);
             if (found.empty()) {
                 throw CliError("no matching files in directory " + Quoted(path));
             }
-            for (const auto& f : found)
-                candidates.push_back({f, Origin::Found});
+            for (auto& f : found)
+                candidates.push_back({std::move(f), Origin::Found});
         } else if (S_ISREG(st.st_mode)) {
             const Origin origin = k >= named            ? Origin::Found
                                   : result.multiFileRun ? Origin::Named
