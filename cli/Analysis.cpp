@@ -21,7 +21,7 @@
 namespace twinscope::cli {
 
 std::string ListingSubject(const AnalysisResult& result) {
-    if (!result.multiFileRun)
+    if (!result.multiFileRun || result.files.size() == 1)
         return Quoted(result.files.front());
     int contributing = 0;
     std::string only;

@@ -65,8 +65,9 @@ struct AnalysisResult {
 // Raises CliError with a message naming the file(s) concerned.
 AnalysisResult Analyse(const AnalysisInput& input);
 
-// How messages name the listing: the file, or the one contributing file of
-// a multi-file run, or "the N files".
+// How messages name the listing: the file (also the only one of a
+// multi-file run), or the one contributing file of a multi-file run, or
+// "the N files".
 std::string ListingSubject(const AnalysisResult& result);
 
 }  // namespace twinscope::cli

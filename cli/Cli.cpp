@@ -196,6 +196,14 @@ void WriteStandardOutput(OutputFormat format, const AnalysisResult& result, cons
     }
 }
 
+// The end of the summary line when files were left out as binary.
+std::string SkippedText(std::size_t binaryFiles) {
+    if (binaryFiles == 0)
+        return "";
+    return ", " + std::to_string(binaryFiles) +
+           (binaryFiles == 1 ? " binary file skipped" : " binary files skipped");
+}
+
 // Runs of short generic lines ("}", "break;") repeat everywhere, shapes or
 // not; a copy needs this many tokens to count unless --min-tokens says otherwise.
 constexpr int kDefaultMinTokens = 50;
@@ -248,6 +256,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     request.note = [&](const std::string& text) {
         streams.writeErr("twinscope-cli: note: " + OneLine(text) + "\n");
     };
+    // One thread count for the whole run: probing the inputs, reading,
+    // translating, classing and scanning in the engine, and the CLI's own
+    // per-file steps.
+    SetEngineJobs(options.jobs.value_or(0));
     const InputFiles inputs = ExpandInputs(request);
     if (options.reportFile)
         CheckOutputFileIsNoInput("report", *options.reportFile, inputs.files, settingsPath);
@@ -271,9 +283,6 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
     in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
-    // One thread count for the whole run: reading, translating, classing
-    // and scanning in the engine, and the CLI's own per-file steps.
-    SetEngineJobs(options.jobs.value_or(0));
     in.jobs = EngineJobs();
     in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
@@ -312,6 +321,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     ci.version = version;
     RunInfo run;
     run.inputs = options.paths;
+    run.binarySkipped = inputs.binarySkipped;
     run.threshold = threshold;
     run.baselineUsed = style.baselineUsed;
     run.shape = options.shape;
@@ -321,6 +331,12 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     if (options.verbose) {
         for (std::size_t i = 0; i < inputs.files.size(); ++i)
             streams.writeErr(OneLine(inputs.files[i]) + ": " + run.fileRules[i] + "\n");
+        for (const auto& name : inputs.binarySkipped)
+            streams.writeErr(OneLine(name) + ": skipped, looks binary\n");
+        for (const auto& repeat : inputs.repeated) {
+            streams.writeErr(OneLine(repeat.name) + ": skipped, the same file as " +
+                             Quoted(repeat.first) + "\n");
+        }
     }
     if (result.noExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
@@ -330,7 +346,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         const auto ms = static_cast<std::uint32_t>(elapsed.count());
         streams.writeErr((matchesOnly ? StatusText(result.listing.Count(), ms)
                                       : SummaryText(result, ms, style.baselineUsed)) +
-                         "\n");
+                         SkippedText(inputs.binarySkipped.size()) + "\n");
     }
     const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
     const bool gateTripped =

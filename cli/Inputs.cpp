@@ -7,13 +7,20 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
 
+#include "app/core/BinaryCheck.h"
 #include "cli/CliError.h"
 #include "cli/GitFiles.h"
 #include "cli/NameList.h"
+#include "engine/EngineJobs.h"
 
 namespace twinscope::cli {
 
@@ -29,14 +36,141 @@ bool MatchesAny(const std::vector<std::string>& patterns, const std::string& nam
 
 namespace {
 
+// What opening a file to be read tells: which file it is, whether its start
+// looks binary, or why it cannot be read.
+struct FileProbe {
+    dev_t device = 0;
+    ino_t inode = 0;
+    bool binary = false;
+    bool vanished = false;  // no such file (any more)
+    std::string failure;    // the message; empty when the file can be read
+};
+
 // Opening tells "cannot read" apart from "missing" before any work is done,
-// so the run fails early with the system's reason.
-void CheckReadable(const std::string& path) {
+// so the run fails early with the system's reason. With readStart, the
+// first kBinaryCheckBytes are read for the binary check.
+FileProbe ProbeFile(const std::string& path, bool readStart) {
+    FileProbe probe;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        throw CliError("cannot open " + Quoted(path) + ": " + std::strerror(errno));
+    if (fd < 0) {
+        probe.vanished = errno == ENOENT;
+        probe.failure = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+        return probe;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0) {
+        probe.failure = "cannot open " + Quoted(path) + ": " + std::strerror(errno);
+    } else if (!S_ISREG(st.st_mode)) {
+        // Replaced since it was listed: a FIFO, say, whose reading might never end.
+        probe.failure = "cannot open " + Quoted(path) + ": not a regular file or directory";
+    } else {
+        probe.device = st.st_dev;
+        probe.inode = st.st_ino;
+    }
+    if (probe.failure.empty() && readStart) {
+        std::array<char, kBinaryCheckBytes> start{};
+        // A file's size spares the read that would find its end; files of
+        // /proc show size 0 and are read to their end or the limit.
+        const std::size_t want = st.st_size > 0
+                                     ? std::min(start.size(), static_cast<std::size_t>(st.st_size))
+                                     : start.size();
+        std::size_t size = 0;
+        while (size < want) {
+            const ssize_t got = ::read(fd, start.data() + size, start.size() - size);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0)
+                probe.failure = "cannot read " + Quoted(path) + ": " + std::strerror(errno);
+            if (got <= 0)
+                break;
+            size += static_cast<std::size_t>(got);
+        }
+        probe.binary = LooksBinary(std::string_view(start.data(), size));
+    }
     ::close(fd);
+    return probe;
 }
+
+// How a file came to be read, which decides what a binary one does.
+enum class Origin {
+    Alone,  // the one PATH of a single-file run: the analysis checks it as Load does
+    Named,  // a PATH argument among several: refused when binary
+    Found,  // from a directory or a list: skipped when binary
+};
+
+// A file to read, as the PATHs, directories and lists gave it.
+struct Candidate {
+    std::string path;
+    Origin origin;
+};
+
+// Probes every candidate; a long list on the engine's threads, since each
+// probe waits mostly for the system.
+std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates) {
+    constexpr std::size_t kPiece = 256;
+    std::vector<FileProbe> probes(candidates.size());
+    const auto pieces = static_cast<int>((candidates.size() + kPiece - 1) / kPiece);
+    RunOnEngineJobs(pieces, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        const std::size_t end = std::min(candidates.size(), begin + kPiece);
+        for (std::size_t k = begin; k < end; ++k)
+            probes[k] = ProbeFile(candidates[k].path, candidates[k].origin != Origin::Alone);
+    });
+    return probes;
+}
+
+// Collects the files to read, each once, in the order they are met.
+class FileTaker {
+public:
+    explicit FileTaker(InputFiles& result) : result_(result) {}
+
+    void Take(const std::string& path, Origin origin, const FileProbe& probe) {
+        if (probe.vanished && origin == Origin::Found)
+            return;  // deleted since its directory or list was read
+        if (!probe.failure.empty())
+            throw CliError(probe.failure);
+        const auto [met, isNew] = met_.try_emplace(FileKey{probe.device, probe.inode},
+                                                   Place{probe.binary, PlaceIndex(probe.binary)});
+        if (!isNew) {
+            const Place& first = met->second;
+            result_.repeated.push_back(
+                {path, (first.binary ? result_.binarySkipped : result_.files)[first.index]});
+            return;
+        }
+        if (!probe.binary) {
+            result_.files.push_back(path);
+        } else if (origin == Origin::Named) {
+            throw CliError(BinaryFileRefusal(path));
+        } else {
+            result_.binarySkipped.push_back(path);
+        }
+    }
+
+private:
+    struct FileKey {
+        dev_t device;
+        ino_t inode;
+        bool operator==(const FileKey&) const = default;
+    };
+    struct FileKeyHash {
+        std::size_t operator()(const FileKey& k) const {
+            const std::size_t h = std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(k.inode));
+            return h ^ (std::hash<std::uint64_t>{}(static_cast<std::uint64_t>(k.device)) +
+                        0x9e3779b97f4a7c15ULL + (h << 6) + (h >> 2));
+        }
+    };
+    // Where the first name of a file went: files or binarySkipped.
+    struct Place {
+        bool binary;
+        std::size_t index;
+    };
+    std::size_t PlaceIndex(bool binary) const {
+        return (binary ? result_.binarySkipped : result_.files).size();
+    }
+
+    InputFiles& result_;
+    std::unordered_map<FileKey, Place, FileKeyHash> met_;
+};
 
 std::string Prefix(const std::string& dir) {
     return dir.ends_with('/') ? dir : dir + "/";
@@ -69,9 +203,10 @@ struct Patterns {
 
 // The walk uses opendir/readdir and lstat rather than std::filesystem's
 // recursive iterator: every entry's own error is told apart (one that
-// vanished meanwhile is passed over, any other stops the run naming that
-// path), a link to a directory is never followed, and the errno texts stay
-// those of the rest of the program's messages.
+// vanished meanwhile is passed over, here or when its file is opened; any
+// other stops the run naming that path), a link to a directory is never
+// followed, and the errno texts stay those of the rest of the program's
+// messages.
 struct Walker {
     const Patterns& patterns;
     std::vector<std::string> found;
@@ -97,6 +232,14 @@ struct Walker {
                 continue;
             const std::string path = prefix + name;
             const std::string rel = relative.empty() ? name : relative + "/" + name;
+            // The type the directory records spares a stat of every plain
+            // file (opening it later checks it again); other entries, and
+            // file systems that record no type, get the lstat below.
+            if (e->d_type == DT_REG) {
+                if (patterns.TakesFile(name, rel))
+                    found.push_back(path);
+                continue;
+            }
             struct stat st {};
             if (::lstat(path.c_str(), &st) != 0) {
                 if (errno == ENOENT)
@@ -193,42 +336,61 @@ std::vector<std::string> DirectoryFiles(const std::string& dir, const InputReque
 
 InputFiles ExpandInputs(const InputRequest& request) {
     std::vector<std::string> paths = request.paths;
-    if (request.filesFrom) {
-        std::vector<std::string> listed = ReadNameList(*request.filesFrom, request.nulSeparated);
+    const std::size_t named = paths.size();
+    for (const auto& list : request.filesFrom) {
+        std::vector<std::string> listed = ReadNameList(list, request.nulSeparated);
         paths.insert(paths.end(), std::make_move_iterator(listed.begin()),
                      std::make_move_iterator(listed.end()));
     }
     if (paths.empty()) {
-        if (request.filesFrom) {
+        if (request.filesFrom.size() > 1)
+            throw CliError("no input files: the file lists name none");
+        if (request.filesFrom.size() == 1) {
+            const std::string& list = request.filesFrom.front();
             throw CliError("no input files: the file list " +
-                           (*request.filesFrom == "-" ? std::string("on standard input")
-                                                      : Quoted(*request.filesFrom)) +
+                           (list == "-" ? std::string("on standard input") : Quoted(list)) +
                            " names none");
         }
         throw CliError("no input files (see --help)");
     }
     InputFiles result;
     result.multiFileRun = paths.size() > 1;
-    for (const auto& path : paths) {
+    std::vector<Candidate> candidates;
+    for (std::size_t k = 0; k < paths.size(); ++k) {
+        const std::string& path = paths[k];
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0) {
             throw CliError("cannot open " + Quoted(path) + ": " + std::strerror(errno));
         }
         if (S_ISDIR(st.st_mode)) {
             result.multiFileRun = true;
-            const std::vector<std::string> found = DirectoryFiles(path, request);
+            std::vector<std::string> found = DirectoryFiles(path, request);
             if (found.empty()) {
                 throw CliError("no matching files in directory " + Quoted(path));
             }
-            for (const auto& f : found)
-                CheckReadable(f);
-            result.files.insert(result.files.end(), found.begin(), found.end());
+            for (auto& f : found)
+                candidates.push_back({std::move(f), Origin::Found});
         } else if (S_ISREG(st.st_mode)) {
-            CheckReadable(path);
-            result.files.push_back(path);
+            const Origin origin = k >= named            ? Origin::Found
+                                  : result.multiFileRun ? Origin::Named
+                                                        : Origin::Alone;
+            candidates.push_back({path, origin});
         } else {
             throw CliError("cannot open " + Quoted(path) + ": not a regular file or directory");
         }
+    }
+    const std::vector<FileProbe> probes = ProbeAll(candidates);
+    FileTaker taker(result);
+    for (std::size_t k = 0; k < candidates.size(); ++k)
+        taker.Take(candidates[k].path, candidates[k].origin, probes[k]);
+    if (result.files.empty()) {
+        const std::size_t skipped = result.binarySkipped.size();
+        if (skipped == 0)
+            throw CliError("no input files: every file found was deleted meanwhile");
+        throw CliError(skipped == 1 ? "no input files: the only file found, " +
+                                          Quoted(result.binarySkipped.front()) + ", looks binary"
+                                    : "no input files: all " + std::to_string(skipped) +
+                                          " files found look binary");
     }
     return result;
 }

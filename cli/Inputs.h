@@ -2,15 +2,22 @@
 #pragma once
 
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 namespace twinscope::cli {
 
 struct InputFiles {
-    std::vector<std::string> files;  // names as given, directories expanded
+    std::vector<std::string> files;  // names as given, directories expanded; each file once
     bool multiFileRun = false;       // several PATHs, or a directory
+    // Files of directories and lists that look binary (LooksBinary), left out.
+    std::vector<std::string> binarySkipped;
+    // A name left out because it reaches a file met before under another.
+    struct Repeat {
+        std::string name;
+        std::string first;  // the name the file was met under first
+    };
+    std::vector<Repeat> repeated;
 };
 
 // Receives a remark for standard error that is no error (one line, without
@@ -21,11 +28,11 @@ struct InputRequest {
     std::vector<std::string> paths;  // the PATH arguments, in order
     std::vector<std::string> includes;
     std::vector<std::string> excludes;
-    bool useGit = true;                    // false: --no-git
-    std::optional<std::string> filesFrom;  // --files-from: more PATHs ("-": standard input)
-    bool nulSeparated = false;             // -0: the list's names end in NUL
-    std::string gitProgram = "git";        // looked up in PATH
-    NoteSink note;                         // may be empty
+    bool useGit = true;                  // false: --no-git
+    std::vector<std::string> filesFrom;  // --files-from lists of more PATHs ("-": standard input)
+    bool nulSeparated = false;           // -0: the lists' names end in NUL
+    std::string gitProgram = "git";      // looked up in PATH
+    NoteSink note;                       // may be empty
 };
 
 // A PATH naming a file is taken as given (whatever the patterns say). A
@@ -40,9 +47,21 @@ struct InputRequest {
 // directory is walked on disk, never following a symbolic link to a
 // directory, so there are no loops; a failing git earns a note.
 //
-// The names of the filesFrom list come after the PATHs and are taken the
-// same way. Raises CliError for a missing or unreadable path, directory or
-// list, for a directory without matching files and for no PATH at all.
+// The names of the filesFrom lists come after the PATHs, list after list,
+// and are taken the same way, except that a listed file that looks binary is
+// left out like one found in a directory; a PATH argument naming one is an
+// error when several files are read (alone, the analysis refuses it as the
+// window's Load does).
+//
+// A file is taken once: a name that reaches a file met before (the same
+// device and inode, through another spelling, a link or a directory that
+// holds it) is left out, and the first place counts.
+//
+// The files are opened (and their starts read) on up to EngineJobs()
+// threads. Raises CliError for a missing or unreadable path, directory or
+// list, for a directory without matching files, for no PATH at all and for
+// nothing but binary files; a missing PATH or an empty directory is named
+// before a file that cannot be opened.
 InputFiles ExpandInputs(const InputRequest& request);
 
 // The walk on disk alone, without notes (--no-git).

@@ -78,6 +78,10 @@ std::vector<std::string> ReadNameList(const std::string& source, bool nulSeparat
         }
         bytes.append(buffer.data(), static_cast<std::size_t>(got));
     }
+    // No path holds a NUL byte: such a list was written for -0, and read by
+    // lines it would yield one name cut short at its first NUL.
+    if (!nulSeparated && bytes.find('\0') != std::string::npos)
+        fail("it holds a NUL byte; names that end in NUL need -0");
     if (!fromStdin)
         ::close(fd);
     return SplitNameList(bytes, nulSeparated);

@@ -1,5 +1,6 @@
 #include "cli/Options.h"
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -178,7 +179,14 @@ Options ParseOptions(const std::vector<std::string>& args) {
             noValue();
             o.noGit = true;
         } else if (name == "--files-from") {
-            o.filesFrom = FileValue(name, value());
+            std::string list = FileValue(name, value());
+            if (list == "-" &&
+                std::find(o.filesFrom.begin(), o.filesFrom.end(), "-") != o.filesFrom.end()) {
+                throw CliError(
+                    "option '--files-from -' given twice: standard input can be read "
+                    "only once");
+            }
+            o.filesFrom.push_back(std::move(list));
         } else if (name == "-0" || name == "--null") {
             noValue();
             o.nulSeparated = true;
@@ -215,7 +223,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (o.lang && o.settingsFile) {
         throw CliError("options '--lang' and '--settings' exclude each other");
     }
-    if (o.nulSeparated && !o.filesFrom) {
+    if (o.nulSeparated && o.filesFrom.empty()) {
         throw CliError("option '-0' needs '--files-from'");
     }
     return o;
@@ -260,7 +268,8 @@ std::string HelpText() {
            "                          codeclimate (GitLab Code Quality)\n"
            "      --no-color          no colours (also when NO_COLOR is set)\n"
            "      --report FILE       also write the report (CR LF line ends) to FILE\n"
-           "  -v, --verbose           name the comment rules of each file\n"
+           "  -v, --verbose           name the comment rules of each file, and the\n"
+           "                          files skipped as binary or named twice\n"
            "  -q, --quiet             no summary or progress on standard error\n"
            "\n"
            "What is compared:\n"
@@ -289,7 +298,7 @@ std::string HelpText() {
            "                          (repeatable)\n"
            "      --no-git            walk directories on disk even in a git work tree\n"
            "      --files-from FILE   also read the names in FILE, one per line ('-':\n"
-           "                          standard input)\n"
+           "                          standard input; repeatable)\n"
            "  -0, --null              names in --files-from end in a NUL byte\n"
            "\n"
            "CI:\n"
@@ -308,6 +317,11 @@ std::string HelpText() {
            "\n"
            "A directory inside a git work tree is listed through git: tracked and new\n"
            "files, not the ignored ones.\n"
+           "\n"
+           "A file reached twice (by another name, a link, or in a directory also\n"
+           "given) is read once, where it came first. Files of a directory or a list\n"
+           "that look binary (a zero byte among their first 8192 bytes) are skipped;\n"
+           "a PATH naming one is an error.\n"
            "\n"
            "Without --settings the settings file is twinscope.ini beside the program\n"
            "(as for the window program), else $XDG_CONFIG_HOME/twinscope/twinscope.ini.\n"

@@ -29,7 +29,7 @@ struct Options {
     std::optional<std::string> lang;           // --lang NAME ("none": no comment rules)
     bool listLangs = false;                    // --list-langs
     bool noGit = false;                        // --no-git: walk directories on disk
-    std::optional<std::string> filesFrom;      // --files-from FILE ("-": stdin)
+    std::vector<std::string> filesFrom;        // --files-from FILE, in order ("-": stdin)
     bool nulSeparated = false;                 // -0: --files-from names end in NUL
     std::optional<std::string> baseline;       // --baseline FILE
     std::optional<std::string> writeBaseline;  // --write-baseline FILE

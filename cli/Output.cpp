@@ -333,6 +333,10 @@ void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
         out += (i ? ",\n    " : "\n    ") + JsonString(r.files[i]);
     }
     out += r.files.empty() ? "],\n" : "\n  ],\n";
+    out += "  \"binarySkipped\": [";
+    for (std::size_t i = 0; i < run.binarySkipped.size(); ++i)
+        out += (i ? ",\n    " : "\n    ") + JsonString(run.binarySkipped[i]);
+    out += run.binarySkipped.empty() ? "],\n" : "\n  ],\n";
     out += "  \"fileRules\": [";
     for (std::size_t i = 0; i < run.fileRules.size(); ++i)
         out += (i ? ", " : "") + JsonString(run.fileRules[i]);

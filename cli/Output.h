@@ -50,7 +50,8 @@ void MatchesOutput(const AnalysisResult& result, OutputSink& sink);
 
 // What the JSON says of the run besides the analysis.
 struct RunInfo {
-    std::vector<std::string> inputs;  // the PATH arguments as given
+    std::vector<std::string> inputs;         // the PATH arguments as given
+    std::vector<std::string> binarySkipped;  // files left out as binary
     int threshold = 0;
     std::vector<std::string> fileRules;  // per file: the rule set it got
     bool baselineUsed = false;           // classes say whether they are new

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace twinscope {
@@ -14,5 +15,8 @@ inline constexpr std::size_t kBinaryCheckBytes = 8192;
 // A zero byte among the first kBinaryCheckBytes of firstBytes (the start of a
 // file; more may be passed). Text in any 8-bit or UTF-8 encoding has none.
 bool LooksBinary(std::string_view firstBytes);
+
+// The message that refuses the file at path because it looks binary.
+std::string BinaryFileRefusal(const std::string& path);
 
 }  // namespace twinscope

@@ -42,9 +42,7 @@ ListingFile ReadListingFile(const std::string& path) {
     probe.read(start.data(), static_cast<std::streamsize>(start.size()));
     start.resize(static_cast<std::size_t>(probe.gcount()));
     if (LooksBinary(start)) {
-        throw LoadError("Cannot analyse " + path +
-                        ": the file looks binary (a zero byte among its first " +
-                        std::to_string(kBinaryCheckBytes) + " bytes)");
+        throw LoadError(BinaryFileRefusal(path));
     }
     const std::string bytes = ReadFileBytes(path, /*stopAtZeroByte=*/true);
     ListingFile file;

@@ -123,6 +123,7 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
         "{\n"
         "  \"inputs\": [\"a.c\", \"e.c\", \"b.c\"],\n"
         "  \"files\": [\n    \"a.c\",\n    \"e.c\",\n    \"b.c\"\n  ],\n"
+        "  \"binarySkipped\": [],\n"
         "  \"fileRules\": [\"none\", \"none\", \"none\"],\n"
         "  \"multiFile\": true,\n"
         "  \"threshold\": 3,\n"
@@ -149,24 +150,6 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
             "  ]\n"
             "}\n");
     ExpectSummary(json.err, 8);
-}
-
-TEST_F(Cli, TheSameFileTwiceIsDuplicatedWithItsHeader) {
-    dir.Write("a.c", kThreeLines);
-    const CliResult r =
-        Run({"-q", "-t", "2", "--report", "r.txt", "--format", "json", "a.c", "a.c"});
-    EXPECT_EQ(r.status, 0);
-    // The header lines are equal too; the first copy starts on the first
-    // header, which the report attributes to no file, while the JSON places
-    // both copies on the file's own lines.
-    EXPECT_NE(r.out.find("\"match\": \"Matched 4 executable lines starting at 1 and 5\""),
-              std::string::npos)
-        << r.out;
-    EXPECT_NE(r.out.find("{\"file\": \"a.c\", \"first\": 1, \"last\": 4, \"fileFirst\": 1, "
-                         "\"lastFile\": \"a.c\", \"fileLast\": 3}"),
-              std::string::npos)
-        << r.out;
-    EXPECT_EQ(dir.Read("r.txt"), "4 executable lines from  and a.c\r\n");
 }
 
 TEST_F(Cli, ReportFindsFilesByLineNumberWhenTheStepIsNotOne) {
@@ -319,6 +302,7 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
     dir.Write("zero.c", "0 a\n1 b\n");
     dir.Write("empty/readme", "x\n");
     dir.Write("blank.c", "\n\n");
+    dir.Write("blank2.c", "\n");
     dir.Write("indented.c", "    x = 1;\ny = 2;\n");
     dir.Write("prog.c", std::string("\x7f"
                                     "ELF\x02\x01\x01\0\0\0int a;\nint b;\n",
@@ -347,7 +331,8 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"one.c"}, "'one.c': fewer than two non-blank lines, nothing to compare"},
         {{"prog.c"},
          "Cannot analyse prog.c: the file looks binary (a zero byte among its first 8192 bytes)"},
-        {{"blank.c", "blank.c"}, "the 2 files: fewer than two non-blank lines, nothing to compare"},
+        {{"blank.c", "blank2.c"},
+         "the 2 files: fewer than two non-blank lines, nothing to compare"},
         {{"big.c"}, "'big.c' line 1: the line number 12345678901 does not fit in 32 bits"},
         {{"step.c"}, "'step.c': the line numbers step by 20; only steps of 1 to 10 are analysed"},
         {{"indented.c"},

@@ -138,8 +138,11 @@ TEST_F(InputsFixture, NamesKeepTheFormTheUserGave) {
     request.paths = {tree.string() + "/", tree.string() + "/sub/../sub"};
     request.includes = {"b.c"};
     const InputFiles inputs = ExpandInputs(request);
-    EXPECT_EQ(inputs.files, (std::vector<std::string>{tree.string() + "/sub/b.c",
-                                                      tree.string() + "/sub/../sub/b.c"}));
+    EXPECT_EQ(inputs.files, (std::vector<std::string>{tree.string() + "/sub/b.c"}));
+    // The second name reaches the same file: left out, in the form given.
+    ASSERT_EQ(inputs.repeated.size(), 1u);
+    EXPECT_EQ(inputs.repeated[0].name, tree.string() + "/sub/../sub/b.c");
+    EXPECT_EQ(inputs.repeated[0].first, tree.string() + "/sub/b.c");
 }
 
 TEST_F(InputsFixture, WithoutGitTheWalkIsOnDiskAndOnlyAWorkTreeEarnsANote) {
