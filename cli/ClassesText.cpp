@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/core/RunText.h"
+#include "cli/Baseline.h"
 #include "cli/CliError.h"
 
 namespace twinscope::cli {
@@ -82,6 +83,10 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 putPainted(kDim, "known");
             else
                 putPainted(kYellow, "new");
+            if (const auto added = NewCopyCount(c); added > 0) {
+                out += ", ";
+                putPainted(kYellow, Plural(static_cast<long long>(added), "new copy", "new copies"));
+            }
         }
         out += '\n';
         for (const ClonePlace& p : c.copies) {
@@ -104,6 +109,10 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 }
                 putPainted(kDim, renamed);
             }
+            if (style.baselineUsed && c.known && p.newCopy) {
+                out += "  ";
+                putPainted(kYellow, "new");
+            }
             out += '\n';
         }
         out += '\n';
@@ -125,7 +134,13 @@ std::string SummaryText(const AnalysisResult& r, std::uint32_t milliseconds, boo
     if (baselineUsed) {
         const auto fresh = std::count_if(r.classes.begin(), r.classes.end(),
                                          [](const CloneClassPlaces& c) { return !c.known; });
-        text += " (" + std::to_string(fresh) + " new)";
+        text += " (" + std::to_string(fresh) + " new";
+        std::size_t added = 0;
+        for (const CloneClassPlaces& c : r.classes)
+            added += NewCopyCount(c);
+        if (added > 0)
+            text += ", " + Plural(static_cast<long long>(added), "new copy", "new copies");
+        text += ")";
     }
     return text;
 }

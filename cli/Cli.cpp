@@ -254,8 +254,11 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
-    if (options.baseline)
+    if (options.baseline) {
         baseline = ReadBaseline(*options.baseline);
+        if (const std::string note = BaselineNote(*baseline, *options.baseline); !note.empty())
+            streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
+    }
 
     AnalysisInput in;
     in.files = inputs.files;
@@ -290,14 +293,15 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     key.shape = options.shape;
     key.minTokens = in.minTokens;
     if (baseline)
-        MarkKnown(*baseline, *options.baseline, key, result.classes);
+        MarkKnown(*baseline, *options.baseline, key, result.classes, result.files);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
     if (options.reportFile)
         WriteReport(*options.reportFile, result);
     if (options.writeBaseline)
-        WriteBaseline(*options.writeBaseline, BaselineText(version, key, result.classes));
+        WriteBaseline(*options.writeBaseline,
+                      BaselineText(version, key, result.classes, result.files));
 
     TextStyle style;
     style.color =
@@ -331,12 +335,11 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
                                       : SummaryText(result, ms, style.baselineUsed)) +
                          "\n");
     }
-    const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
     const bool gateTripped =
         (options.failAbove && result.figures.Percent() > *options.failAbove) ||
         (options.failOnDuplicates &&
          (!wantClasses ? !result.matchPairs.empty()
-                       : std::any_of(result.classes.begin(), result.classes.end(), isNew)));
+                       : std::any_of(result.classes.begin(), result.classes.end(), IsNewToBaseline)));
     KeepUntilExit(std::move(result));
     return gateTripped ? kExitDuplicates : kExitOk;
 }
