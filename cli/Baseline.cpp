@@ -38,13 +38,15 @@ std::string Named(std::string_view text) {
 }
 
 bool IsMember(const std::string& name) {
-    static const std::set<std::string> kMembers{
-        "kind",  "format",    "version",      "threshold", "rules",
-        "shape", "minTokens", "fingerprints", "classes"};
+    static const std::set<std::string> kMembers{"kind",      "format",       "version",
+                                                "threshold", "rules",        "shape",
+                                                "minTokens", "fingerprints", "classes"};
     return kMembers.count(name) > 0;
 }
 
-bool IsClassMember(const std::string& name) { return name == "fingerprint" || name == "copies"; }
+bool IsClassMember(const std::string& name) {
+    return name == "fingerprint" || name == "copies";
+}
 
 std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
     if (text.size() != 16)
@@ -65,7 +67,9 @@ std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
 
 // How a baseline names the file of a copy: as the CI formats do, so that
 // "./src/a.c" and "src/a.c" are one file.
-std::string CopyFileName(const std::string& name) { return LocateArtifact(name, "").path; }
+std::string CopyFileName(const std::string& name) {
+    return LocateArtifact(name, "").path;
+}
 
 // Reads the file's members straight into a Baseline as the parser meets
 // them: no tree of the document is built, so memory stays within the
@@ -495,8 +499,8 @@ std::size_t NewCopyCount(const CloneClassPlaces& cloneClass) {
     if (!cloneClass.known)
         return 0;
     return static_cast<std::size_t>(std::count_if(cloneClass.copies.begin(),
-                                                   cloneClass.copies.end(),
-                                                   [](const ClonePlace& p) { return p.newCopy; }));
+                                                  cloneClass.copies.end(),
+                                                  [](const ClonePlace& p) { return p.newCopy; }));
 }
 
 bool IsNewToBaseline(const CloneClassPlaces& cloneClass) {

@@ -85,7 +85,8 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 putPainted(kYellow, "new");
             if (const auto added = NewCopyCount(c); added > 0) {
                 out += ", ";
-                putPainted(kYellow, Plural(static_cast<long long>(added), "new copy", "new copies"));
+                putPainted(kYellow,
+                           Plural(static_cast<long long>(added), "new copy", "new copies"));
             }
         }
         out += '\n';

@@ -335,11 +335,12 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
                                       : SummaryText(result, ms, style.baselineUsed)) +
                          "\n");
     }
+    const auto isNew = [](const CloneClassPlaces& c) { return IsNewToBaseline(c); };
     const bool gateTripped =
         (options.failAbove && result.figures.Percent() > *options.failAbove) ||
         (options.failOnDuplicates &&
          (!wantClasses ? !result.matchPairs.empty()
-                       : std::any_of(result.classes.begin(), result.classes.end(), IsNewToBaseline)));
+                       : std::any_of(result.classes.begin(), result.classes.end(), isNew)));
     KeepUntilExit(std::move(result));
     return gateTripped ? kExitDuplicates : kExitOk;
 }

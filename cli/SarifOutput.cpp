@@ -116,9 +116,9 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
     if (report.baselineUsed) {
         out += ",\n          \"baselineState\": ";
         // A known block with new copies is the same result, grown.
-        out += !cloneClass.known                ? "\"new\""
+        out += !cloneClass.known              ? "\"new\""
                : NewCopyCount(cloneClass) > 0 ? "\"updated\""
-                                                : "\"unchanged\"";
+                                              : "\"unchanged\"";
     }
     out += "\n        }";
     sink.Put(out);

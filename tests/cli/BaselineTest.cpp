@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 
 #include "cli/CliError.h"
 #include "tests/cli/CliRunner.h"
@@ -81,8 +82,8 @@ TEST(Baseline, RoundTripMarksKnownAndNewClasses) {
     EXPECT_TRUE(baseline.key.shape);
     EXPECT_EQ(baseline.key.minTokens, 12);
     EXPECT_EQ(baseline.files, std::vector<std::string>{"a.c"});
-    EXPECT_EQ(baseline.classes, (std::map<std::uint64_t, std::vector<int>>{
-                                    {1, {0, 0}}, {2, {0, 0}}, {3, {0, 0}}}));
+    EXPECT_EQ(baseline.classes,
+              (std::map<std::uint64_t, std::vector<int>>{{1, {0, 0}}, {2, {0, 0}}, {3, {0, 0}}}));
     EXPECT_EQ(BaselineNote(baseline, path), "");
 
     std::vector<CloneClassPlaces> now = Classes({3, 4, 1});
@@ -410,6 +411,168 @@ TEST(Baseline, FilesThatCannotBeReadAreRefused) {
         EXPECT_EQ(ErrorOf([&] { ReadBaseline(c.path); }),
                   "cannot read baseline " + Quoted(c.path) + ": " + c.reason);
     }
+}
+
+// Runs of twinscope-cli over a block of 7 lines with enough tokens for any
+// --min-tokens floor, shared by a.c and b.c when the baseline is written.
+class BaselineGrowth : public ::testing::Test {
+protected:
+    static constexpr const char* kBlock =
+        "int checksum(const unsigned char *data, int size, int seed)\n"
+        "{\n"
+        "    int total = seed;\n"
+        "    for (int i = 0; i < size; ++i)\n"
+        "        total = (total * 31 + data[i]) % 65521;\n"
+        "    return total ^ (size << 3);\n"
+        "}\n";
+    void SetUp() override {
+        dir.Write("a.c", std::string("int a_first = 1;\n") + kBlock + "int a_last = 2;\n");
+        dir.Write("b.c", std::string("static int b_first;\n") + kBlock);
+        const clitest::CliResult written = Run({"--write-baseline", "base.json", "a.c", "b.c"});
+        ASSERT_EQ(written.status, 0) << written.err;
+    }
+    clitest::CliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-q", "--no-settings"});
+        return clitest::RunCli(args, dir.Path());
+    }
+    // Checked against base.json, failing on what is new.
+    clitest::CliResult Check(std::vector<std::string> args) {
+        args.insert(args.begin(), {"--baseline", "base.json", "--fail-on-duplicates"});
+        return Run(args);
+    }
+    clitest::ScratchDir dir;
+};
+
+TEST_F(BaselineGrowth, AKnownBlockCopiedOnceMoreIsNew) {
+    dir.Write("c.c", std::string("void c_start(void);\n") + kBlock);
+    const std::vector<std::string> files = {"a.c", "b.c", "c.c"};
+    auto with = [&](std::vector<std::string> args) {
+        args.insert(args.end(), files.begin(), files.end());
+        return args;
+    };
+
+    const clitest::CliResult text = Check(files);
+    EXPECT_EQ(text.status, 1) << text.err;
+    EXPECT_NE(text.out.find("]  known, 1 new copy\n  a.c:2-8\n  b.c:2-8\n  c.c:2-8  new\n"),
+              std::string::npos)
+        << text.out;
+    // Without --fail-on-duplicates it is reported, not failed; the summary counts it.
+    const clitest::CliResult report = clitest::RunCli(
+        {"--no-settings", "--baseline", "base.json", "a.c", "b.c", "c.c"}, dir.Path());
+    EXPECT_EQ(report.status, 0);
+    EXPECT_NE(report.err.find("1 clone class (0 new, 1 new copy)\n"), std::string::npos)
+        << report.err;
+
+    // The annotation goes to the new copy, and to it alone.
+    const clitest::CliResult github = Check(with({"--format", "github"}));
+    EXPECT_EQ(github.status, 1);
+    EXPECT_EQ(github.out,
+              "::warning file=c.c,line=2,endLine=8,title=Duplicated block::7 lines also at a.c:2, "
+              "b.c:2\n");
+
+    const nlohmann::json json = nlohmann::json::parse(Check(with({"--format", "json"})).out);
+    EXPECT_EQ(json["summary"]["newClasses"], 0);
+    EXPECT_EQ(json["summary"]["newCopies"], 1);
+    const nlohmann::json& cloneClass = json["classes"][0];
+    EXPECT_EQ(cloneClass["state"], "known");
+    std::vector<std::string> states;
+    for (const auto& copy : cloneClass["copies"])
+        states.push_back(copy["file"].get<std::string>() + " " + copy["state"].get<std::string>());
+    EXPECT_EQ(states, (std::vector<std::string>{"a.c known", "b.c known", "c.c new"}));
+
+    // One result, updated, shown at the new copy.
+    const nlohmann::json sarif = nlohmann::json::parse(Check(with({"--format", "sarif"})).out);
+    const nlohmann::json& result = sarif["runs"][0]["results"][0];
+    EXPECT_EQ(sarif["runs"][0]["results"].size(), 1u);
+    EXPECT_EQ(result["baselineState"], "updated");
+    EXPECT_EQ(result["locations"][0]["physicalLocation"]["artifactLocation"]["uri"], "c.c");
+    EXPECT_EQ(result["locations"][0]["properties"]["newCopy"], true);
+    EXPECT_EQ(result["relatedLocations"][0]["message"]["text"], "copy 1 of 3");
+
+    // Written again, the baseline holds the new copy.
+    ASSERT_EQ(Run(with({"--write-baseline", "base.json"})).status, 0);
+    const clitest::CliResult accepted = Check(files);
+    EXPECT_EQ(accepted.status, 0) << accepted.out;
+    EXPECT_NE(accepted.out.find("]  known\n"), std::string::npos) << accepted.out;
+}
+
+TEST_F(BaselineGrowth, MovedAndRenamedCopiesStayKnown) {
+    struct Case {
+        const char* name;
+        std::string bBytes;              // b.c after the change
+        const char* bName;               // what b.c is called then
+        std::vector<std::string> files;  // the run's files
+        int status;
+    } cases[] = {
+        {"moved down within its file",
+         "static int b_first;\nint b_more;\n\n\nint b_again;\n" + std::string(kBlock),
+         "b.c",
+         {"a.c", "b.c"},
+         0},
+        {"its file renamed",
+         std::string("static int b_first;\n") + kBlock,
+         "d.c",
+         {"a.c", "d.c"},
+         0},
+        {"named through another path",
+         std::string("static int b_first;\n") + kBlock,
+         "b.c",
+         {"./a.c", "sub/../b.c"},
+         0},
+        {"renamed and copied",
+         std::string("static int b_first;\n") + kBlock,
+         "d.c",
+         {"a.c", "d.c", "e.c"},
+         1},
+    };
+    for (const Case& c : cases) {
+        std::filesystem::remove(dir.Path() / "b.c");
+        dir.Write(c.bName, c.bBytes);
+        dir.Write("e.c", std::string("int e_first;\n") + kBlock);
+        std::filesystem::create_directories(dir.Path() / "sub");
+        const clitest::CliResult r = Check(c.files);
+        EXPECT_EQ(r.status, c.status) << c.name << ": " << r.out << r.err;
+        EXPECT_NE(r.out.find(c.status == 0 ? "]  known\n" : "]  known, 1 new copy\n"),
+                  std::string::npos)
+            << c.name << ": " << r.out;
+        std::filesystem::remove(dir.Path() / c.bName);
+    }
+}
+
+TEST_F(BaselineGrowth, AnOldBaselineKnowsItsBlocksAndSaysWhatItCannotTell) {
+    // Format 1 held the fingerprints alone: the one written now, cut down.
+    const nlohmann::json current = nlohmann::json::parse(dir.Read("base.json"));
+    nlohmann::json old = current;
+    old.erase("classes");
+    old["format"] = 1;
+    old["fingerprints"] = {current["classes"][0]["fingerprint"]};
+    dir.Write("old.json", old.dump());
+    dir.Write("c.c", std::string("void c_start(void);\n") + kBlock);
+
+    const clitest::CliResult r = Run({"--baseline", "old.json", "--fail-on-duplicates", "--format",
+                                      "github", "a.c", "b.c", "c.c"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err,
+              "twinscope-cli: note: baseline 'old.json' is of format 1 and holds no copies: a "
+              "known block copied once more is not found; write it again with --write-baseline "
+              "to find them\n");
+    // A block it does not hold is still new.
+    const std::string other =
+        "static long scaled(long value, long factor, long offset)\n"
+        "{\n"
+        "    long result = value * factor;\n"
+        "    if (result > 1000000 || result < -1000000)\n"
+        "        result = result / (factor + 1);\n"
+        "    return result + offset * 2 - (value & 7);\n"
+        "}\n";
+    dir.Write("d.c", "int d_first;\n" + other);
+    dir.Write("e.c", "int e_first;\n" + other);
+    const clitest::CliResult fresh =
+        Run({"--baseline", "old.json", "--fail-on-duplicates", "a.c", "b.c", "d.c", "e.c"});
+    EXPECT_EQ(fresh.status, 1) << fresh.err;
+    EXPECT_NE(fresh.out.find("]  new\n  d.c:2-8\n  e.c:2-8\n"), std::string::npos) << fresh.out;
+    EXPECT_NE(fresh.out.find("]  known\n  a.c:2-8\n  b.c:2-8\n"), std::string::npos) << fresh.out;
 }
 
 }  // namespace
