@@ -71,6 +71,12 @@ std::string CopyFileName(const std::string& name) {
     return LocateArtifact(name, "").path;
 }
 
+// A text as ParseBaseline reads it back once JsonString has written it:
+// bytes that are not UTF-8 come back as other characters.
+std::string AsReadBack(const std::string& text) {
+    return nlohmann::json::parse(JsonString(text)).get<std::string>();
+}
+
 // Reads the file's members straight into a Baseline as the parser meets
 // them: no tree of the document is built, so memory stays within the
 // classes themselves, and nesting deeper than the format's own ends the
@@ -126,12 +132,17 @@ public:
             return true;
         }
         if (where_ == Where::Copies) {
-            // Each name is kept once however many copies it holds.
-            const auto [at, added] =
-                fileIndex_.try_emplace(std::move(value), static_cast<int>(baseline.files.size()));
-            if (added)
-                baseline.files.push_back(at->first);
-            classCopies_.push_back(at->second);
+            // Each name is kept once however many copies it holds, found by
+            // its hash; should two names share one, the later is kept again
+            // for each copy (MarkKnown goes by the names).
+            const int next = static_cast<int>(baseline.files.size());
+            const auto [at, added] = fileIndex_.try_emplace(TextFingerprint(value), next);
+            if (added || baseline.files[static_cast<std::size_t>(at->second)] != value) {
+                baseline.files.push_back(std::move(value));
+                classCopies_.push_back(next);
+            } else {
+                classCopies_.push_back(at->second);
+            }
             return true;
         }
         if (!Scalar())
@@ -306,7 +317,7 @@ private:
     std::string classKey_;
     std::uint64_t classFingerprint_ = 0;
     std::vector<int> classCopies_;
-    std::unordered_map<std::string, int> fileIndex_;  // into baseline.files
+    std::unordered_map<std::uint64_t, int> fileIndex_;  // a name's hash: its index in files
 };
 
 // At most kMaxBaselineBytes: the file's size is checked before anything is
@@ -436,23 +447,27 @@ void MarkKnown(const Baseline& baseline, const std::string& path, const Baseline
                        ", this run uses " + std::to_string(current.minTokens));
     }
 
-    // The baseline's index of each of the run's files, by name; names are
-    // compared as the file holds them (see the rules above).
-    std::unordered_map<std::string, int> byName;
-    for (std::size_t i = 0; i < baseline.files.size(); ++i)
-        byName.emplace(JsonString(baseline.files[i]), static_cast<int>(i));
-    const auto indexOf = [&](const std::string& name) {
-        const auto found = byName.find(JsonString(name));
-        return found == byName.end() ? -1 : found->second;
-    };
+    // One number per file name, for the run's files and the baseline's: the
+    // run's names are taken as the file would give them back (see the rules
+    // above), and the baseline's, which may be millions, are looked up once
+    // each (-1: a file this run does not have).
+    std::unordered_map<std::string, int> nameId;
+    std::vector<int> runFile;
+    runFile.reserve(files.size());
+    for (const auto& name : files) {
+        const int id = static_cast<int>(nameId.size());
+        runFile.push_back(nameId.emplace(AsReadBack(CopyFileName(name)), id).first->second);
+    }
+    const int noFile = nameId.emplace("", static_cast<int>(nameId.size())).first->second;
     std::vector<int> baselineFile;
-    baselineFile.reserve(files.size());
-    for (const auto& name : files)
-        baselineFile.push_back(indexOf(CopyFileName(name)));
-    const int noFile = indexOf("");
+    baselineFile.reserve(baseline.files.size());
+    for (const auto& name : baseline.files) {
+        const auto found = nameId.find(name);
+        baselineFile.push_back(found == nameId.end() ? -1 : found->second);
+    }
     const auto fileOf = [&](const ClonePlace& copy) {
         const bool named = copy.file >= 0 && static_cast<std::size_t>(copy.file) < files.size();
-        return named ? baselineFile[static_cast<std::size_t>(copy.file)] : noFile;
+        return named ? runFile[static_cast<std::size_t>(copy.file)] : noFile;
     };
 
     // Classes of one fingerprint share the copies that the baseline holds of it.
@@ -466,9 +481,9 @@ void MarkKnown(const Baseline& baseline, const std::string& path, const Baseline
     }
     for (const auto& [fingerprint, group] : known) {
         const std::vector<int>& held = baseline.classes.at(fingerprint);
-        std::unordered_map<int, std::size_t> left;  // per baseline file, its copies not yet matched
+        std::unordered_map<int, std::size_t> left;  // per file, its copies not yet matched
         for (const int file : held)
-            ++left[file];
+            ++left[baselineFile[static_cast<std::size_t>(file)]];
         std::size_t leftInAll = held.size();
         // By file first: a copy in a file that held one before is known,
         // wherever in the file it lies now.
