@@ -518,6 +518,13 @@ std::size_t NewCopyCount(const CloneClassPlaces& cloneClass) {
                                                   [](const ClonePlace& p) { return p.newCopy; }));
 }
 
+std::size_t NewCopyCount(const std::vector<CloneClassPlaces>& classes) {
+    std::size_t count = 0;
+    for (const CloneClassPlaces& cloneClass : classes)
+        count += NewCopyCount(cloneClass);
+    return count;
+}
+
 bool IsNewToBaseline(const CloneClassPlaces& cloneClass) {
     return !cloneClass.known || NewCopyCount(cloneClass) > 0;
 }

@@ -66,6 +66,8 @@ void MarkKnown(const Baseline& baseline, const std::string& path, const Baseline
 
 // With a baseline: the copies of a known class that it does not hold.
 std::size_t NewCopyCount(const CloneClassPlaces& cloneClass);
+// The same over all classes, for the summaries.
+std::size_t NewCopyCount(const std::vector<CloneClassPlaces>& classes);
 // What --fail-on-duplicates fails on: a class the baseline does not know,
 // or a known one with new copies.
 bool IsNewToBaseline(const CloneClassPlaces& cloneClass);

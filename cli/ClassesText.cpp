@@ -136,9 +136,7 @@ std::string SummaryText(const AnalysisResult& r, std::uint32_t milliseconds, boo
         const auto fresh = std::count_if(r.classes.begin(), r.classes.end(),
                                          [](const CloneClassPlaces& c) { return !c.known; });
         text += " (" + std::to_string(fresh) + " new";
-        std::size_t added = 0;
-        for (const CloneClassPlaces& c : r.classes)
-            added += NewCopyCount(c);
+        const std::size_t added = NewCopyCount(r.classes);
         if (added > 0)
             text += ", " + Plural(static_cast<long long>(added), "new copy", "new copies");
         text += ")";

@@ -218,10 +218,7 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
         const auto fresh = std::count_if(r.classes.begin(), r.classes.end(),
                                          [](const CloneClassPlaces& c) { return !c.known; });
         out += ", \"newClasses\": " + std::to_string(fresh);
-        std::size_t added = 0;
-        for (const CloneClassPlaces& c : r.classes)
-            added += NewCopyCount(c);
-        out += ", \"newCopies\": " + std::to_string(added);
+        out += ", \"newCopies\": " + std::to_string(NewCopyCount(r.classes));
     }
     out += "},\n  \"classes\": [";
     static const std::string kNoName = JsonString("");

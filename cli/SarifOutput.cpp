@@ -1,6 +1,7 @@
 // SARIF 2.1.0 as code scanning services read it: relative artifact URIs on
 // the base %SRCROOT% (the working directory), the first copy of a class as
-// the result's location and every other copy as a related location.
+// the result's location (with a baseline, a grown class's first new copy)
+// and every other copy as a related location.
 #include <string>
 #include <vector>
 
