@@ -71,16 +71,17 @@ BENCHMARK_TEMPLATE(BM_Format, CodeClimateOutput)
     ->Arg(100'000)
     ->Unit(benchmark::kMillisecond);
 
-// A baseline of n fingerprints, from its bytes (2.5 million come near the
-// 64 MB limit: 24 bytes each).
+// A baseline of n classes of three copies, from its bytes (500,000 come
+// near the 64 MB limit: about 110 bytes each).
 void BM_ParseBaseline(benchmark::State& state) {
     const Classes data(static_cast<int>(state.range(0)));
-    const std::string text = BaselineText("0.1.0", {5, "block /* */", false, 0}, data.classes);
+    const std::string text =
+        BaselineText("0.1.0", {5, "block /* */", false, 0}, data.classes, data.files);
     for (auto _ : state)
         benchmark::DoNotOptimize(ParseBaseline(text, "bench.json"));
     state.counters["bytes"] = static_cast<double>(text.size());
     state.SetBytesProcessed(static_cast<std::int64_t>(text.size() * state.iterations()));
 }
-BENCHMARK(BM_ParseBaseline)->Arg(100'000)->Arg(2'500'000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseBaseline)->Arg(100'000)->Arg(500'000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -4,12 +4,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <set>
+#include <unordered_map>
 
+#include "cli/ArtifactUri.h"
 #include "cli/CliError.h"
 #include "cli/Output.h"
 
@@ -18,7 +22,8 @@ namespace twinscope::cli {
 namespace {
 
 constexpr const char* kKind = "twinscope-baseline";
-constexpr int kFormat = 1;
+constexpr int kFormat = 2;        // the format written
+constexpr int kOldestFormat = 1;  // fingerprints only, still read
 
 std::string Problem(const std::string& path, const std::string& what) {
     return "cannot read baseline " + Quoted(path) + ": " + what;
@@ -33,9 +38,14 @@ std::string Named(std::string_view text) {
 }
 
 bool IsMember(const std::string& name) {
-    static const std::set<std::string> kMembers{"kind",  "format", "version",   "threshold",
-                                                "rules", "shape",  "minTokens", "fingerprints"};
+    static const std::set<std::string> kMembers{"kind",      "format",       "version",
+                                                "threshold", "rules",        "shape",
+                                                "minTokens", "fingerprints", "classes"};
     return kMembers.count(name) > 0;
+}
+
+bool IsClassMember(const std::string& name) {
+    return name == "fingerprint" || name == "copies";
 }
 
 std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
@@ -55,20 +65,32 @@ std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
     return value;
 }
 
+// How a baseline names the file of a copy: as the CI formats do, so that
+// "./src/a.c" and "src/a.c" are one file.
+std::string CopyFileName(const std::string& name) {
+    return LocateArtifact(name, "").path;
+}
+
+// A text as ParseBaseline reads it back once JsonString has written it:
+// bytes that are not UTF-8 come back as other characters.
+std::string AsReadBack(const std::string& text) {
+    return nlohmann::json::parse(JsonString(text)).get<std::string>();
+}
+
 // Reads the file's members straight into a Baseline as the parser meets
 // them: no tree of the document is built, so memory stays within the
-// fingerprints themselves, and nesting deeper than the format's own ends the
+// classes themselves, and nesting deeper than the format's own ends the
 // parse at once.
 class BaselineReader : public nlohmann::json_sax<nlohmann::json> {
 public:
     Baseline baseline;
     std::string problem;  // why the bytes are not a baseline; empty: none yet
 
-    bool null() override { return Member() && Fail(Named(key_) + " has no value"); }
+    bool null() override { return Scalar() && Fail(Named(Key()) + " has no value"); }
     bool boolean(bool value) override {
-        if (!Member())
+        if (!Scalar())
             return false;
-        if (key_ == "shape") {
+        if (where_ == Where::Top && key_ == "shape") {
             baseline.key.shape = value;
             return true;
         }
@@ -77,11 +99,13 @@ public:
     bool number_integer(number_integer_t value) override {
         if (value >= 0)
             return number_unsigned(static_cast<number_unsigned_t>(value));
-        return Member() && Fail(Named(key_) + " is negative");
+        return Scalar() && Fail(Named(Key()) + " is negative");
     }
     bool number_unsigned(number_unsigned_t value) override {
-        if (!Member())
+        if (!Scalar())
             return false;
+        if (where_ != Where::Top)
+            return Unknown();
         if (key_ == "format") {
             format_ = value;
             return true;
@@ -97,18 +121,41 @@ public:
         return true;
     }
     bool number_float(number_float_t, const string_t&) override {
-        return Member() && Fail(Named(key_) + " is not a whole number");
+        return Scalar() && Fail(Named(Key()) + " is not a whole number");
     }
     bool string(string_t& value) override {
-        if (inFingerprints_) {
+        if (where_ == Where::Fingerprints) {
             const auto fingerprint = FingerprintValue(value);
             if (!fingerprint)
                 return Fail("bad fingerprint " + Named(value));
-            baseline.fingerprints.insert(*fingerprint);
+            baseline.classes.try_emplace(*fingerprint);
             return true;
         }
-        if (!Member())
+        if (where_ == Where::Copies) {
+            // Each name is kept once however many copies it holds, found by
+            // its hash; should two names share one, the later is kept again
+            // for each copy (MarkKnown goes by the names).
+            const int next = static_cast<int>(baseline.files.size());
+            const auto [at, added] = fileIndex_.try_emplace(TextFingerprint(value), next);
+            if (added || baseline.files[static_cast<std::size_t>(at->second)] != value) {
+                baseline.files.push_back(std::move(value));
+                classCopies_.push_back(next);
+            } else {
+                classCopies_.push_back(at->second);
+            }
+            return true;
+        }
+        if (!Scalar())
             return false;
+        if (where_ == Where::Class) {
+            if (classKey_ != "fingerprint")
+                return Unknown();
+            const auto fingerprint = FingerprintValue(value);
+            if (!fingerprint)
+                return Fail("bad fingerprint " + Named(value));
+            classFingerprint_ = *fingerprint;
+            return true;
+        }
         std::string* field = key_ == "kind"      ? &kind_
                              : key_ == "version" ? &baseline.version
                              : key_ == "rules"   ? &baseline.key.rules
@@ -120,32 +167,53 @@ public:
     }
     bool binary(binary_t&) override { return Fail("not JSON text"); }
     bool start_object(std::size_t) override {
-        if (depth_++ == 0)
+        if (where_ == Where::Outside) {
+            where_ = Where::Top;
             return true;
+        }
+        if (where_ == Where::Classes) {
+            where_ = Where::Class;
+            classSeen_.clear();
+            classCopies_.clear();
+            return true;
+        }
         return Nested();
     }
     bool key(string_t& name) override {
         // Only the format's own members are remembered: a file of a million
         // other names must not cost a million strings.
+        if (where_ == Where::Class) {
+            if (IsClassMember(name) && !classSeen_.insert(name).second)
+                return Fail(Named(name) + " is given twice in a class");
+            classKey_ = std::move(name);
+            return true;
+        }
         if (IsMember(name) && !seen_.insert(name).second)
             return Fail(Named(name) + " is given twice");
         key_ = std::move(name);
         return true;
     }
     bool end_object() override {
-        --depth_;
+        if (where_ == Where::Class) {
+            where_ = Where::Classes;
+            return EndClass();
+        }
+        where_ = Where::Outside;
         return true;
     }
     bool start_array(std::size_t) override {
-        if (depth_ == 1 && key_ == "fingerprints" && !inFingerprints_) {
-            inFingerprints_ = true;
-            hasFingerprints_ = true;
+        if (where_ == Where::Top && (key_ == "fingerprints" || key_ == "classes")) {
+            where_ = key_ == "fingerprints" ? Where::Fingerprints : Where::Classes;
             return true;
         }
-        return depth_ == 0 ? Fail("not a twinscope baseline") : Nested();
+        if (where_ == Where::Class && classKey_ == "copies") {
+            where_ = Where::Copies;
+            return true;
+        }
+        return Nested();
     }
     bool end_array() override {
-        inFingerprints_ = false;
+        where_ = where_ == Where::Copies ? Where::Class : Where::Top;
         return true;
     }
     bool parse_error(std::size_t position, const std::string&,
@@ -159,50 +227,97 @@ public:
     void CheckComplete() {
         if (kind_ != kKind) {
             problem = "not a twinscope baseline";
-        } else if (!seen_.count("format")) {
-            problem = "'format' is missing";
-        } else if (format_ != kFormat) {
-            problem = "written in baseline format " + std::to_string(format_) +
-                      ", this twinscope-cli reads format " + std::to_string(kFormat);
-        } else {
-            for (const char* name : {"threshold", "rules", "shape", "minTokens"}) {
-                if (!seen_.count(name)) {
-                    problem = std::string("'") + name + "' is missing";
-                    return;
-                }
-            }
-            if (!hasFingerprints_)
-                problem = "'fingerprints' is missing";
+            return;
         }
+        if (!seen_.count("format")) {
+            problem = "'format' is missing";
+            return;
+        }
+        if (format_ < kOldestFormat || format_ > kFormat) {
+            problem = "written in baseline format " + std::to_string(format_) +
+                      ", this twinscope-cli reads formats " + std::to_string(kOldestFormat) +
+                      " to " + std::to_string(kFormat);
+            return;
+        }
+        for (const char* name : {"threshold", "rules", "shape", "minTokens"}) {
+            if (!seen_.count(name)) {
+                problem = std::string("'") + name + "' is missing";
+                return;
+            }
+        }
+        // Format 1 lists fingerprints, later ones classes with their copies.
+        const std::string list = format_ == 1 ? "fingerprints" : "classes";
+        const std::string other = format_ == 1 ? "classes" : "fingerprints";
+        if (!seen_.count(list))
+            problem = "'" + list + "' is missing";
+        else if (seen_.count(other))
+            problem = "'" + other + "' is not read in baseline format " + std::to_string(format_);
+        baseline.format = static_cast<int>(format_);
     }
 
 private:
-    // A scalar must be a member of the top object, not inside fingerprints.
-    bool Member() {
-        if (depth_ == 0)
-            return Fail("not a twinscope baseline");
-        if (inFingerprints_)
-            return Fail("bad fingerprint (not a text)");
-        return true;
+    // Where the parser is: the containers of the format, one inside the other.
+    enum class Where { Outside, Top, Fingerprints, Classes, Class, Copies };
+
+    // The member being read in the object the parser is in.
+    const std::string& Key() const { return where_ == Where::Class ? classKey_ : key_; }
+    // A scalar must be a member of the top object or of a class; in a list
+    // it is what the list holds, or out of place.
+    bool Scalar() {
+        switch (where_) {
+            case Where::Top:
+            case Where::Class:
+                return true;
+            case Where::Outside:
+                return Fail("not a twinscope baseline");
+            case Where::Fingerprints:
+                return Fail("bad fingerprint (not a text)");
+            case Where::Copies:
+                return Fail("bad copy (not a text)");
+            case Where::Classes:
+                break;
+        }
+        return Fail("bad class (not an object)");
     }
     // Plain members of later formats are passed over; one of the format's
     // own of the wrong type is not.
-    bool Unknown() { return IsMember(key_) ? WrongKind() : true; }
-    // Only the fingerprints hold more than one value, and only texts.
-    bool Nested() { return inFingerprints_ ? Fail("bad fingerprint (not a text)") : WrongKind(); }
-    bool WrongKind() { return Fail(Named(key_) + " holds a value of the wrong kind"); }
+    bool Unknown() {
+        const bool own = where_ == Where::Class ? IsClassMember(classKey_) : IsMember(key_);
+        return own ? WrongKind() : true;
+    }
+    // A container where the format has none.
+    bool Nested() {
+        if (where_ == Where::Top || where_ == Where::Class)
+            return WrongKind();
+        return Scalar();
+    }
+    bool WrongKind() { return Fail(Named(Key()) + " holds a value of the wrong kind"); }
+    bool EndClass() {
+        if (!classSeen_.count("fingerprint"))
+            return Fail("a class without 'fingerprint'");
+        if (!classSeen_.count("copies"))
+            return Fail("a class without 'copies'");
+        // A fingerprint given twice holds the copies of both.
+        std::vector<int>& copies = baseline.classes[classFingerprint_];
+        copies.insert(copies.end(), classCopies_.begin(), classCopies_.end());
+        return true;
+    }
     bool Fail(const std::string& why) {
         problem = why;
         return false;
     }
 
+    Where where_ = Where::Outside;
     std::set<std::string> seen_;  // the format's own member names met so far
-    std::string key_;             // of the member being read
+    std::string key_;             // of the top object's member being read
     std::string kind_;
     number_unsigned_t format_ = 0;
-    int depth_ = 0;
-    bool inFingerprints_ = false;
-    bool hasFingerprints_ = false;
+    // The class being read.
+    std::set<std::string> classSeen_;
+    std::string classKey_;
+    std::uint64_t classFingerprint_ = 0;
+    std::vector<int> classCopies_;
+    std::unordered_map<std::uint64_t, int> fileIndex_;  // a name's hash: its index in files
 };
 
 // At most kMaxBaselineBytes: the file's size is checked before anything is
@@ -253,21 +368,42 @@ std::string ReadBounded(const std::string& path) {
 }  // namespace
 
 std::string BaselineText(const std::string& version, const BaselineKey& key,
-                         const std::vector<CloneClassPlaces>& classes) {
-    std::set<std::uint64_t> fingerprints;
-    for (const auto& cloneClass : classes)
-        fingerprints.insert(cloneClass.fingerprint);
+                         const std::vector<CloneClassPlaces>& classes,
+                         const std::vector<std::string>& files) {
+    // Each file's name, written once; a copy without a file has "".
+    std::vector<std::string> names;
+    names.reserve(files.size());
+    for (const auto& name : files)
+        names.push_back(JsonString(CopyFileName(name)));
+    const std::string noFile = JsonString("");
+    // Classes of one fingerprint are one entry.
+    std::map<std::uint64_t, std::vector<const std::string*>> copies;
+    for (const auto& cloneClass : classes) {
+        auto& list = copies[cloneClass.fingerprint];
+        for (const ClonePlace& copy : cloneClass.copies) {
+            const bool named = copy.file >= 0 && static_cast<std::size_t>(copy.file) < names.size();
+            list.push_back(named ? &names[static_cast<std::size_t>(copy.file)] : &noFile);
+        }
+    }
     std::string out =
         std::string("{\n  \"kind\": \"") + kKind + "\",\n  \"format\": " + std::to_string(kFormat) +
         ",\n  \"version\": " + JsonString(version) +
         ",\n  \"threshold\": " + std::to_string(key.threshold) +
         ",\n  \"rules\": " + JsonString(key.rules) +
         ",\n  \"shape\": " + (key.shape ? "true" : "false") +
-        ",\n  \"minTokens\": " + std::to_string(key.minTokens) + ",\n  \"fingerprints\": [";
+        ",\n  \"minTokens\": " + std::to_string(key.minTokens) + ",\n  \"classes\": [";
     bool first = true;
-    for (const std::uint64_t fingerprint : fingerprints) {
-        out += first ? "\n    \"" : ",\n    \"";
-        out += FingerprintHex(fingerprint) + "\"";
+    for (auto& [fingerprint, list] : copies) {
+        std::sort(list.begin(), list.end(),
+                  [](const std::string* a, const std::string* b) { return *a < *b; });
+        out += first ? "\n    {\"fingerprint\": \"" : ",\n    {\"fingerprint\": \"";
+        out += FingerprintHex(fingerprint) + "\", \"copies\": [";
+        for (std::size_t i = 0; i < list.size(); ++i) {
+            if (i > 0)
+                out += ", ";
+            out += *list[i];
+        }
+        out += "]}";
         first = false;
     }
     out += first ? "]\n}\n" : "\n  ]\n}\n";
@@ -291,7 +427,7 @@ Baseline ReadBaseline(const std::string& path) {
 }
 
 void MarkKnown(const Baseline& baseline, const std::string& path, const BaselineKey& current,
-               std::vector<CloneClassPlaces>& classes) {
+               std::vector<CloneClassPlaces>& classes, const std::vector<std::string>& files) {
     const std::string written = "baseline " + Quoted(path) + " was written with ";
     const BaselineKey& old = baseline.key;
     if (old.threshold != current.threshold) {
@@ -310,8 +446,95 @@ void MarkKnown(const Baseline& baseline, const std::string& path, const Baseline
         throw CliError(written + "--min-tokens " + std::to_string(old.minTokens) +
                        ", this run uses " + std::to_string(current.minTokens));
     }
-    for (auto& cloneClass : classes)
-        cloneClass.known = baseline.fingerprints.count(cloneClass.fingerprint) > 0;
+
+    // One number per file name, for the run's files and the baseline's: the
+    // run's names are taken as the file would give them back (see the rules
+    // above), and the baseline's, which may be millions, are looked up once
+    // each (-1: a file this run does not have).
+    std::unordered_map<std::string, int> nameId;
+    std::vector<int> runFile;
+    runFile.reserve(files.size());
+    for (const auto& name : files) {
+        const int id = static_cast<int>(nameId.size());
+        runFile.push_back(nameId.emplace(AsReadBack(CopyFileName(name)), id).first->second);
+    }
+    const int noFile = nameId.emplace("", static_cast<int>(nameId.size())).first->second;
+    std::vector<int> baselineFile;
+    baselineFile.reserve(baseline.files.size());
+    for (const auto& name : baseline.files) {
+        const auto found = nameId.find(name);
+        baselineFile.push_back(found == nameId.end() ? -1 : found->second);
+    }
+    const auto fileOf = [&](const ClonePlace& copy) {
+        const bool named = copy.file >= 0 && static_cast<std::size_t>(copy.file) < files.size();
+        return named ? runFile[static_cast<std::size_t>(copy.file)] : noFile;
+    };
+
+    // Classes of one fingerprint share the copies that the baseline holds of it.
+    std::map<std::uint64_t, std::vector<CloneClassPlaces*>> known;
+    for (auto& cloneClass : classes) {
+        for (ClonePlace& copy : cloneClass.copies)
+            copy.newCopy = false;
+        cloneClass.known = baseline.classes.count(cloneClass.fingerprint) > 0;
+        if (cloneClass.known && baseline.HoldsCopies())
+            known[cloneClass.fingerprint].push_back(&cloneClass);
+    }
+    for (const auto& [fingerprint, group] : known) {
+        const std::vector<int>& held = baseline.classes.at(fingerprint);
+        std::unordered_map<int, std::size_t> left;  // per file, its copies not yet matched
+        for (const int file : held)
+            ++left[baselineFile[static_cast<std::size_t>(file)]];
+        std::size_t leftInAll = held.size();
+        // By file first: a copy in a file that held one before is known,
+        // wherever in the file it lies now.
+        std::vector<ClonePlace*> unmatched;
+        for (CloneClassPlaces* cloneClass : group) {
+            for (ClonePlace& copy : cloneClass->copies) {
+                const auto found = left.find(fileOf(copy));
+                if (found != left.end() && found->second > 0) {
+                    --found->second;
+                    --leftInAll;
+                } else {
+                    unmatched.push_back(&copy);
+                }
+            }
+        }
+        // Then by count: the rest stand in for copies whose files are gone
+        // (renamed, or moved to another file); beyond those they are new.
+        for (ClonePlace* copy : unmatched) {
+            if (leftInAll > 0)
+                --leftInAll;
+            else
+                copy->newCopy = true;
+        }
+    }
+}
+
+std::size_t NewCopyCount(const CloneClassPlaces& cloneClass) {
+    if (!cloneClass.known)
+        return 0;
+    return static_cast<std::size_t>(std::count_if(cloneClass.copies.begin(),
+                                                  cloneClass.copies.end(),
+                                                  [](const ClonePlace& p) { return p.newCopy; }));
+}
+
+std::size_t NewCopyCount(const std::vector<CloneClassPlaces>& classes) {
+    std::size_t count = 0;
+    for (const CloneClassPlaces& cloneClass : classes)
+        count += NewCopyCount(cloneClass);
+    return count;
+}
+
+bool IsNewToBaseline(const CloneClassPlaces& cloneClass) {
+    return !cloneClass.known || NewCopyCount(cloneClass) > 0;
+}
+
+std::string BaselineNote(const Baseline& baseline, const std::string& path) {
+    if (baseline.HoldsCopies())
+        return "";
+    return "baseline " + Quoted(path) + " is of format " + std::to_string(baseline.format) +
+           " and holds no copies: a known block copied once more is not found; write it again "
+           "with --write-baseline to find them";
 }
 
 }  // namespace twinscope::cli

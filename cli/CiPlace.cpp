@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 
 #include "cli/ClassSize.h"
 #include "cli/CloneReport.h"
@@ -19,11 +20,23 @@ CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy) {
 }
 
 std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& cloneClass) {
+    // A known block copied once more is shown where it was copied to, the
+    // place a review of the change looks at.
+    std::optional<std::size_t> placed;
     for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
-        if (CiPlaceOf(report, cloneClass.copies[i]).known)
+        if (!CiPlaceOf(report, cloneClass.copies[i]).known)
+            continue;
+        if (!report.baselineUsed || !cloneClass.known || cloneClass.copies[i].newCopy)
             return i;
+        if (!placed)
+            placed = i;
     }
-    return 0;
+    return placed.value_or(0);
+}
+
+bool IsNewCopy(const CloneReport& report, const CloneClassPlaces& cloneClass,
+               const ClonePlace& copy) {
+    return report.baselineUsed && cloneClass.known && copy.newCopy;
 }
 
 std::string ClassMessage(const CloneClassPlaces& cloneClass) {

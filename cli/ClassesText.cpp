@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/core/RunText.h"
+#include "cli/Baseline.h"
 #include "cli/ClassSize.h"
 #include "cli/CliError.h"
 
@@ -116,6 +117,11 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 putPainted(kDim, "known");
             else
                 putPainted(kYellow, "new");
+            if (const auto added = NewCopyCount(c); added > 0) {
+                out += ", ";
+                putPainted(kYellow,
+                           Plural(static_cast<long long>(added), "new copy", "new copies"));
+            }
         }
         out += '\n';
         // A run of copies that overlap one after another is one region.
@@ -145,6 +151,14 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 }
                 putPainted(kDim, renamed);
             }
+            const bool newInRun =
+                std::any_of(c.copies.begin() + static_cast<std::ptrdiff_t>(i),
+                            c.copies.begin() + static_cast<std::ptrdiff_t>(end),
+                            [](const ClonePlace& q) { return q.newCopy; });
+            if (style.baselineUsed && c.known && newInRun) {
+                out += "  ";
+                putPainted(kYellow, "new");
+            }
             out += '\n';
             i = end;
         }
@@ -167,7 +181,11 @@ std::string SummaryText(const AnalysisResult& r, std::uint32_t milliseconds, boo
     if (baselineUsed) {
         const auto fresh = std::count_if(r.classes.begin(), r.classes.end(),
                                          [](const CloneClassPlaces& c) { return !c.known; });
-        text += " (" + std::to_string(fresh) + " new)";
+        text += " (" + std::to_string(fresh) + " new";
+        const std::size_t added = NewCopyCount(r.classes);
+        if (added > 0)
+            text += ", " + Plural(static_cast<long long>(added), "new copy", "new copies");
+        text += ")";
     }
     return text;
 }

@@ -18,11 +18,14 @@ struct TextStyle {
 //   12 lines, 3 copies  [3f9a0c1e5b27d4a8]
 //     src/a.c:7-18
 //     src/b.c:40-51
-// and a blank line after each class.
+// and a blank line after each class. With a baseline the first line ends
+// in "new", "known" or "known, 1 new copy", and each new copy of a known
+// class in "new".
 void ClassesTextOutput(const AnalysisResult& result, const TextStyle& style, OutputSink& sink);
 
 // "Processed N lines in T: F files, E executable lines, D duplicated (P%),
-// C clone classes", for standard error.
+// C clone classes", for standard error; with a baseline "(K new)", or
+// "(K new, M new copies)" when known classes have new copies.
 std::string SummaryText(const AnalysisResult& result, std::uint32_t milliseconds,
                         bool baselineUsed);
 

@@ -268,8 +268,11 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
-    if (options.baseline)
+    if (options.baseline) {
         baseline = ReadBaseline(*options.baseline);
+        if (const std::string note = BaselineNote(*baseline, *options.baseline); !note.empty())
+            streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
+    }
 
     AnalysisInput in;
     in.files = inputs.files;
@@ -300,14 +303,15 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     key.shape = options.shape;
     key.minTokens = in.minTokens;
     if (baseline)
-        MarkKnown(*baseline, *options.baseline, key, result.classes);
+        MarkKnown(*baseline, *options.baseline, key, result.classes, result.files);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
     if (options.reportFile)
         WriteReport(*options.reportFile, result);
     if (options.writeBaseline)
-        WriteBaseline(*options.writeBaseline, BaselineText(version, key, result.classes));
+        WriteBaseline(*options.writeBaseline,
+                      BaselineText(version, key, result.classes, result.files));
 
     TextStyle style;
     style.color =
@@ -348,7 +352,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
                                       : SummaryText(result, ms, style.baselineUsed)) +
                          SkippedText(inputs.binarySkipped.size()) + "\n");
     }
-    const auto isNew = [](const CloneClassPlaces& c) { return !c.known; };
+    const auto isNew = [](const CloneClassPlaces& c) { return IsNewToBaseline(c); };
     const bool gateTripped =
         (options.failAbove && result.figures.Percent() > *options.failAbove) ||
         (options.failOnDuplicates &&

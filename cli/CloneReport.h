@@ -29,8 +29,12 @@ struct CiPlace {
     int end = 0;
 };
 CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy);
-// The copy a class is shown at: its first copy that has a place; 0 when none has.
+// The copy a class is shown at: its first copy that has a place, or with a
+// baseline its first new copy that has one; 0 when none has.
 std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& cloneClass);
+// With a baseline: a copy of a known class that the baseline does not hold.
+bool IsNewCopy(const CloneReport& report, const CloneClassPlaces& cloneClass,
+               const ClonePlace& copy);
 
 // "N lines duplicated in K places" (N as ClassSizeText gives it), the text
 // of a class in SARIF and Code Quality.

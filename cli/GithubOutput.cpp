@@ -1,5 +1,6 @@
 // GitHub Actions workflow commands: the runner turns each "::warning" line
-// into an annotation on the first copy of a class.
+// into an annotation on the first copy of a class, or with a baseline on
+// each new copy of a known one.
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,6 +51,31 @@ std::string EscapeProperty(std::string_view text) {
     return out;
 }
 
+// One "::warning" at the copy at, naming the class's other copies.
+std::string Warning(const CloneReport& report, const std::vector<std::string>& paths,
+                    const CloneClassPlaces& cloneClass, std::size_t at) {
+    std::string properties;
+    std::string message = ClassSizeText(cloneClass) + " also at ";
+    bool firstOther = true;
+    for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
+        const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
+        const std::string* path =
+            place.known ? &paths[static_cast<std::size_t>(place.file)] : nullptr;
+        if (i == at) {
+            if (path) {
+                properties = "file=" + EscapeProperty(*path) +
+                             ",line=" + std::to_string(place.begin) +
+                             ",endLine=" + std::to_string(place.end) + ",";
+            }
+            continue;
+        }
+        message += firstOther ? "" : ", ";
+        firstOther = false;
+        message += path ? *path + ":" + std::to_string(place.begin) : "an unknown place";
+    }
+    return "::warning " + properties + "title=Duplicated block::" + EscapeData(message) + "\n";
+}
+
 }  // namespace
 
 void GithubOutput(const CloneReport& report, OutputSink& sink) {
@@ -63,31 +89,16 @@ void GithubOutput(const CloneReport& report, OutputSink& sink) {
     }
     for (const auto& cloneClass : *report.classes) {
         // GitHub shows only the first few annotations of a step: with a
-        // baseline they go to the classes that are new.
-        if (report.baselineUsed && cloneClass.known)
+        // baseline they go to the classes that are new, and to the new
+        // copies of known ones.
+        if (!report.baselineUsed || !cloneClass.known) {
+            sink.Put(Warning(report, paths, cloneClass, PrimaryCopy(report, cloneClass)));
             continue;
-        const std::size_t primary = PrimaryCopy(report, cloneClass);
-        std::string properties;
-        std::string message = ClassSizeText(cloneClass) + " also at ";
-        bool firstOther = true;
-        for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
-            const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
-            const std::string* path =
-                place.known ? &paths[static_cast<std::size_t>(place.file)] : nullptr;
-            if (i == primary) {
-                if (path) {
-                    properties = "file=" + EscapeProperty(*path) +
-                                 ",line=" + std::to_string(place.begin) +
-                                 ",endLine=" + std::to_string(place.end) + ",";
-                }
-                continue;
-            }
-            message += firstOther ? "" : ", ";
-            firstOther = false;
-            message += path ? *path + ":" + std::to_string(place.begin) : "an unknown place";
         }
-        sink.Put("::warning " + properties + "title=Duplicated block::" + EscapeData(message) +
-                 "\n");
+        for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
+            if (IsNewCopy(report, cloneClass, cloneClass.copies[i]))
+                sink.Put(Warning(report, paths, cloneClass, i));
+        }
     }
 }
 

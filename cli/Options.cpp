@@ -303,7 +303,7 @@ std::string HelpText() {
            "\n"
            "CI:\n"
            "      --fail-on-duplicates  exit with status 1 when a block is duplicated\n"
-           "                          (with --baseline: a block that is new)\n"
+           "                          (with --baseline: a block or copy that is new)\n"
            "      --fail-above PERCENT  exit with status 1 when more than PERCENT of the\n"
            "                          executable lines are duplicated\n"
            "      --baseline FILE     mark blocks found in FILE as known\n"

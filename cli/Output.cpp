@@ -9,6 +9,7 @@
 #include "app/core/Clones.h"
 #include "app/core/ListingRows.h"
 #include "app/core/OrderedPieces.h"
+#include "cli/Baseline.h"
 #include "engine/EngineJobs.h"
 
 namespace twinscope::cli {
@@ -217,6 +218,7 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
         const auto fresh = std::count_if(r.classes.begin(), r.classes.end(),
                                          [](const CloneClassPlaces& c) { return !c.known; });
         out += ", \"newClasses\": " + std::to_string(fresh);
+        out += ", \"newCopies\": " + std::to_string(NewCopyCount(r.classes));
     }
     out += "},\n  \"classes\": [";
     static const std::string kNoName = JsonString("");
@@ -242,6 +244,10 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
             if (p.lastFile != p.file)
                 out += ", \"endFile\": " + name(p.lastFile);
             out += std::string(", \"overlaps\": ") + (p.overlaps ? "true" : "false");
+            if (run.baselineUsed) {
+                const bool known = c.known && !p.newCopy;
+                out += std::string(", \"state\": ") + (known ? "\"known\"" : "\"new\"");
+            }
             if (run.shape) {
                 out += std::string(", \"identical\": ") + (p.identical ? "true" : "false");
                 out += ", \"renamings\": [";

@@ -1,10 +1,12 @@
 // SARIF 2.1.0 as code scanning services read it: relative artifact URIs on
 // the base %SRCROOT% (the working directory), the first copy of a class as
-// the result's location and every other copy as a related location.
+// the result's location (with a baseline, a grown class's first new copy)
+// and every other copy as a related location.
 #include <string>
 #include <vector>
 
 #include "cli/ArtifactUri.h"
+#include "cli/Baseline.h"
 #include "cli/CloneReport.h"
 
 namespace twinscope::cli {
@@ -62,6 +64,18 @@ std::string PhysicalLocation(const CloneReport& report, const std::vector<std::s
            ", \"endLine\": " + std::to_string(place.end) + "}}";
 }
 
+// The message of a copy's location, "copy 2 of 3"; a copy that the baseline
+// does not hold says so in the text and in a property for programs.
+std::string CopyMessage(const CloneReport& report, const CloneClassPlaces& cloneClass,
+                        std::size_t index) {
+    const bool added = IsNewCopy(report, cloneClass, cloneClass.copies[index]);
+    std::string text = "\"message\": {\"text\": \"copy " + std::to_string(index + 1) + " of " +
+                       std::to_string(cloneClass.copies.size()) + (added ? ", new" : "") + "\"}";
+    if (added)
+        text += ", \"properties\": {\"newCopy\": true}";
+    return text;
+}
+
 void PutResult(const CloneReport& report, const std::vector<std::string>& artifacts,
                const CloneClassPlaces& cloneClass, bool first, OutputSink& sink) {
     const auto copies = cloneClass.copies.size();
@@ -76,6 +90,11 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
     if (copies > 0) {
         out += '{';
         out += PhysicalLocation(report, artifacts, cloneClass.copies[primary]);
+        // Only a new copy needs a word here: the others are related locations.
+        if (IsNewCopy(report, cloneClass, cloneClass.copies[primary])) {
+            out += out.back() == '{' ? "" : ", ";
+            out += CopyMessage(report, cloneClass, primary);
+        }
         out += '}';
     }
     out += "],\n";
@@ -89,8 +108,7 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
             out += firstRelated ? "\n" : ",\n";
             firstRelated = false;
             out += "            {\"id\": " + std::to_string(i + 1) + ", " + physical +
-                   (physical.empty() ? "" : ", ") + "\"message\": {\"text\": \"copy " +
-                   std::to_string(i + 1) + " of " + std::to_string(copies) + "\"}}";
+                   (physical.empty() ? "" : ", ") + CopyMessage(report, cloneClass, i) + "}";
         }
         out += "\n          ],\n";
     }
@@ -98,7 +116,10 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
            FingerprintHex(cloneClass.fingerprint) + "\"}";
     if (report.baselineUsed) {
         out += ",\n          \"baselineState\": ";
-        out += cloneClass.known ? "\"unchanged\"" : "\"new\"";
+        // A known block with new copies is the same result, grown.
+        out += !cloneClass.known              ? "\"new\""
+               : NewCopyCount(cloneClass) > 0 ? "\"updated\""
+                                              : "\"unchanged\"";
     }
     out += "\n        }";
     sink.Put(out);

@@ -23,6 +23,9 @@ struct ClonePlace {
     int lastLine = 0;       // physical line of the copy's last line in lastFile
     int firstEntry = 0;     // TranList index of the copy's first line
     bool overlaps = false;  // shares lines with another copy of its class
+    // With a baseline: a copy of a known class that the baseline does not
+    // hold (a block copied once more).
+    bool newCopy = false;
     // Shape matching: the copy's text equals the first copy's; else the
     // names that changed ("total → sum", a few at most).
     bool identical = true;

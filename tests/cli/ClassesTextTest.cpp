@@ -145,5 +145,48 @@ TEST(ClassesText, SizesInFileLinesAndOverlappingRegions) {
               "  a.c:1-5  2 overlapping copies, 1 line apart, 1 renamed\n\n");
 }
 
+TEST(ClassesText, NewCopiesOfAKnownClass) {
+    AnalysisResult r;
+    r.files = {"a.c", "b.c"};
+    CloneClassPlaces grown;
+    grown.length = 7;
+    grown.fingerprint = 0x2;
+    grown.known = true;
+    grown.copies = {Place(0, 2, 0, 8), Place(1, 2, 1, 8), Place(1, 20, 1, 26), Place(0, 30, 0, 36)};
+    grown.copies[2].newCopy = true;
+    grown.copies[3].newCopy = true;
+    r.classes = {grown};
+    struct Case {
+        TextStyle style;
+        std::string want;
+    } cases[] = {
+        {{false, true, false},
+         "7 lines, 4 copies  [0000000000000002]  known, 2 new copies\n"
+         "  a.c:2-8\n"
+         "  b.c:2-8\n"
+         "  b.c:20-26  new\n"
+         "  a.c:30-36  new\n"
+         "\n"},
+        {{true, true, false},
+         "\033[1m7 lines, 4 copies\033[0m  \033[2m[0000000000000002]\033[0m  "
+         "\033[2mknown\033[0m, \033[33m2 new copies\033[0m\n"
+         "  \033[36ma.c\033[0m:2-8\n"
+         "  \033[36mb.c\033[0m:2-8\n"
+         "  \033[36mb.c\033[0m:20-26  \033[33mnew\033[0m\n"
+         "  \033[36ma.c\033[0m:30-36  \033[33mnew\033[0m\n"
+         "\n"},
+        // Without a baseline the marks mean nothing.
+        {{false, false, false},
+         "7 lines, 4 copies  [0000000000000002]\n"
+         "  a.c:2-8\n"
+         "  b.c:2-8\n"
+         "  b.c:20-26\n"
+         "  a.c:30-36\n"
+         "\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(TextOf(r, c.style), c.want) << "colour " << c.style.color;
+}
+
 }  // namespace
 }  // namespace twinscope::cli

@@ -37,6 +37,26 @@ TEST(GithubOutput, WithABaselineOnlyNewClasses) {
             newOnly);
 }
 
+TEST(GithubOutput, WithABaselineEachNewCopyOfAKnownClass) {
+    clitest::ReportFixture f;
+    f.files = {"a.c", "b.c"};
+    ClonePlace added = Copy(1, 7, 12);
+    added.newCopy = true;
+    ClonePlace unplaced = Copy(-1, 0, 0);
+    unplaced.newCopy = true;
+    f.classes.push_back(Class(6, 1, {Copy(0, 3, 8), added, Copy(1, 40, 45), unplaced}, true));
+    f.baselineUsed = true;
+    EXPECT_EQ(clitest::Written(GithubOutput, f),
+              "::warning file=b.c,line=7,endLine=12,title=Duplicated block::6 lines also at "
+              "a.c:3, b.c:40, an unknown place\n"
+              "::warning title=Duplicated block::6 lines also at a.c:3, b.c:7, b.c:40\n");
+    // Without a baseline, one warning on the first copy.
+    f.baselineUsed = false;
+    EXPECT_EQ(clitest::Written(GithubOutput, f),
+              "::warning file=a.c,line=3,endLine=8,title=Duplicated block::6 lines also at "
+              "b.c:7, b.c:40, an unknown place\n");
+}
+
 TEST(GithubOutput, EscapesWhatWorkflowCommandsReadAsSyntax) {
     struct Case {
         std::string first;   // the first copy's file: a property value

@@ -96,6 +96,45 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
     EXPECT_EQ(results[3]["message"]["text"], "3 lines duplicated in 12 places");
 }
 
+// A known class with two new copies, the first of them without a place.
+clitest::ReportFixture GrownClass() {
+    clitest::ReportFixture f;
+    f.files = {"src/a.c", "src/b.c"};
+    ClonePlace unplaced = Copy(-1, 0, 0);
+    unplaced.newCopy = true;
+    ClonePlace added = Copy(1, 30, 35);
+    added.newCopy = true;
+    f.classes.push_back(Class(6, 0x5, {Copy(0, 3, 8), unplaced, Copy(0, 20, 25), added}, true));
+    f.baselineUsed = true;
+    return f;
+}
+
+TEST(SarifOutput, AKnownClassWithNewCopiesIsUpdatedAndShownAtOne) {
+    const json result = Sarif(GrownClass())["runs"][0]["results"][0];
+    EXPECT_EQ(result["baselineState"], "updated");
+    EXPECT_EQ(result["partialFingerprints"]["twinscopeBlock/v1"], "0000000000000005");
+    const json& shown = result["locations"][0];
+    EXPECT_EQ(shown["physicalLocation"]["artifactLocation"], Artifact("src/b.c"));
+    EXPECT_EQ(shown["message"]["text"], "copy 4 of 4, new");
+    EXPECT_EQ(shown["properties"]["newCopy"], true);
+    const json& related = result["relatedLocations"];
+    ASSERT_EQ(related.size(), 3u);
+    EXPECT_EQ(related[0]["message"]["text"], "copy 1 of 4");
+    EXPECT_FALSE(related[0].contains("properties"));
+    EXPECT_EQ(related[1]["message"]["text"], "copy 2 of 4, new");
+    EXPECT_EQ(related[1]["properties"]["newCopy"], true);
+    EXPECT_FALSE(related[1].contains("physicalLocation"));
+    EXPECT_EQ(related[2]["physicalLocation"]["region"], Region(20, 25));
+
+    // Without a baseline the marks mean nothing.
+    clitest::ReportFixture plain = GrownClass();
+    plain.baselineUsed = false;
+    const json unmarked = Sarif(plain)["runs"][0]["results"][0];
+    EXPECT_EQ(unmarked["locations"][0]["physicalLocation"]["region"], Region(3, 8));
+    EXPECT_FALSE(unmarked["locations"][0].contains("message"));
+    EXPECT_EQ(unmarked["relatedLocations"][0]["message"]["text"], "copy 2 of 4");
+}
+
 TEST(SarifOutput, BaselineStateOnlyWithABaseline) {
     clitest::ReportFixture f = SeveralClasses();
     f.baselineUsed = false;
@@ -134,6 +173,7 @@ TEST(SarifOutput, ValidatesAgainstTheSarif210Schema) {
         dir.Write("classes.sarif", clitest::Written(SarifOutput, SeveralClasses())),
         dir.Write("no-baseline.sarif", clitest::Written(SarifOutput, noBaseline)),
         dir.Write("empty.sarif", clitest::Written(SarifOutput, clitest::ReportFixture{})),
+        dir.Write("grown.sarif", clitest::Written(SarifOutput, GrownClass())),
     };
     const auto [status, output] = Validate(files);
     if (status == 77)
