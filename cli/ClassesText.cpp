@@ -151,10 +151,9 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 }
                 putPainted(kDim, renamed);
             }
-            const bool newInRun =
-                std::any_of(c.copies.begin() + static_cast<std::ptrdiff_t>(i),
-                            c.copies.begin() + static_cast<std::ptrdiff_t>(end),
-                            [](const ClonePlace& q) { return q.newCopy; });
+            const bool newInRun = std::any_of(c.copies.begin() + static_cast<std::ptrdiff_t>(i),
+                                              c.copies.begin() + static_cast<std::ptrdiff_t>(end),
+                                              [](const ClonePlace& q) { return q.newCopy; });
             if (style.baselineUsed && c.known && newInRun) {
                 out += "  ";
                 putPainted(kYellow, "new");
