@@ -1,5 +1,6 @@
 #include "app/gui/ListingView.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
@@ -14,6 +15,8 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+
+#include "app/gui/ListingAccessible.h"
 
 namespace twinscope {
 
@@ -34,12 +37,17 @@ const std::shared_ptr<const ListingText>& EmptyListing() {
 }  // namespace
 
 ListingView::ListingView(QWidget* parent) : QAbstractScrollArea(parent), listing_(EmptyListing()) {
+    ListingAccessible::Install();
     setFocusPolicy(Qt::StrongFocus);
     viewport()->setCursor(Qt::IBeamCursor);
     FontChanged();
 }
 
 void ListingView::SetListing(std::shared_ptr<const ListingText> listing) {
+    const std::shared_ptr<const ListingText> before = listing_;
+    const qsizetype oldAnchor = anchor_;
+    const qsizetype oldPosition = position_;
+    const bool wasColoured = !spans_.empty();
     listing_ = listing ? std::move(listing) : EmptyListing();
     spans_.clear();
     anchor_ = 0;
@@ -52,6 +60,16 @@ void ListingView::SetListing(std::shared_ptr<const ListingText> listing) {
     verticalScrollBar()->setValue(0);
     horizontalScrollBar()->setValue(0);
     viewport()->update();
+    if (listing_ != before) {
+        // The texts are shared, not copied.
+        QAccessibleTextUpdateEvent event(this, 0, before->Text(), listing_->Text());
+        event.setCursorPosition(0);
+        PostAccessibleEvent(event);
+    } else if (wasColoured) {
+        QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
+        PostAccessibleEvent(event);
+    }
+    NotifySelection(oldAnchor, oldPosition);
 }
 
 QString ListingView::RowText(int row) const {
@@ -128,6 +146,8 @@ void ListingView::ColourRange(int start, int length, const QColor& colour) {
         }
     }
     viewport()->update();
+    QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
+    PostAccessibleEvent(event);
 }
 
 QColor ListingView::ColourAt(qsizetype offset) const {
@@ -147,14 +167,33 @@ void ListingView::PlaceCaret(int offset) {
 
 void ListingView::SetSelection(qsizetype anchor, qsizetype position) {
     const qsizetype length = listing_->Text().size();
+    const qsizetype oldAnchor = anchor_;
+    const qsizetype oldPosition = position_;
     anchor_ = std::clamp<qsizetype>(anchor, 0, length);
     position_ = std::clamp<qsizetype>(position, 0, length);
     viewport()->update();
+    NotifySelection(oldAnchor, oldPosition);
+}
+
+void ListingView::NotifySelection(qsizetype oldAnchor, qsizetype oldPosition) {
+    const qsizetype oldStart = std::min(oldAnchor, oldPosition);
+    const qsizetype oldEnd = std::max(oldAnchor, oldPosition);
+    const bool hadSelection = oldStart != oldEnd;
+    if ((hadSelection || HasSelection()) &&
+        (oldStart != SelectionStart() || oldEnd != SelectionEnd())) {
+        QAccessibleTextSelectionEvent event(this, AccessibleOffset(SelectionStart()),
+                                            AccessibleOffset(SelectionEnd()));
+        event.setCursorPosition(AccessibleOffset(position_));
+        PostAccessibleEvent(event);
+    }
+    if (oldPosition != position_) {
+        QAccessibleTextCursorEvent event(this, AccessibleOffset(position_));
+        PostAccessibleEvent(event);
+    }
 }
 
 QString ListingView::SelectedText() const {
-    const qsizetype from = std::min(anchor_, position_);
-    return listing_->Text().mid(from, std::max(anchor_, position_) - from);
+    return listing_->Text().mid(SelectionStart(), SelectionEnd() - SelectionStart());
 }
 
 void ListingView::copy() const {
@@ -172,18 +211,23 @@ void ListingView::selectAll() {
 const QTextLayout& ListingView::RowLayout(int row) const {
     std::unique_ptr<QTextLayout>& kept = layouts_[row];
     if (!kept) {
-        kept = std::make_unique<QTextLayout>(listing_->Row(row).toString(), font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::NoWrap);
-        option.setTabStopDistance(kTabStop);
-        kept->setTextOption(option);
-        kept->setCacheEnabled(true);
-        kept->beginLayout();
-        QTextLine line = kept->createLine();
-        line.setLeadingIncluded(true);
-        kept->endLayout();
+        kept = LayOutRow(row);
     }
     return *kept;
+}
+
+std::unique_ptr<QTextLayout> ListingView::LayOutRow(int row) const {
+    auto layout = std::make_unique<QTextLayout>(listing_->Row(row).toString(), font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTabStopDistance(kTabStop);
+    layout->setTextOption(option);
+    layout->setCacheEnabled(true);
+    layout->beginLayout();
+    QTextLine line = layout->createLine();
+    line.setLeadingIncluded(true);
+    layout->endLayout();
+    return layout;
 }
 
 void ListingView::ForgetLayoutsAwayFrom(int first, int last) const {
@@ -241,6 +285,46 @@ qsizetype ListingView::OffsetAt(QPointF point) const {
     const int row = RowAtY(point.y());
     const int column = RowLayout(row).lineAt(0).xToCursor(point.x() - TextLeft());
     return listing_->RowStart(row) + std::clamp<qsizetype>(column, 0, listing_->RowLength(row));
+}
+
+QRectF ListingView::CharacterRect(qsizetype offset) const {
+    if (offset < 0 || offset >= listing_->Text().size()) {
+        return QRectF();
+    }
+    const int row = listing_->RowOfOffset(offset);
+    const auto column = static_cast<int>(offset - listing_->RowStart(row));
+    // A row far from the view is laid out for this question only, so that
+    // the kept layouts stay those of the rows around the view.
+    std::unique_ptr<QTextLayout> once;
+    const auto kept = layouts_.find(row);
+    const QTextLayout& layout = kept != layouts_.end() ? *kept->second : *(once = LayOutRow(row));
+    const QTextLine line = layout.lineAt(0);
+    const qreal left = line.cursorToX(column);
+    const qreal right = column < listing_->RowLength(row)
+                            ? line.cursorToX(column + 1)
+                            : left + QFontMetricsF(font()).horizontalAdvance(QLatin1Char(' '));
+    return QRectF(TextLeft() + left, RowTop(row), right - left, rowHeight_);
+}
+
+void ListingView::ShowOffset(qsizetype offset) {
+    const qsizetype at = std::clamp<qsizetype>(offset, 0, listing_->Text().size());
+    const int row = listing_->RowOfOffset(at);
+    const int rows = std::max(RowsOnView(), 1);
+    QScrollBar* vertical = verticalScrollBar();
+    if (row < FirstVisibleRow()) {
+        vertical->setValue(row);
+    } else if (row >= FirstVisibleRow() + rows) {
+        vertical->setValue(row - rows + 1);
+    }
+    const auto column = static_cast<int>(at - listing_->RowStart(row));
+    const qreal x = RowLayout(row).lineAt(0).cursorToX(column);
+    const qreal room = std::max<qreal>(viewport()->width() - 2 * kMargin, 1);
+    QScrollBar* horizontal = horizontalScrollBar();
+    if (x < horizontal->value()) {
+        horizontal->setValue(static_cast<int>(std::floor(x)));
+    } else if (x > horizontal->value() + room) {
+        horizontal->setValue(static_cast<int>(std::ceil(x - room)));
+    }
 }
 
 void ListingView::FontChanged() {

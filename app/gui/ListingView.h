@@ -13,6 +13,10 @@
 // word), select all and copy (keys and context menu), and scroll; nothing
 // changes the text. The program colours stretches of text (ColourRange),
 // which neither selects nor scrolls.
+//
+// Assistive technology reads it through ListingAccessible, which every view
+// installs; the view tells it when the text, the caret or the selection
+// changes and when colours change.
 #pragma once
 
 #include <QAbstractScrollArea>
@@ -20,6 +24,7 @@
 #include <QColor>
 #include <QString>
 #include <QTextLayout>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -83,7 +88,20 @@ public:
     bool HasSelection() const { return anchor_ != position_; }
     // From anchor to position (either order), clamped to the text.
     void SetSelection(qsizetype anchor, qsizetype position);
+    qsizetype SelectionStart() const { return std::min(anchor_, position_); }
+    qsizetype SelectionEnd() const { return std::max(anchor_, position_); }
     QString SelectedText() const;
+
+    // --- Geometry ---
+    // The box of the character at offset in viewport coordinates (a line
+    // break: a blank after the row's text), on view or not; empty outside
+    // the text.
+    QRectF CharacterRect(qsizetype offset) const;
+    // The offset nearest to a point of the viewport: the row under it (the
+    // first or last one beyond them), the nearest character boundary there.
+    qsizetype OffsetAt(QPointF viewportPoint) const;
+    // Scrolls as little as it takes to bring the character at offset on view.
+    void ShowOffset(qsizetype offset);
 
 public slots:
     // Shows nothing (the empty listing).
@@ -111,12 +129,12 @@ private:
     // One row laid out on a single line, kept while the row is on view or
     // near it (a cut row of ten thousand characters takes milliseconds).
     const QTextLayout& RowLayout(int row) const;
+    std::unique_ptr<QTextLayout> LayOutRow(int row) const;
     void ForgetLayoutsAwayFrom(int first, int last) const;
     // Colours and the selection of a row, drawn over its layout.
     QList<QTextLayout::FormatRange> FormatsOfRow(int row) const;
     // Row under a y of the viewport, clamped to the rows there are.
     int RowAtY(qreal y) const;
-    qsizetype OffsetAt(QPointF viewportPoint) const;
     qreal RowTop(int row) const;
     qreal TextLeft() const;
     void FontChanged();
@@ -124,6 +142,9 @@ private:
     void NoteRowWidth(qreal width);
     void UpdateScrollRanges();
     void ScrollTowards(QPoint viewportPoint);
+    // Tells assistive technology what moved since the caret was at
+    // oldPosition with the selection anchored at oldAnchor.
+    void NotifySelection(qsizetype oldAnchor, qsizetype oldPosition);
 
     std::shared_ptr<const ListingText> listing_;
     std::vector<ColourSpan> spans_;

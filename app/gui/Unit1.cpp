@@ -242,6 +242,11 @@ void TForm1::SetAccessibleNames() {
         widget->setAccessibleName(QString::fromLatin1(name));
     }
     Label2->setBuddy(ThresholdEdit);
+    // The name hides the message that the bar would otherwise give as its
+    // name; the message is its description, and setting it tells the tools
+    // that it changed.
+    connect(StatusBar, &QStatusBar::messageChanged, StatusBar,
+            [bar = StatusBar](const QString& message) { bar->setAccessibleDescription(message); });
 }
 
 void TForm1::ConnectHandlers() {
