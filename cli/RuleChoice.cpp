@@ -1,5 +1,8 @@
 #include "cli/RuleChoice.h"
 
+#include <algorithm>
+#include <initializer_list>
+
 #include "app/core/Clones.h"
 #include "cli/Languages.h"
 
@@ -22,7 +25,40 @@ std::string RulesKey(const StartupSettings& s) {
     return "settings:" + FingerprintHex(TextFingerprint(bytes));
 }
 
+// The lexer families whose comments each built-in set's block and appended
+// rules describe; a set not listed keeps its markers.
+struct SetFamilies {
+    std::string_view set;
+    std::initializer_list<ShapeFamily> families;
+};
+constexpr SetFamilies kSetFamilies[] = {
+    {"c-like", {ShapeFamily::CFamily}},
+    {"hash-comment",
+     {ShapeFamily::Python, ShapeFamily::Shell, ShapeFamily::Perl, ShapeFamily::Ruby}},
+    {"sql", {ShapeFamily::Sql}},
+    {"pascal", {ShapeFamily::Pascal}},
+    {"fortran", {ShapeFamily::Fortran}},
+    {"fortran-free", {ShapeFamily::Fortran}},
+    {"cobol", {ShapeFamily::Cobol}},
+};
+
 }  // namespace
+
+std::optional<ShapeSyntax> CommentLexerFor(const Language& set, std::string_view path) {
+    if (set.rules.naturalLanguage)
+        return std::nullopt;
+    for (const SetFamilies& s : kSetFamilies) {
+        if (s.set != set.name)
+            continue;
+        const std::optional<ShapeLanguage> language = ShapeLanguageForFile(path);
+        if (language && std::ranges::find(s.families, ShapeFamilyOf(*language)) != s.families.end())
+            return ShapeSyntax::Of(*language);
+        if (s.families.size() == 1)
+            return ShapeSyntax{*s.families.begin(), std::nullopt};
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 RuleChoice ChooseRules(const Options& options, const std::optional<std::string>& settingsPath,
                        const StartupSettings& settings, const std::vector<std::string>& files) {
@@ -30,20 +66,20 @@ RuleChoice ChooseRules(const Options& options, const std::optional<std::string>&
     if (settingsPath) {
         c.settings = &settings;
         c.key = RulesKey(settings);
-        c.fileRules.assign(files.size(), FileRules{&settings, "settings"});
+        c.fileRules.assign(files.size(), FileRules{&settings, "settings", std::nullopt});
         return c;
     }
     if (options.lang && *options.lang == "none") {
         c.key = "none";
-        c.fileRules.assign(files.size(), FileRules{nullptr, "none"});
+        c.fileRules.assign(files.size(), FileRules{nullptr, "none", std::nullopt});
         return c;
     }
     c.perFile = true;
     c.key = options.lang ? "lang:" + FindLanguage(*options.lang)->name : "languages";
     for (const auto& file : files) {
         const Language* lang = ChosenLanguage(options.lang, file);
-        c.fileRules.push_back(lang ? FileRules{&lang->rules, lang->name}
-                                   : FileRules{nullptr, "none"});
+        c.fileRules.push_back(lang ? FileRules{&lang->rules, lang->name, CommentLexerFor(*lang, file)}
+                                   : FileRules{nullptr, "none", std::nullopt});
     }
     return c;
 }

@@ -45,13 +45,22 @@ namespace {
 // shaped (when not null) and tokens.
 void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
                   const std::vector<RowOrigin>& rows, const std::vector<std::string>& files,
-                  std::size_t from, std::size_t to, std::vector<std::string>* shaped,
-                  std::vector<int>& tokens) {
+                  const LexedEntries* lexed, std::size_t from, std::size_t to,
+                  std::vector<std::string>* shaped, std::vector<int>& tokens) {
     ShapeState state;
     LineShape shape;
     int lastFile = -2;
     for (std::size_t k = from; k < to; ++k) {
         const std::string_view entry = d.TranList.Get(static_cast<int>(k));
+        if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
+            tokens[k] = lexed->tokens[k];
+            if (shaped) {
+                std::string& out = (*shaped)[k];
+                out.assign(entry, 0, static_cast<std::size_t>(d.TextStart - 1));
+                out += lexed->shapes[k];
+            }
+            continue;
+        }
         const std::string_view text = CopyFromView(entry, d.TextStart);
         int file = -1;
         const auto language = LanguageOfEntry(tranRows, rows, files, k, file);
@@ -84,9 +93,13 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
 
 LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
-                           const std::vector<std::string>& files, bool shapes, int jobs) {
+                           const std::vector<std::string>& files, bool shapes, int jobs,
+                           const LexedEntries* lexed) {
     LineShapes out;
     const auto n = static_cast<std::size_t>(d.LineCount);
+    // Entries without shapes cannot lend their token counts alone.
+    if (lexed && (lexed->tokens.size() != n || (shapes && lexed->shapes.size() != n)))
+        lexed = nullptr;
     out.tokens.assign(n, 0);
     std::vector<std::string> shaped(shapes ? n : 0);
     // Pieces of about equal size that each begin where a file begins, one per
@@ -109,8 +122,8 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         if (bounds[p] == bounds[p + 1])
             continue;
         workers.emplace_back(ShapeEntries, std::cref(d), std::cref(tranRows), std::cref(rows),
-                             std::cref(files), bounds[p], bounds[p + 1], shapes ? &shaped : nullptr,
-                             std::ref(out.tokens));
+                             std::cref(files), lexed, bounds[p], bounds[p + 1],
+                             shapes ? &shaped : nullptr, std::ref(out.tokens));
     }
     for (auto& w : workers)
         w.join();

@@ -101,7 +101,7 @@ bool LineLexer::CToken() {
                 return false;
             return HereDoc(3, true, true);  // PHP here- and nowdoc
         case '/':
-            return Regex();
+            return vocabulary_.Forms().regexLiterals && Regex();
         default:
             return false;
     }
@@ -247,11 +247,12 @@ void LineLexer::PythonString(std::size_t start) {
 // --- shell ---
 
 // Plain quotes of shell, Perl and Ruby may span lines, but here they end
-// with the line (unless a backslash continues it): comment removal does not
-// see quotes, so "${#list[@]}", '^#' and "#{name}" reach the lexer cut short,
-// and a quote carried from such a line would turn the code of the following
-// lines into text. The multi-line forms (here-documents, q{...}, %w(...))
-// still span lines.
+// with the line (unless a backslash continues it): marker rules that do not
+// see quotes cut "${#list[@]}", '^#' and "#{name}" short, and a quote carried
+// from such a line would turn the code of the following lines into text. The
+// code of a quoted script argument (a test body, sh -c '...') is then read
+// as code, its comments included. The multi-line forms (here-documents,
+// q{...}, %w(...)) still span lines.
 bool LineLexer::ShellToken() {
     const std::size_t start = i_;
     const unsigned char c = At(i_);
