@@ -57,8 +57,7 @@ void TranslatePart(const StringList& listing, const std::vector<RowOrigin>& rows
                    LexedEntries& lexed) {
     const StartupSettings* settings = rules != nullptr ? rules->rules : nullptr;
     if (rules != nullptr && rules->lexer && settings != nullptr && !settings->naturalLanguage) {
-        const bool header =
-            !rows.empty() && rows[static_cast<std::size_t>(p.from)].fileLine == 0;
+        const bool header = !rows.empty() && rows[static_cast<std::size_t>(p.from)].fileLine == 0;
         TranslateLexed(detector, textColumn, listing, p.from, p.to, *rules->lexer, header, lexed);
         return;
     }
@@ -67,8 +66,8 @@ void TranslatePart(const StringList& listing, const std::vector<RowOrigin>& rows
     lexed.AppendNotLexed(static_cast<std::size_t>(detector.TranList.Count() - before));
 }
 
-void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& rows,
-                    int textColumn, const std::vector<FileRules>& fileRules, int threshold,
+void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& rows, int textColumn,
+                    const std::vector<FileRules>& fileRules, int threshold,
                     std::span<const Part> parts, Translated& out) {
     try {
         for (const Part& p : parts) {

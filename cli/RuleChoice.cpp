@@ -78,8 +78,9 @@ RuleChoice ChooseRules(const Options& options, const std::optional<std::string>&
     c.key = options.lang ? "lang:" + FindLanguage(*options.lang)->name : "languages";
     for (const auto& file : files) {
         const Language* lang = ChosenLanguage(options.lang, file);
-        c.fileRules.push_back(lang ? FileRules{&lang->rules, lang->name, CommentLexerFor(*lang, file)}
-                                   : FileRules{nullptr, "none", std::nullopt});
+        c.fileRules.push_back(
+            lang ? FileRules{&lang->rules, lang->name, CommentLexerFor(*lang, file)}
+                 : FileRules{nullptr, "none", std::nullopt});
     }
     return c;
 }

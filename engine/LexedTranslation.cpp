@@ -107,8 +107,7 @@ struct Piece {
 }  // namespace
 
 void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, int firstRow,
-                    int endRow, const ShapeSyntax& syntax, bool firstRowAsText,
-                    LexedEntries& out) {
+                    int endRow, const ShapeSyntax& syntax, bool firstRowAsText, LexedEntries& out) {
     d.TextColumn = textColumn;
     if (endRow < 0)
         endRow = listing.Count();
@@ -122,7 +121,6 @@ void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, i
     d.TextStart = headWidth + 2;
     const int fieldWidth = DupDetector::HeadFieldWidth(head, textColumn);
     d.TranList.Reserve(d.TranList.Count() + (endRow - firstRow));
-    out.tokens.reserve(out.tokens.size() + static_cast<std::size_t>(endRow - firstRow));
 
     int begin = firstRow;
     if (firstRowAsText) {

@@ -44,7 +44,6 @@ struct LexedEntries {
 // the rows, whatever they hold; long files are lexed in pieces on up to
 // EngineJobs() threads, with the result of one pass.
 void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, int firstRow,
-                    int endRow, const ShapeSyntax& syntax, bool firstRowAsText,
-                    LexedEntries& out);
+                    int endRow, const ShapeSyntax& syntax, bool firstRowAsText, LexedEntries& out);
 
 }  // namespace twinscope

@@ -16,8 +16,8 @@ void ShapeInto(std::string_view line, ShapeFamily family, ShapeState& state, Lin
     shape::LineLexer(line, family, shape::VocabularyOf(family), state, out).Run();
 }
 
-void ShapeInto(std::string_view line, const ShapeSyntax& syntax, ShapeState& state,
-               LineShape& out, const ShapeOptions& options) {
+void ShapeInto(std::string_view line, const ShapeSyntax& syntax, ShapeState& state, LineShape& out,
+               const ShapeOptions& options) {
     out.Clear();
     const shape::Vocabulary& vocabulary = syntax.language ? shape::VocabularyOf(*syntax.language)
                                                           : shape::VocabularyOf(syntax.family);

@@ -219,7 +219,7 @@ LineShape ShapeOf(std::string_view line, ShapeFamily family, ShapeState& state);
 void ShapeInto(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out);
 // With the syntax's language where it has one, else its family, recording
 // what options ask for (the others record everything and find no comments).
-void ShapeInto(std::string_view line, const ShapeSyntax& syntax, ShapeState& state,
-               LineShape& out, const ShapeOptions& options);
+void ShapeInto(std::string_view line, const ShapeSyntax& syntax, ShapeState& state, LineShape& out,
+               const ShapeOptions& options);
 
 }  // namespace twinscope

@@ -339,14 +339,15 @@ bool LineLexer::ScriptHereDoc(bool flagged) {
 
 // q qq qw qx qr m s tr y followed at once by their delimiter; bracketing
 // delimiters nest, and s, tr and y read a second part. Not after a sigil or
-// "->", where the word is a name ($s, $h->y).
+// "->", where the word is a name ($s, $h->y), nor after a backslash, where it
+// is an escape of a pattern that this line does not close (/a\s(b)\s).
 bool LineLexer::PerlQuoteLike(std::size_t start, std::string_view word) {
     if (!OneOf(word, {"q", "qq", "qw", "qx", "qr", "m", "s", "tr", "y"}))
         return false;
     if (start > 0) {
         const unsigned char before = At(start - 1);
         if (before == '$' || before == '@' || before == '%' || before == '&' || before == '*' ||
-            (before == '>' && start > 1 && At(start - 2) == '-'))
+            before == '\\' || (before == '>' && start > 1 && At(start - 2) == '-'))
             return false;
     }
     const unsigned char d = At(i_);
