@@ -45,7 +45,7 @@ namespace {
 // shaped (when not null) and tokens.
 void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
                   const std::vector<RowOrigin>& rows, const std::vector<std::string>& files,
-                  const LexedEntries* lexed, std::size_t from, std::size_t to,
+                  LexedEntries* lexed, std::size_t from, std::size_t to,
                   std::vector<std::string>* shaped, std::vector<int>& tokens) {
     ShapeState state;
     LineShape shape;
@@ -58,6 +58,7 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
                 std::string& out = (*shaped)[k];
                 out.assign(entry, 0, static_cast<std::size_t>(d.TextStart - 1));
                 out += lexed->shapes[k];
+                lexed->shapes[k] = std::string();  // given on, not held twice
             }
             continue;
         }
@@ -94,10 +95,10 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
 LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files, bool shapes, int jobs,
-                           const LexedEntries* lexed) {
+                           LexedEntries* lexed) {
     LineShapes out;
     const auto n = static_cast<std::size_t>(d.LineCount);
-    // Entries without shapes cannot lend their token counts alone.
+    // A record of other lines, or without the shapes asked for, is not used.
     if (lexed && (lexed->tokens.size() != n || (shapes && lexed->shapes.size() != n)))
         lexed = nullptr;
     out.tokens.assign(n, 0);
