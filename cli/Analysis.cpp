@@ -122,6 +122,7 @@ void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
     if (in.shape || in.minTokens > 0)
         shapes =
             BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape, in.jobs, &r.lexed);
+    r.lexed = LexedEntries();  // read only here
     const DupDetector& d = shapes.detector ? *shapes.detector : translated;
     std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
     if (in.ignoreMarkers) {

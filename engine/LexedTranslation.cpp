@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <exception>
-#include <iterator>
 #include <utility>
 
 #include "engine/EngineJobs.h"
@@ -16,13 +15,13 @@ namespace twinscope {
 void LexedEntries::AppendNotLexed(std::size_t count) {
     tokens.insert(tokens.end(), count, kNotLexed);
     if (withShapes)
-        shapes.resize(shapes.size() + count);
+        for (std::size_t k = 0; k < count; ++k)
+            shapes.Append({});
 }
 
 void LexedEntries::AppendAll(LexedEntries&& other) {
     tokens.insert(tokens.end(), other.tokens.begin(), other.tokens.end());
-    shapes.insert(shapes.end(), std::make_move_iterator(other.shapes.begin()),
-                  std::make_move_iterator(other.shapes.end()));
+    shapes.AppendAll(std::move(other.shapes));
 }
 
 namespace {
@@ -66,7 +65,7 @@ public:
             entries.Append(entry_);
             lexed.tokens.push_back(shape_.tokens);
             if (options_.shape)
-                lexed.shapes.push_back(shape_.shape);
+                lexed.shapes.Append(shape_.shape);
         }
     }
 

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstddef>
-#include <string>
 #include <vector>
 
 #include "engine/DupDetector.h"
@@ -22,8 +21,9 @@ struct LexedEntries {
     // Per entry: its token count, or kNotLexed for an entry no lexer read
     // (translated by marker rules, or a header taken as it is).
     std::vector<int> tokens;
-    // withShapes: per entry its shape (ShapeInto's), empty where not lexed.
-    std::vector<std::string> shapes;
+    // withShapes: per entry its shape (ShapeInto's), empty where not lexed;
+    // in the blocks of a StringList, since a run may hold millions.
+    StringList shapes;
 
     void AppendNotLexed(std::size_t count);
     void AppendAll(LexedEntries&& other);

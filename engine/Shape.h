@@ -1,14 +1,15 @@
-// Shape translation: a translated line (comments removed, blanks compacted)
-// becomes its shape, so that copies which only renamed their variables,
-// changed a constant or reworded a message still compare equal.
+// Shape translation: a line becomes its shape, so that copies which only
+// renamed their variables, changed a constant or reworded a message still
+// compare equal. The line is a source line whose comments the lexer finds
+// (ShapeOptions::comments), or one whose comments marker rules removed.
 //
 // A small lexer per language family cuts the line into tokens. Keywords,
 // operators and punctuation stay as they are (keywords of the case-insensitive
 // languages PHP, SQL, Pascal, Fortran and COBOL in lower case); every identifier
 // becomes kIdentifierMark, every number kNumberMark and every string or
-// character literal (here-documents and regular expressions included)
-// kLiteralMark. The shape holds the tokens separated by one blank each, so
-// "a=b+1" and "x = y + 22" have one shape.
+// character literal (here-documents and the regular expressions of
+// JavaScript, TypeScript, Perl and Ruby included) kLiteralMark. The shape holds the tokens
+// separated by one blank each, so "a=b+1" and "x = y + 22" have one shape.
 //
 // The shape is injective in the token sequence: a byte 0x00..0x04 that the
 // line itself holds comes out as kEscapeMark followed by the byte plus 0x40,

@@ -144,10 +144,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     lexed.withShapes = true;
     TranslateLexed(d, textColumn, listing, 0, -1, both, false, lexed);
     Check(lexed.tokens.size() == static_cast<std::size_t>(d.TranList.Count()) &&
-              lexed.shapes.size() == lexed.tokens.size() && d.LineCount == d.TranList.Count(),
+              static_cast<std::size_t>(lexed.shapes.Count()) == lexed.tokens.size() &&
+              d.LineCount == d.TranList.Count(),
           "a translated entry without its count or shape");
     for (std::size_t k = 0; k < lexed.tokens.size(); ++k)
-        Check(lexed.tokens[k] >= 0 && (lexed.tokens[k] == 0) == lexed.shapes[k].empty(),
+        Check(lexed.tokens[k] >= 0 &&
+                  (lexed.tokens[k] == 0) == lexed.shapes.Get(static_cast<int>(k)).empty(),
               "a count that is not the shape's");
     return 0;
 }

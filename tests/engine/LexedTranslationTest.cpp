@@ -25,6 +25,7 @@ using L = ShapeLanguage;
 struct Translated {
     std::vector<std::string> texts;  // from TextStart on
     LexedEntries lexed;
+    std::vector<std::string> shapes;  // lexed's
 };
 
 // Lines of one file under the lexer of syntax and, as for C-like files, "#"
@@ -45,6 +46,8 @@ Translated Translate(const std::vector<std::string>& lines, const ShapeSyntax& s
     EXPECT_EQ(t.lexed.tokens.size(), static_cast<std::size_t>(d.TranList.Count()));
     for (const auto& e : d.TranList.Entries())
         t.texts.emplace_back(CopyFromView(e.text, d.TextStart));
+    for (const auto& e : t.lexed.shapes.Entries())
+        t.shapes.emplace_back(e.text);
     return t;
 }
 
@@ -70,13 +73,13 @@ TEST(LexedTranslation, TokensAndShapesComeFromTheLinesWithoutTheirComments) {
     EXPECT_EQ(t.texts, (std::vector<std::string>{"total = values[i] * 2;", "return x;"}));
     EXPECT_EQ(t.lexed.tokens, (std::vector<int>{9, 3}));
     ShapeState state;
-    EXPECT_EQ(t.lexed.shapes.front(), ShapeOf("total = values[i] * 2;", L::C, state).shape);
+    EXPECT_EQ(t.shapes.front(), ShapeOf("total = values[i] * 2;", L::C, state).shape);
     // Without shapes the counts stay.
     const Translated counts =
         Translate({"total = values[i] * 2; // doubled", "/* one */ return x;"},
                   ShapeSyntax::Of(L::C), false, false);
     EXPECT_EQ(counts.lexed.tokens, t.lexed.tokens);
-    EXPECT_TRUE(counts.lexed.shapes.empty());
+    EXPECT_TRUE(counts.lexed.shapes.Empty());
 }
 
 TEST(LexedTranslation, AHeaderRowIsTakenAsItIs) {
@@ -85,7 +88,7 @@ TEST(LexedTranslation, AHeaderRowIsTakenAsItIs) {
     const Translated t = Translate({"0   src/x/*y.c", "int a; // c"}, ShapeSyntax::Of(L::C), true);
     EXPECT_EQ(t.texts, (std::vector<std::string>{"0 src/x/*y.c", "int a;"}));
     EXPECT_EQ(t.lexed.tokens, (std::vector<int>{LexedEntries::kNotLexed, 3}));
-    EXPECT_EQ(t.lexed.shapes,
+    EXPECT_EQ(t.shapes,
               (std::vector<std::string>{"", std::string("int ") + kIdentifierMark + " ;"}));
 }
 
@@ -117,7 +120,7 @@ TEST(LexedTranslation, PiecesOnThreadsGiveTheResultOfOnePass) {
         SetEngineJobs(0);
         EXPECT_EQ(four.texts, one.texts);
         EXPECT_EQ(four.lexed.tokens, one.lexed.tokens);
-        EXPECT_EQ(four.lexed.shapes, one.lexed.shapes);
+        EXPECT_EQ(four.shapes, one.shapes);
         EXPECT_LT(one.texts.size(), lines.size());
     }
 }
