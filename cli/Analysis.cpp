@@ -120,7 +120,9 @@ void FindClasses(const AnalysisInput& in, AnalysisResult& r) {
     // Shapes or token counts only when asked for: both lex every line.
     LineShapes shapes;
     if (in.shape || in.minTokens > 0)
-        shapes = BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape, in.jobs);
+        shapes =
+            BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape, in.jobs, &r.lexed);
+    r.lexed = LexedEntries();  // read only here
     const DupDetector& d = shapes.detector ? *shapes.detector : translated;
     std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
     if (in.ignoreMarkers) {
@@ -206,8 +208,9 @@ AnalysisResult Analyse(const AnalysisInput& input) {
 
     try {
         if (input.perFile) {
+            r.lexed.withShapes = input.shape;
             r.detector = TranslatePerFile(r.listing, r.rows, r.textColumn, input.fileRules,
-                                          input.threshold, input.jobs);
+                                          input.threshold, input.jobs, r.lexed);
         } else {
             r.detector = DetectorFor(input.settings, input.threshold);
             r.detector->BuildTranList(r.textColumn, r.listing);

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@
 #include "app/core/MultiFile.h"
 #include "app/core/Settings.h"
 #include "engine/DupDetector.h"
+#include "engine/LexedTranslation.h"
+#include "engine/Shape.h"
 #include "engine/StringList.h"
 
 namespace twinscope::cli {
@@ -21,6 +24,9 @@ namespace twinscope::cli {
 struct FileRules {
     const StartupSettings* rules = nullptr;  // mode and rule lists; nullptr: none
     std::string name;                        // as outputs name them: "c-like", "none", ...
+    // The lexer that finds the comments in place of the block and appended
+    // rules (the whole-line rules still apply); nullopt: the rules' markers.
+    std::optional<ShapeSyntax> lexer;
 };
 
 struct AnalysisInput {
@@ -58,6 +64,7 @@ struct AnalysisResult {
     // The window's match lines as TranList indexes (MatchLineWriter writes them).
     std::vector<MatchPair> matchPairs;
     std::vector<int> tranRows;  // listing row of each TranList entry
+    LexedEntries lexed;         // per TranList entry: what a comment lexer saw (per file)
     std::vector<CloneClassPlaces> classes;
     CloneFigures figures;
 };

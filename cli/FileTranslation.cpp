@@ -41,20 +41,39 @@ std::vector<Part> PartsOf(int count, const std::vector<RowOrigin>& rows) {
 // What one thread translated: the entries of its parts, in order.
 struct Translated {
     StringList entries;
+    LexedEntries lexed;
     int width = 0;  // LineNoWidth of the first part with entries
     std::exception_ptr failure;
 };
 
-void TranslateParts(const StringList& listing, int textColumn,
+const FileRules* RulesOfFile(const std::vector<FileRules>& fileRules, int file) {
+    const auto k = static_cast<std::size_t>(file);
+    return k < fileRules.size() ? &fileRules[k] : nullptr;
+}
+
+// Translates one part into detector (new, of the file's rules) and lexed.
+void TranslatePart(const StringList& listing, const std::vector<RowOrigin>& rows, int textColumn,
+                   const FileRules* rules, const Part& p, DupDetector& detector,
+                   LexedEntries& lexed) {
+    const StartupSettings* settings = rules != nullptr ? rules->rules : nullptr;
+    if (rules != nullptr && rules->lexer && settings != nullptr && !settings->naturalLanguage) {
+        const bool header = !rows.empty() && rows[static_cast<std::size_t>(p.from)].fileLine == 0;
+        TranslateLexed(detector, textColumn, listing, p.from, p.to, *rules->lexer, header, lexed);
+        return;
+    }
+    const int before = detector.TranList.Count();
+    detector.TranslateListing(textColumn, listing, p.from, p.to);
+    lexed.AppendNotLexed(static_cast<std::size_t>(detector.TranList.Count() - before));
+}
+
+void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& rows, int textColumn,
                     const std::vector<FileRules>& fileRules, int threshold,
                     std::span<const Part> parts, Translated& out) {
     try {
         for (const Part& p : parts) {
-            const auto file = static_cast<std::size_t>(p.file);
-            const StartupSettings* rules =
-                file < fileRules.size() ? fileRules[file].rules : nullptr;
-            const auto detector = DetectorFor(rules, threshold);
-            detector->TranslateListing(textColumn, listing, p.from, p.to);
+            const FileRules* rules = RulesOfFile(fileRules, p.file);
+            const auto detector = DetectorFor(rules ? rules->rules : nullptr, threshold);
+            TranslatePart(listing, rows, textColumn, rules, p, *detector, out.lexed);
             if (detector->LineCount > 0 && out.width == 0)
                 out.width = detector->LineNoWidth;
             // Copied into one block of the part's size: the detector's own
@@ -80,15 +99,16 @@ std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold
 std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
                                               const std::vector<RowOrigin>& rows, int textColumn,
                                               const std::vector<FileRules>& fileRules,
-                                              int threshold, int jobs) {
+                                              int threshold, int jobs, LexedEntries& lexed) {
     const std::vector<Part> parts = PartsOf(listing.Count(), rows);
     if (parts.size() == 1) {
         // One file: its detector translates the listing in place, as the
         // whole-listing path does, without a copy of every line.
-        const auto file = static_cast<std::size_t>(parts.front().file);
-        auto detector =
-            DetectorFor(file < fileRules.size() ? fileRules[file].rules : nullptr, threshold);
-        detector->BuildTranList(textColumn, listing);
+        const FileRules* rules = RulesOfFile(fileRules, parts.front().file);
+        auto detector = DetectorFor(rules ? rules->rules : nullptr, threshold);
+        TranslatePart(listing, rows, textColumn, rules, parts.front(), *detector, lexed);
+        if (detector->LineCount > 0)
+            detector->BuildLineClasses();
         return detector;
     }
     // Contiguous runs of parts of about equal numbers of rows, one per thread.
@@ -107,13 +127,15 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
         begin = end;
     }
     std::vector<Translated> results(shares.size());
+    for (Translated& t : results)
+        t.lexed.withShapes = lexed.withShapes;
     if (shares.size() == 1) {
-        TranslateParts(listing, textColumn, fileRules, threshold, shares[0], results[0]);
+        TranslateParts(listing, rows, textColumn, fileRules, threshold, shares[0], results[0]);
     } else {
         std::vector<std::thread> workers;
         workers.reserve(shares.size());
         for (std::size_t t = 0; t < shares.size(); ++t) {
-            workers.emplace_back(TranslateParts, std::cref(listing), textColumn,
+            workers.emplace_back(TranslateParts, std::cref(listing), std::cref(rows), textColumn,
                                  std::cref(fileRules), threshold, shares[t], std::ref(results[t]));
         }
         for (auto& w : workers)
@@ -132,8 +154,11 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
         total += static_cast<std::size_t>(t.entries.Count());
     }
     joined->TranList.Reserve(static_cast<int>(total));
-    for (Translated& t : results)
+    lexed.tokens.reserve(lexed.tokens.size() + total);
+    for (Translated& t : results) {
         joined->TranList.AppendAll(std::move(t.entries));
+        lexed.AppendAll(std::move(t.lexed));
+    }
     joined->LineNoWidth = width;
     joined->TextStart = width + 2;
     joined->LineCount = joined->TranList.Count();

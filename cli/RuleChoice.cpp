@@ -1,7 +1,11 @@
 #include "cli/RuleChoice.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "app/core/Clones.h"
 #include "cli/Languages.h"
+#include "engine/SourceLanguages.h"
 
 namespace twinscope::cli {
 
@@ -22,7 +26,33 @@ std::string RulesKey(const StartupSettings& s) {
     return "settings:" + FingerprintHex(TextFingerprint(bytes));
 }
 
+// The lexer families of the languages that a built-in set serves (in the
+// table of languages); a set of no lexer keeps its markers.
+std::vector<ShapeFamily> FamiliesOfSet(std::string_view set) {
+    std::vector<ShapeFamily> families;
+    for (const SourceLanguage& language : SourceLanguages()) {
+        if (language.commentRules != set || !language.shape)
+            continue;
+        const ShapeFamily family = ShapeFamilyOf(*language.shape);
+        if (std::ranges::find(families, family) == families.end())
+            families.push_back(family);
+    }
+    return families;
+}
+
 }  // namespace
+
+std::optional<ShapeSyntax> CommentLexerFor(const Language& set, std::string_view path) {
+    if (set.rules.naturalLanguage)
+        return std::nullopt;
+    const std::vector<ShapeFamily> families = FamiliesOfSet(set.name);
+    const std::optional<ShapeLanguage> language = ShapeLanguageForFile(path);
+    if (language && std::ranges::find(families, ShapeFamilyOf(*language)) != families.end())
+        return ShapeSyntax::Of(*language);
+    if (families.size() == 1)
+        return ShapeSyntax{families.front(), std::nullopt};
+    return std::nullopt;
+}
 
 RuleChoice ChooseRules(const Options& options, const std::optional<std::string>& settingsPath,
                        const StartupSettings& settings, const std::vector<std::string>& files) {
@@ -30,20 +60,21 @@ RuleChoice ChooseRules(const Options& options, const std::optional<std::string>&
     if (settingsPath) {
         c.settings = &settings;
         c.key = RulesKey(settings);
-        c.fileRules.assign(files.size(), FileRules{&settings, "settings"});
+        c.fileRules.assign(files.size(), FileRules{&settings, "settings", std::nullopt});
         return c;
     }
     if (options.lang && *options.lang == "none") {
         c.key = "none";
-        c.fileRules.assign(files.size(), FileRules{nullptr, "none"});
+        c.fileRules.assign(files.size(), FileRules{nullptr, "none", std::nullopt});
         return c;
     }
     c.perFile = true;
     c.key = options.lang ? "lang:" + FindLanguage(*options.lang)->name : "languages";
     for (const auto& file : files) {
         const Language* lang = ChosenLanguage(options.lang, file);
-        c.fileRules.push_back(lang ? FileRules{&lang->rules, lang->name}
-                                   : FileRules{nullptr, "none"});
+        c.fileRules.push_back(
+            lang ? FileRules{&lang->rules, lang->name, CommentLexerFor(*lang, file)}
+                 : FileRules{nullptr, "none", std::nullopt});
     }
     return c;
 }

@@ -45,13 +45,17 @@ namespace {
 // shaped (when not null) and tokens.
 void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
                   const std::vector<RowOrigin>& rows, const std::vector<std::string>& files,
-                  std::size_t from, std::size_t to, std::vector<std::string>* shaped,
-                  std::vector<int>& tokens) {
+                  const LexedEntries* lexed, std::size_t from, std::size_t to,
+                  std::vector<std::string>* shaped, std::vector<int>& tokens) {
     ShapeState state;
     LineShape shape;
     int lastFile = -2;
     for (std::size_t k = from; k < to; ++k) {
         const std::string_view entry = d.TranList.Get(static_cast<int>(k));
+        if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
+            tokens[k] = lexed->tokens[k];  // its shape is lexed's
+            continue;
+        }
         const std::string_view text = CopyFromView(entry, d.TextStart);
         int file = -1;
         const auto language = LanguageOfEntry(tranRows, rows, files, k, file);
@@ -84,9 +88,14 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
 
 LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
-                           const std::vector<std::string>& files, bool shapes, int jobs) {
+                           const std::vector<std::string>& files, bool shapes, int jobs,
+                           const LexedEntries* lexed) {
     LineShapes out;
     const auto n = static_cast<std::size_t>(d.LineCount);
+    // A record of other lines, or without the shapes asked for, is not used.
+    if (lexed && (lexed->tokens.size() != n ||
+                  (shapes && static_cast<std::size_t>(lexed->shapes.Count()) != n)))
+        lexed = nullptr;
     out.tokens.assign(n, 0);
     std::vector<std::string> shaped(shapes ? n : 0);
     // Pieces of about equal size that each begin where a file begins, one per
@@ -109,8 +118,8 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         if (bounds[p] == bounds[p + 1])
             continue;
         workers.emplace_back(ShapeEntries, std::cref(d), std::cref(tranRows), std::cref(rows),
-                             std::cref(files), bounds[p], bounds[p + 1], shapes ? &shaped : nullptr,
-                             std::ref(out.tokens));
+                             std::cref(files), lexed, bounds[p], bounds[p + 1],
+                             shapes ? &shaped : nullptr, std::ref(out.tokens));
     }
     for (auto& w : workers)
         w.join();
@@ -118,8 +127,18 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         out.detector = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
         DupDetector& s = *out.detector;
         s.TranList.Reserve(d.LineCount);
-        for (std::string& e : shaped)
-            s.TranList.Append(std::move(e));
+        std::string lexedEntry;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
+                lexedEntry.assign(d.TranList.Get(static_cast<int>(k)), 0,
+                                  static_cast<std::size_t>(d.TextStart - 1));
+                lexedEntry += lexed->shapes.Get(static_cast<int>(k));
+                s.TranList.Append(lexedEntry);
+            } else {
+                s.TranList.Append(shaped[k]);
+                shaped[k] = std::string();
+            }
+        }
         s.TextColumn = d.TextColumn;
         s.LineNoWidth = d.LineNoWidth;
         s.TextStart = d.TextStart;

@@ -11,6 +11,7 @@
 #include "app/core/Clones.h"
 #include "app/core/MultiFile.h"
 #include "engine/DupDetector.h"
+#include "engine/LexedTranslation.h"
 
 namespace twinscope::cli {
 
@@ -23,12 +24,16 @@ struct LineShapes {
 };
 
 // The shapes (when shapes is true) and token counts of the translated lines.
-// Each file is lexed by the family of its name, its lines in order with one
-// state; a line of a file of no known family counts its blank-separated words.
-// Files are lexed on up to jobs threads, with the same result for any number.
+// Those of an entry that lexed holds (a file whose comments a lexer found,
+// lexed as the file has it) are taken from there. Any
+// other file is lexed by the family of its name, its translated lines in
+// order with one state; a line of a file of no known family counts its
+// blank-separated words. Files are lexed on up to jobs threads, with the
+// same result for any number.
 LineShapes BuildLineShapes(const DupDetector& translated, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
-                           const std::vector<std::string>& files, bool shapes, int jobs);
+                           const std::vector<std::string>& files, bool shapes, int jobs,
+                           const LexedEntries* lexed = nullptr);
 
 // Sets identical and renamings on each copy of each class: compared with the
 // class's first copy, by translated text and, where the text differs, by the

@@ -105,6 +105,11 @@ public:
     // gives; 0 when it gives none (a head such as 0000, or an empty listing),
     // and BuildTranList then translates nothing.
     static int HeadLineNoWidth(const StringList& listing, int textColumn);
+    // The same for a part of a listing whose first row is headRow, and the
+    // width of that row's whole number field (stripped), which code mode
+    // keeps in front of each entry.
+    static int HeadLineNoWidth(std::string_view headRow, int textColumn);
+    static int HeadFieldWidth(std::string_view headRow, int textColumn);
     // Used by BuildTranList only. Code mode keeps the whole number field of
     // line 0 in front of each entry (LineNoWidth is widened to it meanwhile);
     // natural mode keeps LineNoWidth characters.

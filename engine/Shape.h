@@ -1,14 +1,15 @@
-// Shape translation: a translated line (comments removed, blanks compacted)
-// becomes its shape, so that copies which only renamed their variables,
-// changed a constant or reworded a message still compare equal.
+// Shape translation: a line becomes its shape, so that copies which only
+// renamed their variables, changed a constant or reworded a message still
+// compare equal. The line is a source line whose comments the lexer finds
+// (ShapeOptions::comments), or one whose comments marker rules removed.
 //
 // A small lexer per language family cuts the line into tokens. Keywords,
 // operators and punctuation stay as they are (keywords of the case-insensitive
 // languages PHP, SQL, Pascal, Fortran and COBOL in lower case); every identifier
 // becomes kIdentifierMark, every number kNumberMark and every string or
-// character literal (here-documents and regular expressions included)
-// kLiteralMark. The shape holds the tokens separated by one blank each, so
-// "a=b+1" and "x = y + 22" have one shape.
+// character literal (here-documents and the regular expressions of
+// JavaScript, TypeScript, Perl and Ruby included) kLiteralMark. The shape holds the tokens
+// separated by one blank each, so "a=b+1" and "x = y + 22" have one shape.
 //
 // The shape is injective in the token sequence: a byte 0x00..0x04 that the
 // line itself holds comes out as kEscapeMark followed by the byte plus 0x40,
@@ -20,20 +21,28 @@
 // literal continued by a final backslash or, in Fortran, by "&") are carried
 // in ShapeState. The part of such a literal that lies on a line counts as one
 // literal token of that line. Any other quoted literal still open at the end
-// of a line ends there. Comment removal does not see quotes, so a comment
-// marker inside a literal ("http://", "#{name}") leaves it open; ending it
-// with the line costs that line, where carrying it could turn the code of
-// many lines into text. The same cut inside a multi-line form (a "#" in a
-// one-line Python docstring) is not repaired.
+// of a line ends there: a line that marker rules cut short ("http:) may reach
+// the lexer with its quote open, and carrying it could turn the code of many
+// lines into text.
+//
+// Comments: asked to (ShapeOptions::comments), the lexer also finds the
+// family's comments wherever a token could start, so that a marker inside a
+// literal stays text: "//" and "/* */" in the C family ("/* */" nesting in
+// Rust, Swift, Kotlin and Scala; PHP's "#" too, but not "#["), "#" in Python,
+// Perl (not "$#") and Ruby and at the start of a shell word, Perl's POD and
+// Ruby's =begin/=end lines, "--" and "/* */" in SQL, "{ }", "(* *)" and "//"
+// in Pascal, "!" in Fortran and "*>" in COBOL. A comment gives no token; its
+// place is listed in LineShape::comments, and a block comment left open is
+// carried in ShapeState. Without the option every byte is read as code, for
+// lines whose comments other rules have already removed.
 //
 // Limits: every call is linear in the length of the line, whatever its bytes;
-// the state never holds more than one open literal and a few pending
-// here-document words, each no longer than the line that named it.
+// the state never holds more than one open literal or comment and a few
+// pending here-document words, each no longer than the line that named it.
 //
-// The lexers work on single lines that blank compaction has already changed,
-// so fixed-form column rules (Fortran and COBOL sequence areas and column-6/7
-// indicators) cannot apply; in those families a leading sequence number is a
-// number token like any other.
+// Fixed-form column rules (Fortran and COBOL sequence areas and column-6/7
+// indicators) are not the lexer's: whole-line comment rules are the caller's,
+// and a leading sequence number is a number token like any other.
 #pragma once
 
 #include <cstddef>
@@ -81,6 +90,15 @@ inline constexpr char kEscapeMark = '\x04';
 
 ShapeFamily ShapeFamilyOf(ShapeLanguage language);
 
+// The lexer and keywords that read a file: a language, or a whole family
+// where the file's name gives the family but not the language.
+struct ShapeSyntax {
+    ShapeFamily family = ShapeFamily::CFamily;
+    std::optional<ShapeLanguage> language;
+    static ShapeSyntax Of(ShapeLanguage l) { return {ShapeFamilyOf(l), l}; }
+    bool operator==(const ShapeSyntax&) const = default;
+};
+
 // The language of a file by its name: the shape language of its row in the
 // table of languages (SourceLanguageForFile in engine/SourceLanguages.h).
 // nullopt for a name of no row or of a row without a lexer (Make, YAML,
@@ -120,12 +138,33 @@ struct ShapeState {
         std::string word;
         bool rest = false;  // PHP: code may follow the word on the closing line
     };
+    // A block comment that reached the end of a line unclosed (only when
+    // comments are found).
+    struct OpenComment {
+        std::string_view closer;  // "*/", "}", "*)"; for a comment of whole lines,
+                                  // the word that begins its last line ("=cut")
+        std::string_view opener;  // where comments nest: what opens one more
+        int depth = 1;            // nesting comments opened and not closed
+        bool wholeLines = false;  // Perl's POD, Ruby's =begin
+    };
     std::optional<OpenLiteral> literal;
     // Pending here-documents in the order they were opened; the first one is
     // read from the next line on.
     std::vector<HereDoc> hereDocs;
+    std::optional<OpenComment> comment;
     // True while a literal or here-document of an earlier line is open.
     bool InsideConstruct() const { return literal.has_value() || !hereDocs.empty(); }
+    // True while a block comment of an earlier line is open.
+    bool InsideComment() const { return comment.has_value(); }
+    // Nothing of an earlier line is open: the next line starts as a file does.
+    bool AtRest() const { return !InsideConstruct() && !InsideComment(); }
+};
+
+// What a lexer run records besides the token count.
+struct ShapeOptions {
+    bool comments = false;  // find the family's comments (see above)
+    bool shape = true;      // LineShape::shape
+    bool texts = true;      // LineShape::identifiers, numbers and literals
 };
 
 // The shape of one line with what the lexer saw in it.
@@ -138,6 +177,16 @@ struct LineShape {
     std::vector<std::string> identifiers;
     std::vector<std::string> numbers;
     std::vector<std::string> literals;
+    // With ShapeOptions::comments: the comments of the line as byte ranges
+    // [begin, end), in line order and apart from each other. A comment that
+    // the line leaves open ends at its end; one open from an earlier line
+    // begins at 0.
+    struct Span {
+        std::size_t begin = 0;
+        std::size_t end = 0;
+        bool operator==(const Span&) const = default;
+    };
+    std::vector<Span> comments;
 
     void Clear() {
         shape.clear();
@@ -145,6 +194,7 @@ struct LineShape {
         identifiers.clear();
         numbers.clear();
         literals.clear();
+        comments.clear();
     }
 };
 
@@ -163,5 +213,9 @@ LineShape ShapeOf(std::string_view line, ShapeLanguage language, ShapeState& sta
 void ShapeInto(std::string_view line, ShapeLanguage language, ShapeState& state, LineShape& out);
 LineShape ShapeOf(std::string_view line, ShapeFamily family, ShapeState& state);
 void ShapeInto(std::string_view line, ShapeFamily family, ShapeState& state, LineShape& out);
+// With the syntax's language where it has one, else its family, recording
+// what options ask for (the others record everything and find no comments).
+void ShapeInto(std::string_view line, const ShapeSyntax& syntax, ShapeState& state, LineShape& out,
+               const ShapeOptions& options);
 
 }  // namespace twinscope

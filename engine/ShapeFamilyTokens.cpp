@@ -101,7 +101,7 @@ bool LineLexer::CToken() {
                 return false;
             return HereDoc(3, true, true);  // PHP here- and nowdoc
         case '/':
-            return Regex();
+            return vocabulary_.Forms().regexLiterals && Regex();
         default:
             return false;
     }
@@ -247,11 +247,12 @@ void LineLexer::PythonString(std::size_t start) {
 // --- shell ---
 
 // Plain quotes of shell, Perl and Ruby may span lines, but here they end
-// with the line (unless a backslash continues it): comment removal does not
-// see quotes, so "${#list[@]}", '^#' and "#{name}" reach the lexer cut short,
-// and a quote carried from such a line would turn the code of the following
-// lines into text. The multi-line forms (here-documents, q{...}, %w(...))
-// still span lines.
+// with the line (unless a backslash continues it): marker rules that do not
+// see quotes cut "${#list[@]}", '^#' and "#{name}" short, and a quote carried
+// from such a line would turn the code of the following lines into text. The
+// code of a quoted script argument (a test body, sh -c '...') is then read
+// as code, its comments included. The multi-line forms (here-documents,
+// q{...}, %w(...)) still span lines.
 bool LineLexer::ShellToken() {
     const std::size_t start = i_;
     const unsigned char c = At(i_);
@@ -338,14 +339,15 @@ bool LineLexer::ScriptHereDoc(bool flagged) {
 
 // q qq qw qx qr m s tr y followed at once by their delimiter; bracketing
 // delimiters nest, and s, tr and y read a second part. Not after a sigil or
-// "->", where the word is a name ($s, $h->y).
+// "->", where the word is a name ($s, $h->y), nor after a backslash, where it
+// is an escape of a pattern that this line does not close (/a\s(b)\s).
 bool LineLexer::PerlQuoteLike(std::size_t start, std::string_view word) {
     if (!OneOf(word, {"q", "qq", "qw", "qx", "qr", "m", "s", "tr", "y"}))
         return false;
     if (start > 0) {
         const unsigned char before = At(start - 1);
         if (before == '$' || before == '@' || before == '%' || before == '&' || before == '*' ||
-            (before == '>' && start > 1 && At(start - 2) == '-'))
+            before == '\\' || (before == '>' && start > 1 && At(start - 2) == '-'))
             return false;
     }
     const unsigned char d = At(i_);

@@ -401,28 +401,32 @@ constexpr std::string_view kCobolOperators[] = {
 
 const LanguageTables& TablesOf(ShapeLanguage language) {
     using F = ShapeFamily;
+    constexpr LexicalForms kPlain{false, false, false};
+    constexpr LexicalForms kRegex{true, false, false};
+    constexpr LexicalForms kNested{false, true, false};
+    constexpr LexicalForms kHash{false, false, true};
     static const LanguageTables tables[] = {
-        {F::CFamily, {kC}, {kCOps}, false},
-        {F::CFamily, {kC, kCpp}, {kCOps, kCppOps}, false},
-        {F::CFamily, {kC, kCpp, kObjC}, {kCOps, kCppOps}, false},
-        {F::CFamily, {kJava}, {kCOps, kJavaOps}, false},
-        {F::CFamily, {kCSharp}, {kCOps, kCSharpOps}, false},
-        {F::CFamily, {kJavaScript}, {kCOps, kJavaScriptOps}, false},
-        {F::CFamily, {kJavaScript, kTypeScript}, {kCOps, kJavaScriptOps}, false},
-        {F::CFamily, {kGo}, {kCOps, kGoOps}, false},
-        {F::CFamily, {kRust}, {kCOps, kRustOps}, false},
-        {F::CFamily, {kSwift}, {kCOps, kSwiftOps}, false},
-        {F::CFamily, {kKotlin}, {kCOps, kKotlinOps}, false},
-        {F::CFamily, {kScala}, {kCOps, kScalaOps}, false},
-        {F::CFamily, {kPhp}, {kCOps, kPhpOps}, true},
-        {F::Python, {kPythonKeywords}, {kPythonOperators}, false},
-        {F::Shell, {kShellKeywords}, {kShellOperators}, false},
-        {F::Perl, {kPerlKeywords}, {kPerlOperators}, false},
-        {F::Ruby, {kRubyKeywords}, {kRubyOperators}, false},
-        {F::Sql, {kSqlKeywords}, {kSqlOperators}, true},
-        {F::Pascal, {kPascalKeywords}, {kPascalOperators}, true},
-        {F::Fortran, {kFortranKeywords}, {kFortranOperators}, true},
-        {F::Cobol, {kCobolKeywords}, {kCobolOperators}, true},
+        {F::CFamily, {kC}, {kCOps}, false, kPlain},
+        {F::CFamily, {kC, kCpp}, {kCOps, kCppOps}, false, kPlain},
+        {F::CFamily, {kC, kCpp, kObjC}, {kCOps, kCppOps}, false, kPlain},
+        {F::CFamily, {kJava}, {kCOps, kJavaOps}, false, kPlain},
+        {F::CFamily, {kCSharp}, {kCOps, kCSharpOps}, false, kPlain},
+        {F::CFamily, {kJavaScript}, {kCOps, kJavaScriptOps}, false, kRegex},
+        {F::CFamily, {kJavaScript, kTypeScript}, {kCOps, kJavaScriptOps}, false, kRegex},
+        {F::CFamily, {kGo}, {kCOps, kGoOps}, false, kPlain},
+        {F::CFamily, {kRust}, {kCOps, kRustOps}, false, kNested},
+        {F::CFamily, {kSwift}, {kCOps, kSwiftOps}, false, kNested},
+        {F::CFamily, {kKotlin}, {kCOps, kKotlinOps}, false, kNested},
+        {F::CFamily, {kScala}, {kCOps, kScalaOps}, false, kNested},
+        {F::CFamily, {kPhp}, {kCOps, kPhpOps}, true, kHash},
+        {F::Python, {kPythonKeywords}, {kPythonOperators}, false, kPlain},
+        {F::Shell, {kShellKeywords}, {kShellOperators}, false, kPlain},
+        {F::Perl, {kPerlKeywords}, {kPerlOperators}, false, kPlain},
+        {F::Ruby, {kRubyKeywords}, {kRubyOperators}, false, kPlain},
+        {F::Sql, {kSqlKeywords}, {kSqlOperators}, true, kPlain},
+        {F::Pascal, {kPascalKeywords}, {kPascalOperators}, true, kPlain},
+        {F::Fortran, {kFortranKeywords}, {kFortranOperators}, true, kPlain},
+        {F::Cobol, {kCobolKeywords}, {kCobolOperators}, true, kPlain},
     };
     static_assert(std::size(tables) == kShapeLanguageCount);
     return tables[static_cast<std::size_t>(language)];

@@ -38,19 +38,26 @@ const ByteClasses& ClassesOf(ShapeFamily family) {
 }  // namespace
 
 LineLexer::LineLexer(std::string_view line, ShapeFamily family, const Vocabulary& vocabulary,
-                     ShapeState& state, LineShape& out)
+                     ShapeState& state, LineShape& out, const ShapeOptions& options)
     : s_(line),
       family_(family),
       vocabulary_(vocabulary),
       classes_(ClassesOf(family)),
       state_(state),
-      out_(out) {}
+      out_(out),
+      comments_(options.comments),
+      recordShape_(options.shape),
+      recordTexts_(options.texts) {}
 
 void LineLexer::Run() {
     if (!state_.hereDocs.empty() && ReadHereDocLine())
         return;
     if (state_.literal)
         ContinueLiteral();
+    else if (state_.comment)
+        ContinueComment();
+    else if (comments_ && WholeLinesCommentStart())
+        return;
     while (!AtEnd(i_))
         NextToken();
 }
@@ -92,6 +99,8 @@ void LineLexer::NextToken() {
         ++i_;
         return;
     }
+    if (comments_ && Comment())
+        return;
     if (FamilyToken())
         return;
     if (IsWordStart(c)) {
@@ -368,11 +377,13 @@ void LineLexer::QuotedName(std::size_t start, char closer, bool doubled) {
 }
 
 void LineLexer::Keep(std::string_view text, Prev prev, bool lower) {
-    if (!out_.shape.empty())
-        out_.shape += ' ';
     ++out_.tokens;
     prev_ = prev;
     keepNextWord_ = false;
+    if (!recordShape_)
+        return;
+    if (!out_.shape.empty())
+        out_.shape += ' ';
     // Only a token of one byte can be a control byte: every longer one is a
     // keyword, an operator or a word, all printable.
     if (text.size() > 1 && !lower) {
@@ -393,13 +404,16 @@ void LineLexer::Keep(std::string_view text, Prev prev, bool lower) {
 }
 
 void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_view text) {
-    if (!out_.shape.empty())
-        out_.shape += ' ';
     ++out_.tokens;
-    out_.shape += mark;
-    texts.emplace_back(text);
     prev_ = Prev::Operand;
     keepNextWord_ = false;
+    if (recordShape_) {
+        if (!out_.shape.empty())
+            out_.shape += ' ';
+        out_.shape += mark;
+    }
+    if (recordTexts_)
+        texts.emplace_back(text);
 }
 
 std::size_t LineLexer::LastQuote() {

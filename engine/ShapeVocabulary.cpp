@@ -14,9 +14,13 @@ constexpr unsigned char Folded(unsigned char c, bool fold) {
 
 Vocabulary::Vocabulary(const std::vector<const LanguageTables*>& languages) {
     caseInsensitive_ = true;
+    forms_ = {true, true, true};
     std::size_t words = 0;
     for (const LanguageTables* language : languages) {
         caseInsensitive_ = caseInsensitive_ && language->caseInsensitive;
+        forms_.regexLiterals = forms_.regexLiterals && language->forms.regexLiterals;
+        forms_.nestedComments = forms_.nestedComments && language->forms.nestedComments;
+        forms_.hashComments = forms_.hashComments && language->forms.hashComments;
         for (const auto part : language->keywords)
             words += part.size();
     }

@@ -38,6 +38,14 @@ int DupDetector::HeadLineNoWidth(const StringList& listing, int textColumn) {
     return listing.Empty() ? 0 : HeadWidth(listing.Get(0), textColumn);
 }
 
+int DupDetector::HeadLineNoWidth(std::string_view headRow, int textColumn) {
+    return HeadWidth(headRow, textColumn);
+}
+
+int DupDetector::HeadFieldWidth(std::string_view headRow, int textColumn) {
+    return static_cast<int>(HeadOf(headRow, textColumn).size());
+}
+
 void DupDetector::BuildTranList(int textColumn, const StringList& listing) {
     TranslateListing(textColumn, listing);
     // Nothing translated: HasLines() stays false and the caller reports an

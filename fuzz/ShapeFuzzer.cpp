@@ -9,7 +9,11 @@
 // Checked for every line: the shape is well formed (ShapeCheck.h); a second
 // pass gives the same shapes; and in the case-insensitive families (SQL,
 // Pascal, Fortran, COBOL) the line in capitals has the same shape (in SQL
-// only until a "$" appears: dollar-quote tags are case-sensitive).
+// only until a "$" appears: dollar-quote tags are case-sensitive). With
+// comments found as well: the shape is well formed, the comments lie in the
+// line in order and apart, and a pass that records only the token count
+// counts the same and ends in the same state. Then the file is translated
+// with those comments (TranslateLexed): every entry has its count and shape.
 
 #include <algorithm>
 #include <cstddef>
@@ -19,7 +23,12 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/DupDetector.h"
+#include "engine/Errors.h"
+#include "engine/LexedTranslation.h"
+#include "engine/Listing.h"
 #include "engine/Shape.h"
+#include "engine/StringList.h"
 #include "engine/Text.h"
 #include "fuzz/FuzzCheck.h"
 #include "tests/support/ShapeCheck.h"
@@ -41,6 +50,16 @@ struct Syntax {
             ShapeInto(line, family, state, out);
     }
 };
+
+std::string CommentDefect(std::string_view line, const LineShape& s) {
+    std::size_t end = 0;
+    for (const LineShape::Span& c : s.comments) {
+        if (c.begin < end || c.end <= c.begin || c.end > line.size())
+            return "comments out of order, empty or beyond the line";
+        end = c.end;
+    }
+    return {};
+}
 
 Syntax SyntaxOf(std::uint8_t b) {
     constexpr std::string_view kLetters = "cysprqafo";
@@ -77,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view text(reinterpret_cast<const char*>(data + 1), size - 1);
     const std::vector<std::string_view> lines = Lines(text);
 
-    ShapeState state, again, capitals;
-    LineShape first, second, upper;
+    ShapeState state, again, capitals, commented, counted;
+    LineShape first, second, upper, withComments, tokensOnly;
+    const ShapeSyntax both{family, syntax.language};
     bool compareCapitals = CaseInsensitive(family);
     for (const std::string_view line : lines) {
         if (family == ShapeFamily::Sql && line.find('$') != std::string_view::npos)
@@ -91,10 +111,45 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         Check(second.shape == first.shape && second.identifiers == first.identifiers &&
                   second.literals == first.literals,
               "a second pass gives another shape");
+        ShapeInto(line, both, commented, withComments, ShapeOptions{true, true, true});
+        const std::string commentDefect = testing::ShapeDefect(withComments);
+        Check(commentDefect.empty(), commentDefect);
+        const std::string placeDefect = CommentDefect(line, withComments);
+        Check(placeDefect.empty(), placeDefect);
+        ShapeInto(line, both, counted, tokensOnly, ShapeOptions{true, false, false});
+        Check(tokensOnly.tokens == withComments.tokens &&
+                  tokensOnly.comments == withComments.comments &&
+                  counted.AtRest() == commented.AtRest(),
+              "recording less changes what the lexer reads");
         if (compareCapitals) {
             syntax.Shape(UpperCase(line), capitals, upper);
             Check(upper.shape == first.shape, "the line in capitals has another shape");
         }
     }
+
+    // The file translated with the comments the lexer finds: one count and
+    // one shape per entry, the shape the one the lexer gave that line.
+    StringList listing;
+    listing.LoadFromBytes(text);
+    int textColumn = 0;
+    try {
+        textColumn = PrepareListing(listing);
+    } catch (const ConversionError&) {
+        return 0;
+    }
+    StringList wholeLine;
+    wholeLine.Append("#", 1);
+    DupDetector d(2, false, nullptr, nullptr, &wholeLine);
+    LexedEntries lexed;
+    lexed.withShapes = true;
+    TranslateLexed(d, textColumn, listing, 0, -1, both, false, lexed);
+    Check(lexed.tokens.size() == static_cast<std::size_t>(d.TranList.Count()) &&
+              static_cast<std::size_t>(lexed.shapes.Count()) == lexed.tokens.size() &&
+              d.LineCount == d.TranList.Count(),
+          "a translated entry without its count or shape");
+    for (std::size_t k = 0; k < lexed.tokens.size(); ++k)
+        Check(lexed.tokens[k] >= 0 &&
+                  (lexed.tokens[k] == 0) == lexed.shapes.Get(static_cast<int>(k)).empty(),
+              "a count that is not the shape's");
     return 0;
 }

@@ -50,7 +50,7 @@ struct ByteClasses {
 class LineLexer {
 public:
     LineLexer(std::string_view line, ShapeFamily family, const Vocabulary& vocabulary,
-              ShapeState& state, LineShape& out);
+              ShapeState& state, LineShape& out, const ShapeOptions& options = {});
     void Run();
 
 private:
@@ -63,6 +63,18 @@ private:
     // --- lines inside constructs of earlier lines ---
     bool ReadHereDocLine();  // true when the whole line belongs to the here-document
     void ContinueLiteral();
+    void ContinueComment();
+
+    // --- comments (ShapeComments.cpp) ---
+    // A comment of the family at i_: read to its end or the line's, listed.
+    bool Comment();
+    void LineComment();
+    void BlockComment(std::string_view opener, std::string_view closer, bool nests);
+    // Reads the open comment's body from i_; it began at start.
+    void CommentBody(std::size_t start);
+    // Perl's POD and Ruby's =begin open at the start of a line.
+    bool WholeLinesCommentStart();
+    void ListComment(std::size_t begin, std::size_t end);
 
     // --- tokens ---
     void NextToken();
@@ -125,6 +137,9 @@ private:
     const ByteClasses& classes_;
     ShapeState& state_;
     LineShape& out_;
+    bool comments_;
+    bool recordShape_;
+    bool recordTexts_;
     Prev prev_ = Prev::Start;
     std::string_view lastOperator_;
     bool escapedEnd_ = false;     // the last literal scan ended on an escape byte

@@ -14,6 +14,13 @@
 
 namespace twinscope::shape {
 
+// Lexical forms that only some languages of a family have.
+struct LexicalForms {
+    bool regexLiterals = false;   // "/re/" where an operand is expected (JavaScript, TypeScript)
+    bool nestedComments = false;  // "/* /* */ */" nest (Rust, Swift, Kotlin, Scala)
+    bool hashComments = false;    // "#" remarks besides "//" (PHP; "#[" is an attribute)
+};
+
 struct LanguageTables {
     ShapeFamily family;
     // Keywords, in parts that languages share (C++ is C and its own part);
@@ -22,6 +29,7 @@ struct LanguageTables {
     // Operators and punctuation of two bytes or more, all printable ASCII.
     std::vector<std::span<const std::string_view>> operators;
     bool caseInsensitive = false;
+    LexicalForms forms;
 };
 
 const LanguageTables& TablesOf(ShapeLanguage language);
@@ -37,6 +45,9 @@ public:
     // Length of the longest operator at the start of rest; 0 when none of two
     // bytes or more begins there.
     std::size_t OperatorLength(std::string_view rest) const;
+    // The forms all the languages have: a file of the family whose language
+    // is not known is read with none of them.
+    const LexicalForms& Forms() const { return forms_; }
 
 private:
     // Longer words are never keywords, so lookups never fold more than this.
@@ -55,6 +66,7 @@ private:
     // Operators by first byte, longest first.
     std::array<std::vector<std::string_view>, 128> operatorsByFirst_;
     bool caseInsensitive_ = false;
+    LexicalForms forms_;
 };
 
 const Vocabulary& VocabularyOf(ShapeLanguage language);

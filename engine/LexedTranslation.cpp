@@ -1,0 +1,185 @@
+#include "engine/LexedTranslation.h"
+
+#include <algorithm>
+#include <exception>
+#include <utility>
+
+#include "engine/EngineJobs.h"
+#include "engine/Text.h"
+#include "engine/internal/CommentRuleIndex.h"
+#include "engine/internal/Normalise.h"
+#include "engine/internal/Parallel.h"
+
+namespace twinscope {
+
+void LexedEntries::AppendNotLexed(std::size_t count) {
+    tokens.insert(tokens.end(), count, kNotLexed);
+    if (withShapes)
+        for (std::size_t k = 0; k < count; ++k)
+            shapes.Append({});
+}
+
+void LexedEntries::AppendAll(LexedEntries&& other) {
+    tokens.insert(tokens.end(), other.tokens.begin(), other.tokens.end());
+    shapes.AppendAll(std::move(other.shapes));
+}
+
+namespace {
+
+// Lines of a file lexed on several threads, this many to a piece.
+constexpr int kPieceLines = 1 << 14;
+
+// The rows of one file in turn, with the buffers they share.
+class RowLexer {
+public:
+    RowLexer(const DupDetector& d, const WholeLineIndex& wholeLine, const StringList& listing,
+             int fieldWidth, const ShapeSyntax& syntax, bool withShapes)
+        : d_(d),
+          wholeLine_(wholeLine),
+          listing_(listing),
+          fieldWidth_(fieldWidth),
+          syntax_(syntax),
+          options_{true, withShapes, false} {}
+
+    // Rows [begin, end) from state on (updated to the state after them).
+    void Run(int begin, int end, ShapeState& state, StringList& entries, LexedEntries& lexed) {
+        const auto lines = listing_.Entries();
+        for (int i = begin; i < end; ++i) {
+            const std::string_view line = lines[static_cast<std::size_t>(i)].text;
+            const std::string_view text = CopyFromView(line, d_.TextColumn);
+            const bool wholeLineComment =
+                state.AtRest() &&
+                wholeLine_.Matches(text.size(), [text](std::size_t k) { return text[k]; });
+            ShapeInto(text, syntax_, state, shape_, options_);
+            if (wholeLineComment) {
+                state.literal.reset();
+                state.hereDocs.clear();
+                continue;
+            }
+            const std::string_view code = WithoutComments(text);
+            if (IsBlankText(code))
+                continue;
+            entry_.assign(CopyView(line, 1, fieldWidth_));
+            entry_ += ' ';
+            AppendCompactBlanks(entry_, code);
+            entries.Append(entry_);
+            lexed.tokens.push_back(shape_.tokens);
+            if (options_.shape)
+                lexed.shapes.Append(shape_.shape);
+        }
+    }
+
+private:
+    // The text with each comment the lexer listed replaced by one blank.
+    std::string_view WithoutComments(std::string_view text) {
+        if (shape_.comments.empty())
+            return text;
+        code_.clear();
+        std::size_t from = 0;
+        for (const LineShape::Span& c : shape_.comments) {
+            code_.append(text.substr(from, c.begin - from));
+            code_ += ' ';
+            from = c.end;
+        }
+        code_.append(text.substr(from));
+        return code_;
+    }
+
+    const DupDetector& d_;
+    const WholeLineIndex& wholeLine_;
+    const StringList& listing_;
+    int fieldWidth_;
+    ShapeSyntax syntax_;
+    ShapeOptions options_;
+    LineShape shape_;
+    std::string code_;
+    std::string entry_;
+};
+
+struct Piece {
+    StringList entries;
+    LexedEntries lexed;
+    ShapeState atEnd;
+    std::exception_ptr error;  // raised after the entries before it
+};
+
+}  // namespace
+
+void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, int firstRow,
+                    int endRow, const ShapeSyntax& syntax, bool firstRowAsText, LexedEntries& out) {
+    d.TextColumn = textColumn;
+    if (endRow < 0)
+        endRow = listing.Count();
+    if (firstRow >= endRow)
+        return;
+    const std::string_view head = listing.Get(firstRow);
+    const int headWidth = DupDetector::HeadLineNoWidth(head, textColumn);
+    if (headWidth < 1)
+        return;
+    d.LineNoWidth = headWidth;
+    d.TextStart = headWidth + 2;
+    const int fieldWidth = DupDetector::HeadFieldWidth(head, textColumn);
+    d.TranList.Reserve(d.TranList.Count() + (endRow - firstRow));
+
+    int begin = firstRow;
+    if (firstRowAsText) {
+        const std::string_view text = CopyFromView(head, textColumn);
+        if (!IsBlankText(text)) {
+            std::string entry(CopyView(head, 1, fieldWidth));
+            entry += ' ';
+            AppendCompactBlanks(entry, text);
+            d.TranList.Append(std::move(entry));
+            out.AppendNotLexed(1);
+        }
+        ++begin;
+    }
+
+    // Built here, once, so that the pieces only read it.
+    const WholeLineIndex& wholeLine = d.PrepareStripping().wholeLine;
+    RowLexer lexer(d, wholeLine, listing, fieldWidth, syntax, out.withShapes);
+    ShapeState state;
+    const int n = endRow - begin;
+    const int pieces = (n + kPieceLines - 1) / kPieceLines;
+    const int jobs = EngineJobs();
+    if (jobs <= 1 || pieces < 2) {
+        lexer.Run(begin, endRow, state, d.TranList, out);
+        d.LineCount = d.TranList.Count();
+        return;
+    }
+    // Every piece is lexed as if the file began there; one that turns out to
+    // begin inside a literal or comment is lexed again, in order, from the
+    // state the piece before it ended in. So the list is the one a single
+    // pass makes, however the work was spread.
+    auto range = [begin, endRow](int k) {
+        return std::pair{begin + k * kPieceLines, std::min(endRow, begin + (k + 1) * kPieceLines)};
+    };
+    std::vector<Piece> parts(static_cast<std::size_t>(pieces));
+    ParallelFor(pieces, jobs, [&](int k) {
+        Piece& p = parts[static_cast<std::size_t>(k)];
+        p.lexed.withShapes = out.withShapes;
+        const auto [from, to] = range(k);
+        try {
+            RowLexer own(d, wholeLine, listing, fieldWidth, syntax, out.withShapes);
+            own.Run(from, to, p.atEnd, p.entries, p.lexed);
+        } catch (...) {
+            p.error = std::current_exception();
+        }
+    });
+    for (int k = 0; k < pieces; ++k) {
+        Piece& p = parts[static_cast<std::size_t>(k)];
+        if (state.AtRest()) {
+            d.TranList.AppendAll(std::move(p.entries));
+            out.AppendAll(std::move(p.lexed));
+            if (p.error)
+                std::rethrow_exception(p.error);
+            state = std::move(p.atEnd);
+        } else {
+            const auto [from, to] = range(k);
+            lexer.Run(from, to, state, d.TranList, out);
+        }
+        p = Piece{};
+    }
+    d.LineCount = d.TranList.Count();
+}
+
+}  // namespace twinscope
