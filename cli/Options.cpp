@@ -5,6 +5,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Languages.h"
+#include "cli/OptionTable.h"
 
 namespace twinscope::cli {
 
@@ -78,14 +79,15 @@ double PercentValue(const std::string& text) {
 }
 
 OutputFormat FormatValue(const std::string& text) {
-    static const std::pair<const char*, OutputFormat> kFormats[] = {
-        {"text", OutputFormat::Text},     {"matches", OutputFormat::Matches},
-        {"json", OutputFormat::Json},     {"sarif", OutputFormat::Sarif},
-        {"github", OutputFormat::Github}, {"codeclimate", OutputFormat::CodeClimate},
+    // In the order of OutputFormatNames().
+    static constexpr OutputFormat kFormats[] = {
+        OutputFormat::Text,  OutputFormat::Matches, OutputFormat::Json,
+        OutputFormat::Sarif, OutputFormat::Github,  OutputFormat::CodeClimate,
     };
-    for (const auto& [name, format] : kFormats) {
-        if (text == name)
-            return format;
+    const auto names = OutputFormatNames();
+    for (std::size_t i = 0; i < names.size() && i < std::size(kFormats); ++i) {
+        if (text == names[i])
+            return kFormats[i];
     }
     throw CliError("bad value " + Quoted(text) +
                    " for --format: expected text, matches, json, sarif, github or codeclimate");
@@ -125,6 +127,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             name = a.substr(0, 2);
             inlineValue = a.substr(2);
         }
+        if (FindOption(name) == nullptr)
+            throw CliError("unknown option " + Quoted(name) + " (see --help)");
         auto value = [&]() -> std::string {
             if (inlineValue)
                 return *inlineValue;

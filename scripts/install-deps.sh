@@ -11,6 +11,8 @@ packages=(
   python3 python3-jsonschema git
   clang-format
   xvfb xauth
+  mandoc zsh fish
+  lintian
 )
 
 missing=()
