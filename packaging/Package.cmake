@@ -53,7 +53,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TWINSCOPE_PACKAGE_MAINTAINER}")
 
 set(CPACK_DEBIAN_CLI_PACKAGE_NAME twinscope-cli)
-set(CPACK_COMPONENT_CLI_DESCRIPTION
+set(CPACK_DEBIAN_CLI_DESCRIPTION
     "finds duplicated blocks of source code
 twinscope-cli removes comments by the rules of each file's language and
 reports every run of consecutive lines that occurs again elsewhere, as
@@ -63,7 +63,7 @@ new duplicated blocks.")
 set(CPACK_DEBIAN_CLI_PACKAGE_SUGGESTS git)
 
 set(CPACK_DEBIAN_GUI_PACKAGE_NAME twinscope)
-set(CPACK_COMPONENT_GUI_DESCRIPTION
+set(CPACK_DEBIAN_GUI_DESCRIPTION
     "shows duplicated blocks of source code side by side
 twinscope is a Qt window program that finds the duplicated blocks of one
 file or of several files joined into one listing, lists them, and shows
