@@ -8,11 +8,11 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
   libxxhash-dev nlohmann-json3-dev
-  python3 python3-jsonschema git
+  python3 python3-jsonschema python3-yaml git
   clang-format
   xvfb xauth
   mandoc zsh fish
-  lintian
+  lintian pre-commit
 )
 
 missing=()
