@@ -25,6 +25,7 @@
 #include "cli/Languages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "cli/ProjectConfig.h"
 #include "cli/RuleChoice.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
@@ -200,7 +201,7 @@ constexpr int kDefaultShapeMinTokens = 50;
 
 int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
                const std::string& version, Streams& streams) {
-    const Options options = ParseOptions(args);
+    const Options options = ParseOptions(WithProjectConfig(args));
     if (options.help) {
         streams.writeOut(HelpText());
         return kExitOk;

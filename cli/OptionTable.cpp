@@ -64,6 +64,8 @@ constexpr OptionSpec kOptions[] = {
      "mark each duplicated block known or new against the baseline FILE"},
     {"", "--write-baseline", File, "FILE", false, Ci,
      "write the fingerprints of the duplicated blocks found to FILE, as a baseline"},
+    {"", "--no-config", None, "", false, General,
+     "read no .twinscope.toml from the working directory"},
     {"-h", "--help", None, "", false, General, "show the usage and the options"},
     {"", "--version", None, "", false, General, "show the version"},
 };

@@ -201,6 +201,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "-q" || name == "--quiet") {
             noValue();
             o.quiet = true;
+        } else if (name == "--no-config") {
+            noValue();
+            o.noConfig = true;
         } else if (name == "-h" || name == "--help") {
             noValue();
             o.help = true;
@@ -302,6 +305,8 @@ std::string HelpText() {
            "      --baseline FILE     mark blocks found in FILE as known\n"
            "      --write-baseline FILE  write the blocks found to FILE\n"
            "\n"
+           "      --no-config         read no .twinscope.toml (the options a project\n"
+           "                          fixes) from the working directory\n"
            "  -h, --help              show this help\n"
            "      --version           show the version\n"
            "\n"

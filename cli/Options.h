@@ -37,6 +37,7 @@ struct Options {
     std::optional<int> jobs;                   // -j / --jobs N (default: the cores)
     bool shape = false;                        // --shape: match renamed copies
     std::optional<int> minTokens;              // --min-tokens N
+    bool noConfig = false;                     // --no-config: no .twinscope.toml
     bool help = false;
     bool version = false;
     std::vector<std::string> includes;  // empty: DefaultIncludes()

@@ -7,7 +7,7 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  libxxhash-dev nlohmann-json3-dev
+  libxxhash-dev nlohmann-json3-dev libtomlplusplus-dev
   python3 python3-jsonschema python3-yaml git
   clang-format
   xvfb xauth
