@@ -140,7 +140,7 @@ std::vector<const toml::node*> Items(const ConfigError& error, const std::string
     return items;
 }
 
-toml::table ParsedConfig(const std::string& path, const ConfigError& error) {
+std::string ConfigBytes(const std::string& path) {
     std::error_code ec;
     const auto status = std::filesystem::status(path, ec);
     if (!std::filesystem::is_regular_file(status))
@@ -150,34 +150,44 @@ toml::table ParsedConfig(const std::string& path, const ConfigError& error) {
         throw CliError("cannot read project config " + Quoted(path) + ": " + ec.message());
     if (size > kMaxConfigBytes)
         throw CliError("project config " + Quoted(path) + " is larger than 1 MiB");
-    std::string bytes;
     try {
-        bytes = ReadFileBytes(path);
+        return ReadFileBytes(path);
     } catch (const std::exception& e) {
         throw CliError(OneLine(e.what()));
     }
-    try {
-        return toml::parse(bytes, path);
-    } catch (const toml::parse_error& e) {
-        error.Raise(e.source().begin.line, OneLine(e.description()));
+}
+
+bool LeftAlone(const GivenOptions& given) {
+    for (const char* skip : {"--no-config", "--help", "--version", "--list-langs"}) {
+        if (given.names.contains(skip))
+            return true;
     }
+    return false;
 }
 
 }  // namespace
 
 std::vector<std::string> WithProjectConfig(const std::vector<std::string>& args,
                                            const std::string& path) {
-    const GivenOptions given = Given(args);
-    for (const char* skip : {"--no-config", "--help", "--version", "--list-langs"}) {
-        if (given.names.contains(skip))
-            return args;
-    }
     std::error_code ec;
-    if (!std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
+    if (LeftAlone(Given(args)) ||
+        !std::filesystem::exists(std::filesystem::symlink_status(path, ec)))
         return args;
+    return WithProjectConfigText(args, ConfigBytes(path), path);
+}
 
+std::vector<std::string> WithProjectConfigText(const std::vector<std::string>& args,
+                                               std::string_view text, const std::string& path) {
+    const GivenOptions given = Given(args);
+    if (LeftAlone(given))
+        return args;
     const ConfigError error(path);
-    const toml::table config = ParsedConfig(path, error);
+    toml::table config;
+    try {
+        config = toml::parse(text, path);
+    } catch (const toml::parse_error& e) {
+        error.Raise(e.source().begin.line, OneLine(e.description()));
+    }
     std::vector<std::string> options;
     std::vector<std::string> paths;
     for (const auto& [tomlKey, value] : config) {
@@ -253,6 +263,12 @@ std::vector<std::string> WithProjectConfig(const std::vector<std::string>& args,
                        "(pass --no-config to run without it)");
     }
     return args;
+}
+
+std::vector<std::string> WithProjectConfigText(const std::vector<std::string>&, std::string_view,
+                                               const std::string& path) {
+    throw CliError("project config " + Quoted(path) +
+                   " cannot be read: this twinscope-cli was built without toml++");
 }
 
 bool ProjectConfigSupported() {

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twinscope::cli {
@@ -28,6 +29,10 @@ inline constexpr const char* kProjectConfigFile = ".twinscope.toml";
 // type or range, naming the file, the line and the key.
 std::vector<std::string> WithProjectConfig(const std::vector<std::string>& args,
                                            const std::string& path = kProjectConfigFile);
+
+// The same for text, the bytes of such a file; path names it in messages.
+std::vector<std::string> WithProjectConfigText(const std::vector<std::string>& args,
+                                               std::string_view text, const std::string& path);
 
 // False in a build without toml++, which refuses every project config file.
 bool ProjectConfigSupported();
