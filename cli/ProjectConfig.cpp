@@ -1,6 +1,7 @@
 #include "cli/ProjectConfig.h"
 
 #include <toml++/toml.h>
+#include <algorithm>
 #include <charconv>
 #include <filesystem>
 #include <set>
@@ -182,6 +183,17 @@ std::vector<std::string> WithProjectConfigText(const std::vector<std::string>& a
     if (LeftAlone(given))
         return args;
     const ConfigError error(path);
+    // toml++ 3.3 reaches an unreachable branch (undefined behaviour) when it
+    // asks whether some characters beyond ASCII are blanks ("é", "、"), which
+    // it does in keys, values and strings alike. Only ASCII reaches it; other
+    // characters are written as \u escapes in double-quoted strings.
+    if (const auto at = std::find_if(text.begin(), text.end(),
+                                     [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
+        at != text.end()) {
+        const auto line = 1 + std::count(text.begin(), at, '\n');
+        error.Raise(static_cast<std::uint32_t>(line),
+                    "a character beyond ASCII; write it as \\uXXXX in a double-quoted string");
+    }
     toml::table config;
     try {
         config = toml::parse(text, path);

@@ -75,6 +75,11 @@ TEST_F(ProjectConfig, OptionsGoBeforeTheCommandLineWhichWins) {
         EXPECT_EQ(With(toml, c.args), c.expected) << ::testing::PrintToString(c.args);
 }
 
+TEST_F(ProjectConfig, EscapesGiveOtherCharacters) {
+    EXPECT_EQ(With("exclude = \"caf\\u00e9\"\n", {"src"}),
+              (Args{"--exclude", "caf\xc3\xa9", "src"}));
+}
+
 TEST_F(ProjectConfig, NoFileChangesNothing) {
     const Args args{"-t", "4", "src"};
     EXPECT_EQ(WithProjectConfig(args, (dir.Path() / "missing.toml").string()), args);
@@ -107,6 +112,13 @@ TEST_F(ProjectConfig, MistakesNameTheLineAndKey) {
         {"list-langs = true\n", "1: unknown key 'list-langs'"},
         {"t = 5\n", "1: unknown key 't'"},
         {"[exclude]\nx = 1\n", "1: 'exclude' takes a string or an array of them"},
+        // Only ASCII: the TOML reader misbehaves on some other characters.
+        {"threshold = 5\n# \xc3\xa9t\xc3\xa9\n",
+         "2: a character beyond ASCII; write it as \\uXXXX "
+         "in a double-quoted string"},
+        {"caf\xc3\xa9 = 1\n",
+         "1: a character beyond ASCII; write it as \\uXXXX in a "
+         "double-quoted string"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(Error(c.toml), file + " line " + c.message) << c.toml;
