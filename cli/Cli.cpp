@@ -21,6 +21,7 @@
 #include "cli/ClassesText.h"
 #include "cli/CliError.h"
 #include "cli/CloneReport.h"
+#include "cli/GitRevision.h"
 #include "cli/Inputs.h"
 #include "cli/Languages.h"
 #include "cli/Options.h"
@@ -255,8 +256,13 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
-    if (options.baseline)
+    if (options.baseline && options.baselineRef) {
+        baseline = ParseBaseline(
+            FileAtRevision(*options.baselineRef, *options.baseline, kMaxBaselineBytes),
+            *options.baselineRef + ":" + *options.baseline);
+    } else if (options.baseline) {
         baseline = ReadBaseline(*options.baseline);
+    }
 
     AnalysisInput in;
     in.files = inputs.files;

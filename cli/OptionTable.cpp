@@ -62,6 +62,9 @@ constexpr OptionSpec kOptions[] = {
      "exit status 1 when more than PERCENT of the executable lines are duplicated"},
     {"", "--baseline", File, "FILE", false, Ci,
      "mark each duplicated block known or new against the baseline FILE"},
+    {"", "--baseline-ref", Revision, "REF", false, Ci,
+     "read the --baseline FILE as the git revision REF holds it (origin/main), so that a "
+     "change cannot accept its own new blocks"},
     {"", "--write-baseline", File, "FILE", false, Ci,
      "write the fingerprints of the duplicated blocks found to FILE, as a baseline"},
     {"", "--no-config", None, "", false, General,

@@ -21,6 +21,7 @@ enum class ValueKind {
     Pattern,   // a shell pattern
     Format,    // one of OutputFormatNames()
     Language,  // a built-in language set or "none"
+    Revision,  // a git revision ("origin/main")
 };
 
 // Where the help and the man page list an option.

@@ -186,6 +186,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.nulSeparated = true;
         } else if (name == "--baseline") {
             o.baseline = FileValue(name, value());
+        } else if (name == "--baseline-ref") {
+            o.baselineRef = value();
         } else if (name == "--write-baseline") {
             o.writeBaseline = FileValue(name, value());
         } else if (name == "--no-ignore-markers") {
@@ -222,6 +224,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.nulSeparated && !o.filesFrom) {
         throw CliError("option '-0' needs '--files-from'");
+    }
+    if (o.baselineRef && !o.baseline) {
+        throw CliError("option '--baseline-ref' needs '--baseline'");
     }
     return o;
 }
@@ -303,6 +308,8 @@ std::string HelpText() {
            "      --fail-above PERCENT  exit with status 1 when more than PERCENT of the\n"
            "                          executable lines are duplicated\n"
            "      --baseline FILE     mark blocks found in FILE as known\n"
+           "      --baseline-ref REF  read the --baseline FILE as the git revision REF\n"
+           "                          holds it (origin/main, say)\n"
            "      --write-baseline FILE  write the blocks found to FILE\n"
            "\n"
            "      --no-config         read no .twinscope.toml (the options a project\n"

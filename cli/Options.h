@@ -32,6 +32,7 @@ struct Options {
     std::optional<std::string> filesFrom;      // --files-from FILE ("-": stdin)
     bool nulSeparated = false;                 // -0: --files-from names end in NUL
     std::optional<std::string> baseline;       // --baseline FILE
+    std::optional<std::string> baselineRef;    // --baseline-ref REF: the baseline as REF holds it
     std::optional<std::string> writeBaseline;  // --write-baseline FILE
     bool noIgnoreMarkers = false;              // --no-ignore-markers
     std::optional<int> jobs;                   // -j / --jobs N (default: the cores)

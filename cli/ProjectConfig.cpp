@@ -116,6 +116,7 @@ std::string ValueText(const ConfigError& error, const std::string& key, const Op
         case ValueKind::Pattern:
         case ValueKind::Format:
         case ValueKind::Language:
+        case ValueKind::Revision:
             if (const auto v = value.value_exact<std::string>())
                 return *v;
             error.Raise(value,
@@ -233,8 +234,11 @@ std::vector<std::string> WithProjectConfigText(const std::vector<std::string>& a
         } else {
             arguments = {name, ValueText(error, key, *spec, value)};
         }
-        // The value's own rules (a threshold of 2 or more, a known language).
-        if (arguments.size() >= 2) {
+        // The value's own rules (a threshold of 2 or more, a known language);
+        // names, patterns and revisions have none of their own.
+        const bool ruled = spec->kind == ValueKind::Number || spec->kind == ValueKind::Percent ||
+                           spec->kind == ValueKind::Format || spec->kind == ValueKind::Language;
+        if (ruled && arguments.size() >= 2) {
             try {
                 ParseOptions({arguments.begin(), arguments.begin() + 2});
             } catch (const CliError& e) {

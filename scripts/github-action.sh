@@ -26,6 +26,7 @@ common_args() {
   [ "${INPUT_SHAPE:-false}" = "true" ] && args+=(--shape)
   [ -n "${INPUT_LANG:-}" ] && args+=(--lang "$INPUT_LANG")
   [ -n "${INPUT_BASELINE:-}" ] && args+=(--baseline "$INPUT_BASELINE")
+  [ -n "${INPUT_BASELINE_REF:-}" ] && args+=(--baseline-ref "$INPUT_BASELINE_REF")
   while read -r pattern; do args+=(--include "$pattern"); done < <(words "${INPUT_INCLUDE:-}")
   while read -r pattern; do args+=(--exclude "$pattern"); done < <(words "${INPUT_EXCLUDE:-}")
   local extra

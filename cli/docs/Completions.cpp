@@ -103,9 +103,11 @@ std::string BashCompletion() {
     out += "        " + CasePattern({ValueKind::File}) + ")\n";
     out += "            mapfile -t COMPREPLY < <(compgen -f -- \"$cur\")\n";
     out += "            return 0 ;;\n";
-    out += "        " + CasePattern({ValueKind::Number, ValueKind::Percent, ValueKind::Pattern}) +
+    out += "        " +
+           CasePattern(
+               {ValueKind::Number, ValueKind::Percent, ValueKind::Pattern, ValueKind::Revision}) +
            ")\n";
-    out += "            return 0 ;;  # a number or a pattern: nothing to offer\n";
+    out += "            return 0 ;;  # a number, a pattern or a revision: nothing to offer\n";
     out +=
         "    esac\n"
         "    if [[ $cur == -* ]]; then\n"

@@ -31,6 +31,8 @@ std::string SampleValue(ValueKind kind) {
             return "5";
         case ValueKind::Pattern:
             return "*.c";
+        case ValueKind::Revision:
+            return "HEAD";
         case ValueKind::None:
         case ValueKind::File:
         case ValueKind::Format:
@@ -45,6 +47,8 @@ std::string SampleValue(ValueKind kind) {
 std::vector<std::string> WithContext(const OptionSpec& o, std::vector<std::string> args) {
     if (o.longName == "--null")
         args.insert(args.begin(), {"--files-from", "list"});
+    if (o.longName == "--baseline-ref")
+        args.insert(args.begin(), {"--baseline", "base.json"});
     return args;
 }
 

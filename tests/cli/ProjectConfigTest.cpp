@@ -75,6 +75,11 @@ TEST_F(ProjectConfig, OptionsGoBeforeTheCommandLineWhichWins) {
         EXPECT_EQ(With(toml, c.args), c.expected) << ::testing::PrintToString(c.args);
 }
 
+TEST_F(ProjectConfig, OptionsThatNeedAnotherAreTakenAlone) {
+    EXPECT_EQ(With("baseline-ref = \"origin/main\"\nbaseline = \"b.json\"\n", {"src"}),
+              (Args{"--baseline", "b.json", "--baseline-ref", "origin/main", "src"}));
+}
+
 TEST_F(ProjectConfig, EscapesGiveOtherCharacters) {
     EXPECT_EQ(With("exclude = \"caf\\u00e9\"\n", {"src"}),
               (Args{"--exclude", "caf\xc3\xa9", "src"}));
