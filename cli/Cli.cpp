@@ -21,10 +21,12 @@
 #include "cli/ClassesText.h"
 #include "cli/CliError.h"
 #include "cli/CloneReport.h"
+#include "cli/GitRevision.h"
 #include "cli/Inputs.h"
 #include "cli/Languages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
+#include "cli/ProjectConfig.h"
 #include "cli/RuleChoice.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
@@ -210,7 +212,7 @@ constexpr int kDefaultMinTokens = 50;
 
 int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
                const std::string& version, Streams& streams) {
-    const Options options = ParseOptions(args);
+    const Options options = ParseOptions(WithProjectConfig(args));
     if (options.help) {
         streams.writeOut(HelpText());
         return kExitOk;
@@ -268,8 +270,14 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
-    if (options.baseline) {
+    if (options.baseline && options.baselineRef) {
+        baseline = ParseBaseline(
+            FileAtRevision(*options.baselineRef, *options.baseline, kMaxBaselineBytes),
+            *options.baselineRef + ":" + *options.baseline);
+    } else if (options.baseline) {
         baseline = ReadBaseline(*options.baseline);
+    }
+    if (baseline) {
         if (const std::string note = BaselineNote(*baseline, *options.baseline); !note.empty())
             streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
     }

@@ -6,6 +6,7 @@
 
 #include "cli/CliError.h"
 #include "cli/Languages.h"
+#include "cli/OptionTable.h"
 #include "engine/SourceLanguages.h"
 
 namespace twinscope::cli {
@@ -81,14 +82,15 @@ double PercentValue(const std::string& text) {
 }
 
 OutputFormat FormatValue(const std::string& text) {
-    static const std::pair<const char*, OutputFormat> kFormats[] = {
-        {"text", OutputFormat::Text},     {"matches", OutputFormat::Matches},
-        {"json", OutputFormat::Json},     {"sarif", OutputFormat::Sarif},
-        {"github", OutputFormat::Github}, {"codeclimate", OutputFormat::CodeClimate},
+    // In the order of OutputFormatNames().
+    static constexpr OutputFormat kFormats[] = {
+        OutputFormat::Text,  OutputFormat::Matches, OutputFormat::Json,
+        OutputFormat::Sarif, OutputFormat::Github,  OutputFormat::CodeClimate,
     };
-    for (const auto& [name, format] : kFormats) {
-        if (text == name)
-            return format;
+    const auto names = OutputFormatNames();
+    for (std::size_t i = 0; i < names.size() && i < std::size(kFormats); ++i) {
+        if (text == names[i])
+            return kFormats[i];
     }
     throw CliError("bad value " + Quoted(text) +
                    " for --format: expected text, matches, json, sarif, github or codeclimate");
@@ -128,6 +130,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             name = a.substr(0, 2);
             inlineValue = a.substr(2);
         }
+        if (FindOption(name) == nullptr)
+            throw CliError("unknown option " + Quoted(name) + " (see --help)");
         auto value = [&]() -> std::string {
             if (inlineValue)
                 return *inlineValue;
@@ -192,6 +196,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.nulSeparated = true;
         } else if (name == "--baseline") {
             o.baseline = FileValue(name, value());
+        } else if (name == "--baseline-ref") {
+            o.baselineRef = value();
         } else if (name == "--write-baseline") {
             o.writeBaseline = FileValue(name, value());
         } else if (name == "--no-ignore-markers") {
@@ -207,6 +213,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "-q" || name == "--quiet") {
             noValue();
             o.quiet = true;
+        } else if (name == "--no-config") {
+            noValue();
+            o.noConfig = true;
         } else if (name == "-h" || name == "--help") {
             noValue();
             o.help = true;
@@ -225,6 +234,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.nulSeparated && o.filesFrom.empty()) {
         throw CliError("option '-0' needs '--files-from'");
+    }
+    if (o.baselineRef && !o.baseline) {
+        throw CliError("option '--baseline-ref' needs '--baseline'");
     }
     return o;
 }
@@ -307,8 +319,12 @@ std::string HelpText() {
            "      --fail-above PERCENT  exit with status 1 when more than PERCENT of the\n"
            "                          executable lines are duplicated\n"
            "      --baseline FILE     mark blocks found in FILE as known\n"
+           "      --baseline-ref REF  read the --baseline FILE as the git revision REF\n"
+           "                          holds it (origin/main, say)\n"
            "      --write-baseline FILE  write the blocks found to FILE\n"
            "\n"
+           "      --no-config         read no .twinscope.toml (the options a project\n"
+           "                          fixes) from the working directory\n"
            "  -h, --help              show this help\n"
            "      --version           show the version\n"
            "\n"

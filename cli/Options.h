@@ -32,11 +32,13 @@ struct Options {
     std::vector<std::string> filesFrom;        // --files-from FILE, in order ("-": stdin)
     bool nulSeparated = false;                 // -0: --files-from names end in NUL
     std::optional<std::string> baseline;       // --baseline FILE
+    std::optional<std::string> baselineRef;    // --baseline-ref REF: the baseline as REF holds it
     std::optional<std::string> writeBaseline;  // --write-baseline FILE
     bool noIgnoreMarkers = false;              // --no-ignore-markers
     std::optional<int> jobs;                   // -j / --jobs N (default: the cores)
     bool shape = false;                        // --shape: match renamed copies
     std::optional<int> minTokens;              // --min-tokens N
+    bool noConfig = false;                     // --no-config: no .twinscope.toml
     bool help = false;
     bool version = false;
     std::vector<std::string> includes;  // empty: DefaultIncludes()

@@ -7,10 +7,12 @@ packages=(
   build-essential cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev libgl-dev
-  libxxhash-dev nlohmann-json3-dev
-  python3 python3-jsonschema git
+  libxxhash-dev nlohmann-json3-dev libtomlplusplus-dev
+  python3 python3-jsonschema python3-yaml git
   clang-format
   xvfb xauth
+  mandoc zsh fish
+  lintian pre-commit
 )
 
 missing=()

@@ -2,7 +2,9 @@
 # Installs what is missing and checks the formatting of the sources first (it
 # fails fastest); builds everything with warnings as errors and runs every
 # test; builds the Release configuration (-O3 finds warnings of its own) with
-# warnings as errors, without running it; then builds the tests again under
+# warnings as errors, without running it, and packages it (scripts/check-deb.sh);
+# builds the command line alone and installs it (scripts/check-install.sh);
+# then builds the tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more.
 # Exits non-zero when anything fails.
 set -euo pipefail
@@ -24,9 +26,22 @@ echo "== Build and test (RelWithDebInfo, -Werror)"
 cmake --build build -j "$jobs"
 ctest --test-dir build -j "$jobs" --timeout 600
 
-echo "== Build only (Release, -Werror)"
-cmake -S . -B build-release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTWINSCOPE_WERROR=ON
+echo "== Build only (Release, -Werror), and the Debian packages of it"
+cmake -S . -B build-release "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTWINSCOPE_WERROR=ON \
+  -DCMAKE_INSTALL_PREFIX=/usr
 cmake --build build-release -j "$jobs"
+bash scripts/check-deb.sh build-release
+
+echo "== The command line alone: built and installed without the window"
+# Only its target in a folder configured for everything, then a folder
+# without the window (README.md's recipe): each installs the CLI's files only.
+cmake -S . -B build-cli "${generator[@]}" -DCMAKE_BUILD_TYPE=Release -DTWINSCOPE_WERROR=ON \
+  -DTWINSCOPE_GUI=ON -DTWINSCOPE_TESTS=OFF -DTWINSCOPE_BENCH=OFF
+cmake --build build-cli -j "$jobs" --target twinscope-cli
+bash scripts/check-install.sh build-cli cli
+cmake -S . -B build-cli -DTWINSCOPE_GUI=OFF
+cmake --build build-cli -j "$jobs"
+bash scripts/check-install.sh build-cli cli
 
 echo "== Build and test under ASan + UBSan"
 cmake -S . -B build-asan "${generator[@]}" -DCMAKE_BUILD_TYPE=Debug -DTWINSCOPE_WERROR=ON \

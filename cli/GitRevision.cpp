@@ -1,0 +1,49 @@
+#include "cli/GitRevision.h"
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include "cli/ChildProcess.h"
+#include "cli/CliError.h"
+
+namespace twinscope::cli {
+
+std::string FileAtRevision(const std::string& ref, const std::string& file, std::size_t maxBytes) {
+    const std::string subject = Quoted(file) + " at " + Quoted(ref);
+    if (ref.empty() || ref[0] == '-' || ref.find(':') != std::string::npos)
+        throw CliError("bad revision " + Quoted(ref) + " for --baseline-ref");
+    // "REF:./path" names the path from the working directory.
+    std::filesystem::path path(file);
+    if (path.is_absolute()) {
+        std::error_code ec;
+        path = std::filesystem::relative(path, ec);
+        if (ec || path.empty())
+            throw CliError("cannot read " + subject +
+                           ": the file is outside the working directory");
+    }
+    const ChildRun run = RunChild(
+        {"git", "-c", "core.fsmonitor=false", "cat-file", "blob", ref + ":./" + path.string()},
+        maxBytes);
+    if (run.spawnError != 0) {
+        throw CliError("cannot read " + subject + ": " +
+                       (run.spawnError == ENOENT ? std::string("git not found")
+                                                 : std::strerror(run.spawnError)));
+    }
+    if (run.outputTooLarge) {
+        throw CliError("cannot read " + subject + ": larger than " + std::to_string(maxBytes) +
+                       " bytes");
+    }
+    if (run.exitStatus != 0) {
+        std::string reason = run.err.substr(0, run.err.find('\n'));
+        if (reason.starts_with("fatal: "))
+            reason.erase(0, 7);
+        if (reason.empty())
+            reason = "git failed with status " + std::to_string(run.exitStatus);
+        throw CliError("cannot read " + subject + ": " + OneLine(reason));
+    }
+    return run.out;
+}
+
+}  // namespace twinscope::cli
