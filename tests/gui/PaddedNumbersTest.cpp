@@ -64,7 +64,7 @@ private slots:
         w.Load(lines);
         QVERIFY(w.dialogs.errors.empty());
         QCOMPARE(f.MatchLines().size(), std::size_t{1});
-        const std::string& match = f.MatchLines().front();
+        const std::string match = f.MatchLines().front();
         QVERIFY(match.size() > 100000);  // every digit kept
 
         // Rows show the numbers abbreviated, the text whole.
