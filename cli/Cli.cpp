@@ -250,7 +250,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     const auto started = std::chrono::steady_clock::now();
     InputRequest request;
     request.paths = options.paths;
-    request.includes = options.includes.empty() ? DefaultIncludes() : options.includes;
+    request.includes = options.includes;  // none: the files of the table of languages
     request.excludes = options.excludes;
     request.useGit = !options.noGit;
     request.filesFrom = options.filesFrom;

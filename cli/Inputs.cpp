@@ -21,6 +21,7 @@
 #include "cli/GitFiles.h"
 #include "cli/NameList.h"
 #include "engine/EngineJobs.h"
+#include "engine/SourceLanguages.h"
 
 namespace twinscope::cli {
 
@@ -181,7 +182,9 @@ struct Patterns {
     const std::vector<std::string>& excludes;
 
     bool TakesFile(const std::string& name, const std::string& rel) const {
-        return MatchesAny(includes, name, rel) && !MatchesAny(excludes, name, rel);
+        const bool included = includes.empty() ? SourceLanguageForFile(name) != nullptr
+                                               : MatchesAny(includes, name, rel);
+        return included && !MatchesAny(excludes, name, rel);
     }
     bool SkipsDirectory(const std::string& name, const std::string& rel) const {
         return MatchesAny(excludes, name, rel);

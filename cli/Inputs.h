@@ -26,6 +26,8 @@ using NoteSink = std::function<void(const std::string& text)>;
 
 struct InputRequest {
     std::vector<std::string> paths;  // the PATH arguments, in order
+    // Empty: every file that the table of languages knows by its name, in
+    // any letter case (OLD.C and makefile too), as the rules and shapes read it.
     std::vector<std::string> includes;
     std::vector<std::string> excludes;
     bool useGit = true;                  // false: --no-git

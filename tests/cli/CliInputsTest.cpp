@@ -130,16 +130,17 @@ TEST_F(CliInputs, BadListsAndLanguageNamesGiveOneLineAndStatusTwo) {
 // Files of endings and names that --list-langs lists, which the default walk
 // once passed over (a tree of .tsx files had "no matching files").
 TEST_F(CliInputs, TheDefaultWalkTakesEveryListedEndingAndName) {
-    const char* const files[] = {"web/App.tsx", "web/Old.jsx", "lib/m.mjs",   "lib/c.cjs",
-                                 "build.kts",   "stubs/x.pyi", "etc/rc.zsh",  "Gemfile",
-                                 "GNUmakefile", "ci.yaml",     "src/impl.inl"};
+    const char* const files[] = {"web/App.tsx", "web/Old.jsx", "lib/m.mjs",    "lib/c.cjs",
+                                 "build.kts",   "stubs/x.pyi", "etc/rc.zsh",   "Gemfile",
+                                 "GNUmakefile", "ci.yaml",     "src/impl.inl", "OLD.C",
+                                 "PAYROLL.CBL", "makefile"};
     const std::string block = "call(1, 2);\ncall(3, 4);\ncall(5, 6);\n";
     for (const char* file : files)
         dir.Write(std::string("tree/") + file, block);
     dir.Write("tree/notes.txt", block);
     const CliResult r = Run({"-q", "--no-git", "-t", "3", "--min-tokens", "0", "tree"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out.substr(0, r.out.find("  [")), "3 lines, 11 copies") << r.out;
+    EXPECT_EQ(r.out.substr(0, r.out.find("  [")), "3 lines, 14 copies") << r.out;
     for (const char* file : files)
         EXPECT_NE(r.out.find(std::string("  tree/") + file + ":1-3\n"), std::string::npos) << file;
 
