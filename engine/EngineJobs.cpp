@@ -36,7 +36,10 @@ bool TryStart(std::vector<std::jthread>& workers,
 }  // namespace
 
 int HardwareJobs() {
-    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    // Read once: the library asks the system each time, and the engine asks
+    // for every file of a tree.
+    static const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    return cores;
 }
 
 int EngineJobs() {
