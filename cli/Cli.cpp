@@ -21,6 +21,7 @@
 #include "cli/ClassesText.h"
 #include "cli/CliError.h"
 #include "cli/CloneReport.h"
+#include "cli/GitChanges.h"
 #include "cli/GitRevision.h"
 #include "cli/Inputs.h"
 #include "cli/Languages.h"
@@ -282,6 +283,16 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
             streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
     }
 
+    // Asked of git before the analysis, so that a bad revision fails at once.
+    std::optional<std::vector<std::string>> changedFiles;
+    if (options.changedSince || options.staged) {
+        if (matchesOnly)
+            throw CliError(std::string("option '") +
+                           (options.staged ? "--staged" : "--changed-since") +
+                           "' keeps clone classes; '--format matches' lists match lines");
+        changedFiles = ChangedFiles(options.changedSince);
+    }
+
     AnalysisInput in;
     in.files = inputs.files;
     in.multiFileRun = inputs.multiFileRun;
@@ -320,6 +331,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     if (options.writeBaseline)
         WriteBaseline(*options.writeBaseline,
                       BaselineText(version, key, result.classes, result.files));
+    // A baseline holds every class; what is listed and gated is what the
+    // change touches.
+    if (changedFiles)
+        KeepClassesInFiles(result.classes, FilesAmong(result.files, *changedFiles));
 
     TextStyle style;
     style.color =

@@ -65,6 +65,10 @@ constexpr OptionSpec kOptions[] = {
     {"", "--baseline-ref", Revision, "REF", false, Ci,
      "read the --baseline FILE as the git revision REF holds it (origin/main), so that a "
      "change cannot accept its own new blocks"},
+    {"", "--changed-since", Revision, "REF", false, Ci,
+     "list only the duplicated blocks with a copy in a file changed since the git revision REF"},
+    {"", "--staged", None, "", false, Ci,
+     "list only the duplicated blocks with a copy in a file of the staged change"},
     {"", "--write-baseline", File, "FILE", false, Ci,
      "write the fingerprints of the duplicated blocks found to FILE, as a baseline"},
     {"", "--no-config", None, "", false, General,

@@ -198,6 +198,11 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.baseline = FileValue(name, value());
         } else if (name == "--baseline-ref") {
             o.baselineRef = value();
+        } else if (name == "--changed-since") {
+            o.changedSince = value();
+        } else if (name == "--staged") {
+            noValue();
+            o.staged = true;
         } else if (name == "--write-baseline") {
             o.writeBaseline = FileValue(name, value());
         } else if (name == "--no-ignore-markers") {
@@ -234,6 +239,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
     }
     if (o.nulSeparated && o.filesFrom.empty()) {
         throw CliError("option '-0' needs '--files-from'");
+    }
+    if (o.changedSince && o.staged) {
+        throw CliError("options '--changed-since' and '--staged' exclude each other");
     }
     if (o.baselineRef && !o.baseline) {
         throw CliError("option '--baseline-ref' needs '--baseline'");
@@ -322,6 +330,9 @@ std::string HelpText() {
            "      --baseline-ref REF  read the --baseline FILE as the git revision REF\n"
            "                          holds it (origin/main, say)\n"
            "      --write-baseline FILE  write the blocks found to FILE\n"
+           "      --changed-since REF  list only blocks with a copy in a file changed\n"
+           "                          since the git revision REF\n"
+           "      --staged            list only blocks with a copy in a staged file\n"
            "\n"
            "      --no-config         read no .twinscope.toml (the options a project\n"
            "                          fixes) from the working directory\n"

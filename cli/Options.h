@@ -32,6 +32,8 @@ struct Options {
     std::vector<std::string> filesFrom;        // --files-from FILE, in order ("-": stdin)
     bool nulSeparated = false;                 // -0: --files-from names end in NUL
     std::optional<std::string> baseline;       // --baseline FILE
+    std::optional<std::string> changedSince;   // --changed-since REF: classes touching the change
+    bool staged = false;                       // --staged: the same for the staged change
     std::optional<std::string> baselineRef;    // --baseline-ref REF: the baseline as REF holds it
     std::optional<std::string> writeBaseline;  // --write-baseline FILE
     bool noIgnoreMarkers = false;              // --no-ignore-markers

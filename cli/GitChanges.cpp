@@ -1,0 +1,93 @@
+#include "cli/GitChanges.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+#include "cli/ChildProcess.h"
+#include "cli/CliError.h"
+
+namespace twinscope::cli {
+
+namespace {
+
+// More names than a real change holds; the listing is refused beyond it.
+constexpr std::size_t kMaxListing = std::size_t{256} << 20;
+
+}  // namespace
+
+std::vector<std::string> ChangedFiles(const std::optional<std::string>& ref) {
+    const std::string subject =
+        ref ? "the files changed since " + Quoted(*ref) : std::string("the staged files");
+    if (ref && (ref->empty() || (*ref)[0] == '-'))
+        throw CliError("bad revision " + Quoted(*ref) + " for --changed-since");
+    std::vector<std::string> argv{"git",        "-c",           "core.fsmonitor=false",
+                                  "diff",       "--name-only",  "-z",
+                                  "--relative", "--no-renames", "--diff-filter=d"};
+    if (ref) {
+        argv.push_back(*ref);
+    } else {
+        argv.push_back("--cached");
+    }
+    argv.push_back("--");
+    const ChildRun run = RunChild(argv, kMaxListing);
+    if (run.spawnError != 0) {
+        throw CliError("cannot list " + subject + ": " +
+                       (run.spawnError == ENOENT ? std::string("git not found")
+                                                 : std::strerror(run.spawnError)));
+    }
+    if (run.outputTooLarge)
+        throw CliError("cannot list " + subject + ": git lists more than 256 MB of names");
+    if (run.exitStatus != 0) {
+        std::string reason = run.err.substr(0, run.err.find('\n'));
+        if (reason.starts_with("fatal: "))
+            reason.erase(0, 7);
+        if (reason.empty())
+            reason = "git failed with status " + std::to_string(run.exitStatus);
+        throw CliError("cannot list " + subject + ": " + OneLine(reason));
+    }
+    std::vector<std::string> names;
+    std::size_t from = 0;
+    while (from < run.out.size()) {
+        std::size_t end = run.out.find('\0', from);
+        if (end == std::string::npos)
+            end = run.out.size();
+        if (end > from)
+            names.emplace_back(run.out, from, end - from);
+        from = end + 1;
+    }
+    return names;
+}
+
+std::vector<bool> FilesAmong(const std::vector<std::string>& files,
+                             const std::vector<std::string>& changedNames) {
+    std::set<std::pair<dev_t, ino_t>> changed;
+    for (const std::string& name : changedNames) {
+        struct stat st {};
+        if (::stat(name.c_str(), &st) == 0)
+            changed.emplace(st.st_dev, st.st_ino);
+    }
+    std::vector<bool> among(files.size(), false);
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        struct stat st {};
+        among[i] = ::stat(files[i].c_str(), &st) == 0 && changed.contains({st.st_dev, st.st_ino});
+    }
+    return among;
+}
+
+void KeepClassesInFiles(std::vector<CloneClassPlaces>& classes, const std::vector<bool>& changed) {
+    const auto in = [&](int file) {
+        return file >= 0 && static_cast<std::size_t>(file) < changed.size() &&
+               changed[static_cast<std::size_t>(file)];
+    };
+    std::erase_if(classes, [&](const CloneClassPlaces& c) {
+        return std::none_of(c.copies.begin(), c.copies.end(),
+                            [&](const ClonePlace& p) { return in(p.file) || in(p.lastFile); });
+    });
+}
+
+}  // namespace twinscope::cli
