@@ -141,7 +141,10 @@ void SarifOutput(const CloneReport& report, OutputSink& sink) {
     const std::vector<std::string> artifacts = ArtifactLocations(report);
     bool first = true;
     if (report.classes) {
+        std::size_t written = 0;
         for (const auto& cloneClass : *report.classes) {
+            if (report.maxResults > 0 && written++ == report.maxResults)
+                break;  // the classes come largest first
             PutResult(report, artifacts, cloneClass, first, sink);
             first = false;
         }
