@@ -156,6 +156,16 @@ TEST_F(ReportFormatsRun, SeveralReportsInOneRunEqualSeparateRuns) {
     EXPECT_EQ(Run({"-o", "csv=-"}).out, Run({"--format", "csv"}).out);
 }
 
+TEST_F(ReportFormatsRun, MaxResultsKeepsTheLargestClassesWithANote) {
+    const CliResult r = Run({"--format", "sarif", "--max-results", "2"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(json::parse(r.out)["runs"][0]["results"].size(), 2u);
+    EXPECT_EQ(r.err,
+              "twinscope-cli: note: SARIF holds the 2 largest of the 3 duplicated blocks "
+              "(--max-results)\n");
+    EXPECT_EQ(json::parse(Run({"--format", "sarif"}).out)["runs"][0]["results"].size(), 3u);
+}
+
 TEST_F(ReportFormatsRun, AReportFileIsNeverAnInputAndFailsAsAWhole) {
     const std::string before = dir.Read("a.c");
     CliResult r = Run({"-o", "xml=a.c"});
