@@ -52,7 +52,5 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink);
 void MarkdownOutput(const ReportContext& context, OutputSink& sink);
 // One CSV row per copy (RFC 4180).
 void CsvOutput(const ReportContext& context, OutputSink& sink);
-// One self-contained HTML page.
-void HtmlOutput(const ReportContext& context, OutputSink& sink);
 
 }  // namespace twinscope::cli
