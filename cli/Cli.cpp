@@ -28,6 +28,7 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
+#include "cli/ReportFormats.h"
 #include "cli/RuleChoice.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
@@ -174,28 +175,23 @@ void KeepUntilExit(AnalysisResult&& result) {
 #endif
 }
 
-void WriteStandardOutput(OutputFormat format, const AnalysisResult& result, const RunInfo& run,
-                         const TextStyle& style, const CloneReport& ci, Streams& streams) {
-    OutputSink sink(streams.writeOut);
-    switch (format) {
-        case OutputFormat::Matches:
-            MatchesOutput(result, sink);
-            break;
-        case OutputFormat::Json:
-            JsonOutput(result, run, sink);
-            break;
-        case OutputFormat::Sarif:
-            SarifOutput(ci, sink);
-            break;
-        case OutputFormat::Github:
-            GithubOutput(ci, sink);
-            break;
-        case OutputFormat::CodeClimate:
-            CodeClimateOutput(ci, sink);
-            break;
-        case OutputFormat::Text:
-            ClassesTextOutput(result, style, sink);
-            break;
+// Each -o FORMAT=FILE but those for standard output, replaced atomically as
+// the report is; text written to a file has no colours.
+void WriteOutputFiles(const Options& options, ReportContext context) {
+    TextStyle plain = *context.style;
+    plain.color = false;
+    context.style = &plain;
+    for (const auto& output : options.outputs) {
+        if (output.file == "-")
+            continue;
+        try {
+            WriteFileAtomically(output.file, [&](const ByteSink& put) {
+                OutputSink sink(put);
+                ReportFormatOf(output.format).write(context, sink);
+            });
+        } catch (const WriteError& e) {
+            throw CliError("cannot write report " + Quoted(output.file) + ": " + ReasonOf(e));
+        }
     }
 }
 
@@ -210,6 +206,8 @@ std::string SkippedText(std::size_t binaryFiles) {
 // Runs of short generic lines ("}", "break;") repeat everywhere, shapes or
 // not; a copy needs this many tokens to count unless --min-tokens says otherwise.
 constexpr int kDefaultMinTokens = 50;
+// Code scanning services take a few thousand results of a run at most.
+constexpr int kDefaultMaxResults = 5000;
 
 int RunChecked(const std::vector<std::string>& args, const std::string& programPath,
                const std::string& version, Streams& streams) {
@@ -243,10 +241,13 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
 
     const bool matchesOnly = options.format == OutputFormat::Matches;
-    const bool wantClasses =
-        !matchesOnly || options.baseline || options.writeBaseline || options.failAbove.has_value();
-    const bool wantPairs =
-        matchesOnly || options.format == OutputFormat::Json || options.reportFile.has_value();
+    bool wantClasses = ReportFormatOf(options.format).needsClasses || options.baseline ||
+                       options.writeBaseline || options.failAbove.has_value();
+    bool wantPairs = ReportFormatOf(options.format).needsPairs || options.reportFile.has_value();
+    for (const auto& output : options.outputs) {
+        wantClasses = wantClasses || ReportFormatOf(output.format).needsClasses;
+        wantPairs = wantPairs || ReportFormatOf(output.format).needsPairs;
+    }
 
     const auto started = std::chrono::steady_clock::now();
     InputRequest request;
@@ -268,6 +269,10 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         CheckOutputFileIsNoInput("report", *options.reportFile, inputs.files, settingsPath);
     if (options.writeBaseline)
         CheckOutputFileIsNoInput("baseline", *options.writeBaseline, inputs.files, settingsPath);
+    for (const auto& output : options.outputs) {
+        if (output.file != "-")
+            CheckOutputFileIsNoInput("report", output.file, inputs.files, settingsPath);
+    }
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
@@ -354,7 +359,18 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     run.shape = options.shape;
     for (const auto& f : rules.fileRules)
         run.fileRules.push_back(f.name);
-    WriteStandardOutput(options.format, result, run, style, ci, streams);
+    ci.maxResults = static_cast<std::size_t>(options.maxResults.value_or(kDefaultMaxResults));
+    ReportContext context;
+    context.result = &result;
+    context.run = &run;
+    context.style = &style;
+    context.clones = &ci;
+    context.note = request.note;
+    WriteOutputFiles(options, context);
+    {
+        OutputSink sink(streams.writeOut);
+        ReportFormatOf(options.format).write(context, sink);
+    }
     if (options.verbose) {
         for (std::size_t i = 0; i < inputs.files.size(); ++i)
             streams.writeErr(OneLine(inputs.files[i]) + ": " + run.fileRules[i] + "\n");

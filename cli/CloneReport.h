@@ -17,6 +17,9 @@ struct CloneReport {
     // Absolute; names are given relative to it in the CI formats. Empty: the
     // process's working directory.
     std::string workingDirectory;
+    // SARIF: results for at most this many classes, the first (largest)
+    // ones; 0 for every class.
+    std::size_t maxResults = 0;
 };
 
 // Where a copy lies as the CI formats point at it: lines of the file that

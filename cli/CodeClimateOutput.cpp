@@ -35,6 +35,27 @@ std::string IssueFingerprint(std::uint64_t classFingerprint, std::string_view pa
     return FingerprintHex(classFingerprint) + FingerprintHex(hash);
 }
 
+// "N lines duplicated in K places, also at b.c:40, c.c:7 and 3 more": the
+// issue's own copy left out, a few others named.
+std::string Description(const CloneReport& report, const std::vector<std::string>& paths,
+                        const CloneClassPlaces& cloneClass, std::size_t own) {
+    constexpr std::size_t kNamed = 5;
+    std::string text = ClassMessage(cloneClass);
+    std::size_t named = 0;
+    for (std::size_t i = 0; i < cloneClass.copies.size() && named < kNamed; ++i) {
+        const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
+        if (i == own || !place.known)
+            continue;
+        text += named == 0 ? ", also at " : ", ";
+        text += paths[static_cast<std::size_t>(place.file)] + ":" + std::to_string(place.begin);
+        ++named;
+    }
+    const std::size_t others = cloneClass.copies.empty() ? 0 : cloneClass.copies.size() - 1;
+    if (named > 0 && others > named)
+        text += " and " + std::to_string(others - named) + " more";
+    return text;
+}
+
 }  // namespace
 
 void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
@@ -52,9 +73,9 @@ void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
     std::map<int, int> ranks;  // per file, copies of the current class so far
     static const std::vector<CloneClassPlaces> kNone;
     for (const auto& cloneClass : report.classes ? *report.classes : kNone) {
-        const std::string description = JsonString(ClassMessage(cloneClass));
         ranks.clear();
-        for (const auto& copy : cloneClass.copies) {
+        for (std::size_t k = 0; k < cloneClass.copies.size(); ++k) {
+            const ClonePlace& copy = cloneClass.copies[k];
             const CiPlace place = CiPlaceOf(report, copy);
             if (!place.known)
                 continue;  // an issue needs a path
@@ -64,7 +85,7 @@ void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
             first = false;
             out +=
                 "  {\"type\": \"issue\", \"check_name\": \"duplicate-block\", \"description\": " +
-                description +
+                JsonString(Description(report, paths, cloneClass, k)) +
                 ", \"categories\": [\"Duplication\"], \"severity\": \"minor\", "
                 "\"fingerprint\": \"" +
                 IssueFingerprint(cloneClass.fingerprint, paths[file], rank) +

@@ -1,8 +1,7 @@
 #include "cli/OptionTable.h"
 
-#include <array>
-
 #include "cli/Languages.h"
+#include "cli/ReportFormats.h"
 
 namespace twinscope::cli {
 
@@ -14,8 +13,11 @@ using enum OptionGroup;
 constexpr OptionSpec kOptions[] = {
     {"", "--format", Format, "FORMAT", false, Output,
      "what standard output gets: text (each duplicated block with its places, the default), "
-     "matches (the window program's match lines), json, sarif, github (workflow commands) or "
-     "codeclimate (GitLab Code Quality)"},
+     "matches (the window program's match lines), json, sarif, github (workflow commands), "
+     "codeclimate (GitLab Code Quality), xml (the CPD report), markdown or csv"},
+    {"-o", "--output", FormatFile, "FORMAT=FILE", true, Output,
+     "also write the report of FORMAT to FILE (- for standard output, in place of --format); "
+     "a regular file is replaced atomically"},
     {"", "--no-color", None, "", false, Output,
      "no colours in the text output (also when NO_COLOR is set or standard output is no "
      "terminal)"},
@@ -69,6 +71,8 @@ constexpr OptionSpec kOptions[] = {
      "list only the duplicated blocks with a copy in a file changed since the git revision REF"},
     {"", "--staged", None, "", false, Ci,
      "list only the duplicated blocks with a copy in a file of the staged change"},
+    {"", "--max-results", Number, "N", false, Ci,
+     "SARIF holds the N largest duplicated blocks at most (default: 5000; 0 for every one)"},
     {"", "--write-baseline", File, "FILE", false, Ci,
      "write the fingerprints of the duplicated blocks found to FILE, as a baseline"},
     {"", "--no-config", None, "", false, General,
@@ -76,9 +80,6 @@ constexpr OptionSpec kOptions[] = {
     {"-h", "--help", None, "", false, General, "show the usage and the options"},
     {"", "--version", None, "", false, General, "show the version"},
 };
-
-constexpr std::array<std::string_view, 6> kFormatNames{"text",  "matches", "json",
-                                                       "sarif", "github",  "codeclimate"};
 
 }  // namespace
 
@@ -97,13 +98,20 @@ const OptionSpec* FindOption(std::string_view name) {
 }
 
 std::span<const std::string_view> OutputFormatNames() {
-    return kFormatNames;
+    static const std::vector<std::string_view> names = [] {
+        std::vector<std::string_view> all;
+        for (const ReportFormat& f : ReportFormats())
+            all.push_back(f.name);
+        return all;
+    }();
+    return names;
 }
 
 std::vector<std::string> ValueChoices(ValueKind kind) {
     std::vector<std::string> choices;
-    if (kind == ValueKind::Format) {
-        choices.assign(kFormatNames.begin(), kFormatNames.end());
+    if (kind == ValueKind::Format || kind == ValueKind::FormatFile) {
+        for (const std::string_view name : OutputFormatNames())
+            choices.push_back(std::string(name) + (kind == ValueKind::FormatFile ? "=" : ""));
     } else if (kind == ValueKind::Language) {
         for (const auto& language : BuiltInLanguages())
             choices.push_back(language.name);

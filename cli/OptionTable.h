@@ -12,16 +12,17 @@
 namespace twinscope::cli {
 
 // What follows an option. None: a switch. The others take one value, in the
-// next argument or after '=' (and right after -t and -j: "-t5").
+// next argument or after '=' (and right after -t, -j and -o: "-t5").
 enum class ValueKind {
     None,
-    Number,    // a whole number
-    Percent,   // 0 to 100, decimals allowed
-    File,      // a file name
-    Pattern,   // a shell pattern
-    Format,    // one of OutputFormatNames()
-    Language,  // a built-in language set or "none"
-    Revision,  // a git revision ("origin/main")
+    Number,      // a whole number
+    Percent,     // 0 to 100, decimals allowed
+    File,        // a file name
+    Pattern,     // a shell pattern
+    Format,      // one of OutputFormatNames()
+    Language,    // a built-in language set or "none"
+    Revision,    // a git revision ("origin/main")
+    FormatFile,  // FORMAT=FILE: one of OutputFormatNames(), '=', a file name or "-"
 };
 
 // Where the help and the man page list an option.
@@ -48,7 +49,8 @@ const OptionSpec* FindOption(std::string_view name);
 std::span<const std::string_view> OutputFormatNames();
 
 // The values that complete an option of kind: the formats, the language sets
-// and "none"; empty for free values (numbers, patterns, files).
+// and "none", the formats with '=' after them; empty for free values
+// (numbers, patterns, files).
 std::vector<std::string> ValueChoices(ValueKind kind);
 
 }  // namespace twinscope::cli

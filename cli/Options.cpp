@@ -7,6 +7,7 @@
 #include "cli/CliError.h"
 #include "cli/Languages.h"
 #include "cli/OptionTable.h"
+#include "cli/ReportFormats.h"
 #include "engine/SourceLanguages.h"
 
 namespace twinscope::cli {
@@ -81,19 +82,14 @@ double PercentValue(const std::string& text) {
                    " for --fail-above: expected a percentage from 0 to 100");
 }
 
-OutputFormat FormatValue(const std::string& text) {
-    // In the order of OutputFormatNames().
-    static constexpr OutputFormat kFormats[] = {
-        OutputFormat::Text,  OutputFormat::Matches, OutputFormat::Json,
-        OutputFormat::Sarif, OutputFormat::Github,  OutputFormat::CodeClimate,
-    };
+OutputFormat FormatValue(const std::string& text, const std::string& option) {
+    if (const ReportFormat* format = FindReportFormat(text))
+        return format->format;
     const auto names = OutputFormatNames();
-    for (std::size_t i = 0; i < names.size() && i < std::size(kFormats); ++i) {
-        if (text == names[i])
-            return kFormats[i];
-    }
-    throw CliError("bad value " + Quoted(text) +
-                   " for --format: expected text, matches, json, sarif, github or codeclimate");
+    std::string expected;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        expected += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + std::string(names[i]);
+    throw CliError("bad value " + Quoted(text) + " for " + option + ": expected " + expected);
 }
 
 std::string FileValue(const std::string& name, std::string text) {
@@ -118,7 +114,7 @@ Options ParseOptions(const std::vector<std::string>& args) {
             optionsEnded = true;
             continue;
         }
-        // "--name=value" or "--name value"; "-t5" or "-t 5".
+        // "--name=value" or "--name value"; "-t5" or "-t 5" (-j and -o too).
         std::string name = a;
         std::optional<std::string> inlineValue;
         if (a.starts_with("--")) {
@@ -126,7 +122,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
                 name = a.substr(0, eq);
                 inlineValue = a.substr(eq + 1);
             }
-        } else if (a.size() > 2 && (a.starts_with("-t") || a.starts_with("-j"))) {
+        } else if (a.size() > 2 &&
+                   (a.starts_with("-t") || a.starts_with("-j") || a.starts_with("-o"))) {
             name = a.substr(0, 2);
             inlineValue = a.substr(2);
         }
@@ -154,7 +151,19 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--report") {
             o.reportFile = FileValue(name, value());
         } else if (name == "--format") {
-            o.format = FormatValue(value());
+            o.format = FormatValue(value(), name);
+            o.formatGiven = true;
+        } else if (name == "-o" || name == "--output") {
+            const std::string text = value();
+            const auto eq = text.find('=');
+            if (eq == std::string::npos) {
+                throw CliError("bad value " + Quoted(text) + " for " + name +
+                               ": expected FORMAT=FILE (sarif=dups.sarif)");
+            }
+            o.outputs.push_back(
+                {FormatValue(text.substr(0, eq), name), FileValue(name, text.substr(eq + 1))});
+        } else if (name == "--max-results") {
+            o.maxResults = CountValue(name, value(), 0);
         } else if (name == "--include") {
             o.includes.push_back(value());
         } else if (name == "--exclude") {
@@ -231,6 +240,21 @@ Options ParseOptions(const std::vector<std::string>& args) {
             throw CliError("unknown option " + Quoted(name) + " (see --help)");
         }
     }
+    // Standard output takes one report: --format's, or one -o FORMAT=-.
+    std::optional<std::string> toStdout;
+    if (o.formatGiven)
+        toStdout = "--format " + std::string(ReportFormatOf(o.format).name);
+    for (const auto& output : o.outputs) {
+        if (output.file != "-")
+            continue;
+        const std::string named = "-o " + std::string(ReportFormatOf(output.format).name) + "=-";
+        if (toStdout) {
+            throw CliError("cannot write two reports to standard output (" + *toStdout + " and " +
+                           named + ")");
+        }
+        toStdout = named;
+        o.format = output.format;
+    }
     if (o.settingsFile && o.noSettings) {
         throw CliError("options '--settings' and '--no-settings' exclude each other");
     }
@@ -285,7 +309,10 @@ std::string HelpText() {
            "      --format FORMAT     text: each block with every place it occurs\n"
            "                          (default); matches: the window program's match\n"
            "                          lines; json; sarif; github (workflow commands);\n"
-           "                          codeclimate (GitLab Code Quality)\n"
+           "                          codeclimate (GitLab Code Quality); xml (the CPD\n"
+           "                          report); markdown; csv\n"
+           "  -o, --output FORMAT=FILE  also write FORMAT to FILE ('-': standard\n"
+           "                          output, in place of --format; repeatable)\n"
            "      --no-color          no colours (also when NO_COLOR is set)\n"
            "      --report FILE       also write the report (CR LF line ends) to FILE\n"
            "  -v, --verbose           name the comment rules of each file, and the\n"
@@ -329,6 +356,8 @@ std::string HelpText() {
            "      --baseline FILE     mark blocks found in FILE as known\n"
            "      --baseline-ref REF  read the --baseline FILE as the git revision REF\n"
            "                          holds it (origin/main, say)\n"
+           "      --max-results N     SARIF holds the N largest blocks at most\n"
+           "                          (default: 5000; 0 for every one)\n"
            "      --write-baseline FILE  write the blocks found to FILE\n"
            "      --changed-since REF  list only blocks with a copy in a file changed\n"
            "                          since the git revision REF\n"

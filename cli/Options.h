@@ -9,7 +9,18 @@ namespace twinscope::cli {
 
 // Text: clone classes for people (the default). Matches: the window's match
 // lines, byte for byte. The others are for tools and CI services.
-enum class OutputFormat { Text, Matches, Json, Sarif, Github, CodeClimate };
+enum class OutputFormat {
+    Text,
+    Matches,
+    Json,
+    Sarif,
+    Github,
+    CodeClimate,
+    Xml,
+    Markdown,
+    Csv,
+    Html
+};
 
 // Whether standard output gets colours: on a terminal unless switched off.
 enum class ColorChoice { Auto, Never };
@@ -21,6 +32,14 @@ struct Options {
     bool noSettings = false;                  // --no-settings
     std::optional<std::string> reportFile;    // --report
     OutputFormat format = OutputFormat::Text;
+    bool formatGiven = false;  // --format named on the command line
+    // -o FORMAT=FILE, in order; "-" names standard output.
+    struct ExtraOutput {
+        OutputFormat format;
+        std::string file;
+    };
+    std::vector<ExtraOutput> outputs;
+    std::optional<int> maxResults;          // --max-results N
     ColorChoice color = ColorChoice::Auto;  // --no-color
     bool failOnDuplicates = false;
     std::optional<double> failAbove;  // --fail-above PERCENT

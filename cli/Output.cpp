@@ -59,7 +59,8 @@ void AppendSmallCodePoint(std::string& out, unsigned cp) {
     out += static_cast<char>(0x80 | (cp & 0x3F));
 }
 
-// Length of the valid UTF-8 sequence at s[i], 0 when there is none.
+}  // namespace
+
 std::size_t Utf8Length(std::string_view s, std::size_t i) {
     const auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[k]); };
     const unsigned char c = b(i);
@@ -90,8 +91,6 @@ std::size_t Utf8Length(std::string_view s, std::size_t i) {
     }
     return n;
 }
-
-}  // namespace
 
 void AppendJsonString(std::string& out, std::string_view s) {
     static const char* const kHex = "0123456789abcdef";

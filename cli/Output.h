@@ -96,4 +96,7 @@ std::string JsonString(std::string_view bytes);
 // The same literal appended to out.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// Length of the valid UTF-8 sequence at bytes[i], 0 when there is none.
+std::size_t Utf8Length(std::string_view bytes, std::size_t i);
+
 }  // namespace twinscope::cli

@@ -117,6 +117,7 @@ std::string ValueText(const ConfigError& error, const std::string& key, const Op
         case ValueKind::Format:
         case ValueKind::Language:
         case ValueKind::Revision:
+        case ValueKind::FormatFile:
             if (const auto v = value.value_exact<std::string>())
                 return *v;
             error.Raise(value,

@@ -3,6 +3,7 @@
 // the result's location (with a baseline, a grown class's first new copy)
 // and every other copy as a related location.
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/ArtifactUri.h"
@@ -15,10 +16,16 @@ namespace {
 
 constexpr const char* kRuleId = "duplicate-block";
 constexpr const char* kSourceRoot = "%SRCROOT%";
+// Viewers show a result's related locations as a list, and services refuse
+// results with too many of them.
+constexpr std::size_t kMaxRelatedLocations = 100;
+constexpr std::size_t kLinksInMessage = 5;
 
 std::string Driver(const CloneReport& report) {
     std::string out = "      \"tool\": {\n        \"driver\": {\n";
     out += "          \"name\": \"twinscope-cli\",\n";
+    if (const std::string_view home = TWINSCOPE_HOMEPAGE; !home.empty())
+        out += "          \"informationUri\": " + JsonString(home) + ",\n";
     if (!report.version.empty())
         out += "          \"version\": " + JsonString(report.version) + ",\n";
     out += std::string("          \"rules\": [\n            {\n              \"id\": \"") +
@@ -76,16 +83,62 @@ std::string CopyMessage(const CloneReport& report, const CloneClassPlaces& clone
     return text;
 }
 
+// Link text in a SARIF message: brackets would end it.
+std::string LinkText(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '[' || c == ']' || c == '\\')
+            out += '\\';
+        out += c;
+    }
+    return out;
+}
+
+// "N lines duplicated in K places: [b.c:40](2), [c.c:7](3) and 3 more": the
+// first related locations as links (by id), so that a viewer leads to them.
+std::string ResultMessage(const CloneReport& report, const std::vector<std::string>& paths,
+                          const CloneClassPlaces& cloneClass,
+                          const std::vector<std::size_t>& related) {
+    std::string text = ClassMessage(cloneClass);
+    std::size_t linked = 0;
+    for (const std::size_t i : related) {
+        const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
+        if (!place.known)
+            continue;
+        if (linked == kLinksInMessage)
+            break;
+        text += linked == 0 ? ": " : ", ";
+        text += "[" + LinkText(paths[static_cast<std::size_t>(place.file)]) + ":" +
+                std::to_string(place.begin) + "](" + std::to_string(i + 1) + ")";
+        ++linked;
+    }
+    // Every copy but the result's own location that has no link.
+    const std::size_t others = cloneClass.copies.empty() ? 0 : cloneClass.copies.size() - 1;
+    if (linked > 0 && others > linked)
+        text += " and " + std::to_string(others - linked) + " more";
+    if (related.size() < others)
+        text +=
+            " (" + std::to_string(others - related.size()) + " not listed as related locations)";
+    return text;
+}
+
 void PutResult(const CloneReport& report, const std::vector<std::string>& artifacts,
-               const CloneClassPlaces& cloneClass, bool first, OutputSink& sink) {
+               const std::vector<std::string>& paths, const CloneClassPlaces& cloneClass,
+               bool first, OutputSink& sink) {
     const auto copies = cloneClass.copies.size();
+    // A location that code scanning can show comes first; every other copy,
+    // placed or not, is a related location, up to a bound.
+    const std::size_t primary = PrimaryCopy(report, cloneClass);
+    std::vector<std::size_t> related;
+    for (std::size_t i = 0; i < copies && related.size() < kMaxRelatedLocations; ++i) {
+        if (i != primary)
+            related.push_back(i);
+    }
     std::string out = first ? "\n" : ",\n";
     out += std::string("        {\n          \"ruleId\": \"") + kRuleId +
            "\",\n          \"ruleIndex\": 0,\n          \"level\": \"warning\",\n";
-    out += "          \"message\": {\"text\": " + JsonString(ClassMessage(cloneClass)) + "},\n";
-    // A location that code scanning can show comes first; every other copy,
-    // placed or not, is a related location.
-    const std::size_t primary = PrimaryCopy(report, cloneClass);
+    out += "          \"message\": {\"text\": " +
+           JsonString(ResultMessage(report, paths, cloneClass, related)) + "},\n";
     out += "          \"locations\": [";
     if (copies > 0) {
         out += '{';
@@ -101,9 +154,7 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
     if (copies > 1) {
         out += "          \"relatedLocations\": [";
         bool firstRelated = true;
-        for (std::size_t i = 0; i < copies; ++i) {
-            if (i == primary)
-                continue;
+        for (const std::size_t i : related) {
             const std::string physical = PhysicalLocation(report, artifacts, cloneClass.copies[i]);
             out += firstRelated ? "\n" : ",\n";
             firstRelated = false;
@@ -139,10 +190,18 @@ void SarifOutput(const CloneReport& report, OutputSink& sink) {
     out += "      \"results\": [";
     sink.Put(out);
     const std::vector<std::string> artifacts = ArtifactLocations(report);
+    std::vector<std::string> paths;
+    if (report.files) {
+        for (const auto& name : *report.files)
+            paths.push_back(LocateArtifact(name, report.workingDirectory).path);
+    }
     bool first = true;
     if (report.classes) {
+        std::size_t written = 0;
         for (const auto& cloneClass : *report.classes) {
-            PutResult(report, artifacts, cloneClass, first, sink);
+            if (report.maxResults > 0 && written++ == report.maxResults)
+                break;  // the classes come largest first
+            PutResult(report, artifacts, paths, cloneClass, first, sink);
             first = false;
         }
     }

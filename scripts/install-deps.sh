@@ -9,6 +9,7 @@ packages=(
   qt6-base-dev libgl-dev
   libxxhash-dev nlohmann-json3-dev libtomlplusplus-dev
   python3 python3-jsonschema python3-yaml git
+  libxml2-utils
   clang-format
   xvfb xauth
   mandoc zsh fish
@@ -19,7 +20,7 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-# npm fetches the SARIF schema for the tests; a Node.js installed from
+# npm fetches the SARIF and CPD report schemas for the tests; a Node.js installed from
 # elsewhere brings its own npm, so Debian's is taken only when none is there.
 command -v npm >/dev/null || missing+=(npm)
 [ ${#missing[@]} -eq 0 ] && exit 0

@@ -3,6 +3,7 @@
 #include <xxhash.h>
 
 #include <algorithm>
+#include <climits>
 
 #include "app/core/ListingRows.h"
 #include "app/core/PrefixHashes.h"
@@ -112,13 +113,16 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     }
     const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
     std::vector<CloneClass> found = FindCloneClasses(classes, in.threshold - 1);
-    if (in.minTokens > 0 && in.lineTokens != nullptr) {
-        // Tokens up to each line, so that a copy's count is one subtraction.
-        std::vector<long long> upTo(static_cast<std::size_t>(n) + 1, 0);
+    // Tokens up to each line, so that a copy's count is one subtraction.
+    std::vector<long long> upTo;
+    if (in.lineTokens != nullptr && in.lineTokens->size() >= static_cast<std::size_t>(n)) {
+        upTo.assign(static_cast<std::size_t>(n) + 1, 0);
         for (int k = 0; k < n; ++k) {
             upTo[static_cast<std::size_t>(k) + 1] =
                 upTo[static_cast<std::size_t>(k)] + (*in.lineTokens)[static_cast<std::size_t>(k)];
         }
+    }
+    if (in.minTokens > 0 && !upTo.empty()) {
         std::erase_if(found, [&](const CloneClass& c) {
             const auto first = static_cast<std::size_t>(c.starts.front());
             return upTo[first + static_cast<std::size_t>(c.length)] - upTo[first] < in.minTokens;
@@ -154,6 +158,11 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
             CloneClassPlaces& out = result[k];
             out.length = c.length;
             out.fingerprint = fingerprints.Of(c.starts.front(), c.length);
+            if (!upTo.empty()) {
+                const auto first = static_cast<std::size_t>(c.starts.front());
+                out.tokens = static_cast<int>(std::min<long long>(
+                    upTo[first + static_cast<std::size_t>(c.length)] - upTo[first], INT_MAX));
+            }
             for (std::size_t i = 0; i < c.starts.size(); ++i) {
                 const int start = c.starts[i];
                 ClonePlace place = PlaceOf(in, start, c.length);

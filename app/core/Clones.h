@@ -37,6 +37,7 @@ struct CloneClassPlaces {
     std::uint64_t fingerprint = 0;   // hash of the compared text of the lines
     std::vector<ClonePlace> copies;  // in listing order
     bool known = false;              // found in the baseline (when one is used)
+    int tokens = 0;                  // in the first copy's lines; 0 when not counted
 };
 
 // The duplicated share of a run, for the summary and the CI gate (the other

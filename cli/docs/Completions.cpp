@@ -94,7 +94,7 @@ std::string BashCompletion() {
         "        fi\n"
         "    done\n"
         "    case $prev in\n";
-    for (const ValueKind kind : {ValueKind::Format, ValueKind::Language}) {
+    for (const ValueKind kind : {ValueKind::Format, ValueKind::Language, ValueKind::FormatFile}) {
         out += "        " + CasePattern({kind}) + ")\n";
         out += "            mapfile -t COMPREPLY < <(compgen -W " +
                SingleQuoted(Joined(ValueChoices(kind)), false) + " -- \"$cur\")\n";

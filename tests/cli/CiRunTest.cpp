@@ -110,7 +110,8 @@ TEST_F(CiRun, MachineFormatsOfARealRun) {
         github.out,
         "::warning file=a.c,line=1,endLine=5,title=Duplicated block::5 lines also at b.c:2\n");
     const CliResult sarif = Run({"--format", "sarif"});
-    EXPECT_NE(sarif.out.find("\"5 lines duplicated in 2 places\""), std::string::npos) << sarif.out;
+    EXPECT_NE(sarif.out.find("\"5 lines duplicated in 2 places: [b.c:2](2)\""), std::string::npos)
+        << sarif.out;
     const CliResult gitlab = Run({"--format", "codeclimate"});
     EXPECT_NE(gitlab.out.find("\"path\": \"b.c\""), std::string::npos) << gitlab.out;
 }

@@ -319,9 +319,19 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
          "bad threshold '99999999999': expected a whole number of 2 or more"},
         {{"-t", "00000000002", "missing.c"}, "cannot open 'missing.c': No such file or directory"},
         {{"a.c", "--threshold"}, "option '--threshold' needs a value"},
-        {{"--format", "xml", "a.c"},
-         "bad value 'xml' for --format: expected text, matches, json, sarif, github or "
-         "codeclimate"},
+        {{"--format", "yaml", "a.c"},
+         "bad value 'yaml' for --format: expected text, matches, json, sarif, github, "
+         "codeclimate, xml, markdown or csv"},
+        {{"-o", "sarif", "a.c"},
+         "bad value 'sarif' for -o: expected FORMAT=FILE (sarif=dups.sarif)"},
+        {{"-o", "yaml=x", "a.c"},
+         "bad value 'yaml' for -o: expected text, matches, json, sarif, github, codeclimate, "
+         "xml, markdown or csv"},
+        {{"--output=csv=", "a.c"}, "option '--output' needs a file name"},
+        {{"-o", "csv=-", "-o", "xml=-", "a.c"},
+         "cannot write two reports to standard output (-o csv=- and -o xml=-)"},
+        {{"--format", "json", "-o", "xml=-", "a.c"},
+         "cannot write two reports to standard output (--format json and -o xml=-)"},
         {{"--quiet=yes", "a.c"}, "option '--quiet' takes no value"},
         {{"--settings", "x.ini", "--no-settings", "a.c"},
          "options '--settings' and '--no-settings' exclude each other"},
@@ -368,8 +378,8 @@ TEST_F(Cli, ControlBytesInNamesAndFieldsKeepAnErrorOnOneLine) {
         {{"no\nsuch\r.c"}, "cannot open 'no\\nsuch\\r.c': No such file or directory"},
         {{"-t", "3\n4", "a.c"}, "bad threshold '3\\n4': expected a whole number of 2 or more"},
         {{"--format", "\x7f"},
-         "bad value '\\x7f' for --format: expected text, matches, json, sarif, github or "
-         "codeclimate"},
+         "bad value '\\x7f' for --format: expected text, matches, json, sarif, github, "
+         "codeclimate, xml, markdown or csv"},
         {{"tab\tdir"}, "no matching files in directory 'tab\\tdir'"},
         {{"odd\x1b[2Jname\xff.c"},
          "'odd\\x1b[2Jname\xff.c': cannot read the line numbers of the first two lines ('1' and "

@@ -32,7 +32,12 @@ TEST(CodeClimateOutput, OneIssuePerPlacedCopy) {
     EXPECT_EQ(first["type"], "issue");
     EXPECT_EQ(first["check_name"], "duplicate-block");
     // The copies span 6 and 7 lines of their files, 6 of them compared.
-    EXPECT_EQ(first["description"], "6-7 lines (6 compared) duplicated in 3 places");
+    // Each issue names the other places of its class.
+    EXPECT_EQ(first["description"],
+              "6-7 lines (6 compared) duplicated in 3 places, also at src/b\xC3\xA9.c:40, "
+              "src/a.c:70");
+    EXPECT_EQ(issues[1]["description"],
+              "6-7 lines (6 compared) duplicated in 3 places, also at src/a.c:3, src/a.c:70");
     EXPECT_EQ(first["categories"], json::array({"Duplication"}));
     EXPECT_EQ(first["severity"], "minor");
     EXPECT_EQ(first["location"], json::parse(R"({"path": "src/a.c",
@@ -45,6 +50,18 @@ TEST(CodeClimateOutput, OneIssuePerPlacedCopy) {
     for (const json& issue : issues)
         fingerprints.insert(issue["fingerprint"].get<std::string>());
     EXPECT_EQ(fingerprints.size(), issues.size());
+}
+
+TEST(CodeClimateOutput, ADescriptionNamesAFewPlaces) {
+    clitest::ReportFixture f;
+    f.files = {"a.c"};
+    std::vector<ClonePlace> many;
+    for (int i = 0; i < 40; ++i)
+        many.push_back(Copy(0, 1 + 10 * i, 5 + 10 * i));
+    f.classes.push_back(Class(5, 0x1, many));
+    EXPECT_EQ(Issues(f)[39]["description"],
+              "5 lines duplicated in 40 places, also at a.c:1, a.c:11, a.c:21, a.c:31, a.c:41 and "
+              "34 more");
 }
 
 TEST(CodeClimateOutput, FingerprintsSurviveMovedLines) {

@@ -33,6 +33,8 @@ std::string SampleValue(ValueKind kind) {
             return "*.c";
         case ValueKind::Revision:
             return "HEAD";
+        case ValueKind::FormatFile:
+            return "sarif=out.sarif";
         case ValueKind::None:
         case ValueKind::File:
         case ValueKind::Format:
@@ -110,8 +112,10 @@ TEST(OptionTable, ChoicesAreWhatTheParserTakes) {
     for (const auto& name : ValueChoices(ValueKind::Format))
         formats.insert(ParseOptions({"--format", name}).format);
     EXPECT_EQ(formats.size(), ValueChoices(ValueKind::Format).size());
-    EXPECT_EQ(formats.size(), 6u);  // every OutputFormat
-    EXPECT_NE(ParseError({"--format", "xml"}), "");
+    EXPECT_EQ(formats.size(), 9u);  // every OutputFormat
+    EXPECT_NE(ParseError({"--format", "yaml"}), "");
+    for (const auto& choice : ValueChoices(ValueKind::FormatFile))
+        EXPECT_EQ(ParseError({"-o", choice + "out"}), "") << choice;
 
     const auto langs = ValueChoices(ValueKind::Language);
     ASSERT_FALSE(langs.empty());

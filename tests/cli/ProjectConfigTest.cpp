@@ -107,9 +107,9 @@ TEST_F(ProjectConfig, MistakesNameTheLineAndKey) {
         {"fail-above = \"5\"\n", "1: 'fail-above' takes a number"},
         {"shape = \"yes\"\n", "1: 'shape' takes true or false"},
         {"format = [\"json\"]\n", "1: 'format' takes a string"},
-        {"format = \"xml\"\n",
-         "1: bad value 'xml' for --format: expected text, matches, json, sarif, github or "
-         "codeclimate"},
+        {"format = \"yaml\"\n",
+         "1: bad value 'yaml' for --format: expected text, matches, json, sarif, github, "
+         "codeclimate, xml, markdown or csv"},
         {"lang = \"klingon\"\n", "1: unknown language 'klingon' for --lang (see --list-langs)"},
         {"exclude = [\"a\",\n  2]\n", "2: 'exclude' takes strings"},
         {"paths = [1]\n", "1: 'paths' takes strings"},

@@ -63,7 +63,16 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
     EXPECT_EQ(first["ruleId"], "duplicate-block");
     EXPECT_EQ(first["level"], "warning");
     // Each copy spans 7 lines of its file, 6 of them compared.
-    EXPECT_EQ(first["message"]["text"], "7 lines (6 compared) duplicated in 3 places");
+    // The other copies are linked by the ids of their related locations.
+    EXPECT_EQ(
+        first["message"]["text"],
+        "7 lines (6 compared) duplicated in 3 places: [src/sub dir/caf\xC3\xA9 \xC3\xA9.c:40](2), "
+        "[lib/c.c:7](3)");
+    // The project's page when the build names one, else nothing.
+    if (std::string_view(TWINSCOPE_HOMEPAGE).empty())
+        EXPECT_FALSE(run["tool"]["driver"].contains("informationUri"));
+    else
+        EXPECT_EQ(run["tool"]["driver"]["informationUri"], TWINSCOPE_HOMEPAGE);
     EXPECT_EQ(first["locations"][0]["physicalLocation"]["artifactLocation"], Artifact("src/a.c"));
     EXPECT_EQ(first["locations"][0]["physicalLocation"]["region"], Region(3, 9));
     ASSERT_EQ(first["relatedLocations"].size(), 2u);
@@ -93,7 +102,9 @@ TEST(SarifOutput, OneResultPerClassWithEveryCopyPlaced) {
 
     // All copies, past the ten that some viewers show.
     EXPECT_EQ(results[3]["relatedLocations"].size(), 11u);
-    EXPECT_EQ(results[3]["message"]["text"], "3 lines duplicated in 12 places");
+    EXPECT_EQ(results[3]["message"]["text"],
+              "3 lines duplicated in 12 places: [src/a.c:110](2), [src/a.c:120](3), "
+              "[src/a.c:130](4), [src/a.c:140](5), [src/a.c:150](6) and 6 more");
 }
 
 // A known class with two new copies, the first of them without a place.
@@ -141,6 +152,36 @@ TEST(SarifOutput, BaselineStateOnlyWithABaseline) {
     const json log = Sarif(f);
     for (const json& result : log["runs"][0]["results"])
         EXPECT_FALSE(result.contains("baselineState"));
+}
+
+// A class of hundreds of copies lists the first 100 besides its location,
+// and says how many more there are; --max-results keeps the largest classes.
+TEST(SarifOutput, RelatedLocationsAndResultsAreBounded) {
+    clitest::ReportFixture f;
+    f.files = {"a.c", "b[1].c"};
+    std::vector<ClonePlace> many;
+    for (int i = 0; i < 250; ++i)
+        many.push_back(Copy(i % 2, 1 + 10 * i, 5 + 10 * i));
+    f.classes.push_back(Class(5, 0x9, many));
+    f.classes.push_back(Class(4, 0x8, {Copy(0, 9000, 9003), Copy(1, 9000, 9003)}));
+    json result = Sarif(f)["runs"][0]["results"][0];
+    EXPECT_EQ(result["relatedLocations"].size(), 100u);
+    EXPECT_EQ(result["relatedLocations"][99]["id"], 101);
+    EXPECT_EQ(
+        result["message"]["text"],
+        "5 lines duplicated in 250 places: [b\\[1\\].c:11](2), [a.c:21](3), [b\\[1\\].c:31](4), "
+        "[a.c:41](5), [b\\[1\\].c:51](6) and 244 more (149 not listed as related locations)");
+    ASSERT_EQ(Sarif(f)["runs"][0]["results"].size(), 2u);
+    cli::CloneReport capped = f.Report();
+    capped.maxResults = 1;
+    std::string out;
+    {
+        OutputSink sink([&](std::string_view text) { out += text; });
+        SarifOutput(capped, sink);
+    }
+    const json results = json::parse(out)["runs"][0]["results"];
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]["partialFingerprints"]["twinscopeBlock/v1"], "0000000000000009");
 }
 
 TEST(SarifOutput, NoClassesIsARunWithoutResults) {

@@ -23,7 +23,7 @@ same() {  # same NAME EXPECTED ACTUAL (lines, order aside)
 # What the program says it takes. Option lines of --help: "  -t, --threshold N"
 # or "      --format FORMAT"; the word after the names is the value.
 help="$("$cli" --help)"
-option_lines="$(printf '%s\n' "$help" | sed -nE 's/^  (-[a-z0-9]), (--[a-z-]+)( [A-Z]+)?.*/\1 \2\3/p; s/^      (--[a-z-]+)( [A-Z]+)?.*/\1\2/p')"
+option_lines="$(printf '%s\n' "$help" | sed -nE 's/^  (-[a-z0-9]), (--[a-z-]+)( [A-Z=]+)?.*/\1 \2\3/p; s/^      (--[a-z-]+)( [A-Z=]+)?.*/\1\2/p')"
 options="$(printf '%s\n' "$option_lines" | grep -oE -- '(^| )-[-a-z0-9]+' | tr -d ' ')"
 [ "$(printf '%s\n' "$options" | wc -l)" -ge 20 ] || fail "found only [$options] in --help"
 formats="$("$cli" --format none . 2>&1 | sed -nE 's/.*expected (.*)$/\1/p' | sed 's/ or /, /' | tr -d ' ' | tr ',' '\n')"
@@ -61,6 +61,7 @@ while read -r -a words; do
   case "$value" in
     FILE|"") want="$(printf '%s\n' -x.c a.c b.ini)" ;;
     FORMAT) want="$formats" ;;
+    FORMAT=FILE) want="$(printf '%s=\n' $formats)" ;;
     NAME) want="$langs" ;;
     *) want="" ;;
   esac

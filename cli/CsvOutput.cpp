@@ -1,0 +1,50 @@
+// One CSV row per copy (RFC 4180: CR LF line ends, fields quoted when they
+// must be), for spreadsheets and scripts.
+#include <string>
+#include <vector>
+
+#include "cli/ReportFormats.h"
+#include "cli/TextEscapes.h"
+
+namespace twinscope::cli {
+
+void CsvOutput(const ReportContext& context, OutputSink& sink) {
+    const CloneReport& report = *context.clones;
+    std::vector<std::string> names;
+    if (report.files) {
+        for (const auto& name : *report.files)
+            names.push_back(CsvField(name));
+    }
+    sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state\r\n");
+    if (!report.classes)
+        return;
+    std::string out;
+    std::size_t number = 0;
+    for (const auto& c : *report.classes) {
+        ++number;
+        // Known or new: a copy of a known class is new when the baseline
+        // does not hold it.
+        const std::string head = std::to_string(number) + "," + FingerprintHex(c.fingerprint) +
+                                 "," + std::to_string(c.length) + "," +
+                                 (c.tokens > 0 ? std::to_string(c.tokens) : "") + "," +
+                                 std::to_string(c.copies.size()) + ",";
+        for (const auto& copy : c.copies) {
+            const CiPlace place = CiPlaceOf(report, copy);
+            out += head;
+            if (place.known) {
+                out += names[static_cast<std::size_t>(place.file)] + "," +
+                       std::to_string(place.begin) + "," + std::to_string(place.end);
+            } else {
+                out += ",,";
+            }
+            out += ",";
+            if (report.baselineUsed)
+                out += !c.known || copy.newCopy ? "new" : "known";
+            out += "\r\n";
+        }
+        sink.Put(out);
+        out.clear();
+    }
+}
+
+}  // namespace twinscope::cli

@@ -1,0 +1,56 @@
+// The output formats of twinscope-cli in one table: each format's name, its
+// writer and what the run must find for it. --format, -o FORMAT=FILE, the
+// help and the completions all read this table, so a format is one file
+// with its writer and one row here.
+#pragma once
+
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "cli/Analysis.h"
+#include "cli/ClassesText.h"
+#include "cli/CloneReport.h"
+#include "cli/Options.h"
+#include "cli/Output.h"
+
+namespace twinscope::cli {
+
+// Everything a writer may read of one run.
+struct ReportContext {
+    const AnalysisResult* result = nullptr;
+    const RunInfo* run = nullptr;
+    const TextStyle* style = nullptr;
+    const CloneReport* clones = nullptr;
+    // One line for standard error ("results dropped"), without its line end.
+    std::function<void(const std::string&)> note;
+};
+
+using ReportWriter = void (*)(const ReportContext&, OutputSink&);
+
+struct ReportFormat {
+    std::string_view name;  // as --format and -o take it
+    OutputFormat format;
+    ReportWriter write;
+    bool needsPairs;    // reads the window's match pairs
+    bool needsClasses;  // reads the clone classes
+};
+
+// Every format, in the help text's order.
+std::span<const ReportFormat> ReportFormats();
+// The row of format (every OutputFormat has one).
+const ReportFormat& ReportFormatOf(OutputFormat format);
+// The row called name; nullptr when there is none.
+const ReportFormat* FindReportFormat(std::string_view name);
+
+// The formats' own writers, beside those of Output.h and CloneReport.h.
+// The CPD report XML (root pmd-cpd), one duplication per class with the
+// first copy's code.
+void CpdXmlOutput(const ReportContext& context, OutputSink& sink);
+// GitHub-flavoured Markdown for a pull-request comment or a job summary.
+void MarkdownOutput(const ReportContext& context, OutputSink& sink);
+// One CSV row per copy (RFC 4180).
+void CsvOutput(const ReportContext& context, OutputSink& sink);
+
+}  // namespace twinscope::cli
