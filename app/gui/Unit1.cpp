@@ -375,6 +375,10 @@ void TForm1::ShowMatchList() {
         return;
     }
     std::vector<MatchPair> pairs = State.Detector->MatchPairs();
+    // The pairs say all the indicators said, and nothing reads them again
+    // before the next run rebuilds them: one string per possible run length
+    // is tens of megabytes on a large listing.
+    State.Detector->MatchIndicators.reset();
     MatchList->SetMatches(std::move(pairs),
                           std::make_shared<const MatchLineWriter>(*State.Detector));
 }

@@ -79,7 +79,11 @@ private slots:
                      form.SourceLines->Get(lines - 1));
         }
 
+        // The window keeps the pairs, not the scan's indicators: scan again
+        // for the lines to compare with.
         std::vector<std::string> expected;
+        QVERIFY(!form.State.Detector->MatchIndicators);
+        form.State.Detector->BuildMatchIndicators();
         form.State.Detector->FillMatchList(expected);
         QVERIFY(expected.size() > 1000 || !generated);
         QCOMPARE(form.MatchList->rowCount(), static_cast<int>(expected.size()));
