@@ -28,6 +28,7 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
+#include "cli/RevisionBaseline.h"
 #include "cli/RuleChoice.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
@@ -244,7 +245,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
 
     const bool matchesOnly = options.format == OutputFormat::Matches;
     const bool wantClasses =
-        !matchesOnly || options.baseline || options.writeBaseline || options.failAbove.has_value();
+        !matchesOnly || options.baseline || options.baselineRef || options.writeBaseline ||
+        options.failAbove.has_value();
     const bool wantPairs =
         matchesOnly || options.format == OutputFormat::Json || options.reportFile.has_value();
 
@@ -269,9 +271,21 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     if (options.writeBaseline)
         CheckOutputFileIsNoInput("baseline", *options.writeBaseline, inputs.files, settingsPath);
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
+    const int minTokens = options.minTokens.value_or(kDefaultMinTokens);
+    BaselineKey key;
+    key.threshold = threshold;
+    key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
+    key.shape = options.shape;
+    key.minTokens = minTokens;
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
-    if (options.baseline && options.baselineRef) {
+    std::string baselineName = options.baseline.value_or("");
+    if (options.baselineRef && !options.baseline) {
+        RevisionRun revision{*options.baselineRef, programPath, version, options.paths,
+                             AnalysisOptions(options, settingsPath, threshold, minTokens), key};
+        baseline = BaselineOfRevision(revision);
+        baselineName = "the tree at " + *options.baselineRef;
+    } else if (options.baseline && options.baselineRef) {
         baseline = ParseBaseline(
             FileAtRevision(*options.baselineRef, *options.baseline, kMaxBaselineBytes),
             *options.baselineRef + ":" + *options.baseline);
@@ -279,7 +293,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         baseline = ReadBaseline(*options.baseline);
     }
     if (baseline) {
-        if (const std::string note = BaselineNote(*baseline, *options.baseline); !note.empty())
+        if (const std::string note = BaselineNote(*baseline, baselineName); !note.empty())
             streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
     }
 
@@ -304,7 +318,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.cloneClasses = wantClasses;
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
-    in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
+    in.minTokens = minTokens;
     in.jobs = EngineJobs();
     in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
@@ -316,13 +330,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     AnalysisResult result = Analyse(in);
     progress.Clear();
 
-    BaselineKey key;
-    key.threshold = threshold;
-    key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
-    key.shape = options.shape;
-    key.minTokens = in.minTokens;
     if (baseline)
-        MarkKnown(*baseline, *options.baseline, key, result.classes, result.files);
+        MarkKnown(*baseline, baselineName, key, result.classes, result.files);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
@@ -339,7 +348,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     TextStyle style;
     style.color =
         options.color != ColorChoice::Never && streams.outIsTerminal && !streams.noColorEnv;
-    style.baselineUsed = options.baseline.has_value();
+    style.baselineUsed = baseline.has_value();
     style.shape = options.shape;
     CloneReport ci;
     ci.files = &result.files;
