@@ -244,9 +244,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
 
     const bool matchesOnly = options.format == OutputFormat::Matches;
-    const bool wantClasses =
-        !matchesOnly || options.baseline || options.baselineRef || options.writeBaseline ||
-        options.failAbove.has_value();
+    const bool wantClasses = !matchesOnly || options.baseline || options.baselineRef ||
+                             options.writeBaseline || options.failAbove.has_value();
     const bool wantPairs =
         matchesOnly || options.format == OutputFormat::Json || options.reportFile.has_value();
 
@@ -281,8 +280,12 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     std::optional<Baseline> baseline;
     std::string baselineName = options.baseline.value_or("");
     if (options.baselineRef && !options.baseline) {
-        RevisionRun revision{*options.baselineRef, programPath, version, options.paths,
-                             AnalysisOptions(options, settingsPath, threshold, minTokens), key};
+        RevisionRun revision{*options.baselineRef,
+                             programPath,
+                             version,
+                             options.paths,
+                             AnalysisOptions(options, settingsPath, threshold, minTokens),
+                             key};
         baseline = BaselineOfRevision(revision);
         baselineName = "the tree at " + *options.baselineRef;
     } else if (options.baseline && options.baselineRef) {

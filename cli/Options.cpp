@@ -244,8 +244,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         throw CliError("options '--changed-since' and '--staged' exclude each other");
     }
     if (o.baselineRef && !o.baseline && !o.filesFrom.empty()) {
-        throw CliError("option '--baseline-ref' without '--baseline' takes PATHs, not "
-                       "'--files-from'");
+        throw CliError(
+            "option '--baseline-ref' without '--baseline' takes PATHs, not "
+            "'--files-from'");
     }
     return o;
 }

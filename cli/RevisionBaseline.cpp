@@ -131,7 +131,8 @@ ChildControl Interruptible() {
 // The first line of what a failed child said, without "fatal: " or its name.
 std::string Reason(const ChildRun& run, const std::string& name) {
     std::string reason = run.err.substr(0, run.err.find('\n'));
-    for (const std::string& prefix : {std::string("fatal: "), std::string("error: "), name + ": "}) {
+    for (const std::string& prefix :
+         {std::string("fatal: "), std::string("error: "), name + ": "}) {
         if (reason.starts_with(prefix))
             reason.erase(0, prefix.size());
     }
@@ -324,9 +325,9 @@ Baseline BaselineOfRevision(const RevisionRun& run) {
     for (auto& file : baseline.files) {
         for (const auto& path : paths) {
             const std::string& child = path.child;
-            const bool below = file.starts_with(child) &&
-                               (file.size() == child.size() || child.ends_with('/') ||
-                                file[child.size()] == '/');
+            const bool below =
+                file.starts_with(child) &&
+                (file.size() == child.size() || child.ends_with('/') || file[child.size()] == '/');
             if (child != path.given && below) {
                 file = path.given + file.substr(path.child.size());
                 break;

@@ -13,12 +13,12 @@
 namespace twinscope::cli {
 
 struct RevisionRun {
-    std::string ref;                  // --baseline-ref
-    std::string program;              // this program, run again on the revision's tree
-    std::string version;              // of this program
-    std::vector<std::string> paths;   // the run's PATHs, as given
-    std::vector<std::string> options; // what shapes the analysis (AnalysisOptions)
-    BaselineKey key;                  // of this run: an empty tree's baseline gets it too
+    std::string ref;                   // --baseline-ref
+    std::string program;               // this program, run again on the revision's tree
+    std::string version;               // of this program
+    std::vector<std::string> paths;    // the run's PATHs, as given
+    std::vector<std::string> options;  // what shapes the analysis (AnalysisOptions)
+    BaselineKey key;                   // of this run: an empty tree's baseline gets it too
 };
 
 // The options of a run that decide what its analysis finds (threshold,

@@ -45,10 +45,10 @@ private:
     int root_;
     TarLimits limits_;
     State state_ = State::Header;
-    std::string pending_;         // bytes of a header block or an extended header not yet whole
-    std::uint64_t remaining_ = 0; // of the entry's data
-    std::uint64_t padding_ = 0;   // after the data, to the next block
-    int file_ = -1;               // the file being written
+    std::string pending_;          // bytes of a header block or an extended header not yet whole
+    std::uint64_t remaining_ = 0;  // of the entry's data
+    std::uint64_t padding_ = 0;    // after the data, to the next block
+    int file_ = -1;                // the file being written
     std::size_t entries_ = 0;
     std::string nextPath_;  // from an extended header, for the entry that follows
     std::string nextLink_;

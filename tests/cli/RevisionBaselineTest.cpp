@@ -1,8 +1,8 @@
 // --baseline-ref without --baseline: the tree as a git revision holds it is
 // the baseline; a scratch repository of two commits, and a $TMPDIR of its
 // own that must be empty after every run, however it ends.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -127,13 +127,21 @@ TEST_F(RevisionBaseline, ErrorsNameTheRevisionAndLeaveNothingBehind) {
         std::string path;  // PATH of the run; empty: the usual one
         std::string err;
     } cases[] = {
-        {{"--baseline-ref", "nosuch", "src"}, dir.Path(), "",
+        {{"--baseline-ref", "nosuch", "src"},
+         dir.Path(),
+         "",
          "twinscope-cli: cannot analyse the tree at 'nosuch': unknown revision\n"},
-        {{"--baseline-ref", "--output=x", "src"}, dir.Path(), "",
+        {{"--baseline-ref", "--output=x", "src"},
+         dir.Path(),
+         "",
          "twinscope-cli: bad revision '--output=x' for --baseline-ref\n"},
-        {{"--baseline-ref", "HEAD", "."}, outside.Path(), "",
+        {{"--baseline-ref", "HEAD", "."},
+         outside.Path(),
+         "",
          "twinscope-cli: cannot analyse the tree at 'HEAD': not in a git work tree\n"},
-        {{"--no-git", "--baseline-ref", "HEAD", "src"}, dir.Path(), noGit.Path().string(),
+        {{"--no-git", "--baseline-ref", "HEAD", "src"},
+         dir.Path(),
+         noGit.Path().string(),
          "twinscope-cli: cannot analyse the tree at 'HEAD': git not found\n"},
     };
     outside.Write("a.c", Function("old") + Function("old"));
@@ -157,21 +165,21 @@ TEST_F(RevisionBaseline, ErrorsNameTheRevisionAndLeaveNothingBehind) {
 TEST_F(RevisionBaseline, ASignalMidRunRemovesTheFolder) {
     ScratchDir standIn;
     const fs::path marker = standIn.Path() / "archive-started";
-    const std::string script = standIn.Write(
-        "bin/git", "#!/bin/sh\n"
-                   "case \" $* \" in *\" archive \"*) : > '" +
-                       marker.string() + "'; exec sleep 20;; esac\n"
-                                         "exec /usr/bin/git \"$@\"\n");
+    const std::string script = standIn.Write("bin/git",
+                                             "#!/bin/sh\n"
+                                             "case \" $* \" in *\" archive \"*) : > '" +
+                                                 marker.string() +
+                                                 "'; exec sleep 20;; esac\n"
+                                                 "exec /usr/bin/git \"$@\"\n");
     ::chmod(script.c_str(), 0755);
     for (const int signal : {SIGTERM, SIGINT, SIGHUP}) {
         fs::remove(marker);
-        std::vector<std::string> env{"PATH=" + (standIn.Path() / "bin").string() + ":/usr/bin:/bin",
-                                     "TMPDIR=" + tmp.string(),
-                                     "HOME=" + (dir.Path() / "home").string(),
-                                     "XDG_CONFIG_HOME=" + (dir.Path() / "xdg").string(),
-                                     "LC_ALL=C"};
-        std::vector<std::string> args{TWINSCOPE_CLI_PATH, "-q", "--no-settings",
-                                      "--baseline-ref", "HEAD", "src"};
+        std::vector<std::string> env{
+            "PATH=" + (standIn.Path() / "bin").string() + ":/usr/bin:/bin",
+            "TMPDIR=" + tmp.string(), "HOME=" + (dir.Path() / "home").string(),
+            "XDG_CONFIG_HOME=" + (dir.Path() / "xdg").string(), "LC_ALL=C"};
+        std::vector<std::string> args{TWINSCOPE_CLI_PATH, "-q",   "--no-settings",
+                                      "--baseline-ref",   "HEAD", "src"};
         std::vector<char*> argv, envp;
         for (auto& a : args)
             argv.push_back(a.data());
