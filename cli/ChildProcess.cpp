@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <exception>
 #include <string_view>
 
 extern char** environ;
@@ -78,15 +79,20 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
     return pointers;
 }
 
-// Reads both pipes to their end; stdout is kept up to maxOutput bytes.
-void Drain(Fd& out, Fd& err, std::size_t maxOutput, ChildRun& run) {
+// Reads both pipes to their end; stdout is kept (or handed on) up to
+// maxOutput bytes. False when control.stop asked to end early.
+bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control, ChildRun& run) {
     std::array<char, 65536> buffer{};
+    std::size_t outBytes = 0;
     while (out.Get() >= 0 || err.Get() >= 0) {
         std::array<pollfd, 2> fds{pollfd{out.Get(), POLLIN, 0}, pollfd{err.Get(), POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR) {
+                if (control.stop && control.stop())
+                    return false;
                 continue;
-            return;
+            }
+            return true;
         }
         for (std::size_t i = 0; i < fds.size(); ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
@@ -101,22 +107,32 @@ void Drain(Fd& out, Fd& err, std::size_t maxOutput, ChildRun& run) {
             }
             const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
             if (i == 0) {
-                if (run.out.size() + chunk.size() > maxOutput) {
+                outBytes += chunk.size();
+                if (outBytes > maxOutput) {
                     run.outputTooLarge = true;
-                    return;
+                    return true;
                 }
-                run.out += chunk;
+                if (control.onOutput)
+                    control.onOutput(chunk);
+                else
+                    run.out += chunk;
             } else if (run.err.size() < kMaxErrorText) {
                 run.err += chunk.substr(0, kMaxErrorText - run.err.size());
             }
         }
     }
+    return true;
 }
 
 }  // namespace
 
 ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
                   const std::vector<std::string>& setEnv) {
+    return RunChild(argv, maxOutput, setEnv, ChildControl{});
+}
+
+ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
+                  const std::vector<std::string>& setEnv, const ChildControl& control) {
     ChildRun run;
     Fd outRead, outWrite, errRead, errWrite;
     if (argv.empty() || !MakePipe(outRead, outWrite) || !MakePipe(errRead, errWrite)) {
@@ -128,6 +144,8 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
     posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
     posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
+    if (!control.workingDirectory.empty())
+        posix_spawn_file_actions_addchdir_np(&actions, control.workingDirectory.c_str());
     std::vector<std::string> args = argv;
     std::vector<std::string> env = ChildEnvironment(setEnv);
     pid_t pid = 0;
@@ -140,17 +158,33 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
         run.spawnError = spawned;
         return run;
     }
-    Drain(outRead, errRead, maxOutput, run);
-    if (run.outputTooLarge)
+    if (control.onPid)
+        control.onPid(pid);
+    std::exception_ptr failure;
+    bool finished = false;
+    try {
+        finished = Drain(outRead, errRead, maxOutput, control, run);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (run.outputTooLarge || !finished || failure)
         ::kill(pid, SIGKILL);
     outRead.Close();
     errRead.Close();
+    if (control.onPid)
+        control.onPid(0);
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
-            run.exitStatus = -1;
-            return run;
+            status = -1;
+            break;
         }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+    if (status == -1) {
+        run.exitStatus = -1;
+        return run;
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;

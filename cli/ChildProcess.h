@@ -1,8 +1,12 @@
 // Runs a helper program (git) and captures what it prints, without a shell.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace twinscope::cli {
@@ -21,5 +25,22 @@ struct ChildRun {
 // which replace variables of the same name. Waits for it to end.
 ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
                   const std::vector<std::string>& setEnv = {});
+
+// More say over a run, for a child that writes much or runs long.
+struct ChildControl {
+    std::string workingDirectory;  // empty: this process's
+    // Takes standard output piece by piece as it comes (ChildRun::out stays
+    // empty; maxOutput still bounds the whole). What it throws ends the child
+    // (SIGKILL), which is waited for, and then goes on to the caller.
+    std::function<void(std::string_view)> onOutput;
+    // Told the child's process id once it runs, and 0 before it is waited
+    // for, so that a signal handler can pass a signal on to it meanwhile.
+    std::function<void(pid_t)> onPid;
+    // Asked whenever a wait is interrupted by a signal; true ends the child
+    // (SIGKILL) at once.
+    std::function<bool()> stop;
+};
+ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
+                  const std::vector<std::string>& setEnv, const ChildControl& control);
 
 }  // namespace twinscope::cli

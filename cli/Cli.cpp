@@ -29,6 +29,7 @@
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ReportFormats.h"
+#include "cli/RevisionBaseline.h"
 #include "cli/RuleChoice.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
@@ -242,7 +243,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
 
     const bool matchesOnly = options.format == OutputFormat::Matches;
     bool wantClasses = ReportFormatOf(options.format).needsClasses || options.baseline ||
-                       options.writeBaseline || options.failAbove.has_value();
+                       options.baselineRef || options.writeBaseline ||
+                       options.failAbove.has_value();
     bool wantPairs = ReportFormatOf(options.format).needsPairs || options.reportFile.has_value();
     for (const auto& output : options.outputs) {
         wantClasses = wantClasses || ReportFormatOf(output.format).needsClasses;
@@ -274,9 +276,25 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
             CheckOutputFileIsNoInput("report", output.file, inputs.files, settingsPath);
     }
     RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
+    const int minTokens = options.minTokens.value_or(kDefaultMinTokens);
+    BaselineKey key;
+    key.threshold = threshold;
+    key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
+    key.shape = options.shape;
+    key.minTokens = minTokens;
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
-    if (options.baseline && options.baselineRef) {
+    std::string baselineName = options.baseline.value_or("");
+    if (options.baselineRef && !options.baseline) {
+        RevisionRun revision{*options.baselineRef,
+                             programPath,
+                             version,
+                             options.paths,
+                             AnalysisOptions(options, settingsPath, threshold, minTokens),
+                             key};
+        baseline = BaselineOfRevision(revision);
+        baselineName = "the tree at " + *options.baselineRef;
+    } else if (options.baseline && options.baselineRef) {
         baseline = ParseBaseline(
             FileAtRevision(*options.baselineRef, *options.baseline, kMaxBaselineBytes),
             *options.baselineRef + ":" + *options.baseline);
@@ -284,7 +302,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         baseline = ReadBaseline(*options.baseline);
     }
     if (baseline) {
-        if (const std::string note = BaselineNote(*baseline, *options.baseline); !note.empty())
+        if (const std::string note = BaselineNote(*baseline, baselineName); !note.empty())
             streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
     }
 
@@ -309,7 +327,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.cloneClasses = wantClasses;
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
-    in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
+    in.minTokens = minTokens;
     in.jobs = EngineJobs();
     in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
@@ -321,13 +339,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     AnalysisResult result = Analyse(in);
     progress.Clear();
 
-    BaselineKey key;
-    key.threshold = threshold;
-    key.rules = rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
-    key.shape = options.shape;
-    key.minTokens = in.minTokens;
     if (baseline)
-        MarkKnown(*baseline, *options.baseline, key, result.classes, result.files);
+        MarkKnown(*baseline, baselineName, key, result.classes, result.files);
     const auto elapsed = std::chrono::duration_cast<std::chrono::milliseconds>(
         std::chrono::steady_clock::now() - started);
 
@@ -344,7 +357,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     TextStyle style;
     style.color =
         options.color != ColorChoice::Never && streams.outIsTerminal && !streams.noColorEnv;
-    style.baselineUsed = options.baseline.has_value();
+    style.baselineUsed = baseline.has_value();
     style.shape = options.shape;
     CloneReport ci;
     ci.files = &result.files;

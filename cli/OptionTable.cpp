@@ -65,8 +65,8 @@ constexpr OptionSpec kOptions[] = {
     {"", "--baseline", File, "FILE", false, Ci,
      "mark each duplicated block known or new against the baseline FILE"},
     {"", "--baseline-ref", Revision, "REF", false, Ci,
-     "read the --baseline FILE as the git revision REF holds it (origin/main), so that a "
-     "change cannot accept its own new blocks"},
+     "mark each duplicated block known or new against the PATHs as the git revision REF holds "
+     "them (origin/main), analysed alike; with --baseline, read FILE as REF holds it instead"},
     {"", "--changed-since", Revision, "REF", false, Ci,
      "list only the duplicated blocks with a copy in a file changed since the git revision REF"},
     {"", "--staged", None, "", false, Ci,

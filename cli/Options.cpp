@@ -267,8 +267,10 @@ Options ParseOptions(const std::vector<std::string>& args) {
     if (o.changedSince && o.staged) {
         throw CliError("options '--changed-since' and '--staged' exclude each other");
     }
-    if (o.baselineRef && !o.baseline) {
-        throw CliError("option '--baseline-ref' needs '--baseline'");
+    if (o.baselineRef && !o.baseline && !o.filesFrom.empty()) {
+        throw CliError(
+            "option '--baseline-ref' without '--baseline' takes PATHs, not "
+            "'--files-from'");
     }
     return o;
 }
@@ -354,8 +356,9 @@ std::string HelpText() {
            "      --fail-above PERCENT  exit with status 1 when more than PERCENT of the\n"
            "                          executable lines are duplicated\n"
            "      --baseline FILE     mark blocks found in FILE as known\n"
-           "      --baseline-ref REF  read the --baseline FILE as the git revision REF\n"
-           "                          holds it (origin/main, say)\n"
+           "      --baseline-ref REF  the blocks of the PATHs as the git revision REF\n"
+           "                          holds them are known (origin/main, say); with\n"
+           "                          --baseline: read FILE as REF holds it\n"
            "      --max-results N     SARIF holds the N largest blocks at most\n"
            "                          (default: 5000; 0 for every one)\n"
            "      --write-baseline FILE  write the blocks found to FILE\n"

@@ -75,8 +75,9 @@ TEST_F(BaselineRef, ErrorsNameTheFileAndRevision) {
          "twinscope-cli: bad revision '--output=x' for --baseline-ref\n"},
         {{"--baseline", "base.json", "--baseline-ref", "HEAD:a.c", "a.c"},
          "twinscope-cli: bad revision 'HEAD:a.c' for --baseline-ref\n"},
-        {{"--baseline-ref", "HEAD", "a.c"},
-         "twinscope-cli: option '--baseline-ref' needs '--baseline'\n"},
+        {{"--baseline-ref", "HEAD", "--files-from", "list", "a.c"},
+         "twinscope-cli: option '--baseline-ref' without '--baseline' takes PATHs, not "
+         "'--files-from'\n"},
     };
     for (const Case& c : cases) {
         const CliResult r = Run(c.args);
