@@ -10,8 +10,11 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string_view>
+
+#include "cli/CliError.h"
 
 extern char** environ;
 
@@ -188,6 +191,22 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
     }
     run.exitStatus = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return run;
+}
+
+std::string ChildFailure(const ChildRun& run, const std::string& name) {
+    if (run.spawnError != 0)
+        return run.spawnError == ENOENT ? name + " not found" : std::strerror(run.spawnError);
+    if (run.exitStatus == 0)
+        return {};
+    std::string reason = run.err.substr(0, run.err.find('\n'));
+    for (const std::string& prefix :
+         {std::string("fatal: "), std::string("error: "), name + ": "}) {
+        if (reason.starts_with(prefix))
+            reason.erase(0, prefix.size());
+    }
+    if (reason.empty())
+        reason = name + " failed with status " + std::to_string(run.exitStatus);
+    return OneLine(reason);
 }
 
 }  // namespace twinscope::cli

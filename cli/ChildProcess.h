@@ -43,4 +43,11 @@ struct ChildControl {
 ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
                   const std::vector<std::string>& setEnv, const ChildControl& control);
 
+// Why run failed, in one line for a message: "git not found", the first line
+// of what the program said (without "fatal: ", "error: " or "NAME: "), or
+// "NAME failed with status N"; empty when it ran and exited with status 0.
+// name: the program as messages call it. Output past the limit is the
+// caller's to word.
+std::string ChildFailure(const ChildRun& run, const std::string& name);
+
 }  // namespace twinscope::cli

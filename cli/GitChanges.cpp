@@ -35,21 +35,10 @@ std::vector<std::string> ChangedFiles(const std::optional<std::string>& ref) {
     }
     argv.push_back("--");
     const ChildRun run = RunChild(argv, kMaxListing);
-    if (run.spawnError != 0) {
-        throw CliError("cannot list " + subject + ": " +
-                       (run.spawnError == ENOENT ? std::string("git not found")
-                                                 : std::strerror(run.spawnError)));
-    }
     if (run.outputTooLarge)
         throw CliError("cannot list " + subject + ": git lists more than 256 MB of names");
-    if (run.exitStatus != 0) {
-        std::string reason = run.err.substr(0, run.err.find('\n'));
-        if (reason.starts_with("fatal: "))
-            reason.erase(0, 7);
-        if (reason.empty())
-            reason = "git failed with status " + std::to_string(run.exitStatus);
-        throw CliError("cannot list " + subject + ": " + OneLine(reason));
-    }
+    if (const std::string failure = ChildFailure(run, "git"); !failure.empty())
+        throw CliError("cannot list " + subject + ": " + failure);
     std::vector<std::string> names;
     std::size_t from = 0;
     while (from < run.out.size()) {

@@ -26,23 +26,12 @@ std::string FileAtRevision(const std::string& ref, const std::string& file, std:
     const ChildRun run = RunChild(
         {"git", "-c", "core.fsmonitor=false", "cat-file", "blob", ref + ":./" + path.string()},
         maxBytes);
-    if (run.spawnError != 0) {
-        throw CliError("cannot read " + subject + ": " +
-                       (run.spawnError == ENOENT ? std::string("git not found")
-                                                 : std::strerror(run.spawnError)));
-    }
     if (run.outputTooLarge) {
         throw CliError("cannot read " + subject + ": larger than " + std::to_string(maxBytes) +
                        " bytes");
     }
-    if (run.exitStatus != 0) {
-        std::string reason = run.err.substr(0, run.err.find('\n'));
-        if (reason.starts_with("fatal: "))
-            reason.erase(0, 7);
-        if (reason.empty())
-            reason = "git failed with status " + std::to_string(run.exitStatus);
-        throw CliError("cannot read " + subject + ": " + OneLine(reason));
-    }
+    if (const std::string failure = ChildFailure(run, "git"); !failure.empty())
+        throw CliError("cannot read " + subject + ": " + failure);
     return run.out;
 }
 

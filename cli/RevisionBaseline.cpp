@@ -128,19 +128,6 @@ ChildControl Interruptible() {
     return control;
 }
 
-// The first line of what a failed child said, without "fatal: " or its name.
-std::string Reason(const ChildRun& run, const std::string& name) {
-    std::string reason = run.err.substr(0, run.err.find('\n'));
-    for (const std::string& prefix :
-         {std::string("fatal: "), std::string("error: "), name + ": "}) {
-        if (reason.starts_with(prefix))
-            reason.erase(0, prefix.size());
-    }
-    if (reason.empty())
-        reason = name + " failed with status " + std::to_string(run.exitStatus);
-    return OneLine(reason);
-}
-
 class Revision {
 public:
     explicit Revision(const std::string& ref)
@@ -152,10 +139,8 @@ public:
         args.insert(args.begin(), {"git", "--literal-pathspecs", "-c", "core.fsmonitor=false"});
         ChildRun run = RunChild(args, maxOutput, {}, control);
         ThrowIfSignalled();
-        if (run.spawnError != 0) {
-            throw CliError(subject_ + (run.spawnError == ENOENT ? std::string("git not found")
-                                                                : std::strerror(run.spawnError)));
-        }
+        if (run.spawnError != 0)
+            throw CliError(subject_ + ChildFailure(run, "git"));
         if (run.outputTooLarge)
             throw CliError(subject_ + "git wrote more than " + std::to_string(maxOutput) +
                            " bytes");
@@ -165,7 +150,7 @@ public:
                        const ChildControl& control = {}) const {
         ChildRun run = Git(std::move(args), maxOutput, control);
         if (run.exitStatus != 0)
-            throw CliError(subject_ + Reason(run, "git"));
+            throw CliError(subject_ + ChildFailure(run, "git"));
         return run;
     }
 
@@ -309,7 +294,7 @@ Baseline BaselineOfRevision(const RevisionRun& run) {
                 throw CliError(git.Subject() + "cannot run " + Quoted(run.program) + ": " +
                                std::strerror(analysis.spawnError));
             if (analysis.exitStatus != 0)
-                failure = Reason(analysis, "twinscope-cli");
+                failure = ChildFailure(analysis, "twinscope-cli");
         }
         // A tree too small to compare holds no duplicates: the baseline is
         // empty, as for a tree without the PATHs.
