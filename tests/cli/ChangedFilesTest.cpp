@@ -7,31 +7,17 @@
 
 #include "cli/ChildProcess.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/cli/GitScratch.h"
 
 namespace twinscope::clitest {
 namespace {
 
-// A function of enough tokens to pass the default floor, named by its
-// first line so that each block is a class of its own.
-std::string Function(const std::string& name) {
-    return "int " + name +
-           "(const int *values, int count, int scale) {\n"
-           "    int total = 0;\n"
-           "    for (int i = 0; i < count; ++i)\n"
-           "        total += values[i] * values[i] * scale + i;\n"
-           "    printf(\"" +
-           name +
-           " %d over %d values\\n\", total, count);\n"
-           "    return total + scale * count;\n"
-           "}\n";
-}
-
-class ChangedFiles : public ::testing::Test {
+class ChangedFiles : public GitScratch {
 protected:
     void SetUp() override {
-        if (cli::RunChild({"git", "--version"}, 4096).exitStatus != 0)
-            GTEST_SKIP() << "git is not installed";
-        Git({"init", "-q"});
+        GitScratch::SetUp();
+        if (IsSkipped())
+            return;
         // Two blocks, each in two files: "old" only in committed files, "grown"
         // copied once more in the second commit.
         dir.Write("a.c", Function("old") + "\n" + Function("grown"));
@@ -40,22 +26,10 @@ protected:
         dir.Write("c.c", Function("grown"));
         Commit("second");
     }
-    void Git(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"git",         "-C", dir.Path().string(),           "-c",
-                                      "user.name=t", "-c", "user.email=t@example.invalid"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const cli::ChildRun run = cli::RunChild(argv, 1 << 20);
-        ASSERT_EQ(run.exitStatus, 0) << run.err;
-    }
-    void Commit(const std::string& message) {
-        Git({"add", "-A"});
-        Git({"commit", "-q", "-m", message});
-    }
     CliResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"-q", "--no-settings"});
         return RunCli(args, dir.Path());
     }
-    ScratchDir dir;
 };
 
 TEST_F(ChangedFiles, OnlyClassesWithACopyInTheChangeAreListed) {

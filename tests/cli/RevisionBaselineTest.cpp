@@ -17,37 +17,23 @@
 
 #include "cli/ChildProcess.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/cli/GitScratch.h"
 
 namespace twinscope::clitest {
 namespace {
 
 namespace fs = std::filesystem;
 
-// A function of enough tokens to pass the default floor, named by its first
-// line so that each block is a class of its own.
-std::string Function(const std::string& name) {
-    return "int " + name +
-           "(const int *values, int count, int scale) {\n"
-           "    int total = 0;\n"
-           "    for (int i = 0; i < count; ++i)\n"
-           "        total += values[i] * values[i] * scale + i;\n"
-           "    printf(\"" +
-           name +
-           " %d over %d values\\n\", total, count);\n"
-           "    return total + scale * count;\n"
-           "}\n";
-}
-
 bool IsEmptyFolder(const fs::path& path) {
     return fs::is_directory(path) && fs::is_empty(path);
 }
 
-class RevisionBaseline : public ::testing::Test {
+class RevisionBaseline : public GitScratch {
 protected:
     void SetUp() override {
-        if (cli::RunChild({"git", "--version"}, 4096).exitStatus != 0)
-            GTEST_SKIP() << "git is not installed";
-        Git({"init", "-q"});
+        GitScratch::SetUp();
+        if (IsSkipped())
+            return;
         // "old" in a.c and b.c since the first commit; the second moves it
         // down in b.c and copies "fresh" into a.c and lib/c.c, a new folder.
         dir.Write("src/a.c", Function("old"));
@@ -59,17 +45,6 @@ protected:
         Commit("second");
         fs::create_directory(tmp);
     }
-    void Git(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"git",         "-C", dir.Path().string(),           "-c",
-                                      "user.name=t", "-c", "user.email=t@example.invalid"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const cli::ChildRun run = cli::RunChild(argv, 1 << 20);
-        ASSERT_EQ(run.exitStatus, 0) << run.err;
-    }
-    void Commit(const std::string& message) {
-        Git({"add", "-A"});
-        Git({"commit", "-q", "-m", message});
-    }
     std::map<std::string, std::string> Env() const { return {{"TMPDIR", tmp.string()}}; }
     CliResult Run(std::vector<std::string> args, const std::string& cwd = "") {
         args.insert(args.begin(), {"-q", "--no-settings", "--fail-on-duplicates"});
@@ -77,7 +52,6 @@ protected:
         EXPECT_TRUE(IsEmptyFolder(tmp)) << "left in $TMPDIR after " << args.back();
         return r;
     }
-    ScratchDir dir;
     ScratchDir tmpParent;
     fs::path tmp = tmpParent.Path() / "tmp";
 };
