@@ -14,7 +14,8 @@ constexpr OptionSpec kOptions[] = {
     {"", "--format", Format, "FORMAT", false, Output,
      "what standard output gets: text (each duplicated block with its places, the default), "
      "matches (the window program's match lines), json, sarif, github (workflow commands), "
-     "codeclimate (GitLab Code Quality), xml (the CPD report), markdown or csv"},
+     "codeclimate (GitLab Code Quality), xml (the CPD report), markdown, csv or html (one page for "
+     "a browser)"},
     {"-o", "--output", FormatFile, "FORMAT=FILE", true, Output,
      "also write the report of FORMAT to FILE (- for standard output, in place of --format); "
      "a regular file is replaced atomically"},

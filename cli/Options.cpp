@@ -310,7 +310,7 @@ std::string HelpText() {
            "                          (default); matches: the window program's match\n"
            "                          lines; json; sarif; github (workflow commands);\n"
            "                          codeclimate (GitLab Code Quality); xml (the CPD\n"
-           "                          report); markdown; csv\n"
+           "                          report); markdown; csv; html (one page)\n"
            "  -o, --output FORMAT=FILE  also write FORMAT to FILE ('-': standard\n"
            "                          output, in place of --format; repeatable)\n"
            "      --no-color          no colours (also when NO_COLOR is set)\n"
