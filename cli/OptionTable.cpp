@@ -19,6 +19,9 @@ constexpr OptionSpec kOptions[] = {
     {"-o", "--output", FormatFile, "FORMAT=FILE", true, Output,
      "also write the report of FORMAT to FILE (- for standard output, in place of --format); "
      "a regular file is replaced atomically"},
+    {"", "--show-code", OptionalNumber, "N", false, Output,
+     "in the text output, show the first N lines (default: 10) of each duplicated block's "
+     "first copy under its places"},
     {"", "--no-color", None, "", false, Output,
      "no colours in the text output (also when NO_COLOR is set or standard output is no "
      "terminal)"},

@@ -28,6 +28,7 @@ std::string SampleValue(ValueKind kind) {
     switch (kind) {
         case ValueKind::Number:
         case ValueKind::Percent:
+        case ValueKind::OptionalNumber:
             return "5";
         case ValueKind::Pattern:
             return "*.c";
@@ -76,6 +77,13 @@ TEST(OptionTable, EveryOptionParsesWithTheValueItsKindSays) {
                 continue;
             }
             const std::string value = SampleValue(o.kind);
+            if (o.kind == ValueKind::OptionalNumber) {
+                // The value only in the same word; the next one is a path.
+                EXPECT_EQ(ParseError(WithContext(o, {name})), "");
+                EXPECT_EQ(ParseError(WithContext(o, {name + "=" + value})), "");
+                EXPECT_EQ(ParseOptions({name, value}).paths, std::vector<std::string>{value});
+                continue;
+            }
             EXPECT_EQ(ParseError(WithContext(o, {name, value})), "");
             EXPECT_EQ(ParseError(WithContext(o, {name})), "option '" + name + "' needs a value");
             // The same word: "--name=value", and for -t and -j "-t5".
