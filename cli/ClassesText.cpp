@@ -8,6 +8,7 @@
 #include "cli/Baseline.h"
 #include "cli/ClassSize.h"
 #include "cli/CliError.h"
+#include "cli/SourceExcerpts.h"
 
 namespace twinscope::cli {
 
@@ -56,6 +57,52 @@ std::string RegionNote(const CloneClassPlaces& c, std::size_t first, std::size_t
     return note;
 }
 
+// Code is read back for this many classes at a time, to bound memory.
+constexpr std::size_t kCodeClassesPerRead = 1000;
+constexpr std::size_t kMaxCodeBytes = 16 * 1024;
+
+// The span of a class's first copy that --show-code shows.
+LineSpan CodeSpanOf(const CloneClassPlaces& c, int lines) {
+    const ClonePlace& p = c.copies.front();
+    const int last = p.lastFile == p.file && p.lastLine >= p.firstLine ? p.lastLine : p.firstLine;
+    return {p.file, std::max(1, p.firstLine), std::min(last, std::max(1, p.firstLine) + lines - 1)};
+}
+
+// A line of code for a terminal: tabs stay, every other control byte is
+// written as an escape, so that no line of a file can steer the terminal.
+void AppendCodeLine(std::string& out, std::string_view line) {
+    for (std::size_t from = 0;;) {
+        const auto tab = line.find('\t', from);
+        out += OneLine(line.substr(from, tab == std::string_view::npos ? tab : tab - from));
+        if (tab == std::string_view::npos)
+            break;
+        out += '\t';
+        from = tab + 1;
+    }
+}
+
+void AppendCode(std::string& out, const CloneClassPlaces& c, const LineSpan& span,
+                const Excerpt& code) {
+    if (code.lines.empty())
+        return;
+    const std::string widest = std::to_string(span.begin + static_cast<int>(code.lines.size()) - 1);
+    for (std::size_t j = 0; j < code.lines.size(); ++j) {
+        const std::string number = std::to_string(span.begin + static_cast<int>(j));
+        out.append(4 + widest.size() - number.size(), ' ');
+        out += number;
+        out += " | ";
+        AppendCodeLine(out, code.lines[j]);
+        out += '\n';
+    }
+    const ClonePlace& p = c.copies.front();
+    const int last = p.lastFile == p.file ? p.lastLine : p.firstLine;
+    const int shownLast = span.begin + static_cast<int>(code.lines.size()) - 1;
+    if (shownLast < last) {
+        out.append(4 + widest.size() + 1, ' ');
+        out += "| (" + Plural(last - shownLast, "more line", "more lines") + ")\n";
+    }
+}
+
 }  // namespace
 
 void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSink& sink) {
@@ -89,7 +136,17 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         out += ' ';
         out += n == 1 ? one : many;
     };
-    for (const CloneClassPlaces& c : r.classes) {
+    std::vector<LineSpan> spans;
+    std::vector<Excerpt> code;
+    for (std::size_t k = 0; k < r.classes.size(); ++k) {
+        const CloneClassPlaces& c = r.classes[k];
+        if (style.codeLines > 0 && k % kCodeClassesPerRead == 0) {
+            spans.clear();
+            const std::size_t end = std::min(r.classes.size(), k + kCodeClassesPerRead);
+            for (std::size_t i = k; i < end; ++i)
+                spans.push_back(CodeSpanOf(r.classes[i], style.codeLines));
+            code = ReadExcerpts(r.files, spans, kMaxCodeBytes);
+        }
         if (style.color)
             out += kBold;
         out += ClassSizeText(c);
@@ -160,6 +217,10 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
             }
             out += '\n';
             i = end;
+        }
+        if (style.codeLines > 0) {
+            const std::size_t at = k % kCodeClassesPerRead;
+            AppendCode(out, c, spans[at], code[at]);
         }
         out += '\n';
         sink.Put(out);

@@ -13,6 +13,7 @@ struct TextStyle {
     bool color = false;         // ANSI colours (a terminal, not switched off)
     bool baselineUsed = false;  // say of each class whether it is new
     bool shape = false;         // say which copies were renamed, and how
+    int codeLines = 0;          // show this many lines of each class's first copy
 };
 
 //   12 lines, 3 copies  [3f9a0c1e5b27d4a8]
@@ -20,7 +21,9 @@ struct TextStyle {
 //     src/b.c:40-51
 // and a blank line after each class. With a baseline the first line ends
 // in "new", "known" or "known, 1 new copy", and each new copy of a known
-// class in "new".
+// class in "new". With codeLines, the first lines of the first copy follow
+// its places, read back from the file, with their line numbers:
+//       7 | int total = 0;
 void ClassesTextOutput(const AnalysisResult& result, const TextStyle& style, OutputSink& sink);
 
 // "Processed N lines in T: F files, E executable lines, D duplicated (P%),

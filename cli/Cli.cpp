@@ -359,6 +359,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         options.color != ColorChoice::Never && streams.outIsTerminal && !streams.noColorEnv;
     style.baselineUsed = baseline.has_value();
     style.shape = options.shape;
+    style.codeLines = options.showCode;
     CloneReport ci;
     ci.files = &result.files;
     ci.classes = &result.classes;

@@ -14,10 +14,14 @@ constexpr OptionSpec kOptions[] = {
     {"", "--format", Format, "FORMAT", false, Output,
      "what standard output gets: text (each duplicated block with its places, the default), "
      "matches (the window program's match lines), json, sarif, github (workflow commands), "
-     "codeclimate (GitLab Code Quality), xml (the CPD report), markdown or csv"},
+     "codeclimate (GitLab Code Quality), xml (the CPD report), markdown, csv or html (one page for "
+     "a browser)"},
     {"-o", "--output", FormatFile, "FORMAT=FILE", true, Output,
      "also write the report of FORMAT to FILE (- for standard output, in place of --format); "
      "a regular file is replaced atomically"},
+    {"", "--show-code", OptionalNumber, "N", false, Output,
+     "in the text output, show the first N lines (default: 10) of each duplicated block's "
+     "first copy under its places"},
     {"", "--no-color", None, "", false, Output,
      "no colours in the text output (also when NO_COLOR is set or standard output is no "
      "terminal)"},

@@ -23,6 +23,9 @@ enum class ValueKind {
     Language,    // a built-in language set or "none"
     Revision,    // a git revision ("origin/main")
     FormatFile,  // FORMAT=FILE: one of OutputFormatNames(), '=', a file name or "-"
+    // A whole number after '=' only ("--show-code=5"), or none at all: the
+    // next argument is never taken as the value.
+    OptionalNumber,
 };
 
 // Where the help and the man page list an option.

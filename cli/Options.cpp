@@ -162,6 +162,8 @@ Options ParseOptions(const std::vector<std::string>& args) {
             }
             o.outputs.push_back(
                 {FormatValue(text.substr(0, eq), name), FileValue(name, text.substr(eq + 1))});
+        } else if (name == "--show-code") {
+            o.showCode = inlineValue ? CountValue(name, *inlineValue, 1) : 10;
         } else if (name == "--max-results") {
             o.maxResults = CountValue(name, value(), 0);
         } else if (name == "--include") {
@@ -312,9 +314,11 @@ std::string HelpText() {
            "                          (default); matches: the window program's match\n"
            "                          lines; json; sarif; github (workflow commands);\n"
            "                          codeclimate (GitLab Code Quality); xml (the CPD\n"
-           "                          report); markdown; csv\n"
+           "                          report); markdown; csv; html (one page)\n"
            "  -o, --output FORMAT=FILE  also write FORMAT to FILE ('-': standard\n"
            "                          output, in place of --format; repeatable)\n"
+           "      --show-code[=N]     text: the first N lines (default 10) of each\n"
+           "                          block under its places\n"
            "      --no-color          no colours (also when NO_COLOR is set)\n"
            "      --report FILE       also write the report (CR LF line ends) to FILE\n"
            "  -v, --verbose           name the comment rules of each file, and the\n"

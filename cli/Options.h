@@ -40,6 +40,7 @@ struct Options {
     };
     std::vector<ExtraOutput> outputs;
     std::optional<int> maxResults;          // --max-results N
+    int showCode = 0;                       // --show-code[=N]: lines of code per class
     ColorChoice color = ColorChoice::Auto;  // --no-color
     bool failOnDuplicates = false;
     std::optional<double> failAbove;  // --fail-above PERCENT

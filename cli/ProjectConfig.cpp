@@ -103,6 +103,7 @@ std::string ValueText(const ConfigError& error, const std::string& key, const Op
         case ValueKind::None:
             break;
         case ValueKind::Number:
+        case ValueKind::OptionalNumber:
             if (const auto v = value.value_exact<std::int64_t>())
                 return std::to_string(*v);
             error.Raise(value, Quoted(key) + " takes a whole number");
@@ -232,16 +233,21 @@ std::vector<std::string> WithProjectConfigText(const std::vector<std::string>& a
                 arguments.push_back(name);
                 arguments.push_back(ValueText(error, key, *spec, *item));
             }
+        } else if (spec->kind == ValueKind::OptionalNumber) {
+            arguments = {name + "=" + ValueText(error, key, *spec, value)};
         } else {
             arguments = {name, ValueText(error, key, *spec, value)};
         }
         // The value's own rules (a threshold of 2 or more, a known language);
         // names, patterns and revisions have none of their own.
         const bool ruled = spec->kind == ValueKind::Number || spec->kind == ValueKind::Percent ||
-                           spec->kind == ValueKind::Format || spec->kind == ValueKind::Language;
-        if (ruled && arguments.size() >= 2) {
+                           spec->kind == ValueKind::Format || spec->kind == ValueKind::Language ||
+                           spec->kind == ValueKind::OptionalNumber;
+        if (ruled && !arguments.empty()) {
             try {
-                ParseOptions({arguments.begin(), arguments.begin() + 2});
+                ParseOptions(
+                    {arguments.begin(),
+                     arguments.begin() + std::min<std::ptrdiff_t>(2, std::ssize(arguments))});
             } catch (const CliError& e) {
                 error.Raise(value, e.what());
             }

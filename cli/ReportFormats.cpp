@@ -42,6 +42,7 @@ constexpr ReportFormat kFormats[] = {
     {"xml", OutputFormat::Xml, &CpdXmlOutput, false, true},
     {"markdown", OutputFormat::Markdown, &MarkdownOutput, false, true},
     {"csv", OutputFormat::Csv, &CsvOutput, false, true},
+    {"html", OutputFormat::Html, &HtmlOutput, false, true},
 };
 
 }  // namespace

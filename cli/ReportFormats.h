@@ -52,5 +52,8 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink);
 void MarkdownOutput(const ReportContext& context, OutputSink& sink);
 // One CSV row per copy (RFC 4180).
 void CsvOutput(const ReportContext& context, OutputSink& sink);
+// One self-contained HTML page: the summary, the duplicated share per folder
+// and file, and every class with its copies' code side by side.
+void HtmlOutput(const ReportContext& context, OutputSink& sink);
 
 }  // namespace twinscope::cli

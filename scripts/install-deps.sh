@@ -12,6 +12,7 @@ packages=(
   libxml2-utils
   clang-format
   xvfb xauth
+  chromium
   mandoc zsh fish
   lintian pre-commit
 )

@@ -144,7 +144,11 @@ std::string ZshCompletion() {
         std::vector<std::string> specs;
         for (const auto& name : names) {
             const bool isShort = name.size() == 2;
-            specs.push_back(name + (o.kind == ValueKind::None ? "" : isShort ? "+" : "="));
+            const bool optional = o.kind == ValueKind::OptionalNumber;
+            specs.push_back(name + (o.kind == ValueKind::None ? ""
+                                    : optional                ? "=-"
+                                    : isShort                 ? "+"
+                                                              : "="));
         }
         std::string action;
         if (o.kind != ValueKind::None) {
@@ -185,7 +189,7 @@ std::string FishCompletion() {
             line += " -l " + std::string(o.longName.substr(2));
         if (o.kind == ValueKind::File) {
             line += " -r -F";
-        } else if (o.kind != ValueKind::None) {
+        } else if (o.kind != ValueKind::None && o.kind != ValueKind::OptionalNumber) {
             line += " -x";
             if (const auto choices = ValueChoices(o.kind); !choices.empty())
                 line += " -a " + SingleQuoted(Joined(choices), true);

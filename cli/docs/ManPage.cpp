@@ -44,7 +44,9 @@ std::string OptionTag(const OptionSpec& o) {
             tag += ", ";
         tag += Bold(name);
     }
-    if (o.kind != ValueKind::None)
+    if (o.kind == ValueKind::OptionalNumber)
+        tag += "[=" + Italic(o.valueName) + "]";
+    else if (o.kind != ValueKind::None)
         tag += " " + Italic(o.valueName);
     return tag;
 }

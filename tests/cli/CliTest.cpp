@@ -321,12 +321,12 @@ TEST_F(Cli, FailuresGiveOneLineAndStatusTwo) {
         {{"a.c", "--threshold"}, "option '--threshold' needs a value"},
         {{"--format", "yaml", "a.c"},
          "bad value 'yaml' for --format: expected text, matches, json, sarif, github, "
-         "codeclimate, xml, markdown or csv"},
+         "codeclimate, xml, markdown, csv or html"},
         {{"-o", "sarif", "a.c"},
          "bad value 'sarif' for -o: expected FORMAT=FILE (sarif=dups.sarif)"},
         {{"-o", "yaml=x", "a.c"},
          "bad value 'yaml' for -o: expected text, matches, json, sarif, github, codeclimate, "
-         "xml, markdown or csv"},
+         "xml, markdown, csv or html"},
         {{"--output=csv=", "a.c"}, "option '--output' needs a file name"},
         {{"-o", "csv=-", "-o", "xml=-", "a.c"},
          "cannot write two reports to standard output (-o csv=- and -o xml=-)"},
@@ -379,7 +379,7 @@ TEST_F(Cli, ControlBytesInNamesAndFieldsKeepAnErrorOnOneLine) {
         {{"-t", "3\n4", "a.c"}, "bad threshold '3\\n4': expected a whole number of 2 or more"},
         {{"--format", "\x7f"},
          "bad value '\\x7f' for --format: expected text, matches, json, sarif, github, "
-         "codeclimate, xml, markdown or csv"},
+         "codeclimate, xml, markdown, csv or html"},
         {{"tab\tdir"}, "no matching files in directory 'tab\\tdir'"},
         {{"odd\x1b[2Jname\xff.c"},
          "'odd\\x1b[2Jname\xff.c': cannot read the line numbers of the first two lines ('1' and "

@@ -28,6 +28,7 @@ std::string SampleValue(ValueKind kind) {
     switch (kind) {
         case ValueKind::Number:
         case ValueKind::Percent:
+        case ValueKind::OptionalNumber:
             return "5";
         case ValueKind::Pattern:
             return "*.c";
@@ -76,6 +77,13 @@ TEST(OptionTable, EveryOptionParsesWithTheValueItsKindSays) {
                 continue;
             }
             const std::string value = SampleValue(o.kind);
+            if (o.kind == ValueKind::OptionalNumber) {
+                // The value only in the same word; the next one is a path.
+                EXPECT_EQ(ParseError(WithContext(o, {name})), "");
+                EXPECT_EQ(ParseError(WithContext(o, {name + "=" + value})), "");
+                EXPECT_EQ(ParseOptions({name, value}).paths, std::vector<std::string>{value});
+                continue;
+            }
             EXPECT_EQ(ParseError(WithContext(o, {name, value})), "");
             EXPECT_EQ(ParseError(WithContext(o, {name})), "option '" + name + "' needs a value");
             // The same word: "--name=value", and for -t and -j "-t5".
@@ -112,7 +120,7 @@ TEST(OptionTable, ChoicesAreWhatTheParserTakes) {
     for (const auto& name : ValueChoices(ValueKind::Format))
         formats.insert(ParseOptions({"--format", name}).format);
     EXPECT_EQ(formats.size(), ValueChoices(ValueKind::Format).size());
-    EXPECT_EQ(formats.size(), 9u);  // every OutputFormat
+    EXPECT_EQ(formats.size(), 10u);  // every OutputFormat
     EXPECT_NE(ParseError({"--format", "yaml"}), "");
     for (const auto& choice : ValueChoices(ValueKind::FormatFile))
         EXPECT_EQ(ParseError({"-o", choice + "out"}), "") << choice;

@@ -109,7 +109,7 @@ TEST_F(ProjectConfig, MistakesNameTheLineAndKey) {
         {"format = [\"json\"]\n", "1: 'format' takes a string"},
         {"format = \"yaml\"\n",
          "1: bad value 'yaml' for --format: expected text, matches, json, sarif, github, "
-         "codeclimate, xml, markdown or csv"},
+         "codeclimate, xml, markdown, csv or html"},
         {"lang = \"klingon\"\n", "1: unknown language 'klingon' for --lang (see --list-langs)"},
         {"exclude = [\"a\",\n  2]\n", "2: 'exclude' takes strings"},
         {"paths = [1]\n", "1: 'paths' takes strings"},

@@ -25,7 +25,7 @@ done
 # The rendered page, one option tag a line ("--threshold N", "-t, --threshold N").
 rendered="$(mandoc -Tascii "$1" | sed $'s/.\b//g')"
 for option in $("$cli" --help | sed -nE 's/^  (-[a-z0-9]), (--[a-z-]+).*/\1 \2/p; s/^      (--[a-z-]+).*/\1/p'); do
-  if ! printf '%s\n' "$rendered" | grep -qE -- "^ +(-[a-z0-9], )?$option( [A-Z=]+)?\$|^ +$option, "; then
+  if ! printf '%s\n' "$rendered" | grep -qE -- "^ +(-[a-z0-9], )?$option( [A-Z=]+|\[=[A-Z]+\])?\$|^ +$option, "; then
     echo "FAIL: $1 has no paragraph for $option"
     failures=$((failures + 1))
   fi
