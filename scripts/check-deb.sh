@@ -62,7 +62,7 @@ done
 
 # Unpacked: every library found, and the command line runs on its example.
 for program in "$work"/root/usr/bin/*; do
-  if ldd "$program" | grep -q "not found"; then
+  if grep -q "not found" <<<"$(ldd "$program")"; then
     fail "$(basename "$program") misses libraries: $(ldd "$program" | grep 'not found' | tr '\n' ' ')"
   fi
 done
