@@ -35,7 +35,7 @@ run() {  # name, then the options
 echo "Tree: $tree, $(nproc) cores, $rounds rounds"
 for _ in $(seq "$rounds"); do
   run text
-  run json --format json
+  run json --format json --with-pairs
   run report --report "$work/report.txt"
 done
 

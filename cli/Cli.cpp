@@ -245,10 +245,11 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     bool wantClasses = ReportFormatOf(options.format).needsClasses || options.baseline ||
                        options.baselineRef || options.writeBaseline ||
                        options.failAbove.has_value();
-    bool wantPairs = ReportFormatOf(options.format).needsPairs || options.reportFile.has_value();
+    bool wantPairs = NeedsPairs(ReportFormatOf(options.format), options.withPairs) ||
+                     options.reportFile.has_value();
     for (const auto& output : options.outputs) {
         wantClasses = wantClasses || ReportFormatOf(output.format).needsClasses;
-        wantPairs = wantPairs || ReportFormatOf(output.format).needsPairs;
+        wantPairs = wantPairs || NeedsPairs(ReportFormatOf(output.format), options.withPairs);
     }
 
     const auto started = std::chrono::steady_clock::now();
@@ -371,6 +372,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     run.threshold = threshold;
     run.baselineUsed = style.baselineUsed;
     run.shape = options.shape;
+    run.withPairs = options.withPairs;
     for (const auto& f : rules.fileRules)
         run.fileRules.push_back(f.name);
     ci.maxResults = static_cast<std::size_t>(options.maxResults.value_or(kDefaultMaxResults));

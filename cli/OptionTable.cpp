@@ -28,6 +28,9 @@ constexpr OptionSpec kOptions[] = {
     {"", "--report", File, "FILE", false, Output,
      "also write the report, byte for byte as the window program's Save Report (CR LF line "
      "ends), to FILE; a regular file is replaced atomically"},
+    {"", "--with-pairs", None, "", false, Output,
+     "the JSON output also lists the window program's match pairs (duplicates, "
+     "counts)"},
     {"-v", "--verbose", None, "", false, Output,
      "name the comment rules of each file on standard error"},
     {"-q", "--quiet", None, "", false, Output, "no summary and no progress line on standard error"},

@@ -224,6 +224,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--shape") {
             noValue();
             o.shape = true;
+        } else if (name == "--with-pairs") {
+            noValue();
+            o.withPairs = true;
         } else if (name == "--min-tokens") {
             o.minTokens = CountValue(name, value(), 0);
         } else if (name == "-q" || name == "--quiet") {
@@ -321,6 +324,7 @@ std::string HelpText() {
            "                          block under its places\n"
            "      --no-color          no colours (also when NO_COLOR is set)\n"
            "      --report FILE       also write the report (CR LF line ends) to FILE\n"
+           "      --with-pairs        json: also list the window program's match pairs\n"
            "  -v, --verbose           name the comment rules of each file, and the\n"
            "                          files skipped as binary or named twice\n"
            "  -q, --quiet             no summary or progress on standard error\n"

@@ -20,6 +20,10 @@ namespace {
 // of about 100 KB.
 constexpr std::size_t kMatchLinesPerPiece = 2048;
 constexpr std::size_t kJsonDuplicatesPerPiece = 256;
+// The form of the JSON object, which resources/schema/ describes; raised
+// with every field added, renamed or removed (1: the match pairs always
+// present, no "version").
+constexpr int kJsonVersion = 2;
 
 void PutPieces(int count, const PieceFormat& format, OutputSink& sink) {
     WritePiecesInOrder(count, format, [&](std::string_view text) { sink.Put(text); });
@@ -329,7 +333,7 @@ void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& nam
 void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     const std::vector<std::string>& inputs = run.inputs;
     const int threshold = run.threshold;
-    std::string out = "{\n  \"inputs\": [";
+    std::string out = "{\n  \"version\": " + std::to_string(kJsonVersion) + ",\n  \"inputs\": [";
     for (std::size_t i = 0; i < inputs.size(); ++i) {
         out += (i ? ", " : "") + JsonString(inputs[i]);
     }
@@ -348,20 +352,24 @@ void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     out += "],\n";
     out += "  \"multiFile\": ";
     out += r.multiFile ? "true" : "false";
-    out += ",\n  \"threshold\": " + std::to_string(threshold);
-    const int executable = r.detector ? r.detector->LineCount : 0;
-    out += ",\n  \"counts\": {\"files\": " + std::to_string(r.files.size()) +
-           ", \"lines\": " + std::to_string(r.listing.Count()) +
-           ", \"executableLines\": " + std::to_string(executable) +
-           ", \"duplicates\": " + std::to_string(r.matchPairs.size()) + "},\n";
-    out += "  \"duplicates\": [";
-    sink.Put(out);
+    out += ",\n  \"threshold\": " + std::to_string(threshold) + ",\n";
     // File names are escaped once, not once per copy; -1 names no file.
     std::vector<std::string> names;
     names.reserve(r.files.size());
     for (const auto& f : r.files)
         names.push_back(JsonString(f));
-    DuplicatesJson(r, names, sink);
+    if (run.withPairs) {
+        const int executable = r.detector ? r.detector->LineCount : 0;
+        out += "  \"counts\": {\"files\": " + std::to_string(r.files.size()) +
+               ", \"lines\": " + std::to_string(r.listing.Count()) +
+               ", \"executableLines\": " + std::to_string(executable) +
+               ", \"duplicates\": " + std::to_string(r.matchPairs.size()) + "},\n";
+        out += "  \"duplicates\": [";
+        sink.Put(out);
+        out.clear();
+        DuplicatesJson(r, names, sink);
+    }
+    sink.Put(out);
     ClassesJson(r, run, names, sink);
 }
 

@@ -56,6 +56,7 @@ struct RunInfo {
     std::vector<std::string> fileRules;  // per file: the rule set it got
     bool baselineUsed = false;           // classes say whether they are new
     bool shape = false;                  // copies say whether they were renamed
+    bool withPairs = false;              // JSON also holds the match pairs
 };
 
 // Where one copy of a duplicate lies.

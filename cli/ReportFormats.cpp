@@ -31,18 +31,20 @@ void WriteCodeClimate(const ReportContext& c, OutputSink& sink) {
     CodeClimateOutput(*c.clones, sink);
 }
 
-// In the order of the help text. needsPairs, needsClasses.
+using enum PairUse;
+
+// In the order of the help text. pairs, needsClasses.
 constexpr ReportFormat kFormats[] = {
-    {"text", OutputFormat::Text, &WriteText, false, true},
-    {"matches", OutputFormat::Matches, &WriteMatches, true, false},
-    {"json", OutputFormat::Json, &WriteJson, true, true},
-    {"sarif", OutputFormat::Sarif, &WriteSarif, false, true},
-    {"github", OutputFormat::Github, &WriteGithub, false, true},
-    {"codeclimate", OutputFormat::CodeClimate, &WriteCodeClimate, false, true},
-    {"xml", OutputFormat::Xml, &CpdXmlOutput, false, true},
-    {"markdown", OutputFormat::Markdown, &MarkdownOutput, false, true},
-    {"csv", OutputFormat::Csv, &CsvOutput, false, true},
-    {"html", OutputFormat::Html, &HtmlOutput, false, true},
+    {"text", OutputFormat::Text, &WriteText, Never, true},
+    {"matches", OutputFormat::Matches, &WriteMatches, Always, false},
+    {"json", OutputFormat::Json, &WriteJson, WithPairs, true},
+    {"sarif", OutputFormat::Sarif, &WriteSarif, Never, true},
+    {"github", OutputFormat::Github, &WriteGithub, Never, true},
+    {"codeclimate", OutputFormat::CodeClimate, &WriteCodeClimate, Never, true},
+    {"xml", OutputFormat::Xml, &CpdXmlOutput, Never, true},
+    {"markdown", OutputFormat::Markdown, &MarkdownOutput, Never, true},
+    {"csv", OutputFormat::Csv, &CsvOutput, Never, true},
+    {"html", OutputFormat::Html, &HtmlOutput, Never, true},
 };
 
 }  // namespace
@@ -55,6 +57,10 @@ const ReportFormat& ReportFormatOf(OutputFormat format) {
     const auto* row = std::find_if(std::begin(kFormats), std::end(kFormats),
                                    [&](const ReportFormat& f) { return f.format == format; });
     return row != std::end(kFormats) ? *row : kFormats[0];
+}
+
+bool NeedsPairs(const ReportFormat& format, bool withPairs) {
+    return format.pairs == PairUse::Always || (format.pairs == PairUse::WithPairs && withPairs);
 }
 
 const ReportFormat* FindReportFormat(std::string_view name) {

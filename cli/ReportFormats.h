@@ -29,13 +29,24 @@ struct ReportContext {
 
 using ReportWriter = void (*)(const ReportContext&, OutputSink&);
 
+// Whether a format reads the window's match pairs, whose scan a run skips
+// when no output reads them.
+enum class PairUse {
+    Never,
+    Always,
+    WithPairs,  // only with --with-pairs (JSON's "duplicates")
+};
+
 struct ReportFormat {
     std::string_view name;  // as --format and -o take it
     OutputFormat format;
     ReportWriter write;
-    bool needsPairs;    // reads the window's match pairs
+    PairUse pairs;
     bool needsClasses;  // reads the clone classes
 };
+
+// Whether format reads the match pairs in a run with or without --with-pairs.
+bool NeedsPairs(const ReportFormat& format, bool withPairs);
 
 // Every format, in the help text's order.
 std::span<const ReportFormat> ReportFormats();

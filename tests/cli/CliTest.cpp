@@ -113,7 +113,7 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     EXPECT_EQ(dir.Read("r.txt"), "3 executable lines from a.c and b.c\r\n");
 
     const CliResult json = Run({"--lang", "none", "--min-tokens", "0", "-t", "3", "--format",
-                                "json", "a.c", "e.c", "b.c"});
+                                "json", "--with-pairs", "a.c", "e.c", "b.c"});
     EXPECT_EQ(json.status, 0);
     // The fingerprint of the three compared lines, as found in the listing.
     const std::string fingerprint =
@@ -121,6 +121,7 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     EXPECT_EQ(
         json.out,
         "{\n"
+        "  \"version\": 2,\n"
         "  \"inputs\": [\"a.c\", \"e.c\", \"b.c\"],\n"
         "  \"files\": [\n    \"a.c\",\n    \"e.c\",\n    \"b.c\"\n  ],\n"
         "  \"binarySkipped\": [],\n"

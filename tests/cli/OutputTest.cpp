@@ -128,7 +128,7 @@ TEST(PairOutputs, AreTheSameOnAnyNumberOfThreads) {
     for (const char* name : {"a.c", "b.c", "c.c"})
         dir.Write(name, equalLines);
     const std::vector<std::vector<std::string>> outputs{
-        {"--format", "json"},
+        {"--format", "json", "--with-pairs"},
         {"--format", "matches", "--report", "r.txt"},
         {"--report", "r.txt"},
     };

@@ -62,7 +62,8 @@ TEST(PerFileRules, ACommentLeftOpenEndsWithItsFile) {
 
 TEST(PerFileRules, TheOutputIsTheSameOnAnyNumberOfThreads) {
     ScratchDir dir;
-    std::vector<std::string> args{"-q", "--min-tokens", "0", "--format", "json", "-t", "3"};
+    std::vector<std::string> args{"-q",   "--min-tokens", "0",  "--format",
+                                  "json", "--with-pairs", "-t", "3"};
     for (int i = 0; i < 40; ++i) {
         // Comments open at the end of some files, blocks shared among others.
         std::string text = "f" + std::to_string(i) + "();\n";

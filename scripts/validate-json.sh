@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Validates twinscope-cli's JSON output against the repository's schema,
+# resources/schema/twinscope-result.schema.json, with Debian's
+# python3-jsonschema. The schema itself is checked against its draft first.
+#
+# usage: validate-json.sh FILE...
+# Exit status: 0 every file valid, 1 a file invalid, 77 the validator could
+# not be set up (no python3 with jsonschema). Under CI=true a setup failure
+# is status 1 instead: CI must never pass without validating.
+set -uo pipefail
+
+schema="$(dirname "$0")/../resources/schema/twinscope-result.schema.json"
+
+setup_failed() {
+  echo "validate-json: cannot set up the JSON validator: $1" >&2
+  if [ "${CI:-}" = "true" ]; then exit 1; fi
+  exit 77
+}
+
+[ $# -gt 0 ] || { echo "usage: validate-json.sh FILE..." >&2; exit 1; }
+[ -f "$schema" ] || { echo "validate-json: no schema at $schema" >&2; exit 1; }
+
+# Debian's interpreter first: python3-jsonschema belongs to it, and another
+# python3 on PATH may lack the module.
+python=""
+for candidate in /usr/bin/python3 python3; do
+  if command -v "$candidate" >/dev/null &&
+     "$candidate" -c "import jsonschema; jsonschema.Draft202012Validator" 2>/dev/null; then
+    python="$candidate"
+    break
+  fi
+done
+[ -n "$python" ] || setup_failed "python3 with jsonschema 4 (Debian python3-jsonschema) is missing"
+
+exec "$python" - "$schema" "$@" <<'PY'
+import json
+import sys
+
+import jsonschema
+
+schema = json.load(open(sys.argv[1], encoding="utf-8"))
+cls = jsonschema.validators.validator_for(schema)
+try:
+    cls.check_schema(schema)
+except jsonschema.exceptions.SchemaError as error:
+    print(f"{sys.argv[1]}: not a valid schema: {error.message}")
+    sys.exit(1)
+validator = cls(schema)
+failed = False
+for name in sys.argv[2:]:
+    try:
+        document = json.load(open(name, encoding="utf-8"))
+    except (OSError, ValueError) as error:
+        print(f"{name}: not JSON: {error}")
+        failed = True
+        continue
+    for error in sorted(validator.iter_errors(document), key=lambda e: list(e.path)):
+        path = "/".join(str(p) for p in error.path)
+        print(f"{name}: at /{path}: {error.message}")
+        failed = True
+sys.exit(1 if failed else 0)
+PY

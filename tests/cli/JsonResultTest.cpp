@@ -1,0 +1,180 @@
+// twinscope-cli --format json: the versioned form, the match pairs only with
+// --with-pairs, and every form of real runs against the repository's schema
+// (scripts/validate-json.sh).
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/cli/CliRunner.h"
+
+namespace twinscope::clitest {
+namespace {
+
+using nlohmann::json;
+
+// Enough tokens per copy for the default token floor.
+std::string Block(const std::string& name) {
+    std::string text;
+    for (int k = 0; k < 7; ++k) {
+        text += "    " + name + "[" + std::to_string(k) + "] = compute(" + name + ", " +
+                std::to_string(k) + ") + offset * scale;\n";
+    }
+    return text;
+}
+
+// The validator script's exit status and output.
+std::pair<int, std::string> Validate(const std::vector<std::string>& files) {
+    std::string command = "bash '" TWINSCOPE_SOURCE_DIR "/scripts/validate-json.sh'";
+    for (const auto& file : files)
+        command += " '" + file + "'";
+    command += " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return {-1, "cannot start " + command};
+    std::string output;
+    char buffer[4096];
+    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
+        output.append(buffer, got);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+class JsonResult : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir.Write("a.c", "int a0;\n" + Block("v") + "int a1;\n" + Block("w"));
+        dir.Write("b.c", "int b0;\n" + Block("v") + "int b1;\n");
+        dir.Write("c.c", "int c0;\n" + Block("w") + "int c1;\n");
+    }
+    CliResult Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"-q", "-t", "5"});
+        args.insert(args.end(), {"a.c", "b.c", "c.c"});
+        return RunCli(args, dir.Path());
+    }
+    json Parsed(const std::vector<std::string>& args) {
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return json::parse(r.out);
+    }
+    ScratchDir dir;
+};
+
+TEST_F(JsonResult, HoldsTheMatchPairsOnlyWithWithPairs) {
+    const CliResult plain = Run({"--format", "json"});
+    ASSERT_EQ(plain.status, 0) << plain.err;
+    // The version comes first, so that a reader can tell the form at once.
+    EXPECT_EQ(plain.out.substr(0, 18), "{\n  \"version\": 2,\n") << plain.out;
+    const json classesOnly = json::parse(plain.out);
+    EXPECT_FALSE(classesOnly.contains("duplicates")) << plain.out;
+    EXPECT_FALSE(classesOnly.contains("counts")) << plain.out;
+    EXPECT_EQ(classesOnly["classes"].size(), 2u);
+
+    const json withPairs = Parsed({"--format", "json", "--with-pairs"});
+    EXPECT_EQ(withPairs["version"], 2);
+    ASSERT_EQ(withPairs["duplicates"].size(), 2u) << withPairs.dump(2);
+    EXPECT_EQ(withPairs["counts"]["duplicates"], 2);
+    EXPECT_EQ(withPairs["duplicates"][0]["length"], 7);
+    // The rest is the same object.
+    json rest = withPairs;
+    rest.erase("duplicates");
+    rest.erase("counts");
+    EXPECT_EQ(rest, classesOnly);
+
+    // -o json=FILE takes the option too; the other formats pass it over.
+    const CliResult both = Run({"--with-pairs", "--format", "text", "-o", "json=r.json"});
+    ASSERT_EQ(both.status, 0) << both.err;
+    EXPECT_EQ(json::parse(dir.Read("r.json")), withPairs);
+    EXPECT_EQ(both.out, Run({"--format", "text"}).out);
+}
+
+TEST_F(JsonResult, WithoutPairsTheirScanDoesNotRunAndWithThemItsCapHolds) {
+    // One short block 11,000 times: about 60 million match pairs, over the
+    // cap of the match list, but a single clone class.
+    std::string many;
+    for (int i = 0; i < 11000; ++i)
+        many += "x = 1;\ny = 2;\nunique" + std::to_string(i) + "();\n";
+    dir.Write("many.c", many);
+    const std::vector<std::string> args{"-q", "-t", "2", "--min-tokens", "0", "--format", "json"};
+    std::vector<std::string> run = args;
+    run.push_back("many.c");
+    const CliResult classes = RunCli(run, dir.Path());
+    ASSERT_EQ(classes.status, 0) << classes.err;
+    const json result = json::parse(classes.out);
+    ASSERT_EQ(result["classes"].size(), 1u);
+    EXPECT_EQ(result["classes"][0]["copies"].size(), 11000u);
+
+    run.insert(run.end() - 1, "--with-pairs");
+    const CliResult pairs = RunCli(run, dir.Path());
+    EXPECT_EQ(pairs.status, 2);
+    EXPECT_NE(pairs.err.find("more than the 50000000 that can be listed"), std::string::npos)
+        << pairs.err;
+    EXPECT_EQ(pairs.out, "");
+}
+
+TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
+    ASSERT_EQ(Run({"--write-baseline", "base.json"}).status, 0);
+    ASSERT_EQ(Run({"--shape", "--write-baseline", "shape-base.json"}).status, 0);
+    // A new class, and a renamed copy of a known one for --shape.
+    dir.Write("c.c", "int c0;\n" + Block("w") + "int c1;\n" + Block("u") + "int c2;\n" +
+                         Block("u") + "int c3;\n" + Block("q"));
+    struct Case {
+        const char* name;
+        std::vector<std::string> args;
+    } cases[] = {
+        {"plain", {}},
+        {"pairs", {"--with-pairs"}},
+        {"baseline", {"--baseline", "base.json"}},
+        {"baseline-pairs", {"--baseline", "base.json", "--with-pairs"}},
+        {"shape", {"--shape"}},
+        {"shape-baseline-pairs", {"--shape", "--with-pairs", "--baseline", "shape-base.json"}},
+    };
+    std::vector<std::string> files;
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--format", "json"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const CliResult r = Run(args);
+        ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
+        files.push_back(dir.Write(std::string(c.name) + ".json", r.out));
+    }
+    const json shape = json::parse(dir.Read("shape.json"));
+    ASSERT_NE(shape.dump().find("\"renamings\":[\"v"), std::string::npos) << shape.dump(2);
+    // No executable lines after comment removal: empty lists everywhere.
+    dir.Write("empty.c", "// one\n// two\n");
+    const CliResult empty =
+        RunCli({"-q", "--format", "json", "--with-pairs", "empty.c"}, dir.Path());
+    ASSERT_EQ(empty.status, 0) << empty.err;
+    files.push_back(dir.Write("empty.json", empty.out));
+
+    const auto [status, output] = Validate(files);
+    if (status == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
+
+    // A renamed field, a field of another form, a state without a baseline
+    // and pairs without their counts all fail, so that a pass means something.
+    const json plain = json::parse(dir.Read("plain.json"));
+    json renamed = plain;
+    renamed["classes"][0]["copies"][0]["firstLine"] =
+        renamed["classes"][0]["copies"][0]["startLine"];
+    renamed["classes"][0]["copies"][0].erase("startLine");
+    json older = plain;
+    older["version"] = 1;
+    json stateless = plain;
+    stateless["classes"][0]["state"] = "new";
+    json pairsOnly = json::parse(dir.Read("pairs.json"));
+    pairsOnly.erase("counts");
+    for (const auto& [name, document] :
+         {std::pair{"renamed", renamed}, std::pair{"older", older},
+          std::pair{"stateless", stateless}, std::pair{"pairs-only", pairsOnly}}) {
+        const std::string file = dir.Write(std::string("bad-") + name + ".json", document.dump());
+        EXPECT_EQ(Validate({file}).first, 1) << name;
+    }
+}
+
+}  // namespace
+}  // namespace twinscope::clitest
