@@ -5,7 +5,8 @@
 #include <functional>
 #include <span>
 #include <string>
-#include <thread>
+
+#include "engine/EngineJobs.h"
 
 namespace twinscope::cli {
 
@@ -129,18 +130,11 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     std::vector<Translated> results(shares.size());
     for (Translated& t : results)
         t.lexed.withShapes = lexed.withShapes;
-    if (shares.size() == 1) {
-        TranslateParts(listing, rows, textColumn, fileRules, threshold, shares[0], results[0]);
-    } else {
-        std::vector<std::thread> workers;
-        workers.reserve(shares.size());
-        for (std::size_t t = 0; t < shares.size(); ++t) {
-            workers.emplace_back(TranslateParts, std::cref(listing), std::cref(rows), textColumn,
-                                 std::cref(fileRules), threshold, shares[t], std::ref(results[t]));
-        }
-        for (auto& w : workers)
-            w.join();
-    }
+    // Each share writes only its own result: the same for any number of threads.
+    RunOnEngineJobs(static_cast<int>(shares.size()), [&](int t) {
+        const auto k = static_cast<std::size_t>(t);
+        TranslateParts(listing, rows, textColumn, fileRules, threshold, shares[k], results[k]);
+    });
 
     auto joined = DetectorFor(nullptr, threshold);
     joined->TextColumn = textColumn;

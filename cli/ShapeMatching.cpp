@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
-#include <thread>
 #include <utility>
 
 #include "app/core/PrefixHashes.h"
+#include "engine/EngineJobs.h"
 #include "engine/Shape.h"
 #include "engine/Text.h"
 
@@ -113,16 +113,13 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         bounds.push_back(k);
     }
     bounds.push_back(n);
-    std::vector<std::thread> workers;
-    for (std::size_t p = 0; p + 1 < bounds.size(); ++p) {
-        if (bounds[p] == bounds[p + 1])
-            continue;
-        workers.emplace_back(ShapeEntries, std::cref(d), std::cref(tranRows), std::cref(rows),
-                             std::cref(files), lexed, bounds[p], bounds[p + 1],
-                             shapes ? &shaped : nullptr, std::ref(out.tokens));
-    }
-    for (auto& w : workers)
-        w.join();
+    // Each piece writes only its own entries: the same for any number of threads.
+    RunOnEngineJobs(static_cast<int>(bounds.size()) - 1, [&](int p) {
+        const auto k = static_cast<std::size_t>(p);
+        if (bounds[k] != bounds[k + 1])
+            ShapeEntries(d, tranRows, rows, files, lexed, bounds[k], bounds[k + 1],
+                         shapes ? &shaped : nullptr, out.tokens);
+    });
     if (shapes) {
         out.detector = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
         DupDetector& s = *out.detector;
