@@ -13,7 +13,9 @@
 #include <utility>
 
 #include "app/core/Clones.h"
+#include "app/core/Languages.h"
 #include "app/core/Report.h"
+#include "app/core/RuleChoice.h"
 #include "app/core/RunText.h"
 #include "app/core/Settings.h"
 #include "cli/Analysis.h"
@@ -23,11 +25,9 @@
 #include "cli/CloneReport.h"
 #include "cli/GitRevision.h"
 #include "cli/Inputs.h"
-#include "cli/Languages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
-#include "cli/RuleChoice.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 
@@ -267,7 +267,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         CheckOutputFileIsNoInput("report", *options.reportFile, inputs.files, settingsPath);
     if (options.writeBaseline)
         CheckOutputFileIsNoInput("baseline", *options.writeBaseline, inputs.files, settingsPath);
-    RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
+    RuleChoice rules = ChooseRules(settingsPath ? &settings : nullptr, options.lang, inputs.files);
     // Read before the analysis, so that a missing or broken baseline fails at once.
     std::optional<Baseline> baseline;
     if (options.baseline && options.baselineRef) {
@@ -282,27 +282,25 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
             streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
     }
 
-    AnalysisInput in;
+    AnalysisRequest in;
     in.files = inputs.files;
     in.multiFileRun = inputs.multiFileRun;
     in.threshold = threshold;
-    in.settings = rules.settings;
-    in.perFile = rules.perFile;
-    in.fileRules = rules.fileRules;
+    in.rules = rules;
     in.matchLines = wantPairs;
     in.cloneClasses = wantClasses;
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
     in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
     in.jobs = EngineJobs();
-    in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
     if (streams.errIsTerminal && !options.quiet && inputs.files.size() > 1) {
         in.progress = [&](int i, int n) {
             progress.Show(i, n, in.files[static_cast<std::size_t>(i)]);
         };
     }
-    AnalysisResult result = Analyse(in);
+    AnalysisResult result =
+        AnalyseOrFail(in, [&](const std::string& line) { streams.writeErr(line + "\n"); });
     progress.Clear();
 
     BaselineKey key;
@@ -350,7 +348,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
                              Quoted(repeat.first) + "\n");
         }
     }
-    if (result.noExecutableLines) {
+    if (result.stop.reason == StopReason::NoExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
                          " after comment removal; no duplicates listed\n");
     }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "cli/Languages.h"
+#include "app/core/Languages.h"
 
 namespace twinscope::cli {
 

@@ -4,8 +4,8 @@
 #include <climits>
 #include <utility>
 
+#include "app/core/Languages.h"
 #include "cli/CliError.h"
-#include "cli/Languages.h"
 #include "cli/OptionTable.h"
 #include "engine/SourceLanguages.h"
 

@@ -31,6 +31,11 @@ struct LineStepReading {
 };
 LineStepReading ReadLineStep(const StringList& listing, int textColumn, bool secondReading);
 
+// Whether a listing of this line step is analysed: steps of 1 to 10.
+constexpr bool LineStepAnalysed(int step) {
+    return step >= 1 && step <= 10;
+}
+
 // "N milliseconds" below 10 s, else "S seconds" or "S.D seconds" (tenths cut).
 std::string TimeText(std::uint32_t elapsedMs);
 // "Processed N lines in " + TimeText.

@@ -358,7 +358,7 @@ void TForm1::StartupRun() {
     const int textColumn = PrepareListing(*SourceLines);
     SourceRE->SetListing(ListingText::Of(*SourceLines));
     State.LineStep = LineStepOf(*SourceLines, textColumn, false);
-    if (State.LineStep < 1 || State.LineStep > 10) {
+    if (!LineStepAnalysed(State.LineStep)) {
         return;
     }
     State.Detector->BuildTranList(textColumn, *SourceLines);

@@ -108,7 +108,7 @@ void TForm1::RunAnalysis(twinscope::StringList& listing) {
     }
 
     State.LineStep = LineStepOf(listing, textColumn, true);
-    if (State.LineStep < 1 || State.LineStep > 10) {
+    if (!LineStepAnalysed(State.LineStep)) {
         return;
     }
 

@@ -2,7 +2,7 @@
 
 #include <stdexcept>
 
-#include "cli/Languages.h"
+#include "app/core/Languages.h"
 #include "cli/OptionTable.h"
 #include "cli/Options.h"
 

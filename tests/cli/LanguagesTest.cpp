@@ -1,7 +1,7 @@
 // The built-in comment rules per language: which set a file name gets, that
 // the table of languages is the one source of the walk, the rules and the
 // shapes, and that the sets are the bundled settings files, byte for byte.
-#include "cli/Languages.h"
+#include "app/core/Languages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <set>
 #include <sstream>
 
+#include "app/core/BuiltInSettings.h"
 #include "app/core/Settings.h"
-#include "cli/BuiltInSettings.h"
 #include "cli/Inputs.h"
 #include "cli/Options.h"
 #include "engine/Shape.h"

@@ -1,4 +1,4 @@
-#include "cli/ShapeMatching.h"
+#include "app/core/ShapeMatching.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,7 +10,7 @@
 #include "engine/Shape.h"
 #include "engine/Text.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 namespace {
 
@@ -242,4 +242,4 @@ void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRow
     }
 }
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

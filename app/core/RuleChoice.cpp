@@ -1,13 +1,13 @@
-#include "cli/RuleChoice.h"
+#include "app/core/RuleChoice.h"
 
 #include <algorithm>
 #include <vector>
 
 #include "app/core/Clones.h"
-#include "cli/Languages.h"
+#include "app/core/Languages.h"
 #include "engine/SourceLanguages.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 namespace {
 
@@ -54,29 +54,28 @@ std::optional<ShapeSyntax> CommentLexerFor(const Language& set, std::string_view
     return std::nullopt;
 }
 
-RuleChoice ChooseRules(const Options& options, const std::optional<std::string>& settingsPath,
-                       const StartupSettings& settings, const std::vector<std::string>& files) {
+RuleChoice ChooseRules(const StartupSettings* settingsFile, const std::optional<std::string>& lang,
+                       const std::vector<std::string>& files) {
     RuleChoice c;
-    if (settingsPath) {
-        c.settings = &settings;
-        c.key = RulesKey(settings);
-        c.fileRules.assign(files.size(), FileRules{&settings, "settings", std::nullopt});
+    if (settingsFile != nullptr) {
+        c.settings = settingsFile;
+        c.key = RulesKey(*settingsFile);
+        c.fileRules.assign(files.size(), FileRules{settingsFile, "settings", std::nullopt});
         return c;
     }
-    if (options.lang && *options.lang == "none") {
+    if (lang && *lang == "none") {
         c.key = "none";
         c.fileRules.assign(files.size(), FileRules{nullptr, "none", std::nullopt});
         return c;
     }
     c.perFile = true;
-    c.key = options.lang ? "lang:" + FindLanguage(*options.lang)->name : "languages";
+    c.key = lang ? "lang:" + FindLanguage(*lang)->name : "languages";
     for (const auto& file : files) {
-        const Language* lang = ChosenLanguage(options.lang, file);
-        c.fileRules.push_back(
-            lang ? FileRules{&lang->rules, lang->name, CommentLexerFor(*lang, file)}
-                 : FileRules{nullptr, "none", std::nullopt});
+        const Language* set = ChosenLanguage(lang, file);
+        c.fileRules.push_back(set ? FileRules{&set->rules, set->name, CommentLexerFor(*set, file)}
+                                  : FileRules{nullptr, "none", std::nullopt});
     }
     return c;
 }
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

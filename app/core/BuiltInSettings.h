@@ -1,11 +1,11 @@
 // The bundled example settings files, built into the program at build time
-// (cli/CMakeLists.txt writes their bytes into a generated source).
+// (app/CMakeLists.txt writes their bytes into a generated source).
 #pragma once
 
 #include <string_view>
 #include <vector>
 
-namespace twinscope::cli {
+namespace twinscope {
 
 struct BuiltInSettingsFile {
     std::string_view name;   // the file name without ".ini": "c-like", ...
@@ -15,4 +15,4 @@ struct BuiltInSettingsFile {
 // In the order the build lists them.
 const std::vector<BuiltInSettingsFile>& BuiltInSettingsFiles();
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

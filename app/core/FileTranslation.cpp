@@ -1,4 +1,4 @@
-#include "cli/FileTranslation.h"
+#include "app/core/FileTranslation.h"
 
 #include <algorithm>
 #include <exception>
@@ -8,7 +8,7 @@
 
 #include "engine/EngineJobs.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 namespace {
 
@@ -161,4 +161,4 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     return joined;
 }
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
-#include "cli/Analysis.h"
+#include "app/core/Analysis.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 // A detector with the mode and rule lists of settings (none for nullptr).
 // The lists are referred to, not copied: settings must outlive it.
@@ -26,4 +26,4 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
                                               const std::vector<FileRules>& fileRules,
                                               int threshold, int jobs, LexedEntries& lexed);
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "cli/FileTranslation.h"
-#include "cli/Languages.h"
-#include "cli/RuleChoice.h"
+#include "app/core/FileTranslation.h"
+#include "app/core/Languages.h"
+#include "app/core/RuleChoice.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 namespace {
 
 // The texts a file keeps under the rules of set (empty: the set of its
@@ -187,4 +187,4 @@ TEST(LexedComments, OutsideLiteralsTheLexerRemovesWhatTheSetsMarkersRemove) {
 }
 
 }  // namespace
-}  // namespace twinscope::cli
+}  // namespace twinscope

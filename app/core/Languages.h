@@ -11,7 +11,7 @@
 
 #include "app/core/Settings.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 struct Language {
     std::string name;         // "c-like", "hash-comment", ...: the --lang NAME
@@ -40,4 +40,4 @@ const Language* ChosenLanguage(const std::optional<std::string>& lang, std::stri
 // What --list-langs prints: one line per set with its endings.
 std::string LanguageListText();
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

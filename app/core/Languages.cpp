@@ -1,13 +1,13 @@
-#include "cli/Languages.h"
+#include "app/core/Languages.h"
 
 #include <algorithm>
 
+#include "app/core/BuiltInSettings.h"
 #include "app/core/IniFile.h"
-#include "cli/BuiltInSettings.h"
 #include "engine/SourceLanguages.h"
 #include "engine/Text.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 namespace {
 
@@ -88,4 +88,4 @@ std::string LanguageListText() {
     return text;
 }
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

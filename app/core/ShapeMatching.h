@@ -1,4 +1,4 @@
-// Shape matching for twinscope-cli: copies whose names, numbers and strings
+// Shape matching: copies whose names, numbers and strings
 // were changed are found by classing the lines' shapes instead of their text,
 // and the copies of a class are told apart afterwards: identical, or with the
 // renamings found.
@@ -13,7 +13,7 @@
 #include "engine/DupDetector.h"
 #include "engine/LexedTranslation.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 struct LineShapes {
     // A detector whose TranList holds, for each translated line, its number
@@ -44,4 +44,4 @@ void DescribeRenamedCopies(const DupDetector& translated, const std::vector<int>
                            const std::vector<std::string>& files,
                            std::vector<CloneClassPlaces>& classes);
 
-}  // namespace twinscope::cli
+}  // namespace twinscope
