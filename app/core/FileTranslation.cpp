@@ -137,7 +137,6 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     });
 
     auto joined = DetectorFor(nullptr, threshold);
-    joined->TextColumn = textColumn;
     int width = 0;
     std::size_t total = 0;
     for (const Translated& t : results) {
@@ -153,11 +152,7 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
         joined->TranList.AppendAll(std::move(t.entries));
         lexed.AppendAll(std::move(t.lexed));
     }
-    joined->LineNoWidth = width;
-    joined->TextStart = width + 2;
-    joined->LineCount = joined->TranList.Count();
-    if (joined->LineCount > 0)
-        joined->BuildLineClasses();
+    joined->FinishTranList(textColumn, width);
     return joined;
 }
 

@@ -136,12 +136,7 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
                 shaped[k] = std::string();
             }
         }
-        s.TextColumn = d.TextColumn;
-        s.LineNoWidth = d.LineNoWidth;
-        s.TextStart = d.TextStart;
-        s.LineCount = s.TranList.Count();
-        if (s.LineCount > 0)
-            s.BuildLineClasses();
+        s.FinishTranList(d.TextColumn, d.LineNoWidth);
     }
     return out;
 }
