@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/core/IgnoreMarkers.h"
 #include "cli/CliError.h"
+#include "core/IgnoreMarkers.h"
 
 namespace twinscope::cli {
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "app/core/Analysis.h"
+#include "core/Analysis.h"
 
 namespace twinscope::cli {
 

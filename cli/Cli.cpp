@@ -12,12 +12,6 @@
 #include <new>
 #include <utility>
 
-#include "app/core/Clones.h"
-#include "app/core/Languages.h"
-#include "app/core/Report.h"
-#include "app/core/RuleChoice.h"
-#include "app/core/RunText.h"
-#include "app/core/Settings.h"
 #include "cli/Analysis.h"
 #include "cli/Baseline.h"
 #include "cli/ClassesText.h"
@@ -28,6 +22,12 @@
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
+#include "core/Clones.h"
+#include "core/Languages.h"
+#include "core/Report.h"
+#include "core/RuleChoice.h"
+#include "core/RunText.h"
+#include "core/Settings.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "app/core/Languages.h"
+#include "core/Languages.h"
 
 namespace twinscope::cli {
 

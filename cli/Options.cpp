@@ -4,9 +4,9 @@
 #include <climits>
 #include <utility>
 
-#include "app/core/Languages.h"
 #include "cli/CliError.h"
 #include "cli/OptionTable.h"
+#include "core/Languages.h"
 #include "engine/SourceLanguages.h"
 
 namespace twinscope::cli {

@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/RunText.h"
-#include "app/core/Settings.h"
 #include "app/gui/Application.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/ListingText.h"
@@ -29,6 +27,8 @@
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Pane.h"
 #include "app/gui/WindowIcon.h"
+#include "core/RunText.h"
+#include "core/Settings.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
 #include "ui_Unit1.h"

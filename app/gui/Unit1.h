@@ -28,9 +28,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MultiFile.h"
 #include "app/gui/Anchors.h"
 #include "app/gui/SplitLayout.h"
+#include "core/MultiFile.h"
 #include "engine/DupDetector.h"
 #include "engine/StringList.h"
 

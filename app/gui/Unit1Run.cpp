@@ -6,14 +6,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/core/ListingFile.h"
-#include "app/core/RunText.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/ListingText.h"
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Unit1.h"
 #include "app/gui/WaitCursor.h"
+#include "core/ListingFile.h"
+#include "core/RunText.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "app/core/Languages.h"
 #include "cli/OptionTable.h"
 #include "cli/Options.h"
+#include "core/Languages.h"
 
 namespace twinscope::cli::docs {
 

@@ -2,8 +2,8 @@
 // --files-from) and the language options.
 #include <gtest/gtest.h>
 
-#include "app/core/Languages.h"
 #include "cli/ChildProcess.h"
+#include "core/Languages.h"
 #include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {

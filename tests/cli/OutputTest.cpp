@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/ListingRows.h"
-#include "app/core/MultiFile.h"
-#include "app/core/Report.h"
 #include "cli/Analysis.h"
+#include "core/ListingRows.h"
+#include "core/MultiFile.h"
+#include "core/Report.h"
 #include "engine/StringList.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/FirstDifference.h"

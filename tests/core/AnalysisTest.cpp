@@ -1,7 +1,7 @@
 // The analysis of a run: each way a listing ends the run early is a stop
 // reason with the data a front end words it with, and a listing that runs to
 // the end stops for no reason.
-#include "app/core/Analysis.h"
+#include "core/Analysis.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>

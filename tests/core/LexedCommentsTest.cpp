@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/FileTranslation.h"
-#include "app/core/Languages.h"
-#include "app/core/RuleChoice.h"
+#include "core/FileTranslation.h"
+#include "core/Languages.h"
+#include "core/RuleChoice.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
 

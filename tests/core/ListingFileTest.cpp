@@ -1,4 +1,4 @@
-#include "app/core/ListingFile.h"
+#include "core/ListingFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/BinaryCheck.h"
+#include "core/BinaryCheck.h"
 #include "engine/Errors.h"
 
 namespace twinscope {

@@ -1,4 +1,4 @@
-#include "app/core/MultiFile.h"
+#include "core/MultiFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

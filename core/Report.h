@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/AtomicWrite.h"
+#include "core/AtomicWrite.h"
 #include "engine/DupDetector.h"
 #include "engine/StringList.h"
 

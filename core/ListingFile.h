@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MultiFile.h"
+#include "core/MultiFile.h"
 #include "engine/StringList.h"
 
 namespace twinscope {

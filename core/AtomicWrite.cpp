@@ -1,4 +1,4 @@
-#include "app/core/AtomicWrite.h"
+#include "core/AtomicWrite.h"
 
 #include <fcntl.h>
 #include <signal.h>

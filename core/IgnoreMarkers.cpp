@@ -1,4 +1,4 @@
-#include "app/core/IgnoreMarkers.h"
+#include "core/IgnoreMarkers.h"
 
 #include <string>
 #include <string_view>

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/ListingRows.h"
+#include "core/ListingRows.h"
 #include "engine/EngineJobs.h"
 #include "engine/StringList.h"
 

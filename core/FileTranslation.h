@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/core/Analysis.h"
+#include "core/Analysis.h"
 
 namespace twinscope {
 

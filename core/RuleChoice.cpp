@@ -1,10 +1,10 @@
-#include "app/core/RuleChoice.h"
+#include "core/RuleChoice.h"
 
 #include <algorithm>
 #include <vector>
 
-#include "app/core/Clones.h"
-#include "app/core/Languages.h"
+#include "core/Clones.h"
+#include "core/Languages.h"
 #include "engine/SourceLanguages.h"
 
 namespace twinscope {

@@ -1,4 +1,4 @@
-#include "app/core/Analysis.h"
+#include "core/Analysis.h"
 
 #include <malloc.h>
 #include <algorithm>
@@ -7,11 +7,11 @@
 #include <string_view>
 #include <thread>
 
-#include "app/core/FileTranslation.h"
-#include "app/core/IgnoreMarkers.h"
-#include "app/core/ListingFile.h"
-#include "app/core/RunText.h"
-#include "app/core/ShapeMatching.h"
+#include "core/FileTranslation.h"
+#include "core/IgnoreMarkers.h"
+#include "core/ListingFile.h"
+#include "core/RunText.h"
+#include "core/ShapeMatching.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 #include "engine/Listing.h"

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/Analysis.h"
-#include "app/core/Languages.h"
-#include "app/core/Settings.h"
+#include "core/Analysis.h"
+#include "core/Languages.h"
+#include "core/Settings.h"
 #include "engine/Shape.h"
 
 namespace twinscope {

@@ -1,4 +1,4 @@
-#include "app/core/FileTranslation.h"
+#include "core/FileTranslation.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,11 +1,11 @@
-#include "app/core/Report.h"
+#include "core/Report.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "app/core/Clones.h"
-#include "app/core/ListingRows.h"
-#include "app/core/OrderedPieces.h"
+#include "core/Clones.h"
+#include "core/ListingRows.h"
+#include "core/OrderedPieces.h"
 #include "engine/Text.h"
 
 namespace twinscope {

@@ -1,5 +1,5 @@
 // The bundled example settings files, built into the program at build time
-// (app/CMakeLists.txt writes their bytes into a generated source).
+// (core/CMakeLists.txt writes their bytes into a generated source).
 #pragma once
 
 #include <string_view>

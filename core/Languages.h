@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
 namespace twinscope {
 

@@ -1,4 +1,4 @@
-#include "app/core/MultiFile.h"
+#include "core/MultiFile.h"
 
 #include <algorithm>
 #include <condition_variable>
@@ -7,7 +7,7 @@
 #include <optional>
 #include <thread>
 
-#include "app/core/ListingFile.h"
+#include "core/ListingFile.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"

@@ -1,9 +1,9 @@
-#include "app/core/Languages.h"
+#include "core/Languages.h"
 
 #include <algorithm>
 
-#include "app/core/BuiltInSettings.h"
-#include "app/core/IniFile.h"
+#include "core/BuiltInSettings.h"
+#include "core/IniFile.h"
 #include "engine/SourceLanguages.h"
 #include "engine/Text.h"
 

@@ -1,11 +1,11 @@
-#include "app/core/Clones.h"
+#include "core/Clones.h"
 
 #include <xxhash.h>
 
 #include <algorithm>
 
-#include "app/core/ListingRows.h"
-#include "app/core/PrefixHashes.h"
+#include "core/ListingRows.h"
+#include "core/PrefixHashes.h"
 #include "engine/CloneClasses.h"
 #include "engine/EngineJobs.h"
 #include "engine/Text.h"

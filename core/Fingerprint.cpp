@@ -1,4 +1,4 @@
-#include "app/core/Clones.h"
+#include "core/Clones.h"
 
 namespace twinscope {
 

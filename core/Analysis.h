@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Clones.h"
-#include "app/core/MultiFile.h"
-#include "app/core/Settings.h"
+#include "core/Clones.h"
+#include "core/MultiFile.h"
+#include "core/Settings.h"
 #include "engine/DupDetector.h"
 #include "engine/LexedTranslation.h"
 #include "engine/Shape.h"

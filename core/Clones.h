@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/MultiFile.h"
+#include "core/MultiFile.h"
 #include "engine/DupDetector.h"
 
 namespace twinscope {

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/Analysis.h"
+#include "core/Analysis.h"
 
 namespace twinscope {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Clones.h"
-#include "app/core/MultiFile.h"
+#include "core/Clones.h"
+#include "core/MultiFile.h"
 #include "engine/DupDetector.h"
 #include "engine/LexedTranslation.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/BinaryCheck.h"
+#include "core/BinaryCheck.h"
 
 namespace twinscope {
 

@@ -1,4 +1,4 @@
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
 #include <pwd.h>
 #include <sys/stat.h>
@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 #include "engine/Text.h"
 
 namespace twinscope {

@@ -1,4 +1,4 @@
-#include "app/core/ListingFile.h"
+#include "core/ListingFile.h"
 
 #include <sys/stat.h>
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "app/core/BinaryCheck.h"
+#include "core/BinaryCheck.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
 

@@ -1,11 +1,11 @@
-#include "app/core/ShapeMatching.h"
+#include "core/ShapeMatching.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
 
-#include "app/core/PrefixHashes.h"
+#include "core/PrefixHashes.h"
 #include "engine/EngineJobs.h"
 #include "engine/Shape.h"
 #include "engine/Text.h"
