@@ -30,10 +30,18 @@ struct Stopped {
     throw Stopped{std::move(stop)};
 }
 
-[[noreturn]] void Stop(StopReason reason, std::string message = std::string()) {
+[[noreturn]] void Stop(StopReason reason) {
     AnalysisStop stop;
     stop.reason = reason;
-    stop.message = std::move(message);
+    Stop(std::move(stop));
+}
+
+// A stop for the error being handled, which it keeps.
+[[noreturn]] void StopFor(StopReason reason, const std::exception& error) {
+    AnalysisStop stop;
+    stop.reason = reason;
+    stop.message = error.what();
+    stop.error = std::current_exception();
     Stop(std::move(stop));
 }
 
@@ -55,7 +63,7 @@ void Read(const AnalysisRequest& input, AnalysisResult& r) {
             r.rows = std::move(file.rows);
         }
     } catch (const LoadError& e) {
-        Stop(StopReason::Unreadable, e.what());
+        StopFor(StopReason::Unreadable, e);
     }
 }
 
@@ -65,28 +73,33 @@ void Prepare(AnalysisResult& r) {
     } catch (const ConversionError& e) {
         const OversizedNumber number = FindOversizedNumber(r.listing);
         if (number.row < 0 || number.row >= static_cast<int>(r.rows.size()))
-            Stop(StopReason::PreparationFailed, e.what());
+            StopFor(StopReason::PreparationFailed, e);
         const RowOrigin origin = r.rows[static_cast<std::size_t>(number.row)];
         AnalysisStop stop;
         stop.reason = StopReason::NumberBeyond32Bits;
+        stop.message = e.what();
+        stop.error = std::current_exception();
         stop.file = origin.file;
         stop.fileLine = origin.fileLine;
         stop.text = r.listing.Get(number.row).substr(0, static_cast<std::size_t>(number.digits));
         Stop(std::move(stop));
     } catch (const Error& e) {
-        Stop(StopReason::NumbersNotPadded, e.what());
+        StopFor(StopReason::NumbersNotPadded, e);
     }
 }
 
-void CheckNumbering(AnalysisResult& r) {
+void CheckNumbering(const AnalysisRequest& in, AnalysisResult& r) {
     // Preparation deletes only blank lines, which reading has dropped
     // already; should it ever delete more, the row table no longer fits and
     // is given up rather than misplace copies.
     if (r.rows.size() != static_cast<std::size_t>(r.listing.Count()))
         r.rows.clear();
-    if (r.listing.Count() < 2)
-        Stop(StopReason::TooFewLines);
-    const LineStepReading reading = ReadLineStep(r.listing, r.textColumn, true);
+    LineStepReading reading;
+    try {
+        reading = ReadLineStep(r.listing, r.textColumn, in.secondReading);
+    } catch (const IndexError& e) {
+        StopFor(StopReason::TooFewLines, e);  // fewer than two lines give no step
+    }
     r.lineStep = reading.step;
     if (!LineStepAnalysed(r.lineStep)) {
         AnalysisStop stop;
@@ -101,7 +114,7 @@ void CheckNumbering(AnalysisResult& r) {
     // The translation takes the first line's number field as the width of
     // every field; it needs a positive number, or a new number in front of
     // older content.
-    if (DupDetector::HeadLineNoWidth(r.listing, r.textColumn) < 1) {
+    if (in.stopUnnumbered && DupDetector::HeadLineNoWidth(r.listing, r.textColumn) < 1) {
         AnalysisStop stop;
         stop.reason = StopReason::NotNumberedFromOne;
         stop.text = StripView(CopyView(r.listing.Get(0), 1, r.textColumn - 1));
@@ -143,11 +156,12 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
 }
 
-void FindPairs(AnalysisResult& r) {
+void FindPairs(const AnalysisRequest& in, AnalysisResult& r) {
     r.detector->BuildMatchIndicators();
     r.matchPairs = r.detector->MatchPairs();
     // The pairs say all the indicators said; no output reads them.
-    r.detector->MatchIndicators.reset();
+    if (!in.keepMatchIndicators)
+        r.detector->MatchIndicators.reset();
 }
 
 // The pair scan and the classes read the translated lines and write
@@ -157,7 +171,7 @@ void FindPairs(AnalysisResult& r) {
 void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
     if (!in.matchLines || !in.cloneClasses || in.jobs <= 1) {
         if (in.matchLines)
-            FindPairs(r);
+            FindPairs(in, r);
         if (in.cloneClasses)
             FindClasses(in, r);
         return;
@@ -168,13 +182,13 @@ void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
         std::vector<std::jthread> pairs;
         const bool aside = StartWorkers(pairs, 1, [&](const std::stop_token&) {
                                try {
-                                   FindPairs(r);
+                                   FindPairs(in, r);
                                } catch (...) {
                                    pairsError = std::current_exception();
                                }
                            }) == 1;
         if (!aside) {
-            FindPairs(r);  // no thread to be had: one after the other
+            FindPairs(in, r);  // no thread to be had: one after the other
         }
         try {
             FindClasses(in, r);
@@ -189,15 +203,19 @@ void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
 }
 
 void Run(const AnalysisRequest& input, AnalysisResult& r) {
-    Read(input, r);
     Prepare(r);
+    if (input.prepared)
+        input.prepared(r);
     // The reading threads' buffers are free now but held by their allocator
     // arenas; hand them back before translation and matching take their share.
     ::malloc_trim(0);
-    CheckNumbering(r);
+    CheckNumbering(input, r);
 
     try {
-        if (input.rules.perFile) {
+        if (input.makeDetector) {
+            r.detector = input.makeDetector();
+            r.detector->BuildTranList(r.textColumn, r.listing);
+        } else if (input.rules.perFile) {
             r.lexed.withShapes = input.shape;
             r.detector = TranslatePerFile(r.listing, r.rows, r.textColumn, input.rules.fileRules,
                                           input.threshold, input.jobs, r.lexed);
@@ -209,7 +227,17 @@ void Run(const AnalysisRequest& input, AnalysisResult& r) {
             Stop(StopReason::NoExecutableLines);
         FindPairsAndClasses(input, r);
     } catch (const Error& e) {
-        Stop(StopReason::EngineFailed, e.what());
+        StopFor(StopReason::EngineFailed, e);
+    }
+}
+
+// Runs step on r, a stop ending it.
+template <typename Step>
+void Stoppable(AnalysisResult& r, Step step) {
+    try {
+        step();
+    } catch (Stopped& stopped) {
+        r.stop = std::move(stopped.stop);
     }
 }
 
@@ -219,12 +247,14 @@ AnalysisResult Analyse(const AnalysisRequest& input) {
     AnalysisResult r;
     r.files = input.files;
     r.multiFileRun = input.multiFileRun;
-    try {
-        Run(input, r);
-    } catch (Stopped& stopped) {
-        r.stop = std::move(stopped.stop);
-    }
+    Stoppable(r, [&] { Read(input, r); });
+    if (r.stop.reason == StopReason::None)
+        AnalyseListing(input, r);
     return r;
+}
+
+void AnalyseListing(const AnalysisRequest& input, AnalysisResult& r) {
+    Stoppable(r, [&] { Run(input, r); });
 }
 
 }  // namespace twinscope

@@ -6,6 +6,7 @@
 // duplicates".
 #pragma once
 
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -44,6 +45,8 @@ struct RuleChoice {
     std::string key;                   // what baselines compare
 };
 
+struct AnalysisResult;
+
 struct AnalysisRequest {
     std::vector<std::string> files;  // the inputs, already expanded to files
     bool multiFileRun = false;       // several paths or a directory: join with headers
@@ -56,6 +59,15 @@ struct AnalysisRequest {
     bool shape = false;          // class lines by their shapes (renamed copies)
     int minTokens = 0;           // a class needs this many tokens per copy
     JoinProgress progress;       // while files are read (multi-file)
+    bool secondReading = true;   // the line step may come from the numbers' first words
+    bool stopUnnumbered = true;  // stop for a first line numbered 0 (else it translates nothing)
+    // Called once the listing is prepared, before the line step is read.
+    std::function<void(const AnalysisResult&)> prepared;
+    // Called once the numbering passes: the detector, ready, that translates
+    // the whole listing (a front end that keeps its own between runs); else
+    // a new one of rules and threshold. The result hands it back.
+    std::function<std::unique_ptr<DupDetector>()> makeDetector;
+    bool keepMatchIndicators = false;  // the detector keeps them (it can list its match lines)
 };
 
 // Why a run ended before its matches were listed; None: it ran to the end.
@@ -65,7 +77,7 @@ enum class StopReason {
     NumberBeyond32Bits,     // a leading number too large: file, fileLine, text (its digits)
     PreparationFailed,      // a number too large in no known row: message
     NumbersNotPadded,       // the number fields are too wide to pad: message
-    TooFewLines,            // fewer than two non-blank lines
+    TooFewLines,            // fewer than two non-blank lines (error: the window's)
     LineNumbersUnreadable,  // the first two lines give no step: first, second
     LineStepOutOfRange,     // the step is outside 1..10: lineStep
     NotNumberedFromOne,     // the first line's number is not positive: text (its field)
@@ -76,7 +88,10 @@ enum class StopReason {
 struct AnalysisStop {
     StopReason reason = StopReason::None;
     std::string message;  // Unreadable, PreparationFailed, NumbersNotPadded, EngineFailed
-    int file = -1;        // NumberBeyond32Bits: index in files
+    // The same stops, NumberBeyond32Bits and TooFewLines: the error raised,
+    // for a front end that passes it on as it came.
+    std::exception_ptr error;
+    int file = -1;  // NumberBeyond32Bits: index in files
     int fileLine = 0;
     std::string text;   // NumberBeyond32Bits: the digits; NotNumberedFromOne: the field
     std::string first;  // LineNumbersUnreadable: the first two lines
@@ -114,5 +129,9 @@ struct AnalysisResult {
 // result.stop; raised are only failures of the machine: std::bad_alloc, or
 // an Error of an entry too large to hold.
 AnalysisResult Analyse(const AnalysisRequest& request);
+
+// Analyse from the preparation on, for a listing that result holds already
+// (read by the caller: listing, and rows where classes are asked for).
+void AnalyseListing(const AnalysisRequest& request, AnalysisResult& result);
 
 }  // namespace twinscope

@@ -355,26 +355,32 @@ void TForm1::StartupRun() {
     // line numbers, no threshold box, no status text.
     SourceLines.emplace();
     ReadSingleListing(State.FileName);
-    const int textColumn = PrepareListing(*SourceLines);
-    SourceRE->SetListing(ListingText::Of(*SourceLines));
-    State.LineStep = LineStepOf(*SourceLines, textColumn, false);
-    if (!LineStepAnalysed(State.LineStep)) {
+    AnalysisRequest request;
+    request.secondReading = false;
+    request.prepared = [this](const AnalysisResult& prepared) {
+        SourceRE->SetListing(ListingText::Of(prepared.listing));
+    };
+    // Activation has just made the detector; it translates as it is.
+    request.makeDetector = [this] {
+        if (!State.Detector) {
+            CreateDetector();
+        }
+        return std::move(State.Detector);
+    };
+    int textColumn = 0;
+    std::vector<MatchPair> pairs;
+    if (!AnalyseListing(*SourceLines, request, textColumn, pairs)) {
         return;
     }
-    State.Detector->BuildTranList(textColumn, *SourceLines);
     State.DetectorRanEmpty = TranslationCameOutEmpty(*SourceLines, textColumn);
-    if (State.Detector->HasLines()) {
-        State.Detector->BuildMatchIndicators();
-    }
-    ShowMatchList();
+    ShowMatchList(std::move(pairs));
 }
 
-void TForm1::ShowMatchList() {
+void TForm1::ShowMatchList(std::vector<MatchPair> pairs) {
     if (!State.Detector || !State.Detector->HasLines()) {
         MatchList->Clear();
         return;
     }
-    std::vector<MatchPair> pairs = State.Detector->MatchPairs();
     MatchList->SetMatches(std::move(pairs),
                           std::make_shared<const MatchLineWriter>(*State.Detector));
 }

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,52 @@ TEST_F(AnalysisTest, EachStopHasItsReasonAndData) {
                 break;
             default:
                 break;
+        }
+    }
+}
+
+// The window's run: a listing it has read, its own detector, the errors it
+// raises as they came, and a head numbered 0 that translates to nothing.
+TEST(AnalyseListingTest, TheWindowsRunOnItsOwnListingAndDetector) {
+    struct Case {
+        std::vector<std::string> lines;
+        StopReason reason;
+        bool error;         // the stop keeps an error to raise
+        bool madeDetector;  // the numbering passed: the detector was asked for
+    } cases[] = {
+        {{"1 a", "2 b", "3 a", "4 b"}, StopReason::None, false, true},
+        {{"0 a", "1 b"}, StopReason::NoExecutableLines, false, true},
+        {{"only"}, StopReason::TooFewLines, true, false},
+        {{"20 a", "40 b"}, StopReason::LineStepOutOfRange, false, false},
+        {{"4294967296 a", "2 b"}, StopReason::PreparationFailed, true, false},
+    };
+    for (const Case& c : cases) {
+        AnalysisRequest request;
+        request.stopUnnumbered = false;
+        request.keepMatchIndicators = true;
+        int preparedCount = -1;
+        request.prepared = [&](const AnalysisResult& r) { preparedCount = r.listing.Count(); };
+        DupDetector* made = nullptr;
+        request.makeDetector = [&] {
+            auto d = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
+            made = d.get();
+            return d;
+        };
+        AnalysisResult r;
+        for (const std::string& line : c.lines)
+            r.listing.Append(line);
+        AnalyseListing(request, r);
+        const std::string name = c.lines.front();
+        EXPECT_EQ(r.stop.reason, c.reason) << name;
+        EXPECT_EQ(r.stop.error != nullptr, c.error) << name;
+        EXPECT_EQ(made != nullptr, c.madeDetector) << name;
+        EXPECT_EQ(r.detector.get(), made) << name;  // handed back
+        EXPECT_EQ(preparedCount,
+                  c.reason == StopReason::PreparationFailed ? -1 : static_cast<int>(c.lines.size()))
+            << name;
+        if (c.reason == StopReason::None) {
+            EXPECT_EQ(r.matchPairs.size(), 1U);
+            EXPECT_TRUE(r.detector->MatchIndicators.has_value());
         }
     }
 }
