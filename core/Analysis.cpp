@@ -2,10 +2,10 @@
 
 #include <malloc.h>
 #include <algorithm>
-#include <climits>
 #include <exception>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "core/FileTranslation.h"
 #include "core/IgnoreMarkers.h"

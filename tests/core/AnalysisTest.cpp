@@ -4,35 +4,17 @@
 #include "core/Analysis.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
-#include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "tests/support/ScratchFolderTest.h"
+
 namespace twinscope {
 namespace {
 
-class AnalysisTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ts-analysis-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path dir_;
-};
+class AnalysisTest : public ScratchFolderTest {};
 
 const char* const kCopies =
     "int a = 1;\nint b = 2;\nint c = 3;\nint d = 4;\nint e = 5;\n"
