@@ -94,7 +94,7 @@ struct AnalysisStop {
     int file = -1;  // NumberBeyond32Bits: index in files
     int fileLine = 0;
     std::string text;   // NumberBeyond32Bits: the digits; NotNumberedFromOne: the field
-    std::string first;  // LineNumbersUnreadable: the first two lines
+    std::string first;  // LineNumbersUnreadable, LineStepOutOfRange: the first two fields
     std::string second;
 };
 
