@@ -14,8 +14,8 @@
 
 #include <unistd.h>
 
-#include "app/core/MultiFile.h"
 #include "bench/CodeGenerator.h"
+#include "core/MultiFile.h"
 #include "engine/DupDetector.h"
 #include "engine/EngineJobs.h"
 #include "engine/Listing.h"

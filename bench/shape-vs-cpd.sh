@@ -61,7 +61,7 @@ done
 find "$mirror" -type f | LC_ALL=C sort >"$out/stdcxx.list"
 
 # Corpus b: the C++ sources of this repository.
-git -C "$root" ls-files '*.cpp' '*.h' | grep -E '^(engine|app|cli|tests|bench|fuzz)/' |
+git -C "$root" ls-files '*.cpp' '*.h' | grep -E '^(engine|core|app|cli|tests|bench|fuzz)/' |
   sed "s|^|$root/|" >"$out/repo.list"
 
 # One timed run: NAME, output file, command. Prints wall, CPU and peak memory.

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/Clones.h"
+#include "core/Clones.h"
 
 namespace twinscope::cli {
 

@@ -4,11 +4,11 @@
 #include <charconv>
 #include <cstdio>
 
-#include "app/core/RunText.h"
 #include "cli/Baseline.h"
 #include "cli/ClassSize.h"
 #include "cli/CliError.h"
 #include "cli/SourceExcerpts.h"
+#include "core/RunText.h"
 
 namespace twinscope::cli {
 

@@ -12,10 +12,6 @@
 #include <new>
 #include <utility>
 
-#include "app/core/Clones.h"
-#include "app/core/Report.h"
-#include "app/core/RunText.h"
-#include "app/core/Settings.h"
 #include "cli/Analysis.h"
 #include "cli/Baseline.h"
 #include "cli/ClassesText.h"
@@ -24,13 +20,17 @@
 #include "cli/GitChanges.h"
 #include "cli/GitRevision.h"
 #include "cli/Inputs.h"
-#include "cli/Languages.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
 #include "cli/ReportFormats.h"
 #include "cli/RevisionBaseline.h"
-#include "cli/RuleChoice.h"
+#include "core/Clones.h"
+#include "core/Languages.h"
+#include "core/Report.h"
+#include "core/RuleChoice.h"
+#include "core/RunText.h"
+#include "core/Settings.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 
@@ -276,7 +276,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         if (output.file != "-")
             CheckOutputFileIsNoInput("report", output.file, inputs.files, settingsPath);
     }
-    RuleChoice rules = ChooseRules(options, settingsPath, settings, inputs.files);
+    RuleChoice rules = ChooseRules(settingsPath ? &settings : nullptr, options.lang, inputs.files);
     const int minTokens = options.minTokens.value_or(kDefaultMinTokens);
     BaselineKey key;
     key.threshold = threshold;
@@ -317,27 +317,25 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         changedFiles = ChangedFiles(options.changedSince);
     }
 
-    AnalysisInput in;
+    AnalysisRequest in;
     in.files = inputs.files;
     in.multiFileRun = inputs.multiFileRun;
     in.threshold = threshold;
-    in.settings = rules.settings;
-    in.perFile = rules.perFile;
-    in.fileRules = rules.fileRules;
+    in.rules = rules;
     in.matchLines = wantPairs;
     in.cloneClasses = wantClasses;
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
     in.minTokens = minTokens;
     in.jobs = EngineJobs();
-    in.warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
     Progress progress(streams);
     if (streams.errIsTerminal && !options.quiet && inputs.files.size() > 1) {
         in.progress = [&](int i, int n) {
             progress.Show(i, n, in.files[static_cast<std::size_t>(i)]);
         };
     }
-    AnalysisResult result = Analyse(in);
+    AnalysisResult result =
+        AnalyseOrFail(in, [&](const std::string& line) { streams.writeErr(line + "\n"); });
     progress.Clear();
 
     if (baseline)
@@ -397,7 +395,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
                              Quoted(repeat.first) + "\n");
         }
     }
-    if (result.noExecutableLines) {
+    if (result.stop.reason == StopReason::NoExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
                          " after comment removal; no duplicates listed\n");
     }

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Clones.h"
 #include "cli/Output.h"
+#include "core/Clones.h"
 
 namespace twinscope::cli {
 

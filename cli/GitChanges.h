@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Clones.h"
+#include "core/Clones.h"
 
 namespace twinscope::cli {
 

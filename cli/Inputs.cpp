@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <utility>
 
-#include "app/core/BinaryCheck.h"
 #include "cli/CliError.h"
 #include "cli/GitFiles.h"
 #include "cli/NameList.h"
+#include "core/BinaryCheck.h"
 #include "engine/EngineJobs.h"
 #include "engine/SourceLanguages.h"
 

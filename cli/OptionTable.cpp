@@ -1,7 +1,9 @@
 #include "cli/OptionTable.h"
 
-#include "cli/Languages.h"
+#include <array>
+
 #include "cli/ReportFormats.h"
+#include "core/Languages.h"
 
 namespace twinscope::cli {
 

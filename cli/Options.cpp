@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "cli/CliError.h"
-#include "cli/Languages.h"
 #include "cli/OptionTable.h"
 #include "cli/ReportFormats.h"
+#include "core/Languages.h"
 #include "engine/SourceLanguages.h"
 
 namespace twinscope::cli {

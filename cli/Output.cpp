@@ -6,10 +6,10 @@
 #include <functional>
 #include <span>
 
-#include "app/core/Clones.h"
-#include "app/core/ListingRows.h"
-#include "app/core/OrderedPieces.h"
 #include "cli/Baseline.h"
+#include "core/Clones.h"
+#include "core/ListingRows.h"
+#include "core/OrderedPieces.h"
 #include "engine/EngineJobs.h"
 
 namespace twinscope::cli {

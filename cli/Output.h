@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/ListingRows.h"
 #include "cli/Analysis.h"
+#include "core/ListingRows.h"
 #include "engine/DupDetector.h"
 
 namespace twinscope::cli {

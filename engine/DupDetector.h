@@ -101,6 +101,10 @@ public:
     // different rules and joined before classing.
     void TranslateListing(int textColumn, const StringList& listing, int firstRow = 0,
                           int endRow = -1);
+    // For a TranList that the caller filled (parts joined, lines' shapes):
+    // sets TextColumn, LineNoWidth, TextStart and LineCount as BuildTranList
+    // would, and the classes when there are entries.
+    void FinishTranList(int textColumn, int lineNoWidth);
     // The width of the line number that the head (line 0's number field)
     // gives; 0 when it gives none (a head such as 0000, or an empty listing),
     // and BuildTranList then translates nothing.

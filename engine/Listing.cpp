@@ -139,6 +139,10 @@ void PadLineNumbers(int width, StringList& listing) {
 }
 
 int RowOfOversizedNumber(const StringList& listing) {
+    return FindOversizedNumber(listing).row;
+}
+
+OversizedNumber FindOversizedNumber(const StringList& listing) {
     // Preparation reads numbers up to the first row without a leading digit.
     for (int i = 0; i < listing.Count(); ++i) {
         const std::string_view line = listing.Get(i);
@@ -148,9 +152,9 @@ int RowOfOversizedNumber(const StringList& listing) {
         if (d == 0)
             break;
         if (StrToIntDef(std::string_view(line).substr(0, d), -1) < 0)
-            return i;
+            return {i, static_cast<int>(d)};
     }
-    return -1;
+    return {};
 }
 
 }  // namespace twinscope

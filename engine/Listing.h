@@ -18,6 +18,13 @@ int PrepareListing(StringList& listing);
 // fit in 32 bits), among the rows it reads numbers from; -1 for none.
 int RowOfOversizedNumber(const StringList& listing);
 
+// That row with the length of its leading digit run; row -1 for none.
+struct OversizedNumber {
+    int row = -1;
+    int digits = 0;
+};
+OversizedNumber FindOversizedNumber(const StringList& listing);
+
 // Puts "i+1" padded with '0' to the digit count of the line count, and one
 // space, in front of every line (one copy of the listing's bytes, on several
 // threads); returns the column just after that prefix.

@@ -34,6 +34,15 @@ int HeadWidth(std::string_view head, int textColumn) {
 
 }  // namespace
 
+void DupDetector::FinishTranList(int textColumn, int lineNoWidth) {
+    TextColumn = textColumn;
+    LineNoWidth = lineNoWidth;
+    TextStart = lineNoWidth + 2;
+    LineCount = TranList.Count();
+    if (LineCount > 0)
+        BuildLineClasses();
+}
+
 int DupDetector::HeadLineNoWidth(const StringList& listing, int textColumn) {
     return listing.Empty() ? 0 : HeadWidth(listing.Get(0), textColumn);
 }

@@ -17,9 +17,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/core/ListingRows.h"
-#include "app/core/MultiFile.h"
-#include "app/core/Report.h"
+#include "core/ListingRows.h"
+#include "core/MultiFile.h"
+#include "core/Report.h"
 #include "engine/DupDetector.h"
 #include "engine/Errors.h"
 #include "engine/Listing.h"

@@ -19,8 +19,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/core/IniFile.h"
-#include "app/core/Settings.h"
+#include "core/IniFile.h"
+#include "core/Settings.h"
 #include "engine/DupDetector.h"
 #include "engine/Errors.h"
 #include "engine/Listing.h"

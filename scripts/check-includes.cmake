@@ -2,7 +2,7 @@
 # with SOURCE_DIR set to the top of the repository):
 #
 # - A project header is named by its path from the top of the repository
-#   ("engine/Text.h", "app/core/Report.h"): a bare "Text.h" would still be
+#   ("engine/Text.h", "core/Report.h"): a bare "Text.h" would still be
 #   found beside the including file, so the compiler alone cannot hold the
 #   rule. Files that the build generates (ui_Name.h, Name.moc) are exempt.
 #   The headers of custom widgets in the window layouts (resources/*.ui)
@@ -10,12 +10,16 @@
 # - engine/internal/ is the engine's own: only the engine, the tests
 #   (engine and shared support), the benchmarks and the fuzz targets
 #   include it.
+# - The layers include only downwards: engine/ nothing above it, core/ the
+#   engine only, the window (app/) and the CLI (cli/) core and the engine but
+#   never each other.
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "Run with -DSOURCE_DIR=<top of the repository>")
 endif()
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/engine/*.h ${SOURCE_DIR}/engine/*.cpp
+     ${SOURCE_DIR}/core/*.h ${SOURCE_DIR}/core/*.cpp
      ${SOURCE_DIR}/app/*.h ${SOURCE_DIR}/app/*.cpp
      ${SOURCE_DIR}/cli/*.h ${SOURCE_DIR}/cli/*.cpp
      ${SOURCE_DIR}/tests/*.h ${SOURCE_DIR}/tests/*.cpp
@@ -24,6 +28,11 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
 list(FILTER sources EXCLUDE REGEX "^fuzz/corpus/")
 
 set(may_include_internal "^(engine|tests/engine|tests/support|bench|fuzz)/")
+# Per layer, the top folders of the headers it may include.
+set(layer_engine "engine")
+set(layer_core "engine|core")
+set(layer_app "engine|core|app")
+set(layer_cli "engine|core|cli")
 set(failures "")
 foreach(source IN LISTS sources)
   file(STRINGS ${SOURCE_DIR}/${source} lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
@@ -36,6 +45,11 @@ foreach(source IN LISTS sources)
       string(APPEND failures "${source}: \"${name}\" is no path from the top of the repository\n")
     elseif(name MATCHES "^engine/internal/" AND NOT source MATCHES "${may_include_internal}")
       string(APPEND failures "${source}: \"${name}\" is internal to the engine\n")
+    elseif(source MATCHES "^(engine|core|app|cli)/")
+      string(REGEX REPLACE "/.*" "" layer "${source}")
+      if(NOT name MATCHES "^(${layer_${layer}})/")
+        string(APPEND failures "${source}: \"${name}\" is above or beside the ${layer} layer\n")
+      endif()
     endif()
   endforeach()
 endforeach()

@@ -20,8 +20,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/core/RunText.h"
-#include "app/core/Settings.h"
 #include "app/gui/Application.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/ListingText.h"
@@ -29,6 +27,8 @@
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Pane.h"
 #include "app/gui/WindowIcon.h"
+#include "core/RunText.h"
+#include "core/Settings.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
 #include "ui_Unit1.h"
@@ -355,30 +355,32 @@ void TForm1::StartupRun() {
     // line numbers, no threshold box, no status text.
     SourceLines.emplace();
     ReadSingleListing(State.FileName);
-    const int textColumn = PrepareListing(*SourceLines);
-    SourceRE->SetListing(ListingText::Of(*SourceLines));
-    State.LineStep = LineStepOf(*SourceLines, textColumn, false);
-    if (State.LineStep < 1 || State.LineStep > 10) {
+    AnalysisRequest request;
+    request.secondReading = false;
+    request.prepared = [this](const AnalysisResult& prepared) {
+        SourceRE->SetListing(ListingText::Of(prepared.listing));
+    };
+    // Activation has just made the detector; it translates as it is.
+    request.makeDetector = [this] {
+        if (!State.Detector) {
+            CreateDetector();
+        }
+        return std::move(State.Detector);
+    };
+    int textColumn = 0;
+    std::vector<MatchPair> pairs;
+    if (!AnalyseListing(*SourceLines, request, textColumn, pairs)) {
         return;
     }
-    State.Detector->BuildTranList(textColumn, *SourceLines);
     State.DetectorRanEmpty = TranslationCameOutEmpty(*SourceLines, textColumn);
-    if (State.Detector->HasLines()) {
-        State.Detector->BuildMatchIndicators();
-    }
-    ShowMatchList();
+    ShowMatchList(std::move(pairs));
 }
 
-void TForm1::ShowMatchList() {
+void TForm1::ShowMatchList(std::vector<MatchPair> pairs) {
     if (!State.Detector || !State.Detector->HasLines()) {
         MatchList->Clear();
         return;
     }
-    std::vector<MatchPair> pairs = State.Detector->MatchPairs();
-    // The pairs say all the indicators said, and nothing reads them again
-    // before the next run rebuilds them: one string per possible run length
-    // is tens of megabytes on a large listing.
-    State.Detector->MatchIndicators.reset();
     MatchList->SetMatches(std::move(pairs),
                           std::make_shared<const MatchLineWriter>(*State.Detector));
 }

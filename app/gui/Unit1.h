@@ -28,9 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "app/core/MultiFile.h"
 #include "app/gui/Anchors.h"
 #include "app/gui/SplitLayout.h"
+#include "core/Analysis.h"
+#include "core/MultiFile.h"
 #include "engine/DupDetector.h"
 #include "engine/StringList.h"
 
@@ -123,6 +124,12 @@ public:
     // After BuildTranList: the detector holds no lines because every line was
     // left out, not because the listing's head gave no line number.
     bool TranslationCameOutEmpty(const twinscope::StringList& listing, int textColumn) const;
+    // The shared analysis of listing (prepared in place) by the detector that
+    // request.makeDetector makes ready. Sets State.LineStep, textColumn and
+    // pairs; raises the errors as they came; false for a run that stopped
+    // before matching (in silence, as the window does).
+    bool AnalyseListing(twinscope::StringList& listing, twinscope::AnalysisRequest& request,
+                        int& textColumn, std::vector<twinscope::MatchPair>& pairs);
 
     // --- Split views and match display (Unit1Views.cpp) ---
     void SplitVertButtonClick();
@@ -222,8 +229,8 @@ private:
     void ApplyStartupConfiguration(const LaunchInfo& launch);
     void CreateDetector();
     void StartupRun();
-    // Replaces the match list with the detector's match lines.
-    void ShowMatchList();
+    // Replaces the match list with the detector's match lines, pairs.
+    void ShowMatchList(std::vector<twinscope::MatchPair> pairs);
     // Runs a handler the way the top level would: an error that escapes it
     // is shown in the error box and the window goes on.
     void RunHandler(void (TForm1::*handler)());

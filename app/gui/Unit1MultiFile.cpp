@@ -5,13 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "app/core/ListingRows.h"
-#include "app/core/MultiFile.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Unit1.h"
 #include "app/gui/WaitCursor.h"
+#include "core/ListingRows.h"
+#include "core/MultiFile.h"
 
 void TForm1::MultiDialogClick() {
     const std::vector<std::string> names = dialogs_.MultiFileNames(this);

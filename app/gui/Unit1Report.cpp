@@ -3,11 +3,11 @@
 #include <optional>
 #include <string>
 
-#include "app/core/Report.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Unit1.h"
 #include "app/gui/WaitCursor.h"
+#include "core/Report.h"
 
 void TForm1::FileReportClick() {
     const std::optional<std::string> path = dialogs_.SaveFileName(this);

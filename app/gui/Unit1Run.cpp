@@ -6,14 +6,15 @@
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "app/core/ListingFile.h"
-#include "app/core/RunText.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/ListingText.h"
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Unit1.h"
 #include "app/gui/WaitCursor.h"
+#include "core/Analysis.h"
+#include "core/ListingFile.h"
+#include "core/RunText.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
 
@@ -97,42 +98,72 @@ bool TForm1::TranslationCameOutEmpty(const twinscope::StringList& listing, int t
     return !State.Detector->HasLines() && DupDetector::HeadLineNoWidth(listing, textColumn) > 0;
 }
 
+bool TForm1::AnalyseListing(twinscope::StringList& listing, twinscope::AnalysisRequest& request,
+                            int& textColumn, std::vector<twinscope::MatchPair>& pairs) {
+    // The window's silent stops and its head numbered 0, which translates
+    // to nothing and still completes the run.
+    request.stopUnnumbered = false;
+    twinscope::AnalysisResult result;
+    result.listing = std::move(listing);
+    // The listing and the detector come back however the run ends.
+    const auto takeBack = [&] {
+        listing = std::move(result.listing);
+        if (result.detector) {
+            State.Detector = std::move(result.detector);
+        }
+    };
+    try {
+        twinscope::AnalyseListing(request, result);
+    } catch (...) {
+        takeBack();
+        throw;
+    }
+    takeBack();
+    if (result.stop.error) {
+        std::rethrow_exception(result.stop.error);
+    }
+    State.LineStep = result.lineStep;
+    textColumn = result.textColumn;
+    pairs = std::move(result.matchPairs);
+    return result.stop.reason == twinscope::StopReason::None ||
+           result.stop.reason == twinscope::StopReason::NoExecutableLines;
+}
+
 void TForm1::RunAnalysis(twinscope::StringList& listing) {
     QElapsedTimer clock;
     clock.start();
 
-    const int textColumn = PrepareListing(listing);
-    SourceRE->SetListing(ListingText::Of(listing));
-    if (listing.Count() < ViewLineCount(*SourceRE)) {
-        dialogs_.MessageBox(this, "WARNING", kWrapWarning);
-    }
-
-    State.LineStep = LineStepOf(listing, textColumn, true);
-    if (State.LineStep < 1 || State.LineStep > 10) {
+    twinscope::AnalysisRequest request;
+    request.prepared = [this](const twinscope::AnalysisResult& prepared) {
+        SourceRE->SetListing(ListingText::Of(prepared.listing));
+        if (prepared.listing.Count() < ViewLineCount(*SourceRE)) {
+            dialogs_.MessageBox(this, "WARNING", kWrapWarning);
+        }
+    };
+    request.makeDetector = [this] {
+        if (!State.Detector) {
+            CreateDetector();
+        }
+        int t = StrToIntDef(ThresholdText(*ThresholdEdit), -1);
+        if (t < 2) {
+            t = 3;
+        }
+        if (State.Detector->HasLines() || State.DetectorRanEmpty) {
+            State.Detector->Reset(t);
+        }
+        return std::move(State.Detector);
+    };
+    int textColumn = 0;
+    std::vector<twinscope::MatchPair> pairs;
+    if (!AnalyseListing(listing, request, textColumn, pairs)) {
         return;
     }
-
-    if (!State.Detector) {
-        CreateDetector();
-    }
-    int t = StrToIntDef(ThresholdText(*ThresholdEdit), -1);
-    if (t < 2) {
-        t = 3;
-    }
-    if (State.Detector->HasLines() || State.DetectorRanEmpty) {
-        State.Detector->Reset(t);
-    }
-
-    State.Detector->BuildTranList(textColumn, listing);
     // A listing of nothing but comments leaves no lines to compare; the run
     // still completes, with an empty match list and a status text that says
     // so.
     const bool nothingToCompare = TranslationCameOutEmpty(listing, textColumn);
     State.DetectorRanEmpty = nothingToCompare;
-    if (State.Detector->HasLines()) {
-        State.Detector->BuildMatchIndicators();
-    }
-    ShowMatchList();
+    ShowMatchList(std::move(pairs));
 
     SplitVertButton->setEnabled(true);
     SplitHorizButton->setEnabled(true);

@@ -17,14 +17,14 @@
 #include <QStatusBar>
 #include <limits>
 
-#include "app/core/ListingRows.h"
-#include "app/core/MultiFile.h"
-#include "app/core/Report.h"
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Pane.h"
 #include "app/gui/SplitLayout.h"
 #include "app/gui/Unit1.h"
+#include "core/ListingRows.h"
+#include "core/MultiFile.h"
+#include "core/Report.h"
 #include "engine/Text.h"
 
 using namespace twinscope;

@@ -6,9 +6,9 @@
 #include <iostream>
 #include <sstream>
 
-#include "app/core/AtomicWrite.h"
 #include "cli/docs/Completions.h"
 #include "cli/docs/ManPage.h"
+#include "core/AtomicWrite.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 
 #include <stdexcept>
 
-#include "cli/Languages.h"
 #include "cli/OptionTable.h"
 #include "cli/Options.h"
+#include "core/Languages.h"
 
 namespace twinscope::cli::docs {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "cli/ChildProcess.h"
-#include "cli/Languages.h"
+#include "core/Languages.h"
 #include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {
@@ -154,7 +154,7 @@ TEST_F(CliInputs, TheDefaultWalkTakesEveryListedEndingAndName) {
 TEST_F(CliInputs, ListLangsPrintsTheSetsAndLangTakesTheirNames) {
     const CliResult list = Run({"--list-langs"});
     EXPECT_EQ(list.status, 0);
-    EXPECT_EQ(list.out, cli::LanguageListText());
+    EXPECT_EQ(list.out, LanguageListText());
     EXPECT_EQ(list.err, "");
     EXPECT_NE(list.out.find("\nfortran-free  "), std::string::npos) << list.out;
 

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <regex>
 
-#include "app/core/Clones.h"
+#include "core/Clones.h"
 #include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {

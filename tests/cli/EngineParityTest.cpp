@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "app/core/MultiFile.h"
+#include "core/MultiFile.h"
 #include "engine/DupDetector.h"
 #include "engine/Listing.h"
 #include "tests/cli/CliRunner.h"

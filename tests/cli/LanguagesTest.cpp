@@ -1,7 +1,7 @@
 // The built-in comment rules per language: which set a file name gets, that
 // the table of languages is the one source of the walk, the rules and the
 // shapes, and that the sets are the bundled settings files, byte for byte.
-#include "cli/Languages.h"
+#include "core/Languages.h"
 
 #include <gtest/gtest.h>
 
@@ -12,10 +12,10 @@
 #include <set>
 #include <sstream>
 
-#include "app/core/Settings.h"
-#include "cli/BuiltInSettings.h"
 #include "cli/Inputs.h"
 #include "cli/Options.h"
+#include "core/BuiltInSettings.h"
+#include "core/Settings.h"
 #include "engine/Shape.h"
 #include "engine/SourceLanguages.h"
 #include "engine/Text.h"

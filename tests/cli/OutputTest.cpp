@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/core/ListingRows.h"
-#include "app/core/MultiFile.h"
-#include "app/core/Report.h"
 #include "cli/Analysis.h"
+#include "core/ListingRows.h"
+#include "core/MultiFile.h"
+#include "core/Report.h"
 #include "engine/StringList.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/support/FirstDifference.h"
@@ -79,14 +79,14 @@ TEST(CopyLocator, PlacesAreThoseTheMatchLinesName) {
         for (const auto& e : lines.Entries())
             example.append(e.text).append("\n");
     }
-    AnalysisInput in;
+    AnalysisRequest in;
     in.files = {dir.Write("a.c", example), dir.Write("b.c", "// b\n" + example + "/* end */\n")};
     in.multiFileRun = true;
     in.threshold = 2;
     StartupSettings settings;
     settings.blockCommentRules = StringList{"/* */"};
     settings.appendedCommentRules = StringList{"//"};
-    in.settings = &settings;
+    in.rules.settings = &settings;
     // With the classes the rows of the entries come with the result; without
     // them the locator finds them itself.
     for (const bool classes : {true, false}) {

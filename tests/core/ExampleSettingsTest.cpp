@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 #include "engine/DupDetector.h"
 #include "engine/Listing.h"
 

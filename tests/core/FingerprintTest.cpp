@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/core/Clones.h"
+#include "core/Clones.h"
 
 namespace twinscope {
 namespace {

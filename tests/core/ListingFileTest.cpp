@@ -1,4 +1,4 @@
-#include "app/core/ListingFile.h"
+#include "core/ListingFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/core/BinaryCheck.h"
+#include "core/BinaryCheck.h"
 #include "engine/Errors.h"
+#include "tests/support/ScratchFolderTest.h"
 
 namespace twinscope {
 namespace {
@@ -40,22 +41,8 @@ TEST(LooksBinaryTest, AZeroByteAmongTheFirstBytes) {
     }
 }
 
-class ReadListingFileTest : public ::testing::Test {
+class ReadListingFileTest : public ScratchFolderTest {
 protected:
-    void SetUp() override {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "ts-listing-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
     // The message of the LoadError that reading path raises; "" if none.
     static std::string ErrorOf(const std::string& path) {
         try {
@@ -65,8 +52,6 @@ protected:
         }
         return "";
     }
-
-    std::filesystem::path dir_;
 };
 
 TEST_F(ReadListingFileTest, NonBlankLinesWithTheirPhysicalLines) {

@@ -1,4 +1,4 @@
-#include "app/core/ListingRows.h"
+#include "core/ListingRows.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/MultiFile.h"
+#include "core/MultiFile.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -11,27 +11,12 @@
 
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
+#include "tests/support/ScratchFolderTest.h"
 
 namespace twinscope {
 namespace {
 
-class JoinFilesTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        std::string pattern = (std::filesystem::temp_directory_path() / "ts-join-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    std::string Write(const std::string& name, const std::string& bytes) {
-        const std::string path = (dir_ / name).string();
-        std::ofstream(path, std::ios::binary) << bytes;
-        return path;
-    }
-
-    std::filesystem::path dir_;
-};
+class JoinFilesTest : public ScratchFolderTest {};
 
 std::vector<std::string> LinesOf(const StringList& list) {
     std::vector<std::string> lines;

@@ -1,4 +1,4 @@
-#include "app/core/OrderedPieces.h"
+#include "core/OrderedPieces.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/Report.h"
+#include "core/Report.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -12,8 +12,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "app/core/Clones.h"
-#include "app/core/ListingRows.h"
+#include "core/Clones.h"
+#include "core/ListingRows.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 #include "engine/Listing.h"

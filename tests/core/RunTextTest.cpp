@@ -1,4 +1,4 @@
-#include "app/core/RunText.h"
+#include "core/RunText.h"
 
 #include <gtest/gtest.h>
 

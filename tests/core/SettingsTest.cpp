@@ -1,4 +1,4 @@
-#include "app/core/Settings.h"
+#include "core/Settings.h"
 
 #include <gtest/gtest.h>
 #include <pwd.h>
@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/IniFile.h"
+#include "core/IniFile.h"
 
 namespace twinscope {
 namespace {

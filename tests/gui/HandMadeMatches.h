@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "app/core/Report.h"
 #include "app/gui/MatchListModel.h"
+#include "core/Report.h"
 
 namespace twinscope {
 

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/core/MultiFile.h"
+#include "core/MultiFile.h"
 #include "tests/gui/GuiTestRegistry.h"
 #include "tests/gui/ViewTestWindow.h"
 

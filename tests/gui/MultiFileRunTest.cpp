@@ -19,9 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/core/ListingRows.h"
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
+#include "core/ListingRows.h"
 #include "tests/gui/FormFixture.h"
 #include "tests/gui/GuiTestRegistry.h"
 

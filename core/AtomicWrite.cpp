@@ -1,0 +1,421 @@
+#include "core/AtomicWrite.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <initializer_list>
+#include <random>
+#include <utility>
+
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
+
+namespace twinscope {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& path, const std::string& reason) {
+    throw WriteError("Cannot write " + path + ": " + reason);
+}
+
+[[noreturn]] void FailErrno(const std::string& path, int err) {
+    Fail(path, std::strerror(err));
+}
+
+class FileDescriptor {
+public:
+    explicit FileDescriptor(int fd = -1) : fd_(fd) {}
+    ~FileDescriptor() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    FileDescriptor(FileDescriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+    FileDescriptor& operator=(FileDescriptor&& other) noexcept {
+        if (this != &other) {
+            if (fd_ >= 0)
+                ::close(fd_);
+            fd_ = std::exchange(other.fd_, -1);
+        }
+        return *this;
+    }
+    int Get() const { return fd_; }
+    bool Valid() const { return fd_ >= 0; }
+    // Closes now, for the error that close itself may report.
+    int Close() { return ::close(std::exchange(fd_, -1)); }
+
+private:
+    int fd_;
+};
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    if (slash == 0)
+        return "/";
+    return path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// The kernel's protected_symlinks rule: in a sticky folder that everybody may
+// write to, anybody can plant a link, so only links of the follower or of the
+// folder's owner are followed.
+bool MayFollow(const std::string& link, const struct stat& linkStat) {
+    struct stat folder {};
+    if (::stat(FolderOf(link).c_str(), &folder) != 0)
+        return true;  // opening the folder fails later with its own reason
+    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+}
+
+struct Target {
+    std::string path;  // where the chain of links ends
+    bool exists = false;
+    struct stat st {};
+};
+
+// Follows the links at the last component of path, each checked by
+// MayFollow. The folder is then opened by the kernel and the entry checked
+// against what this walk found, so a link swapped meanwhile is noticed.
+Target FollowLinks(const std::string& path) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit on link chains
+    Target target;
+    target.path = path;
+    for (int hops = 0; hops <= kMaxLinks; ++hops) {
+        if (::lstat(target.path.c_str(), &target.st) != 0) {
+            if (errno != ENOENT)
+                FailErrno(path, errno);
+            return target;
+        }
+        if (!S_ISLNK(target.st.st_mode)) {
+            target.exists = true;
+            return target;
+        }
+        if (!MayFollow(target.path, target.st))
+            Fail(path, "the symbolic link belongs to another user in a shared sticky folder");
+        // A target never exceeds PATH_MAX; a longer read means the link changed.
+        std::string link(PATH_MAX + 1, '\0');
+        const ssize_t n = ::readlink(target.path.c_str(), link.data(), link.size());
+        if (n < 0)
+            FailErrno(path, errno);
+        if (static_cast<std::size_t>(n) == link.size())
+            FailErrno(path, ENAMETOOLONG);
+        link.resize(static_cast<std::size_t>(n));
+        if (link.empty())
+            FailErrno(path, ENOENT);
+        target.path = link.front() == '/' ? link : FolderOf(target.path) + "/" + link;
+    }
+    FailErrno(path, ELOOP);
+}
+
+FileDescriptor OpenFolder(const std::string& path, const std::string& folder) {
+    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    // A folder that may be written but not listed can still be used; it is
+    // then not flushed.
+    if (!fd.Valid() && errno == EACCES)
+        fd = FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!fd.Valid())
+        FailErrno(path, errno);
+    return fd;
+}
+
+void WriteAll(const std::string& path, int fd, std::string_view bytes) {
+    if (const int err = WriteAllBytes(fd, bytes); err != 0)
+        FailErrno(path, err);
+}
+
+std::string RandomSuffix() {
+    static const char kChars[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    thread_local std::mt19937_64 random(std::random_device{}() ^
+                                        static_cast<std::uint64_t>(std::time(nullptr)));
+    std::string suffix(6, 'x');
+    for (char& c : suffix)
+        c = kChars[random() % (sizeof kChars - 1)];
+    return suffix;
+}
+
+// Signals blocked for a stretch of work, and delivered when it is over
+// unless discarded.
+class HeldSignals {
+public:
+    enum class After { Deliver, Discard };
+
+    HeldSignals(std::initializer_list<int> signals, After after) : after_(after) {
+        sigemptyset(&held_);
+        for (const int sig : signals)
+            sigaddset(&held_, sig);
+        sigpending(&pendingBefore_);
+        pthread_sigmask(SIG_BLOCK, &held_, &saved_);
+    }
+    ~HeldSignals() {
+        if (after_ == After::Discard) {
+            sigset_t pending;
+            sigpending(&pending);
+            for (int sig = 1; sig < NSIG; ++sig) {
+                if (sigismember(&held_, sig) == 1 && sigismember(&pending, sig) == 1 &&
+                    sigismember(&pendingBefore_, sig) != 1) {
+                    sigset_t one;
+                    sigemptyset(&one);
+                    sigaddset(&one, sig);
+                    const timespec none{0, 0};
+                    sigtimedwait(&one, nullptr, &none);
+                }
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+    }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+private:
+    After after_;
+    sigset_t held_{};
+    sigset_t pendingBefore_{};
+    sigset_t saved_{};
+};
+
+// The new content of a file: unnamed until Commit, so that nothing of it is
+// left when the process dies first.
+class PendingFile {
+public:
+    PendingFile(const std::string& path, int folder, const std::string& name, mode_t mode)
+        : path_(path), folder_(folder), name_(name) {
+        fd_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+        if (fd_.Valid())
+            return;
+        // No unnamed files here: a hidden one, removed again on failure.
+        for (int attempt = 0; attempt < 100 && !fd_.Valid(); ++attempt) {
+            temp_ = TempName();
+            fd_ = FileDescriptor(
+                ::openat(folder, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+            if (!fd_.Valid() && errno != EEXIST)
+                break;
+        }
+        if (!fd_.Valid()) {
+            const int err = errno;
+            temp_.clear();
+            FailErrno(path, err);
+        }
+    }
+    ~PendingFile() { RemoveTemp(); }
+    PendingFile(const PendingFile&) = delete;
+    PendingFile& operator=(const PendingFile&) = delete;
+
+    int Fd() const { return fd_.Get(); }
+
+    // Gives the file its name; replace: over the file that holds it now.
+    void Commit(bool replace) {
+        if (::fsync(fd_.Get()) != 0)
+            FailErrno(path_, errno);
+        // Once the file has a hidden name, a signal that ends the program
+        // before the rename would leave it behind: such signals wait until
+        // the rename is done or the name removed again.
+        const HeldSignals held({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, HeldSignals::After::Deliver);
+        auto fail = [&](int err) {
+            RemoveTemp();
+            FailErrno(path_, err);
+        };
+        if (temp_.empty()) {
+            // A new file is linked under its own name at once; a replacement
+            // gets a hidden name for the moment until the rename.
+            if (!replace) {
+                if (Link(name_) != 0)
+                    fail(errno);
+            } else {
+                int result = -1;
+                for (int attempt = 0; attempt < 100 && result != 0; ++attempt) {
+                    temp_ = TempName();
+                    result = Link(temp_);
+                    if (result != 0 && errno != EEXIST)
+                        break;
+                }
+                if (result != 0) {
+                    const int err = errno;
+                    temp_.clear();
+                    fail(err);
+                }
+            }
+        }
+        if (fd_.Close() != 0)
+            fail(errno);
+        if (!temp_.empty()) {
+            if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0)
+                fail(errno);
+            temp_.clear();
+        }
+        // The rename is only durable once the folder is on disk too; a folder
+        // opened without read access cannot be flushed and is left as it is.
+        ::fsync(folder_);
+    }
+
+private:
+    void RemoveTemp() {
+        if (!temp_.empty())
+            ::unlinkat(folder_, temp_.c_str(), 0);
+        temp_.clear();
+    }
+
+    std::string TempName() const { return "." + name_.substr(0, 200) + "." + RandomSuffix(); }
+
+    int Link(const std::string& name) const {
+        // Linking by descriptor needs a capability; through /proc it does not.
+        if (::linkat(fd_.Get(), "", folder_, name.c_str(), AT_EMPTY_PATH) == 0)
+            return 0;
+        if (errno == EEXIST)
+            return -1;
+        const std::string self = "/proc/self/fd/" + std::to_string(fd_.Get());
+        return ::linkat(AT_FDCWD, self.c_str(), folder_, name.c_str(), AT_SYMLINK_FOLLOW);
+    }
+
+    std::string path_;
+    int folder_;
+    std::string name_;
+    FileDescriptor fd_;
+    std::string temp_;  // the file's hidden name while it has one
+};
+
+// Starts the disk writes of a file's bytes every few megabytes while the
+// rest is still being produced, so that the flush before the rename waits
+// for the last of them only. Only a hint: the flush alone makes the file
+// safe, so failures are passed over.
+class EarlyWriteback {
+public:
+    explicit EarlyWriteback(int fd) : fd_(fd) {}
+    void Written(std::size_t bytes) {
+        written_ += static_cast<off_t>(bytes);
+        if (written_ - started_ >= kStep) {
+            ::sync_file_range(fd_, started_, written_ - started_, SYNC_FILE_RANGE_WRITE);
+            started_ = written_;
+        }
+    }
+
+private:
+    static constexpr off_t kStep = off_t{8} << 20;
+    int fd_;
+    off_t written_ = 0;
+    off_t started_ = 0;  // writes started for the bytes before this offset
+};
+
+// fd: a character device or named pipe opened for writing without blocking.
+void WriteInPlace(const std::string& path, FileDescriptor fd,
+                  const std::function<void(const ByteSink&)>& produce) {
+    const int flags = ::fcntl(fd.Get(), F_GETFL);
+    if (flags < 0 || ::fcntl(fd.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0)
+        FailErrno(path, errno);
+    // A writer to a pipe whose reader has gone gets SIGPIPE, which would end
+    // the program; the write's EPIPE is reported instead.
+    const HeldSignals held({SIGPIPE}, HeldSignals::After::Discard);
+    produce([&](std::string_view bytes) { WriteAll(path, fd.Get(), bytes); });
+    if (fd.Close() != 0)
+        FailErrno(path, errno);
+}
+
+// Without O_NONBLOCK opening a pipe that nobody reads would wait forever.
+constexpr int kInPlaceFlags = O_WRONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+[[noreturn]] void FailInPlaceOpen(const std::string& path, mode_t type) {
+    if (errno == ENXIO && S_ISFIFO(type))
+        Fail(path, "no process reads from the named pipe");
+    FailErrno(path, errno);
+}
+
+FileDescriptor OpenInPlace(const std::string& path, int folder, const std::string& name,
+                           const struct stat& found) {
+    FileDescriptor fd(::openat(folder, name.c_str(), kInPlaceFlags | O_NOFOLLOW));
+    if (!fd.Valid())
+        FailInPlaceOpen(path, found.st_mode);
+    struct stat opened {};
+    if (::fstat(fd.Get(), &opened) != 0 || !SameFile(opened, found))
+        Fail(path, "the file changed while it was being opened");
+    return fd;
+}
+
+// The bits of the file being replaced, less setuid and setgid when the new
+// file does not belong to the same owner and group: they would give the
+// writer's rights to whoever runs it.
+mode_t KeptMode(const struct stat& old, int newFile) {
+    struct stat created {};
+    mode_t mode = old.st_mode & 07777;
+    if (::fstat(newFile, &created) != 0 || created.st_uid != old.st_uid)
+        return mode & ~(S_ISUID | S_ISGID);
+    if (created.st_gid != old.st_gid)
+        mode &= ~S_ISGID;
+    return mode;
+}
+
+}  // namespace
+
+void WriteFileAtomically(const std::string& path, std::string_view bytes) {
+    WriteFileAtomically(path, [bytes](const ByteSink& put) { put(bytes); });
+}
+
+void WriteFileAtomically(const std::string& path,
+                         const std::function<void(const ByteSink&)>& produce) {
+    if (path.empty())
+        FailErrno(path, ENOENT);
+    const Target target = FollowLinks(path);
+    // The links of /proc/self/fd (behind /dev/stdout, /dev/fd/N, a shell's
+    // >(command)) name pipes and sockets that no path reaches; only the
+    // kernel can follow them. They belong to this process, so nobody can
+    // have planted them.
+    struct stat reached {};
+    if (!target.exists && ::stat(path.c_str(), &reached) == 0 && !S_ISREG(reached.st_mode)) {
+        if (!S_ISFIFO(reached.st_mode) && !S_ISCHR(reached.st_mode))
+            Fail(path, "it is not a regular file, character device or named pipe");
+        FileDescriptor fd(::open(path.c_str(), kInPlaceFlags));
+        if (!fd.Valid())
+            FailInPlaceOpen(path, reached.st_mode);
+        WriteInPlace(path, std::move(fd), produce);
+        return;
+    }
+    const std::string name = NameOf(target.path);
+    if (target.exists && S_ISDIR(target.st.st_mode))
+        FailErrno(path, EISDIR);
+    if (name.empty())
+        FailErrno(path, EISDIR);  // "new/": a folder that does not exist
+    const FileDescriptor folder = OpenFolder(path, FolderOf(target.path));
+
+    if (target.exists) {
+        struct stat entry {};
+        if (::fstatat(folder.Get(), name.c_str(), &entry, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !SameFile(entry, target.st))
+            Fail(path, "the file changed while it was being opened");
+        const mode_t type = target.st.st_mode & S_IFMT;
+        if (type == S_IFCHR || type == S_IFIFO) {
+            WriteInPlace(path, OpenInPlace(path, folder.Get(), name, target.st), produce);
+            return;
+        }
+        if (type == S_IFBLK)
+            Fail(path, "it is a block device, which is never written");
+        if (type != S_IFREG)
+            Fail(path, "it is not a regular file, character device or named pipe");
+        if (target.st.st_nlink > 1)
+            Fail(path, "it has other hard links, which replacing it would split off");
+    }
+
+    PendingFile pending(path, folder.Get(), name, target.exists ? 0600 : 0666);
+    if (target.exists && ::fchmod(pending.Fd(), KeptMode(target.st, pending.Fd())) != 0)
+        FailErrno(path, errno);
+    EarlyWriteback writeback(pending.Fd());
+    produce([&](std::string_view bytes) {
+        WriteAll(path, pending.Fd(), bytes);
+        writeback.Written(bytes.size());
+    });
+    pending.Commit(target.exists);
+}
+
+}  // namespace twinscope

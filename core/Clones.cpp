@@ -1,0 +1,213 @@
+#include "core/Clones.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <climits>
+
+#include "core/ListingRows.h"
+#include "core/PrefixHashes.h"
+#include "engine/CloneClasses.h"
+#include "engine/EngineJobs.h"
+#include "engine/Text.h"
+
+namespace twinscope {
+
+std::uint64_t TextFingerprint(std::string_view bytes) {
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
+
+std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing) {
+    const auto& entries = detector.TranList.Entries();
+    std::vector<int> rows(entries.size(), -1);
+    const auto lines = listing.Entries();
+    // Each row's number read once: a number field may hold millions of
+    // leading zeros, and the walk below compares a row more than once.
+    std::size_t row = 0;
+    long long rowNumber = lines.empty() ? -1 : LeadingNumberOf(lines[0].text);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const long long number = LeadingNumberOf(entries[k].text);
+        while (row < lines.size() && rowNumber < number) {
+            ++row;
+            rowNumber = row < lines.size() ? LeadingNumberOf(lines[row].text) : -1;
+        }
+        if (row < lines.size() && rowNumber == number)
+            rows[k] = static_cast<int>(row);
+    }
+    return rows;
+}
+
+namespace {
+
+// Fingerprints of stretches of lines: a hash of each line's compared text
+// (XXH3), combined by prefix hashes and mixed with the length. The same for
+// every copy of a class, on every machine, and blind to line numbers and to
+// comments, which translation has removed.
+class Fingerprints {
+public:
+    explicit Fingerprints(const std::vector<std::string_view>& lines)
+        : prefix_(LineHashes(lines)) {}
+    std::uint64_t Of(int first, int length) const {
+        const std::uint64_t parts[2] = {prefix_.Of(first, length),
+                                        static_cast<std::uint64_t>(length)};
+        return XXH3_64bits(parts, sizeof parts);
+    }
+
+private:
+    static std::vector<std::uint64_t> LineHashes(const std::vector<std::string_view>& lines) {
+        std::vector<std::uint64_t> hashes;
+        hashes.reserve(lines.size());
+        for (const std::string_view text : lines)
+            hashes.push_back(XXH3_64bits(text.data(), text.size()));
+        return hashes;
+    }
+    PrefixHashes prefix_;
+};
+
+}  // namespace
+
+std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines) {
+    return Fingerprints(lines).Of(0, static_cast<int>(lines.size()));
+}
+
+namespace {
+
+// Where a copy lies in the files (FileSpanOfRows: header lines belong to no
+// file's text).
+ClonePlace PlaceOf(const CloneInput& in, int first, int length) {
+    ClonePlace place;
+    place.firstEntry = first;
+    const auto span = FileSpanOfRows(*in.rows, (*in.tranRows)[static_cast<std::size_t>(first)],
+                                     (*in.tranRows)[static_cast<std::size_t>(first + length - 1)]);
+    if (!span)
+        return place;
+    place.file = span->file;
+    place.firstLine = span->firstLine;
+    place.lastFile = span->lastFile;
+    place.lastLine = span->lastLine;
+    return place;
+}
+
+}  // namespace
+
+std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigures& figures) {
+    const DupDetector& d = *in.detector;
+    const int n = d.LineCount;
+    // The figures count the files' own lines: a joined listing's header
+    // rows are translated lines too, but no file holds them. (Without rows
+    // nothing tells them apart, and every line counts.)
+    const auto ofAFile = [&](int entry) {
+        if (in.rows == nullptr || in.rows->empty())
+            return true;
+        const int row = (*in.tranRows)[static_cast<std::size_t>(entry)];
+        return row < 0 || row >= static_cast<int>(in.rows->size()) ||
+               (*in.rows)[static_cast<std::size_t>(row)].fileLine > 0;
+    };
+    figures.executableLines = 0;
+    for (int k = 0; k < n; ++k)
+        figures.executableLines += ofAFile(k);
+    std::vector<CloneClassPlaces> result;
+    if (n <= 0 || in.lineClasses == nullptr) {
+        figures.duplicatedLines = 0;
+        return result;
+    }
+    const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
+    std::vector<CloneClass> found = FindCloneClasses(classes, in.threshold - 1);
+    // Tokens up to each line, so that a copy's count is one subtraction.
+    std::vector<long long> upTo;
+    if (in.lineTokens != nullptr && in.lineTokens->size() >= static_cast<std::size_t>(n)) {
+        upTo.assign(static_cast<std::size_t>(n) + 1, 0);
+        for (int k = 0; k < n; ++k) {
+            upTo[static_cast<std::size_t>(k) + 1] =
+                upTo[static_cast<std::size_t>(k)] + (*in.lineTokens)[static_cast<std::size_t>(k)];
+        }
+    }
+    if (in.minTokens > 0 && !upTo.empty()) {
+        std::erase_if(found, [&](const CloneClass& c) {
+            const auto first = static_cast<std::size_t>(c.starts.front());
+            return upTo[first + static_cast<std::size_t>(c.length)] - upTo[first] < in.minTokens;
+        });
+    }
+
+    // Lines covered by any copy, each once: +1 where a copy starts, -1 after it.
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k)
+        texts.push_back(CopyFromView(d.TranList.Get(k), d.TextStart));
+    const Fingerprints fingerprints(texts);
+    texts = {};
+    std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
+    // The places' room is made here, on one thread: memory taken in many
+    // small pieces on other threads grows their heaps a page at a time.
+    result.resize(found.size());
+    for (std::size_t k = 0; k < found.size(); ++k) {
+        const CloneClass& c = found[k];
+        for (const int start : c.starts) {
+            ++cover[static_cast<std::size_t>(start)];
+            --cover[static_cast<std::size_t>(start + c.length)];
+        }
+        result[k].copies.reserve(c.starts.size());
+    }
+    // Each class's places on its own, in pieces on the engine's threads.
+    constexpr std::size_t kPiece = 4096;
+    RunOnEngineJobs(static_cast<int>((found.size() + kPiece - 1) / kPiece), [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        const std::size_t end = std::min(found.size(), begin + kPiece);
+        for (std::size_t k = begin; k < end; ++k) {
+            CloneClass& c = found[k];
+            CloneClassPlaces& out = result[k];
+            out.length = c.length;
+            out.fingerprint = fingerprints.Of(c.starts.front(), c.length);
+            if (!upTo.empty()) {
+                const auto first = static_cast<std::size_t>(c.starts.front());
+                out.tokens = static_cast<int>(std::min<long long>(
+                    upTo[first + static_cast<std::size_t>(c.length)] - upTo[first], INT_MAX));
+            }
+            for (std::size_t i = 0; i < c.starts.size(); ++i) {
+                const int start = c.starts[i];
+                ClonePlace place = PlaceOf(in, start, c.length);
+                place.overlaps = (i > 0 && c.starts[i - 1] + c.length > start) ||
+                                 (i + 1 < c.starts.size() && start + c.length > c.starts[i + 1]);
+                out.copies.push_back(place);
+            }
+            c.starts = {};
+        }
+    });
+    int depth = 0;
+    int covered = 0;
+    for (int k = 0; k < n; ++k) {
+        depth += cover[static_cast<std::size_t>(k)];
+        covered += depth > 0 && ofAFile(k);
+    }
+    figures.duplicatedLines = covered;
+
+    // Sorted by keys side by side, so that the sort reads no class; the
+    // classes themselves move once.
+    struct SortKey {
+        long long weight;  // length x (copies - 1), the larger first
+        int first;         // the first copy's entry
+        int length;        // the longer first
+        std::size_t index;
+    };
+    std::vector<SortKey> keys(result.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const CloneClassPlaces& c = result[i];
+        keys[i] = {static_cast<long long>(c.length) * static_cast<long long>(c.copies.size() - 1),
+                   c.copies.front().firstEntry, c.length, i};
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
+        if (x.weight != y.weight)
+            return x.weight > y.weight;
+        if (x.first != y.first)
+            return x.first < y.first;
+        return x.length > y.length;
+    });
+    std::vector<CloneClassPlaces> sorted;
+    sorted.reserve(result.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(result[key.index]));
+    result = std::move(sorted);
+    return result;
+}
+
+}  // namespace twinscope

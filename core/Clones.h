@@ -1,0 +1,92 @@
+// Clone classes with their places in the files: every copy of one block
+// listed once, with the file and physical lines an editor jumps to.
+//
+// Built from the groups of equal runs that the engine finds (FindCloneClasses),
+// never from the text of match lines, and in memory linear in the copies.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/MultiFile.h"
+#include "engine/DupDetector.h"
+
+namespace twinscope {
+
+// One copy of a block.
+struct ClonePlace {
+    int file = -1;          // index into the run's file list; -1 when unknown
+    int firstLine = 0;      // physical line (1-based) of the copy's first line in file
+    int lastFile = -1;      // file of the last line (differs only across a header line)
+    int lastLine = 0;       // physical line of the copy's last line in lastFile
+    int firstEntry = 0;     // TranList index of the copy's first line
+    bool overlaps = false;  // shares lines with another copy of its class
+    // With a baseline: a copy of a known class that the baseline does not
+    // hold (a block copied once more).
+    bool newCopy = false;
+    // Shape matching: the copy's text equals the first copy's; else the
+    // names that changed ("total → sum", a few at most).
+    bool identical = true;
+    std::vector<std::string> renamings;
+};
+
+struct CloneClassPlaces {
+    int length = 0;                  // executable lines in each copy
+    std::uint64_t fingerprint = 0;   // hash of the compared text of the lines
+    std::vector<ClonePlace> copies;  // in listing order
+    bool known = false;              // found in the baseline (when one is used)
+    int tokens = 0;                  // in the first copy's lines; 0 when not counted
+};
+
+// The duplicated share of a run, for the summary and the CI gate (the other
+// figures are the run's files, listing and classes themselves).
+struct CloneFigures {
+    // Translated lines of the files: a joined listing's header rows are
+    // translated too, but belong to no file and count in neither figure.
+    int executableLines = 0;
+    // Executable lines that lie in at least one copy; each counts once,
+    // however many copies (overlapping ones included) cover it.
+    int duplicatedLines = 0;
+    // duplicatedLines / executableLines * 100; 0 for no executable lines.
+    double Percent() const {
+        return executableLines == 0 ? 0.0 : 100.0 * duplicatedLines / executableLines;
+    }
+};
+
+// Fingerprint text as written in every output: 16 lower-case hex digits.
+std::string FingerprintHex(std::uint64_t fingerprint);
+
+// The hash behind fingerprints, over any bytes (XXH3, 64 bits): the same on
+// every machine.
+std::uint64_t TextFingerprint(std::string_view bytes);
+
+// The fingerprint of a class whose copies' lines compare as these texts.
+std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines);
+
+// For each TranList entry, the row of the prepared listing it was translated
+// from (-1 should a number not be found). One merge walk: both carry the
+// same strictly increasing leading numbers.
+std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing);
+
+struct CloneInput {
+    const DupDetector* detector = nullptr;  // translated: TranList, LineCount
+    // The line classes to group: the detector's, or a copy in which some
+    // lines were given classes of their own so that they join no copy.
+    const std::vector<int>* lineClasses = nullptr;
+    const std::vector<int>* tranRows = nullptr;    // TranListRows of the listing
+    const std::vector<RowOrigin>* rows = nullptr;  // per listing row; empty: places unknown
+    int threshold = 2;
+    // With minTokens above 0, a class counts only when the lines of a copy
+    // hold at least minTokens tokens in all (lineTokens: per TranList entry).
+    const std::vector<int>* lineTokens = nullptr;
+    int minTokens = 0;
+};
+
+// The classes in their output order: most duplicated lines first
+// (length x (copies - 1)), then by the place of the first copy, then longer
+// first. Fills figures.
+std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& input, CloneFigures& figures);
+
+}  // namespace twinscope

@@ -1,0 +1,159 @@
+#include "core/FileTranslation.h"
+
+#include <algorithm>
+#include <exception>
+#include <functional>
+#include <span>
+#include <string>
+
+#include "engine/EngineJobs.h"
+
+namespace twinscope {
+
+namespace {
+
+const StringList* RulesOf(const std::optional<StringList>& list) {
+    return list ? &*list : nullptr;
+}
+
+struct Part {
+    int from = 0;  // listing rows [from, to)
+    int to = 0;
+    int file = 0;
+};
+
+std::vector<Part> PartsOf(int count, const std::vector<RowOrigin>& rows) {
+    std::vector<Part> parts;
+    if (rows.empty()) {
+        parts.push_back({0, count, 0});
+        return parts;
+    }
+    for (int from = 0; from < count;) {
+        const int file = rows[static_cast<std::size_t>(from)].file;
+        int to = from + 1;
+        while (to < count && rows[static_cast<std::size_t>(to)].file == file)
+            ++to;
+        parts.push_back({from, to, file});
+        from = to;
+    }
+    return parts;
+}
+
+// What one thread translated: the entries of its parts, in order.
+struct Translated {
+    StringList entries;
+    LexedEntries lexed;
+    int width = 0;  // LineNoWidth of the first part with entries
+    std::exception_ptr failure;
+};
+
+const FileRules* RulesOfFile(const std::vector<FileRules>& fileRules, int file) {
+    const auto k = static_cast<std::size_t>(file);
+    return k < fileRules.size() ? &fileRules[k] : nullptr;
+}
+
+// Translates one part into detector (new, of the file's rules) and lexed.
+void TranslatePart(const StringList& listing, const std::vector<RowOrigin>& rows, int textColumn,
+                   const FileRules* rules, const Part& p, DupDetector& detector,
+                   LexedEntries& lexed) {
+    const StartupSettings* settings = rules != nullptr ? rules->rules : nullptr;
+    if (rules != nullptr && rules->lexer && settings != nullptr && !settings->naturalLanguage) {
+        const bool header = !rows.empty() && rows[static_cast<std::size_t>(p.from)].fileLine == 0;
+        TranslateLexed(detector, textColumn, listing, p.from, p.to, *rules->lexer, header, lexed);
+        return;
+    }
+    const int before = detector.TranList.Count();
+    detector.TranslateListing(textColumn, listing, p.from, p.to);
+    lexed.AppendNotLexed(static_cast<std::size_t>(detector.TranList.Count() - before));
+}
+
+void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& rows, int textColumn,
+                    const std::vector<FileRules>& fileRules, int threshold,
+                    std::span<const Part> parts, Translated& out) {
+    try {
+        for (const Part& p : parts) {
+            const FileRules* rules = RulesOfFile(fileRules, p.file);
+            const auto detector = DetectorFor(rules ? rules->rules : nullptr, threshold);
+            TranslatePart(listing, rows, textColumn, rules, p, *detector, out.lexed);
+            if (detector->LineCount > 0 && out.width == 0)
+                out.width = detector->LineNoWidth;
+            // Copied into one block of the part's size: the detector's own
+            // blocks grow by doubling, and their spare ends would stay for
+            // the whole run; these are reused by the next part.
+            out.entries.AppendAll(detector->TranList);
+        }
+    } catch (...) {
+        out.failure = std::current_exception();
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold) {
+    static const StartupSettings kNoSettings;
+    const StartupSettings& rules = s != nullptr ? *s : kNoSettings;
+    return std::make_unique<DupDetector>(
+        threshold, rules.naturalLanguage, RulesOf(rules.blockCommentRules),
+        RulesOf(rules.appendedCommentRules), RulesOf(rules.wholeLineCommentRules));
+}
+
+std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
+                                              const std::vector<RowOrigin>& rows, int textColumn,
+                                              const std::vector<FileRules>& fileRules,
+                                              int threshold, int jobs, LexedEntries& lexed) {
+    const std::vector<Part> parts = PartsOf(listing.Count(), rows);
+    if (parts.size() == 1) {
+        // One file: its detector translates the listing in place, as the
+        // whole-listing path does, without a copy of every line.
+        const FileRules* rules = RulesOfFile(fileRules, parts.front().file);
+        auto detector = DetectorFor(rules ? rules->rules : nullptr, threshold);
+        TranslatePart(listing, rows, textColumn, rules, parts.front(), *detector, lexed);
+        if (detector->LineCount > 0)
+            detector->BuildLineClasses();
+        return detector;
+    }
+    // Contiguous runs of parts of about equal numbers of rows, one per thread.
+    const int threads = std::clamp(jobs, 1, std::max(1, static_cast<int>(parts.size())));
+    std::vector<std::span<const Part>> shares;
+    const long long rowsPerShare = (listing.Count() + threads - 1) / threads;
+    std::size_t begin = 0;
+    for (int t = 0; t < threads && begin < parts.size(); ++t) {
+        std::size_t end = begin;
+        long long taken = 0;
+        while (end < parts.size() && (taken < rowsPerShare || t + 1 == threads)) {
+            taken += parts[end].to - parts[end].from;
+            ++end;
+        }
+        shares.emplace_back(parts.data() + begin, end - begin);
+        begin = end;
+    }
+    std::vector<Translated> results(shares.size());
+    for (Translated& t : results)
+        t.lexed.withShapes = lexed.withShapes;
+    // Each share writes only its own result: the same for any number of threads.
+    RunOnEngineJobs(static_cast<int>(shares.size()), [&](int t) {
+        const auto k = static_cast<std::size_t>(t);
+        TranslateParts(listing, rows, textColumn, fileRules, threshold, shares[k], results[k]);
+    });
+
+    auto joined = DetectorFor(nullptr, threshold);
+    int width = 0;
+    std::size_t total = 0;
+    for (const Translated& t : results) {
+        if (t.failure)
+            std::rethrow_exception(t.failure);
+        if (width == 0)
+            width = t.width;
+        total += static_cast<std::size_t>(t.entries.Count());
+    }
+    joined->TranList.Reserve(static_cast<int>(total));
+    lexed.tokens.reserve(lexed.tokens.size() + total);
+    for (Translated& t : results) {
+        joined->TranList.AppendAll(std::move(t.entries));
+        lexed.AppendAll(std::move(t.lexed));
+    }
+    joined->FinishTranList(textColumn, width);
+    return joined;
+}
+
+}  // namespace twinscope

@@ -1,0 +1,91 @@
+#include "core/OrderedPieces.h"
+
+#include <algorithm>
+#include <exception>
+#include <thread>
+#include <vector>
+
+#include "engine/EngineJobs.h"
+
+namespace twinscope {
+
+namespace {
+
+// Pieces per batch and engine job: enough for the threads to share the
+// work evenly, few enough to keep the batches small.
+constexpr int kPiecesPerJob = 4;
+
+// The pieces in batches of size: the batch that begins at piece first is
+// formatted into texts on the engine's threads, then handed on from them.
+class Batches {
+public:
+    Batches(int count, int size, const PieceFormat& format)
+        : count_(count), size_(size), format_(format) {}
+
+    int Size() const { return size_; }
+    void Format(std::vector<std::string>& texts, int first) const {
+        texts.resize(static_cast<std::size_t>(size_));
+        RunOnEngineJobs(Length(first), [&](int k) {
+            std::string& text = texts[static_cast<std::size_t>(k)];
+            text.clear();  // keeps its room for the next batch
+            format_(first + k, text);
+        });
+    }
+    void Put(const std::vector<std::string>& texts, int first,
+             const std::function<void(std::string_view)>& put) const {
+        for (int k = 0; k < Length(first); ++k)
+            put(texts[static_cast<std::size_t>(k)]);
+    }
+
+private:
+    int Length(int first) const { return std::min(size_, count_ - first); }
+    int count_;
+    int size_;
+    const PieceFormat& format_;
+};
+
+}  // namespace
+
+void WritePiecesInOrder(int count, const PieceFormat& format,
+                        const std::function<void(std::string_view)>& put) {
+    const int jobs = EngineJobs();
+    if (jobs <= 1 || count <= 1) {
+        std::string text;
+        for (int piece = 0; piece < count; ++piece) {
+            text.clear();
+            format(piece, text);
+            put(text);
+        }
+        return;
+    }
+    const Batches batches(count, jobs * kPiecesPerJob, format);
+    std::vector<std::string> ready;
+    std::vector<std::string> next;
+    batches.Format(ready, 0);
+    for (int first = 0; first < count; first += batches.Size()) {
+        const int after = first + batches.Size();
+        std::exception_ptr error;
+        {
+            // Declared after the texts it fills, so that an error of put
+            // joins it before they go.
+            std::vector<std::jthread> formatter;
+            const bool aside =
+                after < count && StartWorkers(formatter, 1, [&](const std::stop_token&) {
+                                     try {
+                                         batches.Format(next, after);
+                                     } catch (...) {
+                                         error = std::current_exception();
+                                     }
+                                 }) == 1;
+            batches.Put(ready, first, put);
+            // No thread to format beside the writing: format after it.
+            if (after < count && !aside)
+                batches.Format(next, after);
+        }
+        if (error)
+            std::rethrow_exception(error);
+        std::swap(ready, next);
+    }
+}
+
+}  // namespace twinscope

@@ -1,0 +1,240 @@
+#include "core/ShapeMatching.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+#include "core/PrefixHashes.h"
+#include "engine/EngineJobs.h"
+#include "engine/Shape.h"
+#include "engine/Text.h"
+
+namespace twinscope {
+
+namespace {
+
+std::optional<ShapeLanguage> LanguageOfEntry(const std::vector<int>& tranRows,
+                                             const std::vector<RowOrigin>& rows,
+                                             const std::vector<std::string>& files, std::size_t k,
+                                             int& file) {
+    file = -1;
+    const int row = tranRows[k];
+    if (row < 0 || rows.empty())
+        return std::nullopt;
+    file = rows[static_cast<std::size_t>(row)].file;
+    return ShapeLanguageForFile(files[static_cast<std::size_t>(file)]);
+}
+
+int WordCount(std::string_view text) {
+    int words = 0;
+    bool inWord = false;
+    for (const char c : text) {
+        const bool blank = c == ' ';
+        words += !blank && !inWord;
+        inWord = !blank;
+    }
+    return words;
+}
+
+}  // namespace
+
+namespace {
+
+// Shapes the entries [from, to), which begin at the start of a file, into
+// shaped (when not null) and tokens.
+void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
+                  const std::vector<RowOrigin>& rows, const std::vector<std::string>& files,
+                  const LexedEntries* lexed, std::size_t from, std::size_t to,
+                  std::vector<std::string>* shaped, std::vector<int>& tokens) {
+    ShapeState state;
+    LineShape shape;
+    int lastFile = -2;
+    for (std::size_t k = from; k < to; ++k) {
+        const std::string_view entry = d.TranList.Get(static_cast<int>(k));
+        if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
+            tokens[k] = lexed->tokens[k];  // its shape is lexed's
+            continue;
+        }
+        const std::string_view text = CopyFromView(entry, d.TextStart);
+        int file = -1;
+        const auto language = LanguageOfEntry(tranRows, rows, files, k, file);
+        if (file != lastFile) {
+            state = ShapeState();  // a file's lines carry state only among themselves
+            lastFile = file;
+        }
+        // A header line names its file: it keeps its text, so that two
+        // headers never match as one shape.
+        const int row = tranRows[k];
+        const bool header =
+            row >= 0 && !rows.empty() && rows[static_cast<std::size_t>(row)].fileLine == 0;
+        if (!language || header) {
+            tokens[k] = WordCount(text);
+            if (shaped)
+                (*shaped)[k] = entry;
+            continue;
+        }
+        ShapeInto(text, *language, state, shape);
+        tokens[k] = shape.tokens;
+        if (shaped) {
+            std::string& out = (*shaped)[k];
+            out.assign(entry, 0, static_cast<std::size_t>(d.TextStart - 1));
+            out += shape.shape;
+        }
+    }
+}
+
+}  // namespace
+
+LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRows,
+                           const std::vector<RowOrigin>& rows,
+                           const std::vector<std::string>& files, bool shapes, int jobs,
+                           const LexedEntries* lexed) {
+    LineShapes out;
+    const auto n = static_cast<std::size_t>(d.LineCount);
+    // A record of other lines, or without the shapes asked for, is not used.
+    if (lexed && (lexed->tokens.size() != n ||
+                  (shapes && static_cast<std::size_t>(lexed->shapes.Count()) != n)))
+        lexed = nullptr;
+    out.tokens.assign(n, 0);
+    std::vector<std::string> shaped(shapes ? n : 0);
+    // Pieces of about equal size that each begin where a file begins, one per
+    // thread; the lines of one file stay on one thread.
+    auto fileAt = [&](std::size_t k) {
+        const int row = tranRows[k];
+        return row < 0 || rows.empty() ? -1 : rows[static_cast<std::size_t>(row)].file;
+    };
+    const std::size_t pieces = static_cast<std::size_t>(std::clamp(jobs, 1, 64));
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t p = 1; p < pieces; ++p) {
+        std::size_t k = std::max(bounds.back(), n * p / pieces);
+        while (k < n && k > 0 && fileAt(k) == fileAt(k - 1))
+            ++k;
+        bounds.push_back(k);
+    }
+    bounds.push_back(n);
+    // Each piece writes only its own entries: the same for any number of threads.
+    RunOnEngineJobs(static_cast<int>(bounds.size()) - 1, [&](int p) {
+        const auto k = static_cast<std::size_t>(p);
+        if (bounds[k] != bounds[k + 1])
+            ShapeEntries(d, tranRows, rows, files, lexed, bounds[k], bounds[k + 1],
+                         shapes ? &shaped : nullptr, out.tokens);
+    });
+    if (shapes) {
+        out.detector = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
+        DupDetector& s = *out.detector;
+        s.TranList.Reserve(d.LineCount);
+        std::string lexedEntry;
+        for (std::size_t k = 0; k < n; ++k) {
+            if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
+                lexedEntry.assign(d.TranList.Get(static_cast<int>(k)), 0,
+                                  static_cast<std::size_t>(d.TextStart - 1));
+                lexedEntry += lexed->shapes.Get(static_cast<int>(k));
+                s.TranList.Append(lexedEntry);
+            } else {
+                s.TranList.Append(shaped[k]);
+                shaped[k] = std::string();
+            }
+        }
+        s.FinishTranList(d.TextColumn, d.LineNoWidth);
+    }
+    return out;
+}
+
+namespace {
+
+// Renamings are looked for in this many lines of a copy at most.
+constexpr int kRenamingLines = 16;
+
+// Pairs the names of a copy with those of its class's first copy, line by
+// line, until kMaxRenamings are found or kRenamingLines are read. Buffers are
+// kept from copy to copy: classes of thousands of copies are common.
+class Renamer {
+public:
+    Renamer(const DupDetector& d, const std::vector<int>& tranRows,
+            const std::vector<RowOrigin>& rows, const std::vector<std::string>& files)
+        : d_(d), tranRows_(tranRows), rows_(rows), files_(files) {}
+
+    void StartClass(int first, int length) {
+        firstNames_.clear();
+        lines_ = std::min(length, kRenamingLines);
+        int file = -1;
+        language_ =
+            LanguageOfEntry(tranRows_, rows_, files_, static_cast<std::size_t>(first), file);
+        if (!language_)
+            return;
+        ShapeState state;
+        for (int i = 0; i < lines_; ++i) {
+            ShapeInto(Text(first + i), *language_, state, shape_);
+            firstNames_.push_back(shape_.identifiers);
+        }
+    }
+
+    std::vector<std::string> RenamingsOf(int start) {
+        std::vector<std::string> renamings;
+        if (!language_)
+            return renamings;
+        seen_.clear();
+        ShapeState state;
+        for (int i = 0; i < lines_ && renamings.size() < kMaxRenamings; ++i) {
+            ShapeInto(Text(start + i), *language_, state, shape_);
+            const std::vector<std::string>& theirs = firstNames_[static_cast<std::size_t>(i)];
+            for (std::size_t n = 0; n < shape_.identifiers.size() && n < theirs.size() &&
+                                    renamings.size() < kMaxRenamings;
+                 ++n) {
+                const std::string& from = theirs[n];
+                const std::string& to = shape_.identifiers[n];
+                if (from == to)
+                    continue;
+                std::string pair = from + " \u2192 " + to;
+                if (std::find(seen_.begin(), seen_.end(), pair) != seen_.end())
+                    continue;
+                seen_.push_back(pair);
+                renamings.push_back(std::move(pair));
+            }
+        }
+        return renamings;
+    }
+
+private:
+    std::string_view Text(int k) const { return CopyFromView(d_.TranList.Get(k), d_.TextStart); }
+
+    const DupDetector& d_;
+    const std::vector<int>& tranRows_;
+    const std::vector<RowOrigin>& rows_;
+    const std::vector<std::string>& files_;
+    std::optional<ShapeLanguage> language_;
+    int lines_ = 0;
+    std::vector<std::vector<std::string>> firstNames_;  // per line of the first copy
+    std::vector<std::string> seen_;
+    LineShape shape_;
+};
+
+}  // namespace
+
+void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRows,
+                           const std::vector<RowOrigin>& rows,
+                           const std::vector<std::string>& files,
+                           std::vector<CloneClassPlaces>& classes) {
+    // Whether a copy has its class's first copy's text: the same exact
+    // classes, compared through prefix hashes in one step per copy.
+    const PrefixHashes exact(
+        std::vector<std::uint64_t>(d.LineClass->begin(), d.LineClass->begin() + d.LineCount));
+    Renamer renamer(d, tranRows, rows, files);
+    for (CloneClassPlaces& c : classes) {
+        const int first = c.copies.front().firstEntry;
+        const std::uint64_t firstHash = exact.Of(first, c.length);
+        bool started = false;
+        for (ClonePlace& copy : c.copies) {
+            copy.identical = exact.Of(copy.firstEntry, c.length) == firstHash;
+            if (copy.identical)
+                continue;
+            if (!started)
+                renamer.StartClass(first, c.length);
+            started = true;
+            copy.renamings = renamer.RenamingsOf(copy.firstEntry);
+        }
+    }
+}
+
+}  // namespace twinscope

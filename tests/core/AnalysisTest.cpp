@@ -1,0 +1,173 @@
+// The analysis of a run: each way a listing ends the run early is a stop
+// reason with the data a front end words it with, and a listing that runs to
+// the end stops for no reason.
+#include "core/Analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/support/ScratchFolderTest.h"
+
+namespace twinscope {
+namespace {
+
+class AnalysisTest : public ScratchFolderTest {};
+
+const char* const kCopies =
+    "int a = 1;\nint b = 2;\nint c = 3;\nint d = 4;\nint e = 5;\n"
+    "x();\n"
+    "int a = 1;\nint b = 2;\nint c = 3;\nint d = 4;\nint e = 5;\n";
+
+TEST_F(AnalysisTest, EachStopHasItsReasonAndData) {
+    StartupSettings cRules;
+    cRules.blockCommentRules = StringList{"/* */"};
+    struct Case {
+        std::vector<std::pair<std::string, std::string>> files;  // name, bytes
+        StopReason reason;
+        std::string text = "";  // the stop's text (or message part)
+        int fileLine = 0;
+        std::string first = "";
+        std::string second = "";
+        int lineStep = 0;
+    } cases[] = {
+        {{{"a.c", kCopies}}, StopReason::None},
+        {{{"a.c", kCopies}, {"b.c", kCopies}}, StopReason::None},
+        // A row without a leading digit ends the reading of numbers.
+        {{{"later.c", "1 a\nb\n12345678901 c\n"}}, StopReason::None},
+        {{{"prog.c", std::string("\x7f"
+                                 "ELF\x02\x01\x01\0\0\0int a;\nint b;\n",
+                                 23)}},
+         StopReason::Unreadable,
+         "looks binary"},
+        {{{"one.c", "\n  only line\n\n"}}, StopReason::TooFewLines},
+        {{{"blank.c", "\n\n"}, {"blank2.c", "\n"}}, StopReason::TooFewLines},
+        {{{"big.c", "1 a\n12345678901 b\n"}}, StopReason::NumberBeyond32Bits, "12345678901", 2},
+        {{{"step.c", "20 a\n40 b\n"}}, StopReason::LineStepOutOfRange, "", 0, "20", "40", 20},
+        {{{"step11.c", "1 a\n12 b\n"}}, StopReason::LineStepOutOfRange, "", 0, "01", "12", 11},
+        {{{"indented.c", "    x = 1;\ny = 2;\n"}},
+         StopReason::LineNumbersUnreadable,
+         "",
+         0,
+         "1",
+         "2 y ="},
+        {{{"zero.c", "0 a\n1 b\n"}}, StopReason::NotNumberedFromOne, "0"},
+        {{{"comments.c", "/* all\n   comment */\n"}}, StopReason::NoExecutableLines},
+    };
+    for (const Case& c : cases) {
+        AnalysisRequest request;
+        for (const auto& [name, bytes] : c.files)
+            request.files.push_back(Write(name, bytes));
+        request.multiFileRun = c.files.size() > 1;
+        request.rules.settings = &cRules;
+        request.cloneClasses = true;
+        const AnalysisResult r = Analyse(request);
+        const std::string name = c.files.front().first;
+        EXPECT_EQ(r.stop.reason, c.reason) << name;
+        switch (c.reason) {
+            case StopReason::None:
+                EXPECT_EQ(r.lineStep, 1) << name;
+                EXPECT_EQ(r.matchPairs.empty(), name == "later.c") << name;
+                EXPECT_EQ(r.classes.empty(), name == "later.c") << name;
+                break;
+            case StopReason::Unreadable:
+                EXPECT_NE(r.stop.message.find(c.text), std::string::npos) << r.stop.message;
+                break;
+            case StopReason::NumberBeyond32Bits:
+                EXPECT_EQ(r.stop.file, 0);
+                EXPECT_EQ(r.stop.fileLine, c.fileLine);
+                EXPECT_EQ(r.stop.text, c.text);
+                break;
+            case StopReason::LineStepOutOfRange:
+                EXPECT_EQ(r.lineStep, c.lineStep) << name;
+                [[fallthrough]];
+            case StopReason::LineNumbersUnreadable:
+                EXPECT_EQ(r.stop.first, c.first);
+                EXPECT_EQ(r.stop.second, c.second);
+                break;
+            case StopReason::NotNumberedFromOne:
+                EXPECT_EQ(r.stop.text, c.text);
+                break;
+            case StopReason::NoExecutableLines:
+                // The listing and its detector stay for the outputs of an empty run.
+                EXPECT_EQ(r.listing.Count(), 2);
+                ASSERT_NE(r.detector, nullptr);
+                EXPECT_FALSE(r.detector->HasLines());
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+// The window's run: a listing it has read, its own detector, the errors it
+// raises as they came, and a head numbered 0 that translates to nothing.
+TEST(AnalyseListingTest, TheWindowsRunOnItsOwnListingAndDetector) {
+    struct Case {
+        std::vector<std::string> lines;
+        StopReason reason;
+        bool error;         // the stop keeps an error to raise
+        bool madeDetector;  // the numbering passed: the detector was asked for
+    } cases[] = {
+        {{"1 a", "2 b", "3 a", "4 b"}, StopReason::None, false, true},
+        {{"0 a", "1 b"}, StopReason::NoExecutableLines, false, true},
+        {{"only"}, StopReason::TooFewLines, true, false},
+        {{"20 a", "40 b"}, StopReason::LineStepOutOfRange, false, false},
+        {{"4294967296 a", "2 b"}, StopReason::PreparationFailed, true, false},
+    };
+    for (const Case& c : cases) {
+        AnalysisRequest request;
+        request.stopUnnumbered = false;
+        request.keepMatchIndicators = true;
+        int preparedCount = -1;
+        request.prepared = [&](const AnalysisResult& r) { preparedCount = r.listing.Count(); };
+        DupDetector* made = nullptr;
+        request.makeDetector = [&] {
+            auto d = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
+            made = d.get();
+            return d;
+        };
+        AnalysisResult r;
+        for (const std::string& line : c.lines)
+            r.listing.Append(line);
+        AnalyseListing(request, r);
+        const std::string name = c.lines.front();
+        EXPECT_EQ(r.stop.reason, c.reason) << name;
+        EXPECT_EQ(r.stop.error != nullptr, c.error) << name;
+        EXPECT_EQ(made != nullptr, c.madeDetector) << name;
+        EXPECT_EQ(r.detector.get(), made) << name;  // handed back
+        EXPECT_EQ(preparedCount,
+                  c.reason == StopReason::PreparationFailed ? -1 : static_cast<int>(c.lines.size()))
+            << name;
+        if (c.reason == StopReason::None) {
+            EXPECT_EQ(r.matchPairs.size(), 1U);
+            EXPECT_TRUE(r.detector->MatchIndicators.has_value());
+        }
+    }
+}
+
+TEST_F(AnalysisTest, IgnoreMarkersWithoutTheirOtherHalfAreNoted) {
+    const std::string a =
+        Write("a.c", std::string(kCopies) + "// twinscope:ignore-end\n// twinscope:ignore-start\n");
+    const std::string b = Write("b.c", "y();\nz();\n");
+    AnalysisRequest request;
+    request.files = {a, b};
+    request.multiFileRun = true;
+    request.cloneClasses = true;
+    request.ignoreMarkers = true;
+    const AnalysisResult r = Analyse(request);
+    ASSERT_EQ(r.stop.reason, StopReason::None);
+    ASSERT_EQ(r.ignoreNotes.size(), 2U);
+    EXPECT_TRUE(r.ignoreNotes[0].unmatchedEnd);
+    EXPECT_FALSE(r.ignoreNotes[1].unmatchedEnd);  // left open: ends with a.c
+    const RowOrigin end = r.rows[static_cast<std::size_t>(r.ignoreNotes[0].row)];
+    const RowOrigin start = r.rows[static_cast<std::size_t>(r.ignoreNotes[1].row)];
+    EXPECT_EQ(end.file, 0);
+    EXPECT_EQ(end.fileLine, 12);
+    EXPECT_EQ(start.fileLine, 13);
+}
+
+}  // namespace
+}  // namespace twinscope
