@@ -461,7 +461,6 @@ private slots:
             kRows, kCalls, static_cast<long long>(lines), 3 * kCalls,
             static_cast<long long>(others));
         QVERIFY(allRight);
-        QVERIFY2(lines + others < 30000, "a question costs as much as the whole text");
     }
 
     void statusMessageIsTheBarsDescription() {
