@@ -1,8 +1,11 @@
 #include "app/gui/FolderRun.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <stdexcept>
 #include <system_error>
 
@@ -84,6 +87,12 @@ std::vector<std::string> FolderSourceFiles(const std::string& folder) {
         throw std::runtime_error(CannotRead(folder, error));
     }
     std::sort(files.begin(), files.end());
+    // A file reached again through a link is read once, under its first name.
+    std::set<std::pair<dev_t, ino_t>> seen;
+    std::erase_if(files, [&seen](const std::string& name) {
+        struct stat info {};
+        return ::stat(name.c_str(), &info) == 0 && !seen.insert({info.st_dev, info.st_ino}).second;
+    });
     return files;
 }
 

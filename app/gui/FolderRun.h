@@ -16,8 +16,9 @@ namespace twinscope {
 
 // The files of folder that the table of languages knows by name, named
 // folder + "/" + the path below it, in byte order of those names; files
-// that look binary are left out, and a symbolic link to a folder is not
-// followed. Raises std::runtime_error for a folder that cannot be read.
+// that look binary are left out, a symbolic link to a folder is not
+// followed, and a file reached under several names is taken under the first.
+// Raises std::runtime_error for a folder that cannot be read.
 std::vector<std::string> FolderSourceFiles(const std::string& folder);
 
 struct FolderAnalysis {

@@ -52,6 +52,11 @@ std::string WriteTree(FormFixture& f) {
                 Lines(Joined(Joined(kFirst, {"int b_mid = 2;"}),
                              Joined(kSecond, Joined({"int b_end = 3;"}, kSecond)))));
     f.WriteFile("tree/src/lib/c.c", Lines(Joined({"int c_head = 4;", "int c_two = 5;"}, kSecond)));
+    // The same file again, and a folder link that is not followed.
+    QFile::link(QString::fromStdString(f.Path("tree/src/a.c")),
+                QString::fromStdString(f.Path("tree/src/z_link.c")));
+    QFile::link(QString::fromStdString(f.Path("tree/src")),
+                QString::fromStdString(f.Path("tree/src_again")));
     f.WriteFile("tree/notes.txt", Lines(kFirst));  // no source file by its name
     f.WriteFile("tree/blob.c", std::string("\0\1", 2) + Lines(kSecond));  // looks binary
     return f.Path("tree");
