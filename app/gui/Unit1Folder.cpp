@@ -163,6 +163,8 @@ void TForm1::ShowFolderClasses(std::shared_ptr<const FolderAnalysis> analysis) {
     // The match list belongs to the listing on view, which no longer is.
     MatchList->Clear();
     DupListBox->hide();
+    // The report writes match lines, which a folder run has none of.
+    FileReport->setEnabled(false);
     ClassesList->SetClasses(*FolderClasses);
     ClassesList->show();
     SetStatusText(std::to_string(FolderClasses->classes.size()) + " clone classes in " +
@@ -180,6 +182,7 @@ void TForm1::LeaveFolderView() {
     ClassesList->clear();
     ClassesList->hide();
     DupListBox->show();
+    FileReport->setEnabled(true);
 }
 
 void TForm1::ShowSelectedClass() {

@@ -153,6 +153,7 @@ private slots:
         QCOMPARE(ClassesOf(*f.form->FolderClasses), expected);
         QVERIFY(f.form->ClassesList->isVisible());
         QVERIFY(!f.form->DupListBox->isVisible());
+        QVERIFY(!f.form->FileReport->isEnabled());
         QCOMPARE(f.form->ClassesList->count(), 2);
         for (int row = 0; row < 2; ++row) {
             const Class& c = expected[static_cast<std::size_t>(row)];
@@ -214,6 +215,7 @@ private slots:
         QVERIFY(!f.form->FolderViewShown());
         QVERIFY(!f.form->ClassesList->isVisible());
         QVERIFY(f.form->DupListBox->isVisible());
+        QVERIFY(f.form->FileReport->isEnabled());
         QVERIFY(!f.form->State.SplitShown);
         QCOMPARE(f.form->MatchLines(),
                  std::vector<std::string>{"Matched 5 executable lines starting at 01 and 06"});
@@ -246,6 +248,26 @@ private slots:
         QVERIFY(!f.form->FolderViewShown());
         QVERIFY(f.form->DupListBox->isVisible());
         QVERIFY(f.form->FileOpenFolder->isEnabled());
+    }
+
+    // A listing loaded while the folder run goes stays on view when the run ends.
+    void loadDuringTheRunWins() {
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        f.Create();
+        f.Activate();
+        f.dialogs.folderAnswers.push_back(folder);
+        f.form->FileOpenFolder->trigger();
+        // The run's end is delivered through the event loop, after this Load.
+        f.dialogs.openAnswers.push_back(f.WriteFile("one.c", Lines(kBlock) + Lines(kBlock)));
+        f.form->FileLoadMenu->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->Folder->Running(), 60000);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.form->FolderViewShown());
+        QVERIFY(!f.form->FolderBusy->isVisible());
+        QVERIFY(f.form->DupListBox->isVisible());
+        QCOMPARE(f.form->MatchLines(),
+                 std::vector<std::string>{"Matched 5 executable lines starting at 01 and 06"});
     }
 
     void cancelledDialogStartsNothing() {
