@@ -46,6 +46,10 @@ std::vector<std::string> StandardDialogs::MultiFileNames(QWidget* parent) {
     return RunMultiFileDialog(parent);
 }
 
+std::optional<std::string> StandardDialogs::FolderName(QWidget* parent) {
+    return Chosen(QFileDialog::getExistingDirectory(parent));
+}
+
 void StandardDialogs::MessageBox(QWidget* parent, const std::string& caption,
                                  const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption.c_str()), BoxText(text),

@@ -29,6 +29,8 @@ public:
     // The names collected by the multi-file dialog, in order; empty when the
     // user cancelled or gave none.
     virtual std::vector<std::string> MultiFileNames(QWidget* parent) = 0;
+    // A folder whose source files are analysed together; nullopt when cancelled.
+    virtual std::optional<std::string> FolderName(QWidget* parent) = 0;
     // A message box with an OK button and no icon; returns when it is closed.
     virtual void MessageBox(QWidget* parent, const std::string& caption,
                             const std::string& text) = 0;
@@ -48,6 +50,7 @@ public:
     std::optional<std::string> OpenFileName(QWidget* parent) override;
     std::optional<std::string> SaveFileName(QWidget* parent) override;
     std::vector<std::string> MultiFileNames(QWidget* parent) override;
+    std::optional<std::string> FolderName(QWidget* parent) override;
     void MessageBox(QWidget* parent, const std::string& caption, const std::string& text) override;
     void ErrorBox(QWidget* parent, const std::string& text) override;
     void ShowHelp(QWidget* parent, const std::string& path) override;

@@ -106,6 +106,7 @@ TForm1::TForm1(const LaunchInfo& launch, twinscope::Dialogs& dialogs, QWidget* p
     setFont(DesignFont("MS Sans Serif", QFont::SansSerif, 11));
     BuildComponents();
     ConnectHandlers();
+    SetUpFolderRuns();
 
     // 2. Start values.
     State.NaturalLanguage = false;

@@ -40,6 +40,7 @@ class QLabel;
 class QLineEdit;
 class QListView;
 class QMenu;
+class QProgressBar;
 class QPushButton;
 class QScrollBar;
 class QStatusBar;
@@ -48,7 +49,10 @@ namespace Ui {
 class TForm1;
 }
 namespace twinscope {
+class ClassesView;
 class Dialogs;
+struct FolderAnalysis;
+class FolderRun;
 class ListingView;
 class MatchListModel;
 }  // namespace twinscope
@@ -154,6 +158,14 @@ public:
     void MultiDialogClick();
     void FileReportClick();
 
+    // --- Folder runs and their clone classes (Unit1Folder.cpp) ---
+    // Asks for a folder and starts its run; refused while one is going.
+    void OpenFolderClick();
+    // The first two copies of the selected class in the split panes.
+    void ShowSelectedClass();
+    // The classes list stands where the match list stood.
+    bool FolderViewShown() const;
+
     // --- Access for the handlers' helpers and for tests ---
     twinscope::Dialogs& Dialogs() const { return dialogs_; }
     bool Activated() const { return activated_; }
@@ -205,6 +217,12 @@ public:
     QAction* FileLoadMenu = nullptr;
     QAction* MultiDialog = nullptr;
     QAction* FileReport = nullptr;
+    QAction* FileOpenFolder = nullptr;
+    twinscope::ClassesView* ClassesList = nullptr;
+    twinscope::FolderRun* Folder = nullptr;
+    QProgressBar* FolderBusy = nullptr;
+    // The last folder run shown; nullptr before one.
+    std::shared_ptr<const twinscope::FolderAnalysis> FolderClasses;
     QAction* FileExitMenu = nullptr;
     QMenu* ActionMenu = nullptr;
     QAction* ActionSplitVertical = nullptr;
@@ -219,6 +237,12 @@ protected:
 
 private:
     void BuildComponents();
+    void SetUpFolderRuns();
+    void ShowFolderClasses(std::shared_ptr<const twinscope::FolderAnalysis> analysis);
+    // Back to the match list (a new listing is loaded).
+    void LeaveFolderView();
+    // The folder run going was overtaken by a listing loaded meanwhile.
+    bool folderRunOvertaken_ = false;
     void SetAccessibleNames();
     void ConnectHandlers();
     // Connections of the views' own signals (match list, scroll bar);

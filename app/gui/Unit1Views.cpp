@@ -159,6 +159,7 @@ void TForm1::ApplySplitResizeRule() {
 }
 
 void TForm1::CloseSplit() {
+    LeaveFolderView();
     if (State.SplitShown) {
         State.SplitShown = false;
         RE1->hide();

@@ -22,6 +22,7 @@ public:
     std::deque<std::string> openAnswers;
     std::deque<std::string> saveAnswers;
     std::deque<std::vector<std::string>> multiFileAnswers;
+    std::deque<std::string> folderAnswers;
 
     std::vector<ShownBox> messages;
     std::vector<std::string> errors;
@@ -29,6 +30,7 @@ public:
     int openAsked = 0;
     int saveAsked = 0;
     int multiFileAsked = 0;
+    int folderAsked = 0;
 
     std::optional<std::string> OpenFileName(QWidget*) override {
         ++openAsked;
@@ -46,6 +48,10 @@ public:
         std::vector<std::string> names = std::move(multiFileAnswers.front());
         multiFileAnswers.pop_front();
         return names;
+    }
+    std::optional<std::string> FolderName(QWidget*) override {
+        ++folderAsked;
+        return Take(folderAnswers);
     }
     void MessageBox(QWidget*, const std::string& caption, const std::string& text) override {
         messages.push_back({caption, text});

@@ -386,7 +386,9 @@ private slots:
             return list;
         };
         QCOMPARE(items(bar[0]->menu()),
-                 QStringList({"FileLoadMenu=&Load Ctrl+O", "MultiDialog=&Multifile Dialog Ctrl+Q",
+                 QStringList({"FileLoadMenu=&Load Ctrl+O",
+                              QString::fromUtf8("FileOpenFolder=Open &Folder… Ctrl+Shift+O"),
+                              "MultiDialog=&Multifile Dialog Ctrl+Q",
                               "FileReport=&Save Report Ctrl+S", "FileExitMenu=E&xit "}));
         QCOMPARE(items(bar[1]->menu()), QStringList({"ActionSplitVertical=Split &Vertical ",
                                                      "ActionSplitHorizontal=Split &Horizontal "}));

@@ -1,0 +1,56 @@
+#include "app/gui/ClassesView.h"
+
+#include "app/gui/FolderRun.h"
+
+namespace twinscope {
+
+QString ShownFileName(const FolderAnalysis& analysis, int file) {
+    if (file < 0 || static_cast<std::size_t>(file) >= analysis.files.size()) {
+        return QString();
+    }
+    const std::string& name = analysis.files[static_cast<std::size_t>(file)];
+    std::string prefix = analysis.folder;
+    while (prefix.size() > 1 && prefix.back() == '/') {
+        prefix.pop_back();
+    }
+    prefix += '/';
+    const bool below = name.compare(0, prefix.size(), prefix) == 0;
+    return QString::fromLocal8Bit(below ? name.substr(prefix.size()) : name);
+}
+
+QString ClassRowText(const CloneClassPlaces& clones, const FolderAnalysis& analysis) {
+    QString text = QString::number(clones.length) + (clones.length == 1 ? " line, " : " lines, ") +
+                   QString::number(clones.copies.size()) + " copies";
+    if (!clones.copies.empty()) {
+        const ClonePlace& first = clones.copies.front();
+        text += ", " + ShownFileName(analysis, first.file) + ":" +
+                QString::number(first.firstLine) + "-";
+        if (first.lastFile != first.file) {
+            text += ShownFileName(analysis, first.lastFile) + ":";
+        }
+        text += QString::number(first.lastLine);
+    }
+    return text;
+}
+
+ClassesView::ClassesView(QWidget* parent) : QListWidget(parent) {
+    setObjectName("ClassesList");
+    setAccessibleName("Clone classes");
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setUniformItemSizes(true);
+}
+
+void ClassesView::SetClasses(const FolderAnalysis& analysis) {
+    clear();
+    for (const CloneClassPlaces& clones : analysis.classes) {
+        auto* item = new QListWidgetItem(ClassRowText(clones, analysis), this);
+        item->setData(Qt::AccessibleTextRole, item->text());
+    }
+}
+
+int ClassesView::SelectedClass() const {
+    const QList<QListWidgetItem*> selected = selectedItems();
+    return selected.isEmpty() ? -1 : row(selected.front());
+}
+
+}  // namespace twinscope

@@ -1,0 +1,286 @@
+// File > Open Folder in the window: a folder tree analysed on the worker
+// thread, its classes listed as the command line lists them, a class shown
+// in the split panes, and the match list back after a Load.
+#include <QAction>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QListView>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/gui/ClassesView.h"
+#include "app/gui/FolderRun.h"
+#include "app/gui/ListingView.h"
+#include "tests/gui/FormFixture.h"
+#include "tests/gui/GuiTestRegistry.h"
+
+using twinscope::guitest::FormFixture;
+using twinscope::guitest::kBlock;
+using twinscope::guitest::Lines;
+
+namespace {
+
+// Two blocks long enough for the token floor: one in two files, the other
+// twice in one file and once in a third, among lines of their own.
+const std::vector<std::string> kFirst = {
+    "int total = first_value + second_value * 3;", "int rest = total - limit_value / 2;",
+    "if (rest > maximum) { rest = maximum - 1; }", "values[index] = rest + total * scale;",
+    "report(values, index, total, rest);",         "index = index + step_size + 1;"};
+const std::vector<std::string> kSecond = {
+    "count = count + weight * factor;",      "while (count > bound) { count = count - 7; }",
+    "table[count] = table[count - 1] + 2;",  "print_line(table, count, weight, factor);",
+    "weight = weight * 2 + offset - count;", "factor = factor + weight / 3 + offset;"};
+
+std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// Writes the tree below f's folder "tree"; returns the folder.
+std::string WriteTree(FormFixture& f) {
+    if (!QDir(f.dir.path()).mkpath("tree/src/lib")) {
+        qFatal("cannot make the tree");
+    }
+    f.WriteFile("tree/src/a.c", Lines(Joined({"int a_only = 1;"}, kFirst)));
+    f.WriteFile("tree/src/b.c",
+                Lines(Joined(Joined(kFirst, {"int b_mid = 2;"}),
+                             Joined(kSecond, Joined({"int b_end = 3;"}, kSecond)))));
+    f.WriteFile("tree/src/lib/c.c", Lines(Joined({"int c_head = 4;", "int c_two = 5;"}, kSecond)));
+    // The same file again, and a folder link that is not followed.
+    QFile::link(QString::fromStdString(f.Path("tree/src/a.c")),
+                QString::fromStdString(f.Path("tree/src/z_link.c")));
+    QFile::link(QString::fromStdString(f.Path("tree/src")),
+                QString::fromStdString(f.Path("tree/src_again")));
+    f.WriteFile("tree/notes.txt", Lines(kFirst));  // no source file by its name
+    f.WriteFile("tree/blob.c", std::string("\0\1", 2) + Lines(kSecond));  // looks binary
+    return f.Path("tree");
+}
+
+struct Place {
+    std::string file;
+    int first = 0;
+    int last = 0;
+    bool operator==(const Place&) const = default;
+};
+struct Class {
+    int length = 0;
+    std::vector<Place> copies;
+    bool operator==(const Class&) const = default;
+};
+
+std::vector<Class> ClassesOf(const twinscope::FolderAnalysis& analysis) {
+    std::vector<Class> classes;
+    for (const auto& c : analysis.classes) {
+        Class out{c.length, {}};
+        for (const auto& p : c.copies) {
+            out.copies.push_back(
+                {analysis.files[static_cast<std::size_t>(p.file)], p.firstLine, p.lastLine});
+        }
+        classes.push_back(out);
+    }
+    return classes;
+}
+
+std::vector<Class> CliClasses(const std::string& folder) {
+    QProcess cli;
+    cli.start(TWINSCOPE_BINARY_DIR "/cli/twinscope-cli",
+              {"--format", "json", "--no-git", "--no-settings", QString::fromStdString(folder)});
+    if (!cli.waitForFinished(60000)) {
+        qFatal("twinscope-cli did not finish");
+    }
+    const QJsonObject top = QJsonDocument::fromJson(cli.readAllStandardOutput()).object();
+    std::vector<Class> classes;
+    for (const QJsonValue& c : top["classes"].toArray()) {
+        Class out{c["length"].toInt(), {}};
+        for (const QJsonValue& p : c["copies"].toArray()) {
+            out.copies.push_back(
+                {p["file"].toString().toStdString(), p["startLine"].toInt(), p["endLine"].toInt()});
+        }
+        classes.push_back(out);
+    }
+    return classes;
+}
+
+// Opens folder through the menu and waits for the run to end.
+void RunFolder(FormFixture& f, const std::string& folder) {
+    f.dialogs.folderAnswers.push_back(folder);
+    f.form->FileOpenFolder->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(!f.form->Folder->Running(), 60000);
+    QCoreApplication::processEvents();
+}
+
+bool Blue(const twinscope::ListingView& pane, int row) {
+    return pane.ColourAt(*pane.RowStart(row)) == QColor(0, 0, 255);
+}
+
+}  // namespace
+
+class FolderRunTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void classesAreTheCommandLines() {
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        const std::vector<Class> expected = CliClasses(folder);
+        QCOMPARE(expected.size(), std::size_t(2));  // the fixture means something
+
+        QCOMPARE(ClassesOf(twinscope::AnalyseFolder(folder)), expected);
+
+        f.Create();
+        f.Activate();
+        f.dialogs.folderAnswers.push_back(folder);
+        f.form->FileOpenFolder->trigger();
+        // Busy, and a second run cannot start while the first goes.
+        QVERIFY(f.form->Folder->Running());
+        QVERIFY(f.form->FolderBusy->isVisible());
+        QVERIFY(!f.form->FileOpenFolder->isEnabled());
+        f.dialogs.folderAnswers.push_back(folder);
+        f.form->OpenFolderClick();
+        QCOMPARE(f.dialogs.folderAsked, 1);
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->Folder->Running(), 60000);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.form->FolderBusy->isVisible());
+        QVERIFY(f.form->FileOpenFolder->isEnabled());
+
+        QVERIFY(f.form->FolderViewShown());
+        QCOMPARE(ClassesOf(*f.form->FolderClasses), expected);
+        QVERIFY(f.form->ClassesList->isVisible());
+        QVERIFY(!f.form->DupListBox->isVisible());
+        QVERIFY(!f.form->FileReport->isEnabled());
+        QCOMPARE(f.form->ClassesList->count(), 2);
+        for (int row = 0; row < 2; ++row) {
+            const Class& c = expected[static_cast<std::size_t>(row)];
+            const std::string file = c.copies[0].file.substr(folder.size() + 1);
+            const QString text = QString::fromStdString(
+                std::to_string(c.length) + " lines, " + std::to_string(c.copies.size()) +
+                " copies, " + file + ":" + std::to_string(c.copies[0].first) + "-" +
+                std::to_string(c.copies[0].last));
+            QListWidgetItem* item = f.form->ClassesList->item(row);
+            QCOMPARE(item->text(), text);
+            QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), text);
+        }
+        QVERIFY(f.dialogs.errors.empty());
+    }
+
+    void selectingAClassColoursBothCopies() {
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        f.Create();
+        f.Activate();
+        RunFolder(f, folder);
+        QVERIFY(!QTest::currentTestFailed());
+        for (int row = 0; row < f.form->ClassesList->count(); ++row) {
+            f.form->ClassesList->setCurrentRow(row);
+            QCoreApplication::processEvents();
+            QVERIFY(f.form->State.SplitShown);
+            const auto& c = f.form->FolderClasses->classes[static_cast<std::size_t>(row)];
+            const std::pair<twinscope::ListingView*, const twinscope::ClonePlace*> panes[] = {
+                {f.form->RE1, &c.copies[0]}, {f.form->RE2, &c.copies[1]}};
+            for (const auto& [pane, copy] : panes) {
+                const auto& name =
+                    f.form->FolderClasses->files[static_cast<std::size_t>(copy->file)];
+                QFile file(QString::fromStdString(name));
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                QCOMPARE(pane->toPlainText(), QString::fromUtf8(file.readAll()));
+                QVERIFY(Blue(*pane, copy->firstLine - 1));
+                QVERIFY(Blue(*pane, copy->lastLine - 1));
+                if (copy->firstLine > 1) {
+                    QVERIFY(!Blue(*pane, copy->firstLine - 2));
+                }
+                QVERIFY(!Blue(*pane, copy->lastLine));
+            }
+        }
+        // The other split shows the class still.
+        f.form->SplitHorizButton->click();
+        QCoreApplication::processEvents();
+        const auto& last = f.form->FolderClasses->classes.back();
+        QVERIFY(Blue(*f.form->RE2, last.copies[1].firstLine - 1));
+
+        QPixmap shot = f.form->grab();
+        QVERIFY(QDir().mkpath(TWINSCOPE_BINARY_DIR "/screenshots"));
+        const QString path = TWINSCOPE_BINARY_DIR "/screenshots/folder-classes.png";
+        QVERIFY(shot.save(path));
+        qInfo("screenshot: %s", qPrintable(path));
+
+        // Load brings the match list back.
+        f.dialogs.openAnswers.push_back(f.WriteFile("one.c", Lines(kBlock) + Lines(kBlock)));
+        f.form->FileLoadMenu->trigger();
+        QVERIFY(!f.form->FolderViewShown());
+        QVERIFY(!f.form->ClassesList->isVisible());
+        QVERIFY(f.form->DupListBox->isVisible());
+        QVERIFY(f.form->FileReport->isEnabled());
+        QVERIFY(!f.form->State.SplitShown);
+        QCOMPARE(f.form->MatchLines(),
+                 std::vector<std::string>{"Matched 5 executable lines starting at 01 and 06"});
+    }
+
+    void unreadableFolderShowsTheErrorBox_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "missing"
+                                 << "cannot read the folder";
+        QTest::newRow("a file") << "file.c"
+                                << "cannot read the folder";
+        QTest::newRow("no sources") << "empty"
+                                    << "holds no source files";
+    }
+    void unreadableFolderShowsTheErrorBox() {
+        QFETCH(QString, name);
+        QFETCH(QString, message);
+        FormFixture f;
+        f.WriteFile("file.c", Lines(kBlock));
+        QVERIFY(QDir(f.dir.path()).mkpath("empty"));
+        f.WriteFile("empty/readme.txt", "text\n");
+        f.Create();
+        f.Activate();
+        RunFolder(f, f.Path(name.toStdString()));
+        QVERIFY(!QTest::currentTestFailed());
+        QCOMPARE(f.dialogs.errors.size(), std::size_t(1));
+        QVERIFY2(QString::fromStdString(f.dialogs.errors[0]).contains(message),
+                 f.dialogs.errors[0].c_str());
+        QVERIFY(!f.form->FolderViewShown());
+        QVERIFY(f.form->DupListBox->isVisible());
+        QVERIFY(f.form->FileOpenFolder->isEnabled());
+    }
+
+    // A listing loaded while the folder run goes stays on view when the run ends.
+    void loadDuringTheRunWins() {
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        f.Create();
+        f.Activate();
+        f.dialogs.folderAnswers.push_back(folder);
+        f.form->FileOpenFolder->trigger();
+        // The run's end is delivered through the event loop, after this Load.
+        f.dialogs.openAnswers.push_back(f.WriteFile("one.c", Lines(kBlock) + Lines(kBlock)));
+        f.form->FileLoadMenu->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!f.form->Folder->Running(), 60000);
+        QCoreApplication::processEvents();
+        QVERIFY(!f.form->FolderViewShown());
+        QVERIFY(!f.form->FolderBusy->isVisible());
+        QVERIFY(f.form->DupListBox->isVisible());
+        QCOMPARE(f.form->MatchLines(),
+                 std::vector<std::string>{"Matched 5 executable lines starting at 01 and 06"});
+    }
+
+    void cancelledDialogStartsNothing() {
+        FormFixture f;
+        f.Create();
+        f.Activate();
+        f.form->FileOpenFolder->trigger();
+        QCOMPARE(f.dialogs.folderAsked, 1);
+        QVERIFY(!f.form->Folder->Running());
+        QVERIFY(!f.form->FolderBusy->isVisible());
+    }
+};
+
+TWINSCOPE_GUI_TEST(FolderRunTest);
+
+#include "FolderRunTest.moc"
