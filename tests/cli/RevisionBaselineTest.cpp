@@ -167,9 +167,24 @@ TEST_F(RevisionBaseline, ASignalMidRunRemovesTheFolder) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
+        // The signals at their defaults and unblocked, whatever this test
+        // inherited: a shell starts background jobs with SIGINT ignored, and
+        // the program rightly leaves an ignored signal ignored.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        for (const int s : {SIGTERM, SIGINT, SIGHUP})
+            sigaddset(&defaults, s);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        sigset_t none;
+        sigemptyset(&none);
+        posix_spawnattr_setsigmask(&attributes, &none);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
         pid_t pid = 0;
-        ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), envp.data()), 0);
+        ASSERT_EQ(::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
 
         using namespace std::chrono_literals;
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -190,6 +205,9 @@ TEST_F(RevisionBaseline, ASignalMidRunRemovesTheFolder) {
         }
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
         EXPECT_TRUE(IsEmptyFolder(tmp)) << "left behind after signal " << signal;
+        // A failure above must not carry over to the next signal.
+        for (const auto& entry : fs::directory_iterator(tmp))
+            fs::remove_all(entry.path());
     }
 }
 
