@@ -34,8 +34,6 @@
 
 namespace twinscope {
 
-struct CommentRuleIndex;
-
 // One match of the match list: two runs of length equal lines that begin at
 // the TranList entries first and second.
 struct MatchPair {
