@@ -182,10 +182,11 @@ void BM_Pipeline(benchmark::State& state) {
     // Made (and the previous ones released) outside the timed part.
     StringList listing;
     std::optional<DupDetector> detector;
+    const auto rules = CommentRules::Make(&blockRules, &appendedRules, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         listing = source;
-        detector.emplace(kThresholdLess1 + 1, false, &blockRules, &appendedRules, nullptr);
+        detector.emplace(kThresholdLess1 + 1, false, rules);
         state.ResumeTiming();
         const int textColumn = PrepareListing(listing);
         detector->BuildTranList(textColumn, listing);

@@ -94,8 +94,9 @@ DupDetector NewDetector() {
     static const StringList blockRules{"/* */"};
     static const StringList appendedRules{"//"};
     static const bool strip = std::getenv("TWINSCOPE_BENCH_C_COMMENTS") != nullptr;
-    return DupDetector(5, false, strip ? &blockRules : nullptr, strip ? &appendedRules : nullptr,
-                       nullptr);
+    static const auto rules = CommentRules::Make(strip ? &blockRules : nullptr,
+                                                 strip ? &appendedRules : nullptr, nullptr);
+    return DupDetector(5, false, rules);
 }
 
 // Translated, classed and scanned once, for the phases after translation.

@@ -80,10 +80,11 @@ void BM_TranslateForShape(benchmark::State& state) {
     const StringList& source = Listing(static_cast<int>(state.range(0)));
     StringList listing;
     std::optional<DupDetector> detector;
+    const auto rules = CommentRules::Make(&blockRules, &appendedRules, nullptr);
     for (auto _ : state) {
         state.PauseTiming();
         listing = source;
-        detector.emplace(5, false, &blockRules, &appendedRules, nullptr);
+        detector.emplace(5, false, rules);
         state.ResumeTiming();
         detector->BuildTranList(PrepareListing(listing), listing);
     }
@@ -92,7 +93,7 @@ void BM_TranslateForShape(benchmark::State& state) {
 
 void BM_ShapeTranslated(benchmark::State& state) {
     StringList listing = Listing(static_cast<int>(state.range(0)));
-    DupDetector detector(5, false, &blockRules, &appendedRules, nullptr);
+    DupDetector detector(5, false, CommentRules::Make(&blockRules, &appendedRules, nullptr));
     detector.BuildTranList(PrepareListing(listing), listing);
     const auto textStart = static_cast<std::size_t>(detector.TextStart - 1);
     LineShape shape;

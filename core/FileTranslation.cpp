@@ -5,6 +5,7 @@
 #include <functional>
 #include <span>
 #include <string>
+#include <unordered_map>
 
 #include "engine/EngineJobs.h"
 
@@ -14,6 +15,45 @@ namespace {
 
 const StringList* RulesOf(const std::optional<StringList>& list) {
     return list ? &*list : nullptr;
+}
+
+std::shared_ptr<const CommentRules> CommentRulesOf(const StartupSettings* s) {
+    if (s == nullptr)
+        return CommentRules::None();
+    return CommentRules::Make(RulesOf(s->blockCommentRules), RulesOf(s->appendedCommentRules),
+                              RulesOf(s->wholeLineCommentRules));
+}
+
+using SharedRules = std::shared_ptr<const CommentRules>;
+
+// The comment rules of each file: each rule set once, however many files
+// share it, so that a part costs no rule parsing or indexing of its own.
+std::vector<SharedRules> CommentRulesOfFiles(const std::vector<FileRules>& fileRules) {
+    std::unordered_map<const StartupSettings*, SharedRules> built;
+    std::vector<SharedRules> out;
+    out.reserve(fileRules.size());
+    for (const FileRules& f : fileRules) {
+        SharedRules& rules = built[f.rules];
+        if (!rules)
+            rules = CommentRulesOf(f.rules);
+        out.push_back(rules);
+    }
+    return out;
+}
+
+std::unique_ptr<DupDetector> DetectorWith(const StartupSettings* s, SharedRules rules,
+                                          int threshold) {
+    return std::make_unique<DupDetector>(threshold, s != nullptr && s->naturalLanguage,
+                                         std::move(rules));
+}
+
+// A detector for file's part, of the rules that CommentRulesOfFiles built.
+std::unique_ptr<DupDetector> DetectorOfFile(const FileRules* fileRules,
+                                            const std::vector<SharedRules>& comments, int file,
+                                            int threshold) {
+    if (fileRules == nullptr)
+        return DetectorWith(nullptr, nullptr, threshold);
+    return DetectorWith(fileRules->rules, comments[static_cast<std::size_t>(file)], threshold);
 }
 
 struct Part {
@@ -68,12 +108,13 @@ void TranslatePart(const StringList& listing, const std::vector<RowOrigin>& rows
 }
 
 void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& rows, int textColumn,
-                    const std::vector<FileRules>& fileRules, int threshold,
+                    const std::vector<FileRules>& fileRules,
+                    const std::vector<SharedRules>& comments, int threshold,
                     std::span<const Part> parts, Translated& out) {
     try {
         for (const Part& p : parts) {
             const FileRules* rules = RulesOfFile(fileRules, p.file);
-            const auto detector = DetectorFor(rules ? rules->rules : nullptr, threshold);
+            const auto detector = DetectorOfFile(rules, comments, p.file, threshold);
             TranslatePart(listing, rows, textColumn, rules, p, *detector, out.lexed);
             if (detector->LineCount > 0 && out.width == 0)
                 out.width = detector->LineNoWidth;
@@ -90,11 +131,7 @@ void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& row
 }  // namespace
 
 std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold) {
-    static const StartupSettings kNoSettings;
-    const StartupSettings& rules = s != nullptr ? *s : kNoSettings;
-    return std::make_unique<DupDetector>(
-        threshold, rules.naturalLanguage, RulesOf(rules.blockCommentRules),
-        RulesOf(rules.appendedCommentRules), RulesOf(rules.wholeLineCommentRules));
+    return DetectorWith(s, CommentRulesOf(s), threshold);
 }
 
 std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
@@ -102,11 +139,12 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
                                               const std::vector<FileRules>& fileRules,
                                               int threshold, int jobs, LexedEntries& lexed) {
     const std::vector<Part> parts = PartsOf(listing.Count(), rows);
+    const std::vector<SharedRules> comments = CommentRulesOfFiles(fileRules);
     if (parts.size() == 1) {
         // One file: its detector translates the listing in place, as the
         // whole-listing path does, without a copy of every line.
         const FileRules* rules = RulesOfFile(fileRules, parts.front().file);
-        auto detector = DetectorFor(rules ? rules->rules : nullptr, threshold);
+        auto detector = DetectorOfFile(rules, comments, parts.front().file, threshold);
         TranslatePart(listing, rows, textColumn, rules, parts.front(), *detector, lexed);
         if (detector->LineCount > 0)
             detector->BuildLineClasses();
@@ -133,7 +171,8 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     // Each share writes only its own result: the same for any number of threads.
     RunOnEngineJobs(static_cast<int>(shares.size()), [&](int t) {
         const auto k = static_cast<std::size_t>(t);
-        TranslateParts(listing, rows, textColumn, fileRules, threshold, shares[k], results[k]);
+        TranslateParts(listing, rows, textColumn, fileRules, comments, threshold, shares[k],
+                       results[k]);
     });
 
     auto joined = DetectorFor(nullptr, threshold);

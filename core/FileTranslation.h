@@ -11,8 +11,8 @@
 
 namespace twinscope {
 
-// A detector with the mode and rule lists of settings (none for nullptr).
-// The lists are referred to, not copied: settings must outlive it.
+// A detector with the mode and rule lists of settings (none for nullptr),
+// whose rule set it builds.
 std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* settings, int threshold);
 
 // rows: per listing row its file (empty: the listing is one part with the

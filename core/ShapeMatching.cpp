@@ -121,7 +121,7 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
                          shapes ? &shaped : nullptr, out.tokens);
     });
     if (shapes) {
-        out.detector = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
+        out.detector = std::make_unique<DupDetector>(2, false, nullptr);
         DupDetector& s = *out.detector;
         s.TranList.Reserve(d.LineCount);
         std::string lexedEntry;

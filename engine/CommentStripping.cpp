@@ -33,7 +33,6 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
-#include <functional>
 #include <limits>
 #include <optional>
 #include <unordered_map>
@@ -326,16 +325,15 @@ std::vector<int> Merged(std::vector<int> a, const std::vector<int>& b) {
 class Stripper {
 public:
     // startIds: the block rules whose start marker occurs in the line.
-    Stripper(std::string_view line, const DupDetector& d, const CommentRuleIndex& index,
-             std::vector<int> startIds)
+    Stripper(std::string_view line, const CommentRules& rules, std::vector<int> startIds)
         : line_(line),
-          starts_(d.BlockStarts ? &*d.BlockStarts : nullptr),
-          ends_(d.BlockEnds ? &*d.BlockEnds : nullptr),
-          appended_(d.AppendedMarkers),
-          index_(index),
-          startFinder_(line, starts_, index.starts, std::move(startIds)),
-          appendedIds_(appended_ != nullptr ? Merged(index.appended.OccurringIds(line),
-                                                     index.appendedWithBlank.Possible(line))
+          starts_(rules.BlockStarts()),
+          ends_(rules.BlockEnds()),
+          appended_(rules.AppendedMarkers()),
+          index_(rules.Index()),
+          startFinder_(line, starts_, index_.starts, std::move(startIds)),
+          appendedIds_(appended_ != nullptr ? Merged(index_.appended.OccurringIds(line),
+                                                     index_.appendedWithBlank.Possible(line))
                                             : std::vector<int>{}),
           sEnd_(line.size()) {
         appendedInLine_.reserve(appendedIds_.size());
@@ -547,27 +545,13 @@ void StripWithoutBlocks(std::string& text, bool& consumed, const CommentRuleInde
     }
 }
 
-// Writes the four words that identify list's state at key[at..at + 3]. Called
-// for every stripped line, so it allocates nothing.
-void PutListKey(DupDetector::StripIndexKey& key, std::size_t at, const StringList* list) {
-    key[at] = reinterpret_cast<std::uintptr_t>(list);
-    if (list == nullptr || list->Empty()) {
-        key[at + 1] = key[at + 2] = key[at + 3] = 0;
-        return;
-    }
-    const StringList::Entry last = list->Entries().back();
-    key[at + 1] = reinterpret_cast<std::uintptr_t>(list->StorageId());
-    key[at + 2] = list->Entries().size();
-    key[at + 3] = std::hash<std::string_view>{}(last.text) ^
-                  static_cast<std::size_t>(static_cast<unsigned>(last.tag));
-}
-
 }  // namespace
 
 std::string DupDetector::CloseBlockComment(std::string_view text, int& openBlock) const {
-    if (!BlockEnds)
+    const StringList* ends = rules_->BlockEnds();
+    if (ends == nullptr)
         throw IndexError("No block comment rules, so no block comment can be open");
-    const std::string_view end = BlockEnds->Get(openBlock);
+    const std::string_view end = ends->Get(openBlock);
     const Pos q = Find(end, text);
     if (q == 0)
         return {};
@@ -575,49 +559,31 @@ std::string DupDetector::CloseBlockComment(std::string_view text, int& openBlock
     return CopyFrom(text, q + static_cast<Pos>(end.size()));
 }
 
-const CommentRuleIndex& DupDetector::PrepareStripping() const {
-    const StringList* starts = BlockStarts ? &*BlockStarts : nullptr;
-    StripIndexKey key;
-    PutListKey(key, 0, starts);
-    PutListKey(key, 4, AppendedMarkers);
-    PutListKey(key, 8, WholeLineMarkers);
-    if (!StripIndex.index || StripIndex.key != key) {
-        StripIndex.index = std::make_shared<const CommentRuleIndex>(
-            BuildCommentRuleIndex(starts, AppendedMarkers, WholeLineMarkers));
-        StripIndex.key = key;
-    }
-    return *StripIndex.index;
-}
-
-bool DupDetector::NothingToStrip(const CommentRuleIndex& index, std::string_view text,
-                                 int openBlock) const {
-    // Rules StripComments would refuse take the long way, to their error.
-    if (openBlock >= 0 ||
-        (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count())))
+bool DupDetector::NothingToStrip(std::string_view text, int openBlock) const {
+    // An open comment takes the long way (to its error, when it names no rule).
+    if (openBlock >= 0)
         return false;
+    const CommentRuleIndex& index = rules_->Index();
     if (index.firstBytes.MayOccurIn(text))
         return false;
     return !index.wholeLine.Matches(text.size(), [&](std::size_t i) { return text[i]; });
 }
 
 void DupDetector::StripComments(std::string& text, int& openBlock, bool& consumed) const {
-    if (BlockStarts && (!BlockEnds || BlockEnds->Count() != BlockStarts->Count()))
-        throw IndexError("Block comment rules need as many end markers as start markers");
-    if (openBlock >= 0 && (!BlockEnds || openBlock >= BlockEnds->Count()))
+    const CommentRules& rules = *rules_;
+    if (openBlock >= rules.BlockRuleCount())
         throw IndexError("Open block comment " + std::to_string(openBlock) + " has no end marker");
 
-    const StringList* starts = BlockStarts ? &*BlockStarts : nullptr;
-    const CommentRuleIndex& index = PrepareStripping();
-
+    const CommentRuleIndex& index = rules.Index();
     std::vector<int> startIds;
-    if (starts != nullptr)
+    if (rules.BlockStarts() != nullptr)
         startIds = index.starts.OccurringIds(text);
     if (openBlock < 0 && startIds.empty()) {
-        StripWithoutBlocks(text, consumed, index, AppendedMarkers);
+        StripWithoutBlocks(text, consumed, index, rules.AppendedMarkers());
         return;
     }
     const std::string line = std::move(text);
-    Stripper stripper(line, *this, index, std::move(startIds));
+    Stripper stripper(line, rules, std::move(startIds));
     StripResult result = stripper.Run(openBlock);
     text = std::move(result.text);
     openBlock = result.openBlock;

@@ -16,23 +16,10 @@ int LessOne(int threshold) {
 
 }  // namespace
 
-DupDetector::DupDetector(int threshold, bool naturalMode, const StringList* blockRules,
-                         const StringList* appendedRules, const StringList* wholeLineRules)
+DupDetector::DupDetector(int threshold, bool naturalMode, std::shared_ptr<const CommentRules> rules)
     : ThresholdLess1(LessOne(threshold)),
       NaturalMode(naturalMode),
-      AppendedMarkers(appendedRules),
-      WholeLineMarkers(wholeLineRules) {
-    if (blockRules != nullptr && blockRules->Count() > 0) {
-        BlockEnds.emplace();
-        BlockStarts.emplace();
-        // A list whose rules all fall apart must look exactly like no list,
-        // so that stripping never searches for markers that do not exist.
-        if (ParseBlockRules(*blockRules, *BlockStarts, *BlockEnds) <= 0) {
-            BlockEnds.reset();
-            BlockStarts.reset();
-        }
-    }
-}
+      rules_(rules ? std::move(rules) : CommentRules::None()) {}
 
 void DupDetector::Reset(int threshold) {
     MatchIndicators.reset();

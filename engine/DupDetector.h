@@ -13,16 +13,14 @@
 //   RunEndLineNo(N, X)                  last listing line of a copy
 //   Reset(threshold)                    clear for the next analysis
 //
-// Ownership: the detector owns TranList, the block markers, LineClass and
-// MatchIndicators. It refers to the appended and whole-line rule lists of its
-// creator without owning or changing them; the creator keeps them alive for
-// the detector's whole life.
+// Ownership: the detector owns TranList, LineClass and MatchIndicators. Its
+// comment rules are an immutable CommentRules that it shares with every
+// other detector of the same rule set.
 //
 // Members are public on purpose: the record is plain data that the window,
 // the command line and the tests all read.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -31,11 +29,10 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/CommentRules.h"
 #include "engine/StringList.h"
 
 namespace twinscope {
-
-struct CommentRuleIndex;
 
 // One match of the match list: two runs of length equal lines that begin at
 // the TranList entries first and second.
@@ -48,8 +45,8 @@ struct MatchPair {
 
 class DupDetector {
 public:
-    DupDetector(int threshold, bool naturalMode, const StringList* blockRules,
-                const StringList* appendedRules, const StringList* wholeLineRules);
+    // rules: nullptr for none.
+    DupDetector(int threshold, bool naturalMode, std::shared_ptr<const CommentRules> rules);
 
     // Clears the last analysis and sets a new threshold (not checked; callers
     // pass 2 or more). Comment rules, mode, MaxMatch, LineNoWidth and
@@ -74,8 +71,7 @@ public:
     // True when StripComments would leave text as it is and change nothing
     // else: no comment is open and no marker of any rule starts in it. A
     // scan for the markers' first bytes, so that most lines need no copy.
-    // index: PrepareStripping()'s, fetched once for many lines.
-    bool NothingToStrip(const CommentRuleIndex& index, std::string_view text, int openBlock) const;
+    bool NothingToStrip(std::string_view text, int openBlock) const;
     // The rest of text after the end marker of the open comment; empty, and
     // openBlock unchanged, when the comment does not end in text.
     std::string CloseBlockComment(std::string_view text, int& openBlock) const;
@@ -150,31 +146,17 @@ public:
     bool NaturalMode = false;
     std::optional<std::vector<std::string>> MatchIndicators;
     StringList TranList;
-    std::optional<StringList> BlockEnds;
-    // Both present or both absent; when present the same number of entries,
-    // at least one, none empty and none holding white space (ParseBlockRules
-    // sees to that, and stripping relies on it).
-    std::optional<StringList> BlockStarts;
-    const StringList* AppendedMarkers = nullptr;
-    const StringList* WholeLineMarkers = nullptr;
     // Column from which TranList entries are compared: LineNoWidth + 2, set
     // by BuildTranList. A member rather than a process-wide value, so that two
     // detectors never disturb each other.
     int TextStart = 0;
 
-    // Indexes of the comment rules for StripComments, built on first use and
-    // built again when a rule list is replaced or changes its length or its
-    // last entry. A cache, not part of the record.
-    using StripIndexKey = std::array<std::size_t, 12>;  // per rule list: address, data, size, last
-    struct StripIndexCache {
-        StripIndexKey key{};
-        std::shared_ptr<const CommentRuleIndex> index;
-    };
-    mutable StripIndexCache StripIndex;
-    // Builds StripIndex when it is missing or stale and returns it. Threads
-    // that strip with one detector at once find it built: call this first,
-    // on one thread, so that they only read it.
-    const CommentRuleIndex& PrepareStripping() const;
+    // The comment rules, never changed; shared with other detectors.
+    const CommentRules& Rules() const { return *rules_; }
+    const std::shared_ptr<const CommentRules>& SharedRules() const { return rules_; }
+
+private:
+    std::shared_ptr<const CommentRules> rules_;
 };
 
 // "N executable lines", the run part of a match line.

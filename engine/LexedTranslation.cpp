@@ -134,8 +134,7 @@ void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, i
         ++begin;
     }
 
-    // Built here, once, so that the pieces only read it.
-    const WholeLineIndex& wholeLine = d.PrepareStripping().wholeLine;
+    const WholeLineIndex& wholeLine = d.Rules().Index().wholeLine;
     RowLexer lexer(d, wholeLine, listing, fieldWidth, syntax, out.withShapes);
     ShapeState state;
     const int n = endRow - begin;

@@ -140,9 +140,6 @@ public:
     std::string Text() const;
 
     EntryRange Entries() const { return {slots_.data(), slots_.size()}; }
-    // Changes whenever the entries' storage is replaced or regrown; lets a
-    // cache built from the list notice that it may be stale.
-    const void* StorageId() const { return slots_.data(); }
     bool operator==(const StringList& other) const;
 
 private:

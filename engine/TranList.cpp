@@ -8,7 +8,6 @@
 
 #include "engine/DupDetector.h"
 #include "engine/Text.h"
-#include "engine/internal/CommentRuleIndex.h"
 #include "engine/internal/Normalise.h"
 #include "engine/internal/Parallel.h"
 
@@ -101,11 +100,10 @@ void TranslateCodeLines(const DupDetector& d, const StringList& listing, int fie
     bool consumed = false;
     std::string text;
     std::string entry;
-    const CommentRuleIndex& rules = d.PrepareStripping();
     for (int i = begin; i < end; ++i) {
         const std::string_view line = lines[static_cast<std::size_t>(i)].text;
         std::string_view stripped = CopyFromView(line, d.TextColumn);
-        if (!d.NothingToStrip(rules, stripped, openBlock)) {
+        if (!d.NothingToStrip(stripped, openBlock)) {
             text.assign(stripped);
             d.StripComments(text, openBlock, consumed);
             stripped = text;
@@ -142,8 +140,6 @@ void DupDetector::TranslateCode(const StringList& listing, int first, int end) {
         TranslateCodeLines(*this, listing, fieldWidth, first, end, openBlock, TranList);
         return;
     }
-    // The rule index is built here, once, so that the pieces only read it.
-    PrepareStripping();
     // Every piece is translated as if it began outside a block comment; one
     // that turns out to begin inside one is done again, in order, from the
     // state the piece before it ended in. So the list is the one a single

@@ -171,7 +171,8 @@ void CheckTranList(const DupDetector& d) {
 }
 
 void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
-    DupDetector d(kThreshold, naturalMode, &kBlockRules, &kAppendedRules, &kWholeLineRules);
+    static const auto rules = CommentRules::Make(&kBlockRules, &kAppendedRules, &kWholeLineRules);
+    DupDetector d(kThreshold, naturalMode, rules);
     d.BuildTranList(textColumn, listing);
     if (!d.HasLines())
         return;

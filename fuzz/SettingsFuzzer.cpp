@@ -96,13 +96,14 @@ void CheckIni(const IniFile& ini) {
 }
 
 void CheckBlockMarkers(const DupDetector& d) {
-    Check(d.BlockStarts.has_value() == d.BlockEnds.has_value(),
+    Check((d.Rules().BlockStarts() == nullptr) == (d.Rules().BlockEnds() == nullptr),
           "only one of BlockStarts and BlockEnds present");
-    if (!d.BlockStarts)
+    if (!d.Rules().BlockStarts())
         return;
-    Check(d.BlockStarts->Count() >= 1 && d.BlockStarts->Count() == d.BlockEnds->Count(),
+    Check(d.Rules().BlockStarts()->Count() >= 1 &&
+              d.Rules().BlockStarts()->Count() == d.Rules().BlockEnds()->Count(),
           "block marker lists empty or of unequal length");
-    for (const StringList* list : {&*d.BlockStarts, &*d.BlockEnds}) {
+    for (const StringList* list : {d.Rules().BlockStarts(), d.Rules().BlockEnds()}) {
         for (const auto& marker : list->Entries()) {
             Check(!marker.text.empty(), "empty block marker");
             for (char c : marker.text)
@@ -121,7 +122,8 @@ void StripAndCompare(const DupDetector& d, const std::vector<std::string>& lines
         std::string text = line;
         bool consumed = false;
         d.StripComments(text, open, consumed);
-        Check(open >= -1 && (!d.BlockStarts ? open == -1 : open < d.BlockStarts->Count()),
+        Check(open >= -1 &&
+                  (!d.Rules().BlockStarts() ? open == -1 : open < d.Rules().BlockStarts()->Count()),
               "StripComments left an open comment that names no rule");
         if (line.size() > kMaxReferenceLine) {
             refOpen = open;  // go on from the production state
@@ -153,9 +155,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckSettings(settings);
 
     // Rules are read only in code mode; stripping is code mode's alone.
-    DupDetector d(settings.threshold < 2 ? 5 : settings.threshold, false,
-                  Rules(settings.blockCommentRules), Rules(settings.appendedCommentRules),
-                  Rules(settings.wholeLineCommentRules));
+    DupDetector d(
+        settings.threshold < 2 ? 5 : settings.threshold, false,
+        CommentRules::Make(Rules(settings.blockCommentRules), Rules(settings.appendedCommentRules),
+                           Rules(settings.wholeLineCommentRules)));
     CheckBlockMarkers(d);
 
     StringList inputLines;

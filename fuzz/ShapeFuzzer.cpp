@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     StringList wholeLine;
     wholeLine.Append("#", 1);
-    DupDetector d(2, false, nullptr, nullptr, &wholeLine);
+    DupDetector d(2, false, CommentRules::Make(nullptr, nullptr, &wholeLine));
     LexedEntries lexed;
     lexed.withShapes = true;
     TranslateLexed(d, textColumn, listing, 0, -1, both, false, lexed);

@@ -327,9 +327,10 @@ void TForm1::CreateDetector() {
     // (possible only when driven by code) gets the default, never a threshold
     // the detector cannot work with.
     const int threshold = State.Threshold < 2 ? 5 : State.Threshold;
-    State.Detector =
-        std::make_unique<DupDetector>(threshold, State.NaturalLanguage, rules(BlockCommentRules),
-                                      rules(AppendedCommentRules), rules(WholeLineCommentRules));
+    State.Detector = std::make_unique<DupDetector>(
+        threshold, State.NaturalLanguage,
+        CommentRules::Make(rules(BlockCommentRules), rules(AppendedCommentRules),
+                           rules(WholeLineCommentRules)));
 }
 
 void TForm1::FormActivate() {

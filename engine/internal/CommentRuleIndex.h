@@ -16,7 +16,8 @@ namespace twinscope {
 // names every marker that occurs in it. Marker i has the id i; an empty
 // marker, and one equal to a marker with a smaller id, are left out (the
 // stripping rules never let them decide). The trie is also walked on its own.
-// Not safe to use from two threads at once (OccurringIds marks its nodes).
+// Safe to use from several threads at once: the node marks of OccurringIds
+// are per thread.
 class MarkerAutomaton {
 public:
     static constexpr std::uint32_t kNoNode = UINT32_MAX;

@@ -15,7 +15,7 @@ namespace {
 std::string EngineLines(StringList listing, int threshold, const StringList* block,
                         const StringList* appended) {
     const int textColumn = PrepareListing(listing);
-    DupDetector detector(threshold, false, block, appended, nullptr);
+    DupDetector detector(threshold, false, CommentRules::Make(block, appended, nullptr));
     detector.BuildTranList(textColumn, listing);
     detector.BuildMatchIndicators();
     std::vector<std::string> lines;

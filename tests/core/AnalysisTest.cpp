@@ -125,7 +125,7 @@ TEST(AnalyseListingTest, TheWindowsRunOnItsOwnListingAndDetector) {
         request.prepared = [&](const AnalysisResult& r) { preparedCount = r.listing.Count(); };
         DupDetector* made = nullptr;
         request.makeDetector = [&] {
-            auto d = std::make_unique<DupDetector>(2, false, nullptr, nullptr, nullptr);
+            auto d = std::make_unique<DupDetector>(2, false, nullptr);
             made = d.get();
             return d;
         };

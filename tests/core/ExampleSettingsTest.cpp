@@ -35,8 +35,10 @@ std::vector<std::string> Translate(const std::string& file,
     StartupSettings settings;
     ReadSettings(SettingsPath(file), settings);
     const auto ptr = [](const std::optional<StringList>& l) { return l ? &*l : nullptr; };
-    DupDetector d(settings.threshold, settings.naturalLanguage, ptr(settings.blockCommentRules),
-                  ptr(settings.appendedCommentRules), ptr(settings.wholeLineCommentRules));
+    DupDetector d(
+        settings.threshold, settings.naturalLanguage,
+        CommentRules::Make(ptr(settings.blockCommentRules), ptr(settings.appendedCommentRules),
+                           ptr(settings.wholeLineCommentRules)));
     StringList listing;
     for (const auto& l : source)
         listing.Append(l);

@@ -252,7 +252,7 @@ TEST(ReportLines, HandsOverTheBytesOfReportText) {
 struct JoinedRun {
     StringList listing;
     StringList fileList;
-    DupDetector detector{2, false, nullptr, nullptr, nullptr};
+    DupDetector detector{2, false, nullptr};
     std::vector<std::string> lines;
     std::vector<MatchPair> pairs;
     std::vector<int> tranRows;

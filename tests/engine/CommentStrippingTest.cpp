@@ -46,7 +46,7 @@ class CLikeStripping : public ::testing::Test {
 protected:
     StringList block{"/* */"};
     StringList appended{"//"};
-    DupDetector d{5, false, &block, &appended, nullptr};
+    DupDetector d{5, false, CommentRules::Make(&block, &appended, nullptr)};
 };
 
 TEST_F(CLikeStripping, TableOfSingleLines) {
@@ -111,7 +111,7 @@ TEST_F(CLikeStripping, BlockCommentAcrossLinesAndNormalised) {
 
 TEST(CloseBlockComment, ReturnsTheRestAndClosesOnlyWhenTheEndOccurs) {
     StringList block{"(* *)", "{ }"};
-    DupDetector d(5, false, &block, nullptr, nullptr);
+    DupDetector d(5, false, CommentRules::Make(&block, nullptr, nullptr));
     int open = 1;
     EXPECT_EQ(d.CloseBlockComment("a } b }", open), " b }");
     EXPECT_EQ(open, -1);
@@ -124,7 +124,7 @@ TEST(CloseBlockComment, ReturnsTheRestAndClosesOnlyWhenTheEndOccurs) {
 
 TEST(StripComments, WholeLineMarkersCountColumnsOfTheCurrentText) {
     const StringList whole = WholeLine({{"C", 1}});
-    DupDetector d(5, false, nullptr, nullptr, &whole);
+    DupDetector d(5, false, CommentRules::Make(nullptr, nullptr, &whole));
     EXPECT_EQ(Strip(d, "C remark"), (StripOutcome{"", -1, true}));
     EXPECT_EQ(Strip(d, "      CALL X"), (StripOutcome{"      CALL X", -1, false}));
     // The text must be longer than the marker's end column.
@@ -133,24 +133,24 @@ TEST(StripComments, WholeLineMarkersCountColumnsOfTheCurrentText) {
     // After a closed block comment the column counts from the rest of the line.
     StringList block{"{ }"};
     const StringList star = WholeLine({{"*", 2}});
-    DupDetector e(5, false, &block, nullptr, &star);
+    DupDetector e(5, false, CommentRules::Make(&block, nullptr, &star));
     EXPECT_EQ(Strip(e, "ab{x}x*yz"), (StripOutcome{"ab", -1, true}));
     EXPECT_EQ(Strip(e, "a*b{x}yz"), (StripOutcome{"", -1, true}));
 }
 
 TEST(StripComments, FirstAppendedMarkerInListOrderDecides) {
     StringList appended{"//", "#"};
-    DupDetector d(5, false, nullptr, &appended, nullptr);
+    DupDetector d(5, false, CommentRules::Make(nullptr, &appended, nullptr));
     EXPECT_EQ(Strip(d, "a#b//c"), (StripOutcome{"a#b", -1, false}));
     StringList reversed{"#", "//"};
-    DupDetector e(5, false, nullptr, &reversed, nullptr);
+    DupDetector e(5, false, CommentRules::Make(nullptr, &reversed, nullptr));
     EXPECT_EQ(Strip(e, "a#b//c"), (StripOutcome{"a", -1, false}));
 }
 
 TEST(StripComments, EmptyMarkersFromTheSettingsFile) {
     StringList appended{"", "--"};
     const StringList whole = WholeLine({{"", 3}});
-    DupDetector d(5, false, nullptr, &appended, &whole);
+    DupDetector d(5, false, CommentRules::Make(nullptr, &appended, &whole));
     // An empty whole-line marker at column 3 takes every text of 3 bytes or more.
     EXPECT_EQ(Strip(d, "abc"), (StripOutcome{"", -1, true}));
     // Shorter texts meet the appended markers; the empty one never matches.
@@ -159,12 +159,12 @@ TEST(StripComments, EmptyMarkersFromTheSettingsFile) {
 }
 
 TEST(StripComments, NoRulesLeaveTextUnchanged) {
-    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    DupDetector d(5, false, nullptr);
     EXPECT_EQ(Strip(d, "a /* b */ // c"), (StripOutcome{"a /* b */ // c", -1, false}));
 }
 
 TEST(StripComments, OpenRuleWithoutEndMarkerIsAnError) {
-    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    DupDetector d(5, false, nullptr);
     std::string text = "abc";
     int open = 0;
     bool consumed = false;
@@ -172,9 +172,8 @@ TEST(StripComments, OpenRuleWithoutEndMarkerIsAnError) {
     EXPECT_EQ(text, "abc");
 
     StringList block{"/* */"};
-    DupDetector e(5, false, &block, nullptr, nullptr);
-    e.BlockStarts->Append("{");
-    open = -1;
+    DupDetector e(5, false, CommentRules::Make(&block, nullptr, nullptr));
+    open = 1;
     EXPECT_THROW(e.StripComments(text, open, consumed), IndexError);
     EXPECT_EQ(text, "abc");
 }
@@ -198,21 +197,21 @@ TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLines) {
     const std::string alphabet = "/*(){} ab#\txy";
     std::mt19937 rng(20261222);
     for (auto& s : sets) {
-        DupDetector d(5, false, &s.block, &s.appended, &s.whole);
+        DupDetector d(5, false, CommentRules::Make(&s.block, &s.appended, &s.whole));
         int untouched = 0;
         for (int round = 0; round < 6000; ++round) {
             std::string line;
             const int len = static_cast<int>(rng() % 32);
             for (int i = 0; i < len; ++i)
                 line += alphabet[rng() % alphabet.size()];
-            const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
+            const int rules = d.Rules().BlockStarts() ? d.Rules().BlockStarts()->Count() : 0;
             const int open = static_cast<int>(rng() % static_cast<unsigned>(rules + 1)) - 1;
             const StripOutcome stripped = Strip(d, line, open);
             ASSERT_EQ(stripped, StripByReference(d, line, open))
                 << "line \"" << line << "\", open " << open;
             // The quick test that lets translation skip stripping may only
             // say so for lines that stripping leaves alone.
-            if (d.NothingToStrip(d.PrepareStripping(), line, open)) {
+            if (d.NothingToStrip(line, open)) {
                 ++untouched;
                 ASSERT_EQ(stripped, (StripOutcome{line, open, false}))
                     << "line \"" << line << "\", open " << open;
@@ -241,7 +240,7 @@ TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLongLines) {
                                              "/",  "*",  "a",  "b",  " ", "x", "/ /"};
     std::mt19937 rng(31337);
     for (auto& s : sets) {
-        DupDetector d(5, false, &s.block, &s.appended, &s.whole);
+        DupDetector d(5, false, CommentRules::Make(&s.block, &s.appended, &s.whole));
         for (int round = 0; round < 400; ++round) {
             std::string line;
             const std::size_t target = 500 + rng() % 2500;
@@ -254,7 +253,7 @@ TEST(StripComments, AgreesWithTheLiteralRulesOnRandomLongLines) {
                     line.append(rng() % filler, rng() % 2 ? 'q' : ' ');
                 }
             }
-            const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
+            const int rules = d.Rules().BlockStarts() ? d.Rules().BlockStarts()->Count() : 0;
             const int open = static_cast<int>(rng() % static_cast<unsigned>(rules + 1)) - 1;
             const StripOutcome got = Strip(d, line, open);
             const StripOutcome want = StripByReference(d, line, open);
@@ -270,7 +269,7 @@ TEST(StripComments, LongTextsHandedBackByDeeperLevels) {
     const std::string f(700, 'b');
     StringList block{"(* *)", "{ }"};
     StringList appended{"//", "#"};
-    DupDetector d(5, false, &block, &appended, nullptr);
+    DupDetector d(5, false, CommentRules::Make(&block, &appended, nullptr));
     struct Case {
         std::string in;
         StripOutcome out;
@@ -309,7 +308,7 @@ protected:
     StringList block{"/* */", "{ }"};
     StringList appended{"//"};
     StringList whole = WholeLine({{"#", 1}});
-    DupDetector d{5, false, &block, &appended, &whole};
+    DupDetector d{5, false, CommentRules::Make(&block, &appended, &whole)};
 };
 
 TEST_F(HugeLines, ManyCommentsAgreeWithTheLiteralRulesAtModerateSize) {
@@ -405,13 +404,13 @@ TEST(StripComments, ManyRulesAgreeWithTheLiteralRules) {
     sets[2].pieces = {std::string(40, 'a'), "a", "b", "bb", "/*", "*/", " "};
 
     for (auto& set : sets) {
-        DupDetector d(5, false, &set.block, &set.appended, &set.whole);
+        DupDetector d(5, false, CommentRules::Make(&set.block, &set.appended, &set.whole));
         for (int round = 0; round < 600; ++round) {
             std::string line;
             const int n = static_cast<int>(rng() % (&set == &sets[2] ? 40 : 24));
             for (int i = 0; i < n; ++i)
                 line += set.pieces[rng() % set.pieces.size()];
-            const int rules = d.BlockStarts ? d.BlockStarts->Count() : 0;
+            const int rules = d.Rules().BlockStarts() ? d.Rules().BlockStarts()->Count() : 0;
             const int open =
                 round % 3 == 0 ? static_cast<int>(rng() % static_cast<unsigned>(rules)) : -1;
             ASSERT_EQ(Strip(d, line, open), StripByReference(d, line, open))
@@ -419,15 +418,17 @@ TEST(StripComments, ManyRulesAgreeWithTheLiteralRules) {
         }
     }
 
-    // Rule lists that change under a detector are looked up afresh.
+    // A rule set holds copies: lists changed after it was built change
+    // nothing, and a set built from the changed lists strips by them.
     StringList block{"/* */"};
     StringList appended{"//", "#"};
-    DupDetector d(5, false, &block, &appended, nullptr);
+    DupDetector d(5, false, CommentRules::Make(&block, &appended, nullptr));
     EXPECT_EQ(Strip(d, "a {b} c # d"), (StripOutcome{"a {b} c ", -1, false}));
-    d.BlockStarts->Append("{");
-    d.BlockEnds->Append("}");
+    block.Append("{ }");
     appended.Put(1, "c");
-    EXPECT_EQ(Strip(d, "a {b} c # d"), (StripOutcome{"a   ", -1, false}));
+    EXPECT_EQ(Strip(d, "a {b} c # d"), (StripOutcome{"a {b} c ", -1, false}));
+    DupDetector e(5, false, CommentRules::Make(&block, &appended, nullptr));
+    EXPECT_EQ(Strip(e, "a {b} c # d"), (StripOutcome{"a   ", -1, false}));
 }
 
 // An appended marker holding a blank can occur only where a block comment
@@ -435,7 +436,7 @@ TEST(StripComments, ManyRulesAgreeWithTheLiteralRules) {
 TEST(StripComments, AnAppendedMarkerWithABlankMeetsTheBlankOfAComment) {
     StringList block{"/* */"};
     StringList appended{"a b", "x"};
-    DupDetector d(5, false, &block, &appended, nullptr);
+    DupDetector d(5, false, CommentRules::Make(&block, &appended, nullptr));
     const struct {
         const char* in;
         StripOutcome out;

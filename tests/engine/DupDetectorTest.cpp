@@ -13,10 +13,10 @@ using Pairs = std::vector<std::pair<std::string, std::string>>;
 
 Pairs BlockPairs(const DupDetector& d) {
     Pairs pairs;
-    if (!d.BlockStarts)
+    if (!d.Rules().BlockStarts())
         return pairs;
-    for (int i = 0; i < d.BlockStarts->Count(); ++i)
-        pairs.emplace_back(d.BlockStarts->Get(i), d.BlockEnds->Get(i));
+    for (int i = 0; i < d.Rules().BlockStarts()->Count(); ++i)
+        pairs.emplace_back(d.Rules().BlockStarts()->Get(i), d.Rules().BlockEnds()->Get(i));
     return pairs;
 }
 
@@ -61,10 +61,15 @@ TEST(DupDetector, ConstructionKeepsRulesInOrderAndDropsBrokenOnes) {
     StringList appended{"//"};
     StringList whole;
     whole.Append("#", 1);
-    const DupDetector d(7, true, &block, &appended, &whole);
+    const DupDetector d(7, true, CommentRules::Make(&block, &appended, &whole));
     EXPECT_EQ(BlockPairs(d), (Pairs{{"/*", "*/"}, {"(*", "*)"}}));
-    EXPECT_EQ(d.AppendedMarkers, &appended);
-    EXPECT_EQ(d.WholeLineMarkers, &whole);
+    // The rule set holds copies, tags included.
+    ASSERT_NE(d.Rules().AppendedMarkers(), nullptr);
+    EXPECT_NE(d.Rules().AppendedMarkers(), &appended);
+    EXPECT_EQ(*d.Rules().AppendedMarkers(), appended);
+    ASSERT_NE(d.Rules().WholeLineMarkers(), nullptr);
+    EXPECT_EQ(*d.Rules().WholeLineMarkers(), whole);
+    EXPECT_EQ(d.Rules().WholeLineMarkers()->GetTag(0), 1);
     EXPECT_EQ(d.ThresholdLess1, 6);
     EXPECT_TRUE(d.NaturalMode);
     EXPECT_EQ(d.MaxMatch, 0);
@@ -79,15 +84,15 @@ TEST(DupDetector, BlockListsAbsentUnlessARuleSurvives) {
     StringList empty;
     StringList broken{"", "a", "  b  "};
     for (const StringList* rules : std::vector<const StringList*>{nullptr, &empty, &broken}) {
-        const DupDetector d(5, false, rules, nullptr, nullptr);
-        EXPECT_FALSE(d.BlockStarts.has_value());
-        EXPECT_FALSE(d.BlockEnds.has_value());
+        const DupDetector d(5, false, CommentRules::Make(rules, nullptr, nullptr));
+        EXPECT_EQ(d.Rules().BlockStarts(), nullptr);
+        EXPECT_EQ(d.Rules().BlockEnds(), nullptr);
     }
 }
 
 TEST(DupDetector, ResetClearsTheRunAndKeepsTheRules) {
     StringList block{"/* */"};
-    DupDetector d(5, false, &block, nullptr, nullptr);
+    DupDetector d(5, false, CommentRules::Make(&block, nullptr, nullptr));
     StringList listing{"1 int a; /* x */", "2 int b;"};
     d.BuildTranList(3, listing);
     ASSERT_TRUE(d.HasLines());
@@ -114,7 +119,7 @@ TEST(DupDetector, ResetClearsTheRunAndKeepsTheRules) {
 // threshold below 2 it finds the runs of 2 lines and more.
 TEST(DupDetector, LowestThresholdDoesNotWrapAround) {
     StringList listing{"1 a", "2 a", "3 a"};
-    DupDetector d(INT_MIN, false, nullptr, nullptr, nullptr);
+    DupDetector d(INT_MIN, false, nullptr);
     EXPECT_EQ(d.ThresholdLess1, INT_MIN);
     d.BuildTranList(3, listing);
     d.BuildMatchIndicators();
@@ -136,7 +141,7 @@ TEST(DupDetector, LowestThresholdDoesNotWrapAround) {
 
 TEST(DupDetector, RuleListsAreOnlyReferredTo) {
     StringList appended{"//"};
-    DupDetector d(5, false, nullptr, &appended, nullptr);
+    DupDetector d(5, false, CommentRules::Make(nullptr, &appended, nullptr));
     StringList listing{"1 a // b"};
     d.BuildTranList(3, listing);
     EXPECT_EQ(d.TranList, StringList{"1 a"});

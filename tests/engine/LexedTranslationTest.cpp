@@ -37,7 +37,7 @@ Translated Translate(const std::vector<std::string>& lines, const ShapeSyntax& s
     const int textColumn = PrepareListing(listing);
     StringList wholeLine;
     wholeLine.Append("#", 1);
-    DupDetector d(2, false, nullptr, nullptr, &wholeLine);
+    DupDetector d(2, false, CommentRules::Make(nullptr, nullptr, &wholeLine));
     Translated t;
     t.lexed.withShapes = withShapes;
     TranslateLexed(d, textColumn, listing, 0, -1, syntax, firstRowAsText, t.lexed);

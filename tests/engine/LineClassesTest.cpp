@@ -17,7 +17,7 @@ namespace {
 // A detector holding the given entries as its translated list, compared from
 // column textStart, with its classes built.
 DupDetector Classed(const std::vector<std::string>& entries, int textStart) {
-    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    DupDetector d(5, false, nullptr);
     for (const auto& e : entries)
         d.TranList.Append(e);
     d.LineCount = d.TranList.Count();
@@ -80,7 +80,7 @@ TEST(BuildLineClasses, TextStartDecidesWhatIsCompared) {
 }
 
 TEST(CompareTranText, OrdersBytesAsUnsignedAndAgreesWithSameTranText) {
-    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    DupDetector d(5, false, nullptr);
     d.TextStart = 3;
     const std::vector<std::string> texts{"1 a",    "2 a",   "3 ab",  "4 B", "5 \xe9",
                                          "6 \x80", "7",     "8 ",    "9 z", "1 a\xff",
@@ -209,7 +209,7 @@ TEST(ClassTexts, ManyDistinctTextsSortedOnSeveralThreads) {
 }
 
 TEST(BuildLineClasses, MillionLines) {
-    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    DupDetector d(5, false, nullptr);
     constexpr int kLines = 1000000;
     d.TranList.Reserve(kLines);
     std::mt19937 rng(1);

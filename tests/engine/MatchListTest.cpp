@@ -15,7 +15,7 @@ namespace {
 // line-number field fields[k] and a text given by its class.
 class MatchListTest : public ::testing::Test {
 protected:
-    MatchListTest() : d(5, false, nullptr, nullptr, nullptr) {}
+    MatchListTest() : d(5, false, nullptr) {}
 
     void SetList(const std::vector<std::string>& fields, const std::vector<int>& classes) {
         d.TranList.Clear();

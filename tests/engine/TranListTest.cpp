@@ -37,7 +37,7 @@ class CodeMode : public ::testing::Test {
 protected:
     StringList block{"/* */"};
     StringList appended{"//"};
-    DupDetector d{5, false, &block, &appended, nullptr};
+    DupDetector d{5, false, CommentRules::Make(&block, &appended, nullptr)};
 };
 
 TEST_F(CodeMode, WorkedExample) {
@@ -91,7 +91,7 @@ TEST_F(CodeMode, LinesShorterThanTheTextColumnLeaveNoEntry) {
 }
 
 TEST(TranList, NoRulesCompactsBlanksOnly) {
-    DupDetector d(5, false, nullptr, nullptr, nullptr);
+    DupDetector d(5, false, nullptr);
     const Prepared p = Prepare({"a  /* x */\tb", "  // c  "});
     d.BuildTranList(p.textColumn, p.listing);
     EXPECT_EQ(Entries(d), (std::vector<std::string>{"1 a /* x */ b", "2 // c"}));
@@ -100,7 +100,7 @@ TEST(TranList, NoRulesCompactsBlanksOnly) {
 TEST(TranList, HeadOfTwoWords) {
     // A sequence number in front of older numbers that the text column cuts.
     StringList listing{"1 10 MOVE A TO B", "2 20 MOVE A TO B", "3 30 ADD 1 TO C"};
-    DupDetector code(5, false, nullptr, nullptr, nullptr);
+    DupDetector code(5, false, nullptr);
     code.BuildTranList(6, listing);
     EXPECT_EQ(Entries(code), (std::vector<std::string>{"1 10 MOVE A TO B", "2 20 MOVE A TO B",
                                                        "3 30 ADD 1 TO C"}));
@@ -110,7 +110,7 @@ TEST(TranList, HeadOfTwoWords) {
     // The older numbers take part in the comparison: no two lines are equal.
     EXPECT_EQ(code.LineClass, (std::vector<int>{0, 1, 2}));
 
-    DupDetector natural(5, true, nullptr, nullptr, nullptr);
+    DupDetector natural(5, true, nullptr);
     natural.BuildTranList(6, listing);
     EXPECT_EQ(Entries(natural),
               (std::vector<std::string>{"1 MOVE A TO B", "2 MOVE A TO B", "3 ADD 1 TO C"}));
@@ -133,7 +133,7 @@ TEST(TranList, HeadThatIsNoNumberTranslatesNothing) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.first);
         for (bool natural : {false, true}) {
-            DupDetector d(5, natural, nullptr, nullptr, nullptr);
+            DupDetector d(5, natural, nullptr);
             StringList listing{c.first, "0001 B"};
             // Callers can tell this stop from an empty translation beforehand.
             EXPECT_EQ(DupDetector::HeadLineNoWidth(listing, c.textColumn), 0);
@@ -153,7 +153,7 @@ TEST(TranList, TextColumnBelowTwoTranslatesNothing) {
     for (int textColumn : {1, 0, -1, INT_MIN + 1, INT_MIN}) {
         SCOPED_TRACE(textColumn);
         for (bool natural : {false, true}) {
-            DupDetector d(5, natural, nullptr, nullptr, nullptr);
+            DupDetector d(5, natural, nullptr);
             d.BuildTranList(textColumn, listing);
             EXPECT_FALSE(d.HasLines());
             EXPECT_TRUE(d.TranList.Empty());
@@ -166,7 +166,7 @@ TEST(TranList, TextColumnBelowTwoTranslatesNothing) {
 TEST(TranList, EmptyResultIsReportedAndTheDetectorStaysUsable) {
     StringList block{"/* */"};
     StringList appended{"//"};
-    DupDetector d(5, false, &block, &appended, nullptr);
+    DupDetector d(5, false, CommentRules::Make(&block, &appended, nullptr));
     const Prepared comments = Prepare({"// one", "/* two", "three */", "   // four"});
     d.BuildTranList(comments.textColumn, comments.listing);
     EXPECT_FALSE(d.HasLines());
@@ -180,7 +180,7 @@ TEST(TranList, EmptyResultIsReportedAndTheDetectorStaysUsable) {
     d.BuildTranList(code.textColumn, code.listing);
     EXPECT_EQ(Entries(d), (std::vector<std::string>{"1 a;", "2 b;"}));
 
-    DupDetector natural(5, true, nullptr, nullptr, nullptr);
+    DupDetector natural(5, true, nullptr);
     StringList stars{"0010 * one", "0020 /* two", "0030 END."};
     natural.BuildTranList(6, stars);
     EXPECT_FALSE(natural.HasLines());
@@ -197,7 +197,7 @@ TEST(NaturalMode, WorkedExample) {
         "0110 END.",
     });
     ASSERT_EQ(p.textColumn, 6);
-    DupDetector d(5, true, nullptr, nullptr, nullptr);
+    DupDetector d(5, true, nullptr);
     d.BuildTranList(p.textColumn, p.listing);
     EXPECT_EQ(Entries(d),
               (std::vector<std::string>{"0010 DEFINE DATA LOCAL", "0050 READ EMPLOYEES BY NAME",
@@ -219,7 +219,7 @@ TEST(NaturalMode, CommentLinesAndLabels) {
                        "0090 ADD  1  TO  #A",
                        "0100 ESCAPE TOP (0040)",
                        "0110"};
-    DupDetector d(5, true, nullptr, nullptr, nullptr);
+    DupDetector d(5, true, nullptr);
     d.BuildTranList(6, listing);
     EXPECT_EQ(Entries(d),
               (std::vector<std::string>{"0020 * not a comment here", "0060 WRITE 'A /* B'",
@@ -244,7 +244,7 @@ TEST(TranList, BadInputNeitherCrashesNorHangs) {
     for (const StringList* wholeLine : {&whole, &everything}) {
         for (bool natural : {false, true}) {
             SCOPED_TRACE(natural);
-            DupDetector d(5, natural, &block, &appended, wholeLine);
+            DupDetector d(5, natural, CommentRules::Make(&block, &appended, wholeLine));
             StringList listing{"1 " + junk,     "2 " + std::string(1 << 20, '('),
                                "3 " + comments, "4 \x80\xff",
                                "5 /*",          "6 */",
@@ -293,7 +293,7 @@ TEST(TranslateCodeInPieces, SameAsOneThread) {
     const StringList appended{"//"};
     auto translate = [&](int jobs) {
         SetEngineJobs(jobs);
-        DupDetector d(5, false, &block, &appended, nullptr);
+        DupDetector d(5, false, CommentRules::Make(&block, &appended, nullptr));
         d.BuildTranList(textColumn, listing);
         SetEngineJobs(0);
         return std::pair{d.TranList, *d.LineClass};

@@ -125,8 +125,9 @@ private slots:
         QVERIFY(!form.BlockCommentRules.has_value());
         f.Activate();
         QCOMPARE(form.ThresholdEdit->text(), QString("8"));
-        QCOMPARE(form.State.Detector->WholeLineMarkers, &*form.WholeLineCommentRules);
-        QVERIFY(form.State.Detector->AppendedMarkers == nullptr);
+        QVERIFY(form.State.Detector->Rules().WholeLineMarkers() != nullptr);
+        QVERIFY(*form.State.Detector->Rules().WholeLineMarkers() == *form.WholeLineCommentRules);
+        QVERIFY(form.State.Detector->Rules().AppendedMarkers() == nullptr);
     }
 
     void activationHappensOnce() {

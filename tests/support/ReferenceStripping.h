@@ -15,7 +15,7 @@ struct ReferenceStripper {
     const DupDetector& d;
 
     std::string Close(const std::string& text, int& openBlock) const {
-        const std::string_view e = d.BlockEnds->Get(openBlock);
+        const std::string_view e = d.Rules().BlockEnds()->Get(openBlock);
         const Pos q = Find(e, text);
         if (q == 0)
             return {};
@@ -31,10 +31,10 @@ struct ReferenceStripper {
                 return;
             }
         }
-        if (d.BlockStarts) {
-            const int n = d.BlockStarts->Count();
+        if (d.Rules().BlockStarts()) {
+            const int n = d.Rules().BlockStarts()->Count();
             for (int k = 0; k < n; ++k) {
-                const std::string_view start = d.BlockStarts->Get(k);
+                const std::string_view start = d.Rules().BlockStarts()->Get(k);
                 const Pos q = Find(start, text);
                 if (q == 0)
                     continue;
@@ -52,10 +52,10 @@ struct ReferenceStripper {
                 text = before + " " + after;
             }
         }
-        if (d.WholeLineMarkers) {
-            for (int j = 0; j < d.WholeLineMarkers->Count(); ++j) {
-                const std::string_view m = d.WholeLineMarkers->Get(j);
-                const long long c = d.WholeLineMarkers->GetTag(j);
+        if (d.Rules().WholeLineMarkers()) {
+            for (int j = 0; j < d.Rules().WholeLineMarkers()->Count(); ++j) {
+                const std::string_view m = d.Rules().WholeLineMarkers()->Get(j);
+                const long long c = d.Rules().WholeLineMarkers()->GetTag(j);
                 if (static_cast<long long>(text.size()) >
                         c + static_cast<long long>(m.size()) - 1 &&
                     Copy(text, c, static_cast<Pos>(m.size())) == m) {
@@ -65,9 +65,9 @@ struct ReferenceStripper {
                 }
             }
         }
-        if (d.AppendedMarkers) {
-            for (int j = 0; j < d.AppendedMarkers->Count(); ++j) {
-                const Pos q = Find(d.AppendedMarkers->Get(j), text);
+        if (d.Rules().AppendedMarkers()) {
+            for (int j = 0; j < d.Rules().AppendedMarkers()->Count(); ++j) {
+                const Pos q = Find(d.Rules().AppendedMarkers()->Get(j), text);
                 if (q == 0)
                     continue;
                 if (q == 1) {
