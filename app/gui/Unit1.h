@@ -12,8 +12,8 @@
 //   Unit1Report.cpp     the duplicate report
 //
 // Ownership: the window owns SourceLines, FileList, the three comment-rule
-// lists and (through State) the Detector. The detector refers to the rule
-// lists without owning them, so it is always released before them. The
+// lists and (through State) the Detector. The detector holds its own copy of
+// the rules (a shared, immutable CommentRules made from the lists). The
 // window's Dialogs are borrowed: their creator keeps them alive longer than
 // the window.
 //
