@@ -20,6 +20,7 @@
 #include "cli/GitChanges.h"
 #include "cli/GitRevision.h"
 #include "cli/Inputs.h"
+#include "cli/LanguageServer.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
@@ -221,6 +222,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         streams.writeOut("twinscope-cli " + version + "\n");
         return kExitOk;
     }
+    if (options.lsp)
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, programPath);
     if (options.listLangs) {
         streams.writeOut(LanguageListText());
         return kExitOk;
