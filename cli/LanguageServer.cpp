@@ -215,9 +215,21 @@ void LanguageServer::Publish(std::vector<std::string>& out, const std::string& c
         overlay[document.path] = document.text;
     WorkspaceClones clones;
     const auto started = std::chrono::steady_clock::now();
+    // The same warnings come with every analysis: each set is logged once.
+    std::vector<std::string> warnings;
     try {
-        clones = AnalyseWorkspace(workspace_, overlay, log_);
+        clones = AnalyseWorkspace(workspace_, overlay, [&](const std::string& line) {
+            constexpr std::string_view prefix = "twinscope-cli: ";
+            warnings.push_back(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
+        });
+        if (warnings != warnings_) {
+            for (const auto& line : warnings)
+                log_(line);
+            warnings_ = std::move(warnings);
+        }
     } catch (const CliError& e) {
+        for (const auto& line : warnings)
+            log_(line);
         // The diagnostics shown stay as they were: "not analysed" is no "no duplicates".
         log_(OneLine(e.what()));
         return;

@@ -45,6 +45,7 @@ private:
     WorkspaceSetup workspace_;
     std::map<std::string, Document> documents_;  // open, by URI
     std::map<std::string, nlohmann::json> published_;
+    std::vector<std::string> warnings_;  // of the last analysis
 };
 
 // Reads framed messages from inFd and writes the answers to outFd until exit
