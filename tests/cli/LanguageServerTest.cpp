@@ -89,6 +89,39 @@ TEST(LspUris, PathsGoThereAndBack) {
     EXPECT_EQ(PathOfUri(UriOfPath("/tmp/ü x%.c")), "/tmp/ü x%.c");
 }
 
+TEST(LspDiagnostics, OneForEachCopyInTheDocumentWithTheOthersCapped) {
+    WorkspaceClones clones;
+    clones.files = {"/w/a.c", "/w/sub/b.c", "/elsewhere/c.c"};
+    auto place = [](int file, int first, int last) {
+        ClonePlace p;
+        p.file = p.lastFile = file;
+        p.firstLine = first;
+        p.lastLine = last;
+        return p;
+    };
+    CloneClassPlaces many;
+    many.length = 3;
+    many.copies.push_back(place(1, 40, 42));
+    many.copies.push_back(place(0, 10, 12));
+    for (int k = 0; k < 24; ++k)
+        many.copies.push_back(place(2, 100 + 10 * k, 102 + 10 * k));
+    CloneClassPlaces twice;  // both copies in a.c, one of them unknown elsewhere
+    twice.length = 1;
+    twice.copies = {place(0, 1, 1), place(0, 5, 5), place(-1, 0, 0)};
+    clones.classes = {many, twice};
+
+    const json a = DiagnosticsOf(clones, "/w/a.c", "/w");
+    ASSERT_EQ(a.size(), 3u) << a.dump();
+    EXPECT_EQ(a[0]["message"], "3 lines also at sub/b.c:40 and 24 more places");
+    EXPECT_EQ(a[0]["relatedInformation"].size(), kMaxRelatedCopies);
+    EXPECT_EQ(a[0]["relatedInformation"][1]["location"]["uri"], "file:///elsewhere/c.c");
+    EXPECT_EQ(a[1]["message"], "1 line also at a.c:5");
+    EXPECT_EQ(a[2]["message"], "1 line also at a.c:1");
+    EXPECT_EQ(a[2]["range"]["start"]["line"], 4);
+    EXPECT_EQ(a[2]["range"]["end"]["line"], 5);
+    EXPECT_EQ(DiagnosticsOf(clones, "/w/none.c", "/w"), json::array());
+}
+
 // The bodies of the framed messages in bytes.
 std::vector<json> MessagesOf(const std::string& bytes) {
     FrameReader reader;
