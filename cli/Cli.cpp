@@ -45,8 +45,6 @@ std::string OwnProgramPath(const std::string& fallback) {
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-namespace {
-
 void CheckSettingsReadable(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -66,6 +64,8 @@ std::optional<std::string> DefaultSettingsFile(const std::string& programPath) {
     const std::string folder = slash == std::string::npos ? "." : programPath.substr(0, slash);
     return LocateSettingsFile(folder + "/twinscope");
 }
+
+namespace {
 
 // Replacing a file under analysis, or the settings file, by a report or a
 // baseline would lose it; the same file is recognised through any path or

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/Analysis.h"
+#include "cli/Cli.h"
 #include "cli/CliError.h"
 #include "cli/Inputs.h"
 #include "cli/Options.h"
@@ -18,8 +19,8 @@ namespace twinscope::cli {
 
 namespace {
 
-// As the CLI's own runs: a copy needs this many tokens unless --min-tokens
-// says otherwise.
+// As the CLI's own runs (Cli.cpp): a copy needs this many tokens unless
+// --min-tokens says otherwise.
 constexpr int kDefaultMinTokens = 50;
 
 std::string Relative(const std::string& path, const std::string& root) {
@@ -58,13 +59,12 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
     StartupSettings settings;
     std::optional<std::string> settingsPath;
     if (!options.noSettings && !options.lang) {
-        const auto slash = setup.programPath.rfind('/');
-        const std::string folder =
-            slash == std::string::npos ? "." : setup.programPath.substr(0, slash);
         settingsPath =
-            options.settingsFile ? options.settingsFile : LocateSettingsFile(folder + "/twinscope");
-        if (settingsPath)
+            options.settingsFile ? options.settingsFile : DefaultSettingsFile(setup.programPath);
+        if (settingsPath) {
+            CheckSettingsReadable(*settingsPath);
             ReadSettings(*settingsPath, settings);
+        }
     }
     const int threshold =
         options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
