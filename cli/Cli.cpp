@@ -20,6 +20,7 @@
 #include "cli/GitChanges.h"
 #include "cli/GitRevision.h"
 #include "cli/Inputs.h"
+#include "cli/LanguageServer.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
@@ -44,8 +45,6 @@ std::string OwnProgramPath(const std::string& fallback) {
     return std::string(buffer, static_cast<std::size_t>(n));
 }
 
-namespace {
-
 void CheckSettingsReadable(const std::string& path) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -65,6 +64,8 @@ std::optional<std::string> DefaultSettingsFile(const std::string& programPath) {
     const std::string folder = slash == std::string::npos ? "." : programPath.substr(0, slash);
     return LocateSettingsFile(folder + "/twinscope");
 }
+
+namespace {
 
 // Replacing a file under analysis, or the settings file, by a report or a
 // baseline would lose it; the same file is recognised through any path or
@@ -221,6 +222,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
         streams.writeOut("twinscope-cli " + version + "\n");
         return kExitOk;
     }
+    if (options.lsp)
+        return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, programPath);
     if (options.listLangs) {
         streams.writeOut(LanguageListText());
         return kExitOk;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,5 +32,12 @@ int Run(const std::vector<std::string>& args, const std::string& programPath,
 
 // The path of the running program (/proc/self/exe), or fallback.
 std::string OwnProgramPath(const std::string& fallback);
+
+// The window program's settings file: beside a twinscope program in the
+// CLI's own folder, so both programs installed together read one file.
+std::optional<std::string> DefaultSettingsFile(const std::string& programPath);
+
+// Raises CliError unless path is a regular file that can be opened.
+void CheckSettingsReadable(const std::string& path);
 
 }  // namespace twinscope::cli

@@ -86,6 +86,8 @@ constexpr OptionSpec kOptions[] = {
      "write the fingerprints of the duplicated blocks found to FILE, as a baseline"},
     {"", "--no-config", None, "", false, General,
      "read no .twinscope.toml from the working directory"},
+    {"", "--lsp", None, "", false, General,
+     "serve the language server protocol on standard input and output"},
     {"-h", "--help", None, "", false, General, "show the usage and the options"},
     {"", "--version", None, "", false, General, "show the version"},
 };

@@ -241,6 +241,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--version") {
             noValue();
             o.version = true;
+        } else if (name == "--lsp") {
+            noValue();
+            o.lsp = true;
         } else {
             throw CliError("unknown option " + Quoted(name) + " (see --help)");
         }
@@ -376,6 +379,8 @@ std::string HelpText() {
            "\n"
            "      --no-config         read no .twinscope.toml (the options a project\n"
            "                          fixes) from the working directory\n"
+           "      --lsp               serve the language server protocol on standard\n"
+           "                          input and output (diagnostics for copies)\n"
            "  -h, --help              show this help\n"
            "      --version           show the version\n"
            "\n"

@@ -64,6 +64,7 @@ struct Options {
     bool noConfig = false;                     // --no-config: no .twinscope.toml
     bool help = false;
     bool version = false;
+    bool lsp = false;                   // --lsp: a language server on standard input and output
     std::vector<std::string> includes;  // empty: DefaultIncludes()
     std::vector<std::string> excludes;
 };

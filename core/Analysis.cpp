@@ -49,7 +49,8 @@ void Read(const AnalysisRequest& input, AnalysisResult& r) {
     try {
         if (r.multiFileRun) {
             // The command line starts with MultiFile false, like the window.
-            JoinedListing joined = JoinFiles(input.files, false, input.progress);
+            JoinedListing joined =
+                JoinFiles(input.files, false, input.progress, EngineJobs(), input.overlay);
             r.listing = std::move(joined.lines);
             r.fileList = std::move(joined.fileList);
             r.rows = std::move(joined.rows);

@@ -59,6 +59,8 @@ struct AnalysisRequest {
     bool shape = false;          // class lines by their shapes (renamed copies)
     int minTokens = 0;           // a class needs this many tokens per copy
     JoinProgress progress;       // while files are read (multi-file)
+    // Multi-file runs: texts read in place of some files (nullptr: none).
+    const ContentOverlay* overlay = nullptr;
     bool secondReading = true;   // the line step may come from the numbers' first words
     bool stopUnnumbered = true;  // stop for a first line numbered 0 (else it translates nothing)
     // Called once the listing is prepared, before the line step is read.

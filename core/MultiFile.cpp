@@ -43,9 +43,15 @@ struct FileLines {
     std::exception_ptr error;
 };
 
-FileLines ReadFileLines(const std::string& name) {
+FileLines ReadFileLines(const std::string& name, const ContentOverlay* overlay) {
     FileLines f;
     try {
+        if (overlay) {
+            if (const auto text = overlay->find(name); text != overlay->end()) {
+                AppendLinesOfFile(name, text->second, f.lines, f.fileLines);
+                return f;
+            }
+        }
         // A FIFO fed by a program would never end.
         RequireRegularFile(name);
         const std::string bytes = ReadFileBytes(name);
@@ -60,15 +66,15 @@ FileLines ReadFileLines(const std::string& name) {
 // hands them out in list order.
 class ParallelReader {
 public:
-    ParallelReader(const std::vector<std::string>& names, int jobs)
-        : names_(names), results_(names.size()), done_(names.size(), false) {
+    ParallelReader(const std::vector<std::string>& names, int jobs, const ContentOverlay* overlay)
+        : names_(names), overlay_(overlay), results_(names.size()), done_(names.size(), false) {
         StartWorkers(workers_, jobs, [this](const std::stop_token& stop) { Work(stop); });
     }
     FileLines Take(std::size_t k) {
         // No thread could be started: the caller reads the files itself,
         // in the order it takes them.
         if (workers_.empty())
-            return ReadFileLines(names_[k]);
+            return ReadFileLines(names_[k], overlay_);
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return done_[k]; });
         return std::move(results_[k]);
@@ -84,7 +90,7 @@ private:
                     return;
                 k = next_++;
             }
-            FileLines f = ReadFileLines(names_[k]);
+            FileLines f = ReadFileLines(names_[k], overlay_);
             {
                 const std::lock_guard lock(mutex_);
                 results_[k] = std::move(f);
@@ -95,6 +101,7 @@ private:
     }
 
     const std::vector<std::string>& names_;
+    const ContentOverlay* overlay_;
     std::mutex mutex_;
     std::condition_variable ready_;
     std::vector<FileLines> results_;
@@ -143,7 +150,7 @@ std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int f
 }
 
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
-                        const JoinProgress& progress, int jobs) {
+                        const JoinProgress& progress, int jobs, const ContentOverlay* overlay) {
     JoinedListing joined;
     joined.multiFile = multiFileBefore;
     const int count = static_cast<int>(names.size());
@@ -153,12 +160,12 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
     const int threads = std::min(std::max(jobs, 1), count);
     std::optional<ParallelReader> reader;
     if (threads > 1)
-        reader.emplace(names, threads);
+        reader.emplace(names, threads, overlay);
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (progress)
             progress(i, count);
-        FileLines f = reader ? reader->Take(k) : ReadFileLines(names[k]);
+        FileLines f = reader ? reader->Take(k) : ReadFileLines(names[k], overlay);
         if (f.error)
             std::rethrow_exception(f.error);
         if (f.lines.Empty())

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -34,6 +35,10 @@ struct JoinedListing {
     bool multiFile = false;       // two or more files contributed lines (or the previous value)
 };
 
+// Texts that stand for the contents of files, by the name as listed: an
+// editor's unsaved buffers. A listed name found here is not read from disk.
+using ContentOverlay = std::map<std::string, std::string, std::less<>>;
+
 // Called before each file is read, with its index and the count (progress).
 using JoinProgress = std::function<void(int index, int count)>;
 
@@ -45,7 +50,8 @@ using JoinProgress = std::function<void(int index, int count)>;
 // also calls progress, so the result is the same for any jobs (below 1 counts
 // as 1).
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
-                        const JoinProgress& progress = {}, int jobs = EngineJobs());
+                        const JoinProgress& progress = {}, int jobs = EngineJobs(),
+                        const ContentOverlay* overlay = nullptr);
 
 // Where a copy that covers listing rows firstRow..lastRow lies in the files.
 struct FileSpan {

@@ -15,6 +15,7 @@ packages=(
   chromium
   mandoc zsh fish
   lintian pre-commit
+  neovim
 )
 
 missing=()

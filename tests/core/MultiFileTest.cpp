@@ -201,5 +201,22 @@ TEST(FileSpanOfRowsTest, HeaderRowsAtTheEndsBelongToNoFile) {
     }
 }
 
+// An editor's unsaved text stands for its file, also one that is missing
+// on disk, on the calling thread and on readers alike.
+TEST_F(JoinFilesTest, OverlayTextsStandForTheirFiles) {
+    const std::string a = Write("a.c", "on disk\n");
+    const std::string b = Write("b.c", "b\n");
+    const std::string gone = (dir_ / "gone.c").string();
+    const ContentOverlay overlay{{a, "\nunsaved\n\nmore\n"}, {gone, "new\n"}};
+    for (const int jobs : {1, 4}) {
+        const JoinedListing j = JoinFiles({a, b, gone}, false, {}, jobs, &overlay);
+        EXPECT_EQ(LinesOf(j.lines), (std::vector<std::string>{"0 " + a, "unsaved", "more", "0 " + b,
+                                                              "b", "0 " + gone, "new"}))
+            << jobs;
+        EXPECT_EQ(j.rows[1], (RowOrigin{0, 2})) << jobs;
+        EXPECT_EQ(j.rows[2], (RowOrigin{0, 4})) << jobs;
+    }
+}
+
 }  // namespace
 }  // namespace twinscope

@@ -22,12 +22,13 @@ for page in "$@"; do
     failures=$((failures + 1))
   fi
 done
-# The rendered page, one option tag a line ("--threshold N", "-t, --threshold N").
+# The rendered page, one option tag a line ("--threshold N", "-t, --threshold N"),
+# or a tag short enough to share its line with the text ("--lsp  Serve ...").
 rendered="$(mandoc -Tascii "$1" | sed $'s/.\b//g')"
 for option in $("$cli" --help | sed -nE 's/^  (-[a-z0-9]), (--[a-z-]+).*/\1 \2/p; s/^      (--[a-z-]+).*/\1/p'); do
   # A here-string, not a pipe: grep -q leaves at the first match, and the
   # writer of a pipe would then fail the test under pipefail.
-  if ! grep -qE -- "^ +(-[a-z0-9], )?$option( [A-Z=]+|\[=[A-Z]+\])?\$|^ +$option, " <<<"$rendered"; then
+  if ! grep -qE -- "^ +(-[a-z0-9], )?$option( [A-Z=]+|\[=[A-Z]+\])?\$|^ +$option, |^ +$option  +[A-Z]" <<<"$rendered"; then
     echo "FAIL: $1 has no paragraph for $option"
     failures=$((failures + 1))
   fi

@@ -1,0 +1,191 @@
+#include "cli/LspWorkspace.h"
+
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <optional>
+
+#include "cli/Analysis.h"
+#include "cli/Cli.h"
+#include "cli/CliError.h"
+#include "cli/Inputs.h"
+#include "cli/Options.h"
+#include "cli/ProjectConfig.h"
+#include "core/RuleChoice.h"
+#include "core/Settings.h"
+#include "engine/EngineJobs.h"
+
+namespace twinscope::cli {
+
+namespace {
+
+// As the CLI's own runs (Cli.cpp): a copy needs this many tokens unless
+// --min-tokens says otherwise.
+constexpr int kDefaultMinTokens = 50;
+
+std::string Relative(const std::string& path, const std::string& root) {
+    if (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/')
+        return path.substr(root.size() + 1);
+    return path;
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+nlohmann::json RangeOf(const ClonePlace& copy) {
+    // From the copy's first line to the start of the line after its last;
+    // a copy that runs on into the next file ends with its first line here.
+    const int endLine = copy.lastFile == copy.file ? copy.lastLine : copy.firstLine;
+    return {{"start", {{"line", copy.firstLine - 1}, {"character", 0}}},
+            {"end", {{"line", endLine}, {"character", 0}}}};
+}
+
+}  // namespace
+
+WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
+                                 const std::function<void(const std::string&)>& log) {
+    std::vector<std::string> args{setup.root};
+    args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
+    const Options options =
+        ParseOptions(WithProjectConfig(args, setup.root + "/" + kProjectConfigFile));
+
+    StartupSettings settings;
+    std::optional<std::string> settingsPath;
+    if (!options.noSettings && !options.lang) {
+        settingsPath =
+            options.settingsFile ? options.settingsFile : DefaultSettingsFile(setup.programPath);
+        if (settingsPath) {
+            CheckSettingsReadable(*settingsPath);
+            ReadSettings(*settingsPath, settings);
+        }
+    }
+    const int threshold =
+        options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
+
+    InputRequest request;
+    request.paths = options.paths;
+    request.includes = options.includes;
+    request.excludes = options.excludes;
+    request.useGit = !options.noGit;
+    request.note = [&](const std::string& text) { log("note: " + OneLine(text)); };
+    SetEngineJobs(options.jobs.value_or(0));
+    const InputFiles inputs = ExpandInputs(request);
+
+    AnalysisRequest in;
+    in.files = inputs.files;
+    in.multiFileRun = inputs.multiFileRun;
+    in.threshold = threshold;
+    in.rules = ChooseRules(settingsPath ? &settings : nullptr, options.lang, inputs.files);
+    in.matchLines = false;
+    in.cloneClasses = true;
+    in.ignoreMarkers = !options.noIgnoreMarkers;
+    in.shape = options.shape;
+    in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
+    in.jobs = EngineJobs();
+    in.overlay = &overlay;
+    AnalysisResult result = AnalyseOrFail(in, log);
+    // The result may point into settings: only what outlives it is kept.
+    return WorkspaceClones{std::move(result.files), std::move(result.classes)};
+}
+
+std::optional<std::string> PathOfUri(std::string_view uri) {
+    constexpr std::string_view scheme = "file://";
+    if (!uri.starts_with(scheme))
+        return std::nullopt;
+    uri.remove_prefix(scheme.size());
+    // "file://host/path": only the local host is ours.
+    const std::size_t slash = uri.find('/');
+    if (slash == std::string_view::npos || (slash > 0 && uri.substr(0, slash) != "localhost"))
+        return std::nullopt;
+    uri.remove_prefix(slash);
+    std::string path;
+    for (std::size_t i = 0; i < uri.size(); ++i) {
+        if (uri[i] == '%' && i + 2 < uri.size() && HexValue(uri[i + 1]) >= 0 &&
+            HexValue(uri[i + 2]) >= 0) {
+            path += static_cast<char>(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
+            i += 2;
+        } else if (uri[i] == '?' || uri[i] == '#') {
+            break;
+        } else {
+            path += uri[i];
+        }
+    }
+    if (path.find('\0') != std::string::npos)
+        return std::nullopt;
+    return path;
+}
+
+std::string UriOfPath(std::string_view path) {
+    std::string uri = "file://";
+    for (const char c : path) {
+        const auto u = static_cast<unsigned char>(c);
+        if (std::isalnum(u) || c == '/' || c == '-' || c == '.' || c == '_' || c == '~') {
+            uri += c;
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", u);
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
+nlohmann::json DiagnosticsOf(const WorkspaceClones& clones, const std::string& path,
+                             const std::string& root) {
+    nlohmann::json diagnostics = nlohmann::json::array();
+    int self = -1;
+    for (std::size_t i = 0; i < clones.files.size(); ++i) {
+        if (clones.files[i] == path)
+            self = static_cast<int>(i);
+    }
+    if (self < 0)
+        return diagnostics;
+    auto fileOf = [&](const ClonePlace& p) -> const std::string& {
+        return clones.files[static_cast<std::size_t>(p.file)];
+    };
+    for (const CloneClassPlaces& c : clones.classes) {
+        for (const ClonePlace& copy : c.copies) {
+            if (copy.file != self)
+                continue;
+            std::vector<const ClonePlace*> others;
+            for (const ClonePlace& other : c.copies) {
+                if (&other != &copy && other.file >= 0 &&
+                    static_cast<std::size_t>(other.file) < clones.files.size())
+                    others.push_back(&other);
+            }
+            if (others.empty())
+                continue;
+            std::string message = std::to_string(c.length) +
+                                  (c.length == 1 ? " line also at " : " lines also at ") +
+                                  Relative(fileOf(*others.front()), root) + ":" +
+                                  std::to_string(others.front()->firstLine);
+            if (others.size() > 1) {
+                message += " and " + std::to_string(others.size() - 1) +
+                           (others.size() == 2 ? " more place" : " more places");
+            }
+            nlohmann::json related = nlohmann::json::array();
+            for (std::size_t k = 0; k < others.size() && k < kMaxRelatedCopies; ++k) {
+                related.push_back(
+                    {{"location",
+                      {{"uri", UriOfPath(fileOf(*others[k]))}, {"range", RangeOf(*others[k])}}},
+                     {"message", "copy"}});
+            }
+            diagnostics.push_back({{"range", RangeOf(copy)},
+                                   {"severity", 3},  // Information
+                                   {"code", "duplicate-block"},
+                                   {"source", "twinscope"},
+                                   {"message", message},
+                                   {"relatedInformation", related}});
+        }
+    }
+    return diagnostics;
+}
+
+}  // namespace twinscope::cli
