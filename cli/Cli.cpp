@@ -205,9 +205,6 @@ std::string SkippedText(std::size_t binaryFiles) {
            (binaryFiles == 1 ? " binary file skipped" : " binary files skipped");
 }
 
-// Runs of short generic lines ("}", "break;") repeat everywhere, shapes or
-// not; a copy needs this many tokens to count unless --min-tokens says otherwise.
-constexpr int kDefaultMinTokens = 50;
 // Code scanning services take a few thousand results of a run at most.
 constexpr int kDefaultMaxResults = 5000;
 

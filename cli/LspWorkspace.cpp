@@ -19,10 +19,6 @@ namespace twinscope::cli {
 
 namespace {
 
-// As the CLI's own runs (Cli.cpp): a copy needs this many tokens unless
-// --min-tokens says otherwise.
-constexpr int kDefaultMinTokens = 50;
-
 std::string Relative(const std::string& path, const std::string& root) {
     if (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/')
         return path.substr(root.size() + 1);

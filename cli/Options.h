@@ -25,6 +25,10 @@ enum class OutputFormat {
 // Whether standard output gets colours: on a terminal unless switched off.
 enum class ColorChoice { Auto, Never };
 
+// Runs of short generic lines ("}", "break;") repeat everywhere, shapes or
+// not; a copy needs this many tokens to count unless --min-tokens says otherwise.
+inline constexpr int kDefaultMinTokens = 50;
+
 struct Options {
     std::vector<std::string> paths;           // as given, in order
     std::optional<int> threshold;             // -t / --threshold
