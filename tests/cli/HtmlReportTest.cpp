@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/cli/CliRunner.h"
+#include "tests/cli/CommandOutput.h"
 
 namespace twinscope::clitest {
 namespace {
@@ -51,18 +52,6 @@ int Occurrences(const std::string& text, const std::string& what) {
     for (auto at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
         ++n;
     return n;
-}
-
-std::pair<int, std::string> Shell(const std::string& command) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot start " + command};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
 class HtmlReport : public ::testing::Test {
@@ -168,8 +157,7 @@ TEST_F(HtmlReport, ABrowserShowsThePage) {
     ASSERT_EQ(Run({"-o", "html=report.html"}).status, 0);
     const std::string url = "file://" + dir.Path().string() + "/report.html";
     const std::string screenshot = TWINSCOPE_BINARY_DIR "/screenshots/html-report.png";
-    auto [status, dom] = Shell("bash '" TWINSCOPE_SOURCE_DIR "/scripts/browser-dom.sh' '" + url +
-                               "' '" + screenshot + "'");
+    auto [status, dom] = CommandOutput({"bash", ProjectScript("browser-dom.sh"), url, screenshot});
     if (status == 77)
         GTEST_SKIP() << dom;
     ASSERT_EQ(status, 0) << dom;
@@ -182,8 +170,7 @@ TEST_F(HtmlReport, ABrowserShowsThePage) {
     EXPECT_NE(dom.find(kOddNameHtml), std::string::npos);
 
     // The last class waits on the second page until a link names it.
-    std::tie(status, dom) =
-        Shell("bash '" TWINSCOPE_SOURCE_DIR "/scripts/browser-dom.sh' '" + url + "#c153'");
+    std::tie(status, dom) = CommandOutput({"bash", ProjectScript("browser-dom.sh"), url + "#c153"});
     ASSERT_EQ(status, 0) << dom;
     EXPECT_EQ(dom.find("<template"), std::string::npos);
     EXPECT_NE(dom.find("id=\"c153\""), std::string::npos);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "tests/cli/CliRunner.h"
+#include "tests/cli/CommandOutput.h"
 
 namespace twinscope::clitest {
 namespace {
@@ -27,21 +28,10 @@ std::string Block(const std::string& name) {
     return text;
 }
 
-// The validator script's exit status and output.
-std::pair<int, std::string> Validate(const std::vector<std::string>& files) {
-    std::string command = "bash '" TWINSCOPE_SOURCE_DIR "/scripts/validate-json.sh'";
-    for (const auto& file : files)
-        command += " '" + file + "'";
-    command += " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot start " + command};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// The validator's exit status and output.
+std::pair<int, std::string> Validate(std::vector<std::string> files) {
+    files.insert(files.begin(), {"bash", ProjectScript("validate-json.sh")});
+    return CommandOutput(files);
 }
 
 class JsonResult : public ::testing::Test {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "tests/cli/CliRunner.h"
+#include "tests/cli/CommandOutput.h"
 
 namespace twinscope::clitest {
 namespace {
@@ -44,18 +45,6 @@ void WriteTree(const ScratchDir& dir) {
     dir.Write(kOddName, "int c1;\n" + g + "int c2;\n" + h);
 }
 
-std::pair<int, std::string> Shell(const std::string& command) {
-    FILE* pipe = ::popen((command + " 2>&1").c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot start " + command};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
-}
-
 class ReportFormatsRun : public ::testing::Test {
 protected:
     void SetUp() override { WriteTree(dir); }
@@ -77,7 +66,7 @@ TEST_F(ReportFormatsRun, EachFormatReadsBackAsItsConsumersReadIt) {
          [&](const std::string& out) {
              const std::string file = dir.Write("dups.xml", out);
              const auto [status, text] =
-                 Shell("bash '" TWINSCOPE_SOURCE_DIR "/scripts/validate-cpd.sh' '" + file + "'");
+                 CommandOutput({"bash", ProjectScript("validate-cpd.sh"), file});
              if (status == 77)
                  std::printf("CPD schema not available, not validated: %s\n", text.c_str());
              else
@@ -97,11 +86,11 @@ TEST_F(ReportFormatsRun, EachFormatReadsBackAsItsConsumersReadIt) {
         {"csv",
          [&](const std::string& out) {
              const std::string file = dir.Write("dups.csv", out);
-             const auto [status, text] = Shell(
-                 "/usr/bin/python3 -c 'import csv, json, sys; "
-                 "print(json.dumps(list(csv.reader(open(sys.argv[1], newline=\"\", "
-                 "encoding=\"utf-8\")))))' '" +
-                 file + "'");
+             const auto [status, text] = CommandOutput(
+                 {"/usr/bin/python3", "-c",
+                  "import csv, json, sys; print(json.dumps(list(csv.reader(open(sys.argv[1], "
+                  "newline=\"\", encoding=\"utf-8\")))))",
+                  file});
              ASSERT_EQ(status, 0) << text;
              const json rows = json::parse(text);
              ASSERT_EQ(rows.size(), 1u + 3 + 2 + 2) << text;  // the header and every copy

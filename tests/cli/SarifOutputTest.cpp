@@ -6,6 +6,7 @@
 
 #include "tests/cli/CliRunner.h"
 #include "tests/cli/CloneReportFixture.h"
+#include "tests/cli/CommandOutput.h"
 
 namespace twinscope::cli {
 namespace {
@@ -189,21 +190,10 @@ TEST(SarifOutput, NoClassesIsARunWithoutResults) {
     EXPECT_EQ(Sarif(f)["runs"][0]["results"], json::array());
 }
 
-// The validator script's exit status and output.
-std::pair<int, std::string> Validate(const std::vector<std::string>& files) {
-    std::string command = "bash '" TWINSCOPE_SOURCE_DIR "/scripts/validate-sarif.sh'";
-    for (const auto& file : files)
-        command += " '" + file + "'";
-    command += " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return {-1, "cannot start " + command};
-    std::string output;
-    char buffer[4096];
-    for (std::size_t got; (got = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;)
-        output.append(buffer, got);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+// The validator's exit status and output.
+std::pair<int, std::string> Validate(std::vector<std::string> files) {
+    files.insert(files.begin(), {"bash", clitest::ProjectScript("validate-sarif.sh")});
+    return clitest::CommandOutput(files);
 }
 
 TEST(SarifOutput, ValidatesAgainstTheSarif210Schema) {
