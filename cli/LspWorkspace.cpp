@@ -14,6 +14,7 @@
 #include "core/RuleChoice.h"
 #include "core/Settings.h"
 #include "engine/EngineJobs.h"
+#include "engine/Text.h"
 
 namespace twinscope::cli {
 
@@ -23,16 +24,6 @@ std::string Relative(const std::string& path, const std::string& root) {
     if (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/')
         return path.substr(root.size() + 1);
     return path;
-}
-
-int HexValue(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 nlohmann::json RangeOf(const ClonePlace& copy) {
@@ -103,9 +94,11 @@ std::optional<std::string> PathOfUri(std::string_view uri) {
     uri.remove_prefix(slash);
     std::string path;
     for (std::size_t i = 0; i < uri.size(); ++i) {
-        if (uri[i] == '%' && i + 2 < uri.size() && HexValue(uri[i + 1]) >= 0 &&
-            HexValue(uri[i + 2]) >= 0) {
-            path += static_cast<char>(HexValue(uri[i + 1]) * 16 + HexValue(uri[i + 2]));
+        if (uri[i] == '%' && i + 2 < uri.size() &&
+            HexDigitValue(static_cast<unsigned char>(uri[i + 1])) >= 0 &&
+            HexDigitValue(static_cast<unsigned char>(uri[i + 2])) >= 0) {
+            path += static_cast<char>(HexDigitValue(static_cast<unsigned char>(uri[i + 1])) * 16 +
+                                      HexDigitValue(static_cast<unsigned char>(uri[i + 2])));
             i += 2;
         } else if (uri[i] == '?' || uri[i] == '#') {
             break;

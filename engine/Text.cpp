@@ -81,16 +81,6 @@ int CompareBytes(std::string_view a, std::string_view b) {
 
 namespace {
 
-int HexValue(unsigned char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::optional<int> ParseInt(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size() && s[i] == ' ')
@@ -111,7 +101,7 @@ std::optional<int> ParseInt(std::string_view s) {
             return std::nullopt;
         std::uint64_t v = 0;
         for (char c : digits) {
-            const int h = HexValue(static_cast<unsigned char>(c));
+            const int h = HexDigitValue(static_cast<unsigned char>(c));
             if (h < 0)
                 return std::nullopt;
             v = v * 16 + static_cast<unsigned>(h);

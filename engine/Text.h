@@ -47,6 +47,17 @@ constexpr bool IsWhite(unsigned char c) {
 constexpr bool IsDigit(unsigned char c) {
     return c >= '0' && c <= '9';
 }
+
+// The value of a hexadecimal digit (either case); -1 for any other byte.
+constexpr int HexDigitValue(unsigned char c) {
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 constexpr bool IsLetter(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
