@@ -52,11 +52,11 @@ GivenOptions Given(const std::vector<std::string>& args) {
             name = a.substr(0, 2);
             inlineValue = true;
         }
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr)
+        const OptionSpec* option = FindOption(name);
+        if (option == nullptr)
             continue;  // ParseOptions names it
-        given.names.insert(std::string(spec->longName));
-        if (spec->kind != ValueKind::None && !inlineValue)
+        given.names.insert(std::string(option->longName));
+        if (option->kind != ValueKind::None && !inlineValue)
             ++i;
     }
     return given;
@@ -97,9 +97,9 @@ std::string NumberText(double v) {
 }
 
 // The argument for one value of key, or a type error.
-std::string ValueText(const ConfigError& error, const std::string& key, const OptionSpec& spec,
+std::string ValueText(const ConfigError& error, const std::string& key, const OptionSpec& option,
                       const toml::node& value) {
-    switch (spec.kind) {
+    switch (option.kind) {
         case ValueKind::None:
             break;
         case ValueKind::Number:
@@ -122,8 +122,8 @@ std::string ValueText(const ConfigError& error, const std::string& key, const Op
             if (const auto v = value.value_exact<std::string>())
                 return *v;
             error.Raise(value,
-                        Quoted(key) + (spec.repeatable ? " takes a string or an array of them"
-                                                       : " takes a string"));
+                        Quoted(key) + (option.repeatable ? " takes a string or an array of them"
+                                                         : " takes a string"));
     }
     error.Raise(value, Quoted(key) + " takes true or false");
 }
@@ -216,33 +216,34 @@ std::vector<std::string> WithProjectConfigText(const std::vector<std::string>& a
             continue;
         }
         const std::string name = "--" + key;
-        const OptionSpec* spec = FindOption(name);
-        if (spec == nullptr || spec->longName != name || spec->group == OptionGroup::General ||
-            name == "--list-langs") {
+        const OptionSpec* option = FindOption(name);
+        if (option == nullptr || option->longName != name ||
+            option->group == OptionGroup::General || name == "--list-langs") {
             error.Raise(value, "unknown key " + Quoted(key));
         }
         std::vector<std::string> arguments;
-        if (spec->kind == ValueKind::None) {
+        if (option->kind == ValueKind::None) {
             const auto on = value.value_exact<bool>();
             if (!on)
                 error.Raise(value, Quoted(key) + " takes true or false");
             if (*on)
                 arguments.push_back(name);
-        } else if (spec->repeatable) {
+        } else if (option->repeatable) {
             for (const toml::node* item : Items(error, key, value)) {
                 arguments.push_back(name);
-                arguments.push_back(ValueText(error, key, *spec, *item));
+                arguments.push_back(ValueText(error, key, *option, *item));
             }
-        } else if (spec->kind == ValueKind::OptionalNumber) {
-            arguments = {name + "=" + ValueText(error, key, *spec, value)};
+        } else if (option->kind == ValueKind::OptionalNumber) {
+            arguments = {name + "=" + ValueText(error, key, *option, value)};
         } else {
-            arguments = {name, ValueText(error, key, *spec, value)};
+            arguments = {name, ValueText(error, key, *option, value)};
         }
         // The value's own rules (a threshold of 2 or more, a known language);
         // names, patterns and revisions have none of their own.
-        const bool ruled = spec->kind == ValueKind::Number || spec->kind == ValueKind::Percent ||
-                           spec->kind == ValueKind::Format || spec->kind == ValueKind::Language ||
-                           spec->kind == ValueKind::OptionalNumber;
+        const bool ruled =
+            option->kind == ValueKind::Number || option->kind == ValueKind::Percent ||
+            option->kind == ValueKind::Format || option->kind == ValueKind::Language ||
+            option->kind == ValueKind::OptionalNumber;
         if (ruled && !arguments.empty()) {
             try {
                 ParseOptions(

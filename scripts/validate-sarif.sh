@@ -54,25 +54,4 @@ for candidate in /usr/bin/python3 python3; do
 done
 [ -n "$python" ] || setup_failed "python3 with jsonschema (Debian python3-jsonschema) is missing"
 
-exec "$python" - "$schema" "$@" <<'PY'
-import json
-import sys
-
-import jsonschema
-
-schema = json.load(open(sys.argv[1], encoding="utf-8"))
-validator = jsonschema.validators.validator_for(schema)(schema)
-failed = False
-for name in sys.argv[2:]:
-    try:
-        document = json.load(open(name, encoding="utf-8"))
-    except (OSError, ValueError) as error:
-        print(f"{name}: not JSON: {error}")
-        failed = True
-        continue
-    for error in sorted(validator.iter_errors(document), key=lambda e: list(e.path)):
-        path = "/".join(str(p) for p in error.path)
-        print(f"{name}: at /{path}: {error.message}")
-        failed = True
-sys.exit(1 if failed else 0)
-PY
+exec "$python" "$(dirname "$0")/check-json-schema.py" "$schema" "$@"

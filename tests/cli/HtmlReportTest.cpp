@@ -11,6 +11,7 @@
 
 #include "tests/cli/CliRunner.h"
 #include "tests/cli/CommandOutput.h"
+#include "tests/cli/ReportTree.h"
 
 namespace twinscope::clitest {
 namespace {
@@ -19,24 +20,10 @@ namespace {
 const std::string kOddName = "sub/my <odd> \xE9 file.c";
 const std::string kOddNameHtml = "./sub/my &lt;odd&gt; \xC3\xA9 file.c";
 
-std::string Block(const std::string& name, int lines, const std::string& extra = "") {
-    std::string out;
-    for (int i = 0; i < lines; ++i) {
-        out += "int " + name + std::to_string(i) + "(int x) { return x * " + std::to_string(i) +
-               " + step(x, " + std::to_string(i) + ")" + extra + "; }\n";
-    }
-    return out;
-}
-
 // Three classes: f (a.c, sub/b.c), g whose lines end a script element and
 // open another (a.c and the odd name), h in all three files.
 void WriteTree(const ScratchDir& dir) {
-    const std::string f = Block("f", 8);
-    const std::string g = Block("g", 6, " + sizeof \"</script><script>alert(1)</script>\x01\"");
-    const std::string h = Block("h", 7, " - 1");
-    dir.Write("a.c", "// a\n" + f + "int a1;\n" + g + "int a2;\n" + h);
-    dir.Write("sub/b.c", f + "\nint b1;\n" + h);
-    dir.Write(kOddName, "int c1;\n" + g + "int c2;\n" + h);
+    WriteReportTree(dir, kOddName, " + sizeof \"</script><script>alert(1)</script>\x01\"");
 }
 
 // count blocks, each in two places of its own file.

@@ -23,14 +23,6 @@ using namespace twinscope::guitest;
 
 namespace {
 
-StringList ListingOf(const std::vector<std::string>& lines) {
-    StringList listing;
-    for (const std::string& line : lines) {
-        listing.Append(line);
-    }
-    return listing;
-}
-
 // "alpha = 1;\n" [0,11), "\n" [11,12), "e\u0301 x;\n" [12,18) with a
 // combining accent, the empty last row at 18.
 StringList SmallListing() {

@@ -20,14 +20,6 @@ using namespace twinscope::guitest;
 
 namespace {
 
-StringList ListingOf(const std::vector<std::string>& lines) {
-    StringList listing;
-    for (const std::string& line : lines) {
-        listing.Append(line);
-    }
-    return listing;
-}
-
 QFont PaneFont() {
     QFont font("Courier New");
     font.setStyleHint(QFont::Monospace);

@@ -21,6 +21,15 @@
 
 namespace twinscope::guitest {
 
+// A listing of these lines, as a view or a run takes it.
+inline StringList ListingOf(const std::vector<std::string>& lines) {
+    StringList listing;
+    for (const std::string& line : lines) {
+        listing.Append(line);
+    }
+    return listing;
+}
+
 inline const QColor kBlue(0, 0, 255);
 
 class ViewTestWindow {
