@@ -14,16 +14,27 @@ namespace twinscope {
 
 namespace {
 
+// The file of TranList entry k; -1 when its row or the rows are unknown.
+int FileOfEntry(const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
+                std::size_t k) {
+    const int row = tranRows[k];
+    if (row < 0 || rows.empty())
+        return -1;
+    return rows[static_cast<std::size_t>(row)].file;
+}
+
+std::optional<ShapeLanguage> LanguageOfFile(const std::vector<std::string>& files, int file) {
+    if (file < 0)
+        return std::nullopt;
+    return ShapeLanguageForFile(files[static_cast<std::size_t>(file)]);
+}
+
 std::optional<ShapeLanguage> LanguageOfEntry(const std::vector<int>& tranRows,
                                              const std::vector<RowOrigin>& rows,
                                              const std::vector<std::string>& files, std::size_t k,
                                              int& file) {
-    file = -1;
-    const int row = tranRows[k];
-    if (row < 0 || rows.empty())
-        return std::nullopt;
-    file = rows[static_cast<std::size_t>(row)].file;
-    return ShapeLanguageForFile(files[static_cast<std::size_t>(file)]);
+    file = FileOfEntry(tranRows, rows, k);
+    return LanguageOfFile(files, file);
 }
 
 int WordCount(std::string_view text) {
@@ -50,6 +61,7 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
     ShapeState state;
     LineShape shape;
     int lastFile = -2;
+    std::optional<ShapeLanguage> language;  // of lastFile: looked up once per file
     for (std::size_t k = from; k < to; ++k) {
         const std::string_view entry = d.TranList.Get(static_cast<int>(k));
         if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
@@ -57,11 +69,11 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
             continue;
         }
         const std::string_view text = CopyFromView(entry, d.TextStart);
-        int file = -1;
-        const auto language = LanguageOfEntry(tranRows, rows, files, k, file);
+        const int file = FileOfEntry(tranRows, rows, k);
         if (file != lastFile) {
             state = ShapeState();  // a file's lines carry state only among themselves
             lastFile = file;
+            language = LanguageOfFile(files, file);
         }
         // A header line names its file: it keeps its text, so that two
         // headers never match as one shape.
