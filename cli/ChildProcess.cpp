@@ -88,6 +88,8 @@ bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control,
     std::array<char, 65536> buffer{};
     std::size_t outBytes = 0;
     while (out.Get() >= 0 || err.Get() >= 0) {
+        if (control.stop && control.stop())
+            return false;
         std::array<pollfd, 2> fds{pollfd{out.Get(), POLLIN, 0}, pollfd{err.Get(), POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), -1) < 0) {
             if (errno == EINTR) {

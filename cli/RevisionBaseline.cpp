@@ -123,7 +123,14 @@ void ThrowIfSignalled() {
 
 ChildControl Interruptible() {
     ChildControl control;
-    control.onPid = [](pid_t pid) { gChild = pid; };
+    // A signal that came before the handler could know the child is passed
+    // on here; one that comes after finds it in gChild. Either way the child
+    // ends and its pipes close, which ends the wait.
+    control.onPid = [](pid_t pid) {
+        gChild = pid;
+        if (const int signal = gSignal; signal != 0 && pid > 0)
+            ::kill(pid, signal);
+    };
     control.stop = [] { return gSignal != 0; };
     return control;
 }
