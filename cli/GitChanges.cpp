@@ -8,7 +8,7 @@
 #include <set>
 #include <utility>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 #include "cli/CliError.h"
 
 namespace twinscope::cli {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 #include "cli/CliError.h"
 
 namespace twinscope::cli {

@@ -12,7 +12,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 #include "cli/CliError.h"
 #include "cli/TarExtract.h"
 

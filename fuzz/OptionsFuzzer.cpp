@@ -14,11 +14,12 @@
 #include <vector>
 
 #include "cli/CliError.h"
-#include "cli/Inputs.h"
+#include "core/FileWalk.h"
 #include "cli/Options.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace twinscope::cli;
+using twinscope::MatchesAny;
 using twinscope::fuzz::Check;
 
 namespace {

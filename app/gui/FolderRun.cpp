@@ -1,19 +1,13 @@
 #include "app/gui/FolderRun.h"
 
-#include <sys/stat.h>
-
-#include <algorithm>
 #include <filesystem>
-#include <fstream>
-#include <set>
 #include <stdexcept>
 #include <system_error>
 
 #include "core/Analysis.h"
-#include "core/BinaryCheck.h"
+#include "core/FileWalk.h"
 #include "core/RuleChoice.h"
 #include "engine/EngineJobs.h"
-#include "engine/SourceLanguages.h"
 
 namespace twinscope {
 
@@ -22,14 +16,6 @@ namespace {
 // The command line's defaults for a folder.
 constexpr int kThreshold = 5;
 constexpr int kMinTokens = 50;
-
-bool FileLooksBinary(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::string start(kBinaryCheckBytes, '\0');
-    in.read(start.data(), static_cast<std::streamsize>(start.size()));
-    start.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
-    return LooksBinary(start);
-}
 
 std::string CannotRead(const std::string& folder, const std::error_code& error) {
     return "cannot read the folder \"" + folder + "\": " + error.message();
@@ -64,36 +50,21 @@ std::vector<std::string> FolderSourceFiles(const std::string& folder) {
         throw std::runtime_error(
             CannotRead(folder, error ? error : std::make_error_code(std::errc::not_a_directory)));
     }
-    fs::recursive_directory_iterator it(base, fs::directory_options::none, error);
-    if (error) {
-        throw std::runtime_error(CannotRead(folder, error));
+    // The command line's walk of a folder with its defaults; its notes (git
+    // failed, so ignored files are read too) change nothing the window shows.
+    WalkRequest request;
+    request.paths = {base};
+    WalkResult walk = WalkFiles(request);
+    if (!walk.error) {
+        return std::move(walk.files);
     }
-    std::vector<std::string> files;
-    for (const fs::recursive_directory_iterator end; it != end; it.increment(error)) {
-        if (error) {
-            throw std::runtime_error(CannotRead(folder, error));
-        }
-        const fs::directory_entry& entry = *it;
-        std::error_code typeError;
-        if (!entry.is_regular_file(typeError) ||
-            SourceLanguageForFile(entry.path().filename().string()) == nullptr) {
-            continue;
-        }
-        if (!FileLooksBinary(entry.path())) {
-            files.push_back(base + "/" + entry.path().lexically_relative(base).generic_string());
-        }
+    switch (walk.error->kind) {
+        case WalkIssue::Kind::NoMatchingFiles:
+        case WalkIssue::Kind::NoInputFiles:
+            return {};  // no source files: the caller says so
+        default:
+            throw std::runtime_error(walk.error->message);
     }
-    if (error) {
-        throw std::runtime_error(CannotRead(folder, error));
-    }
-    std::sort(files.begin(), files.end());
-    // A file reached again through a link is read once, under its first name.
-    std::set<std::pair<dev_t, ino_t>> seen;
-    std::erase_if(files, [&seen](const std::string& name) {
-        struct stat info {};
-        return ::stat(name.c_str(), &info) == 0 && !seen.insert({info.st_dev, info.st_ino}).second;
-    });
-    return files;
 }
 
 FolderAnalysis AnalyseFolder(const std::string& folder) {

@@ -14,11 +14,10 @@
 
 namespace twinscope {
 
-// The files of folder that the table of languages knows by name, named
-// folder + "/" + the path below it, in byte order of those names; files
-// that look binary are left out, a symbolic link to a folder is not
-// followed, and a file reached under several names is taken under the first.
-// Raises std::runtime_error for a folder that cannot be read.
+// The files of folder that the command line reads for it by default
+// (WalkFiles: through git in a work tree, the table of languages, no binary
+// files, each file once), named folder + "/" + the path below it. Raises
+// std::runtime_error for a folder that cannot be read.
 std::vector<std::string> FolderSourceFiles(const std::string& folder);
 
 struct FolderAnalysis {

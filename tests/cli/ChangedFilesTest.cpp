@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/cli/GitScratch.h"
 

@@ -2,7 +2,7 @@
 // --files-from) and the language options.
 #include <gtest/gtest.h>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 #include "core/Languages.h"
 #include "tests/cli/CliRunner.h"
 
@@ -22,14 +22,14 @@ protected:
 // An ignored copy of a file makes the only duplicate: reading it or not shows
 // in the match lines.
 TEST_F(CliInputs, AWorkTreeIsReadThroughGitUnlessGitIsOffOrMissing) {
-    if (cli::RunChild({"git", "--version"}, 4096).exitStatus != 0)
+    if (RunChild({"git", "--version"}, 4096).exitStatus != 0)
         GTEST_SKIP() << "git is not installed";
     dir.Write("tree/.gitignore", "build/\n");
     dir.Write("tree/a.c", kFourLines);
     dir.Write("tree/b.c", "x();\ny();\nz();\n");
     dir.Write("tree/build/copy.c", kFourLines);
     ASSERT_EQ(
-        cli::RunChild({"git", "-C", (dir.Path() / "tree").string(), "init", "-q"}, 4096).exitStatus,
+        RunChild({"git", "-C", (dir.Path() / "tree").string(), "init", "-q"}, 4096).exitStatus,
         0);
     const std::vector<std::string> args{"-q", "-t", "3", "--format", "matches", "tree"};
 

@@ -2,7 +2,7 @@
 // that also rewrites the baseline cannot accept its own new blocks.
 #include <gtest/gtest.h>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 #include "tests/cli/CliRunner.h"
 
 namespace twinscope::clitest {
@@ -20,7 +20,7 @@ const char* const kTwoBlocks =
 class BaselineRef : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (cli::RunChild({"git", "--version"}, 4096).exitStatus != 0)
+        if (RunChild({"git", "--version"}, 4096).exitStatus != 0)
             GTEST_SKIP() << "git is not installed";
         Git({"init", "-q"});
         dir.Write("a.c", kOneBlock);
@@ -34,7 +34,7 @@ protected:
     void Git(std::vector<std::string> args) {
         args.insert(args.begin(), {"git", "-C", dir.Path().string(), "-c", "user.name=t", "-c",
                                    "user.email=t@t", "-c", "commit.gpgsign=false"});
-        ASSERT_EQ(cli::RunChild(args, 1 << 20).exitStatus, 0) << args[5];
+        ASSERT_EQ(RunChild(args, 1 << 20).exitStatus, 0) << args[5];
     }
     CliResult Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"-q", "-t", "4", "--min-tokens", "0"});

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/ChildProcess.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/GitFixture.h"
 
 namespace twinscope::clitest {
 
@@ -32,15 +32,12 @@ class GitScratch : public ::testing::Test {
 protected:
     // Derived fixtures call this first and return when it skipped.
     void SetUp() override {
-        if (cli::RunChild({"git", "--version"}, 4096).exitStatus != 0)
+        if (!GitInstalled())
             GTEST_SKIP() << "git is not installed";
         Git({"init", "-q"});
     }
     void Git(const std::vector<std::string>& args) {
-        std::vector<std::string> argv{"git",         "-C", dir.Path().string(),           "-c",
-                                      "user.name=t", "-c", "user.email=t@example.invalid"};
-        argv.insert(argv.end(), args.begin(), args.end());
-        const cli::ChildRun run = cli::RunChild(argv, 1 << 20);
+        const ChildRun run = RunGit(dir.Path(), args);
         ASSERT_EQ(run.exitStatus, 0) << run.err;
     }
     void Commit(const std::string& message) {

@@ -12,7 +12,7 @@
 #include <set>
 #include <sstream>
 
-#include "cli/Inputs.h"
+#include "core/FileWalk.h"
 #include "cli/Options.h"
 #include "core/BuiltInSettings.h"
 #include "core/Settings.h"

@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/cli/GitScratch.h"
 

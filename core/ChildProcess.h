@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace twinscope::cli {
+namespace twinscope {
 
 struct ChildRun {
     int spawnError = 0;           // errno when the program could not be started (ENOENT: not found)
@@ -50,4 +50,4 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
 // caller's to word.
 std::string ChildFailure(const ChildRun& run, const std::string& name);
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

@@ -1,4 +1,4 @@
-#include "cli/GitFiles.h"
+#include "core/GitFiles.h"
 
 #include <sys/stat.h>
 
@@ -7,9 +7,9 @@
 #include <cstring>
 #include <filesystem>
 
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 
 namespace {
 
@@ -114,4 +114,4 @@ GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram
     return listing;
 }
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

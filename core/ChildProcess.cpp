@@ -1,4 +1,4 @@
-#include "cli/ChildProcess.h"
+#include "core/ChildProcess.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -14,11 +14,11 @@
 #include <exception>
 #include <string_view>
 
-#include "cli/CliError.h"
+#include "core/MessageText.h"
 
 extern char** environ;
 
-namespace twinscope::cli {
+namespace twinscope {
 
 namespace {
 
@@ -211,4 +211,4 @@ std::string ChildFailure(const ChildRun& run, const std::string& name) {
     return OneLine(reason);
 }
 
-}  // namespace twinscope::cli
+}  // namespace twinscope

@@ -1,25 +1,21 @@
-// Which files a run reads: directories walked through git or on disk, and
-// the names of a --files-from list.
-#include "cli/Inputs.h"
+// Which files a run reads: directories walked through git or on disk.
+#include "core/FileWalk.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
-#include "cli/ChildProcess.h"
-#include "cli/CliError.h"
-#include "cli/NameList.h"
-#include "tests/cli/CliRunner.h"
+#include "tests/support/GitFixture.h"
+#include "tests/support/ScratchFolderTest.h"
 
-namespace twinscope::cli {
+namespace twinscope {
 namespace {
 
 namespace fs = std::filesystem;
-using clitest::ScratchDir;
 
-bool Git(const fs::path& dir, std::vector<std::string> args) {
-    args.insert(args.begin(), {"git", "-C", dir.string()});
-    return RunChild(args, 1 << 20).exitStatus == 0;
+bool Git(const fs::path& dir, const std::vector<std::string>& args) {
+    return RunGit(dir, args).exitStatus == 0;
 }
 
 // A work tree with each kind of file git treats its own way, beside a plain
@@ -28,43 +24,52 @@ bool Git(const fs::path& dir, std::vector<std::string> args) {
 //   tree/gone.c             tracked, deleted from disk but not from the index
 //   tree/new.c              new, not yet added
 //   tree/build/gen.c        ignored by .gitignore
-class InputsFixture : public ::testing::Test {
+class InputsFixture : public ScratchFolderTest {
 protected:
     void SetUp() override {
-        if (RunChild({"git", "--version"}, 4096).exitStatus != 0)
+        ScratchFolderTest::SetUp();
+        if (!GitInstalled())
             GTEST_SKIP() << "git is not installed";
-        tree = scratch.Path() / "tree";
+        tree = dir_ / "tree";
         for (const char* name : {"a.c", "sub/b.c", "gone.c", "build/gen.c", "notes.txt"})
-            scratch.Write("tree/" + std::string(name), "int x;\n");
-        scratch.Write("tree/.gitignore", "build/\n");
+            Write("tree/" + std::string(name), "int x;\n");
+        Write("tree/.gitignore", "build/\n");
         ASSERT_TRUE(Git(tree, {"init", "-q"}));
         ASSERT_TRUE(Git(tree, {"add", ".gitignore", "a.c", "sub/b.c", "gone.c", "notes.txt"}));
         fs::remove(tree / "gone.c");
-        scratch.Write("tree/new.c", "int y;\n");
+        Write("tree/new.c", "int y;\n");
 
-        scratch.Write("plain/a.c", "int x;\n");
-        scratch.Write("broken/a.c", "int x;\n");
-        ASSERT_TRUE(Git(scratch.Path() / "broken", {"init", "-q"}));
-        scratch.Write("broken/.git/index", "not an index");
+        Write("plain/a.c", "int x;\n");
+        Write("broken/a.c", "int x;\n");
+        ASSERT_TRUE(Git(dir_ / "broken", {"init", "-q"}));
+        Write("broken/.git/index", "not an index");
+    }
+
+    // Writes bytes to a file below the scratch folder, making folders on the way.
+    void Write(const std::string& name, const std::string& bytes) {
+        fs::create_directories((dir_ / name).parent_path());
+        std::ofstream(dir_ / name, std::ios::binary) << bytes;
     }
 
     struct Outcome {
         std::vector<std::string> files;
         std::vector<std::string> notes;
     };
-    Outcome Expand(InputRequest request) {
+    Outcome Expand(WalkRequest request) {
         Outcome outcome;
         if (request.includes.empty())
             request.includes = {"*.c"};
         for (auto& path : request.paths)
-            path = (scratch.Path() / path).string();
-        request.note = [&](const std::string& text) { outcome.notes.push_back(text); };
-        for (auto& file : ExpandInputs(request).files)
-            outcome.files.push_back(fs::path(file).lexically_relative(scratch.Path()).string());
+            path = (dir_ / path).string();
+        const WalkResult result = WalkFiles(request);
+        EXPECT_FALSE(result.error) << result.error->message;
+        for (const WalkIssue& note : result.notes)
+            outcome.notes.push_back(note.message);
+        for (auto& file : result.files)
+            outcome.files.push_back(fs::path(file).lexically_relative(dir_).string());
         return outcome;
     }
 
-    ScratchDir scratch;
     fs::path tree;
 };
 
@@ -123,7 +128,7 @@ TEST_F(InputsFixture, DirectoriesInAWorkTreeAreListedByGit) {
          true},
     };
     for (const auto& c : cases) {
-        InputRequest request;
+        WalkRequest request;
         request.paths = c.paths;
         request.useGit = c.useGit;
         request.excludes = c.excludes;
@@ -134,10 +139,10 @@ TEST_F(InputsFixture, DirectoriesInAWorkTreeAreListedByGit) {
 }
 
 TEST_F(InputsFixture, NamesKeepTheFormTheUserGave) {
-    InputRequest request;
+    WalkRequest request;
     request.paths = {tree.string() + "/", tree.string() + "/sub/../sub"};
     request.includes = {"b.c"};
-    const InputFiles inputs = ExpandInputs(request);
+    const WalkResult inputs = WalkFiles(request);
     EXPECT_EQ(inputs.files, (std::vector<std::string>{tree.string() + "/sub/b.c"}));
     // The second name reaches the same file: left out, in the form given.
     ASSERT_EQ(inputs.repeated.size(), 1u);
@@ -147,11 +152,11 @@ TEST_F(InputsFixture, NamesKeepTheFormTheUserGave) {
 
 TEST_F(InputsFixture, WithoutGitTheWalkIsOnDiskAndOnlyAWorkTreeEarnsANote) {
     for (const char* folder : {"tree", "plain"}) {
-        InputRequest request;
+        WalkRequest request;
         request.paths = {folder};
-        request.gitProgram = (scratch.Path() / "no-such-git").string();
+        request.gitProgram = (dir_ / "no-such-git").string();
         const Outcome outcome = Expand(request);
-        InputRequest onDisk = request;
+        WalkRequest onDisk = request;
         onDisk.useGit = false;
         EXPECT_EQ(outcome.files, Expand(onDisk).files) << folder;
         if (folder == std::string("tree")) {
@@ -166,52 +171,15 @@ TEST_F(InputsFixture, WithoutGitTheWalkIsOnDiskAndOnlyAWorkTreeEarnsANote) {
 }
 
 TEST_F(InputsFixture, AFolderWithNothingToTakeIsAnError) {
-    InputRequest request;
-    request.paths = {"tree"};
+    WalkRequest request;
+    request.paths = {tree.string()};
     request.includes = {"*.java"};
-    EXPECT_THROW(Expand(request), CliError);
-}
-
-TEST(NameList, NamesEndAtLineFeedsOrAtNulBytes) {
-    using namespace std::string_literals;
-    struct Case {
-        std::string bytes;
-        bool nul;
-        std::vector<std::string> names;
-    };
-    const Case cases[] = {
-        {"a.c\nsrc/b.c\n", false, {"a.c", "src/b.c"}},
-        {"a.c\nlast.c", false, {"a.c", "last.c"}},
-        {"\n\na.c\n\n", false, {"a.c"}},
-        {"win.c\r\nb.c\r\n", false, {"win.c", "b.c"}},
-        {" spaced name.c \n", false, {" spaced name.c "}},
-        {"a.c\0line\nfeed.c\0\0"s, true, {"a.c", "line\nfeed.c"}},
-        {"cr.c\r\0"s, true, {"cr.c\r"}},
-        {"", false, {}},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(SplitNameList(c.bytes, c.nul), c.names) << c.bytes;
-}
-
-TEST(NameList, AMissingOrOversizedListIsAnError) {
-    ScratchDir scratch;
-    const std::string list = scratch.Write("list", "a.c\nb.c\n");
-    EXPECT_EQ(ReadNameList(list, false), (std::vector<std::string>{"a.c", "b.c"}));
-    auto message = [](const std::function<void()>& f) {
-        try {
-            f();
-        } catch (const CliError& e) {
-            return std::string(e.what());
-        }
-        return std::string("no error");
-    };
-    EXPECT_EQ(message([&] { ReadNameList(list, false, 7); }),
-              "cannot read file list '" + list + "': longer than 7 bytes");
-    EXPECT_EQ(message([&] { ReadNameList(list + ".missing", false); }),
-              "cannot read file list '" + list + ".missing': No such file or directory");
-    EXPECT_EQ(message([&] { ReadNameList(scratch.Path().string(), false); }),
-              "cannot read file list '" + scratch.Path().string() + "': is a directory");
+    const WalkResult result = WalkFiles(request);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, WalkIssue::Kind::NoMatchingFiles);
+    EXPECT_EQ(result.error->path, tree.string());
+    EXPECT_EQ(result.error->message, "no matching files in directory '" + tree.string() + "'");
 }
 
 }  // namespace
-}  // namespace twinscope::cli
+}  // namespace twinscope

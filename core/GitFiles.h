@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace twinscope::cli {
+namespace twinscope {
 
 struct GitListing {
     enum class Outcome {
@@ -23,4 +23,4 @@ struct GitListing {
 // is taken to be in no work tree without running git, unless GIT_DIR is set.
 GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram = "git");
 
-}  // namespace twinscope::cli
+}  // namespace twinscope
