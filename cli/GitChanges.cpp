@@ -8,8 +8,8 @@
 #include <set>
 #include <utility>
 
-#include "core/ChildProcess.h"
 #include "cli/CliError.h"
+#include "core/ChildProcess.h"
 
 namespace twinscope::cli {
 

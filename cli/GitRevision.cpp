@@ -5,8 +5,8 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/ChildProcess.h"
 #include "cli/CliError.h"
+#include "core/ChildProcess.h"
 
 namespace twinscope::cli {
 

@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "core/ChildProcess.h"
 #include "cli/CliError.h"
 #include "cli/TarExtract.h"
+#include "core/ChildProcess.h"
 
 namespace twinscope::cli {
 

@@ -229,15 +229,16 @@ struct Walker {
     void Walk(const std::string& dir, const std::string& relative) {
         std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
         if (!d)
-            StopUnreadable(dir, "cannot read directory " + Quoted(dir) + ": " + std::strerror(errno));
+            StopUnreadable(dir,
+                           "cannot read directory " + Quoted(dir) + ": " + std::strerror(errno));
         const std::string prefix = Prefix(dir);
         for (;;) {
             errno = 0;
             const dirent* e = ::readdir(d.get());
             if (e == nullptr) {
                 if (errno != 0) {
-                    StopUnreadable(dir, "cannot read directory " + Quoted(dir) + ": " +
-                                            std::strerror(errno));
+                    StopUnreadable(
+                        dir, "cannot read directory " + Quoted(dir) + ": " + std::strerror(errno));
                 }
                 break;
             }
@@ -329,8 +330,9 @@ std::vector<std::string> DirectoryFiles(const std::string& dir, const WalkReques
             // Named on purpose, although git ignores all of it (a build
             // folder, say): the user wants its files.
             if (auto found = WalkOnDisk(dir, patterns); !found.empty()) {
-                notes.push_back({WalkIssue::Kind::GitIgnoresAll, dir,
-                                 "git ignores every file in " + Quoted(dir) + "; reading them all"});
+                notes.push_back(
+                    {WalkIssue::Kind::GitIgnoresAll, dir,
+                     "git ignores every file in " + Quoted(dir) + "; reading them all"});
                 return found;
             }
             return {};
@@ -376,7 +378,8 @@ void Walk(const WalkRequest& request, WalkResult& result) {
                                                         : Origin::Alone;
             candidates.push_back({path, origin});
         } else {
-            StopUnreadable(path, "cannot open " + Quoted(path) + ": not a regular file or directory");
+            StopUnreadable(path,
+                           "cannot open " + Quoted(path) + ": not a regular file or directory");
         }
     }
     const std::vector<FileProbe> probes = ProbeAll(candidates);
@@ -389,10 +392,10 @@ void Walk(const WalkRequest& request, WalkResult& result) {
             Stop(WalkIssue::Kind::NoInputFiles, {},
                  "no input files: every file found was deleted meanwhile");
         Stop(WalkIssue::Kind::NoInputFiles, {},
-             skipped == 1 ? "no input files: the only file found, " +
-                                Quoted(result.binarySkipped.front()) + ", looks binary"
-                          : "no input files: all " + std::to_string(skipped) +
-                                " files found look binary");
+             skipped == 1
+                 ? "no input files: the only file found, " + Quoted(result.binarySkipped.front()) +
+                       ", looks binary"
+                 : "no input files: all " + std::to_string(skipped) + " files found look binary");
     }
 }
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "cli/CliError.h"
-#include "core/FileWalk.h"
 #include "cli/Options.h"
+#include "core/FileWalk.h"
 #include "fuzz/FuzzCheck.h"
 
 using namespace twinscope::cli;

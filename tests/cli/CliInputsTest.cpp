@@ -29,8 +29,7 @@ TEST_F(CliInputs, AWorkTreeIsReadThroughGitUnlessGitIsOffOrMissing) {
     dir.Write("tree/b.c", "x();\ny();\nz();\n");
     dir.Write("tree/build/copy.c", kFourLines);
     ASSERT_EQ(
-        RunChild({"git", "-C", (dir.Path() / "tree").string(), "init", "-q"}, 4096).exitStatus,
-        0);
+        RunChild({"git", "-C", (dir.Path() / "tree").string(), "init", "-q"}, 4096).exitStatus, 0);
     const std::vector<std::string> args{"-q", "-t", "3", "--format", "matches", "tree"};
 
     const CliResult git = Run(args);
@@ -65,6 +64,13 @@ TEST_F(CliInputs, AWorkTreeIsReadThroughGitUnlessGitIsOffOrMissing) {
     EXPECT_EQ(missing.err,
               "twinscope-cli: note: cannot list the files of 'tree' through git (git not found); "
               "reading every file in it, ignored ones too\n");
+
+    // A note met before the walk stops still comes first.
+    const CliResult stopped = Run({"-q", "tree/build", "missing.c"});
+    EXPECT_EQ(stopped.status, 2);
+    EXPECT_EQ(stopped.err,
+              "twinscope-cli: note: git ignores every file in 'tree/build'; reading them all\n"
+              "twinscope-cli: cannot open 'missing.c': No such file or directory\n");
 }
 
 TEST_F(CliInputs, FilesFromAListAreTakenAsPathsGivenOnTheCommandLine) {

@@ -12,9 +12,9 @@
 #include <set>
 #include <sstream>
 
-#include "core/FileWalk.h"
 #include "cli/Options.h"
 #include "core/BuiltInSettings.h"
+#include "core/FileWalk.h"
 #include "core/Settings.h"
 #include "engine/Shape.h"
 #include "engine/SourceLanguages.h"

@@ -170,6 +170,21 @@ TEST_F(InputsFixture, WithoutGitTheWalkIsOnDiskAndOnlyAWorkTreeEarnsANote) {
     }
 }
 
+// What stops the walk comes back as its error, after the notes met on the way.
+TEST_F(InputsFixture, AStopIsAnErrorOfTheResultAndKeepsTheNotesBeforeIt) {
+    WalkRequest request;
+    request.paths = {(tree / "build").string(), (dir_ / "missing.c").string()};
+    const WalkResult result = WalkFiles(request);
+    ASSERT_EQ(result.notes.size(), 1u);
+    EXPECT_EQ(result.notes[0].kind, WalkIssue::Kind::GitIgnoresAll);
+    EXPECT_EQ(result.notes[0].path, request.paths[0]);
+    ASSERT_TRUE(result.error);
+    EXPECT_EQ(result.error->kind, WalkIssue::Kind::Unreadable);
+    EXPECT_EQ(result.error->path, request.paths[1]);
+    EXPECT_EQ(result.error->message,
+              "cannot open '" + request.paths[1] + "': No such file or directory");
+}
+
 TEST_F(InputsFixture, AFolderWithNothingToTakeIsAnError) {
     WalkRequest request;
     request.paths = {tree.string()};

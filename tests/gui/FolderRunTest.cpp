@@ -11,6 +11,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "app/gui/ListingView.h"
 #include "tests/gui/FormFixture.h"
 #include "tests/gui/GuiTestRegistry.h"
+#include "tests/support/GitFixture.h"
 
 using twinscope::guitest::FormFixture;
 using twinscope::guitest::kBlock;
@@ -87,10 +90,13 @@ std::vector<Class> ClassesOf(const twinscope::FolderAnalysis& analysis) {
     return classes;
 }
 
-std::vector<Class> CliClasses(const std::string& folder) {
+std::vector<Class> CliClasses(const std::string& folder, bool noGit = true) {
+    QStringList args{"--format", "json", "--no-settings", QString::fromStdString(folder)};
+    if (noGit) {
+        args.prepend("--no-git");
+    }
     QProcess cli;
-    cli.start(TWINSCOPE_BINARY_DIR "/cli/twinscope-cli",
-              {"--format", "json", "--no-git", "--no-settings", QString::fromStdString(folder)});
+    cli.start(TWINSCOPE_BINARY_DIR "/cli/twinscope-cli", args);
     if (!cli.waitForFinished(60000)) {
         qFatal("twinscope-cli did not finish");
     }
@@ -106,6 +112,30 @@ std::vector<Class> CliClasses(const std::string& folder) {
     }
     return classes;
 }
+
+// Keeps git, in this process and the programs it starts, to the
+// repository's own configuration while it lives.
+class IsolatedGit {
+public:
+    IsolatedGit() {
+        for (const char* name : kNames) {
+            saved_.push_back(qgetenv(name));
+        }
+        qputenv("GIT_CONFIG_NOSYSTEM", "1");
+        qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
+    }
+    ~IsolatedGit() {
+        for (std::size_t k = 0; k < kNames.size(); ++k) {
+            saved_[k].isNull() ? qunsetenv(kNames[k]) : qputenv(kNames[k], saved_[k]);
+        }
+    }
+    IsolatedGit(const IsolatedGit&) = delete;
+    IsolatedGit& operator=(const IsolatedGit&) = delete;
+
+private:
+    static constexpr std::array<const char*, 2> kNames{"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL"};
+    std::vector<QByteArray> saved_;
+};
 
 // Opens folder through the menu and waits for the run to end.
 void RunFolder(FormFixture& f, const std::string& folder) {
@@ -166,6 +196,44 @@ private slots:
             QCOMPARE(item->text(), text);
             QCOMPARE(item->data(Qt::AccessibleTextRole).toString(), text);
         }
+        QVERIFY(f.dialogs.errors.empty());
+    }
+
+    // In a git work tree the window reads the files the command line reads
+    // by default: an ignored copy of a block makes no class.
+    void aWorkTreeIsReadAsTheCommandLineReadsIt() {
+        if (!twinscope::GitInstalled()) {
+            QSKIP("git is not installed");
+        }
+        const IsolatedGit isolated;
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        QVERIFY(QDir(f.dir.path()).mkpath("tree/build"));
+        f.WriteFile("tree/build/generated.c", Lines(Joined({"int generated = 6;"}, kFirst)));
+        f.WriteFile("tree/build/other.c", Lines(kSecond));
+        f.WriteFile("tree/.gitignore", "build/\n");
+        for (const std::vector<std::string>& args :
+             {std::vector<std::string>{"init", "-q"}, {"add", "-A"}, {"commit", "-q", "-m", "t"}}) {
+            const twinscope::ChildRun run = twinscope::RunGit(folder, args);
+            QVERIFY2(run.exitStatus == 0, run.err.c_str());
+        }
+        const std::vector<Class> expected = CliClasses(folder, false);
+        QCOMPARE(expected.size(), std::size_t(2));
+        // The fixture means something: read from disk, the ignored files join the classes.
+        QVERIFY(CliClasses(folder) != expected);
+
+        const twinscope::FolderAnalysis analysis = twinscope::AnalyseFolder(folder);
+        QCOMPARE(ClassesOf(analysis), expected);
+        QVERIFY(std::none_of(
+            analysis.files.begin(), analysis.files.end(),
+            [](const std::string& file) { return file.find("/build/") != std::string::npos; }));
+
+        f.Create();
+        f.Activate();
+        RunFolder(f, folder);
+        QVERIFY(!QTest::currentTestFailed());
+        QVERIFY(f.form->FolderViewShown());
+        QCOMPARE(ClassesOf(*f.form->FolderClasses), expected);
         QVERIFY(f.dialogs.errors.empty());
     }
 

@@ -24,9 +24,8 @@ inline bool GitInstalled() {
 // git -C dir args..., with a committer named and nothing of the machine's
 // configuration read.
 inline ChildRun RunGit(const std::filesystem::path& dir, const std::vector<std::string>& args) {
-    std::vector<std::string> argv{"git",         "-C", dir.string(),
-                                  "-c",          "user.name=t",
-                                  "-c",          "user.email=t@example.invalid"};
+    std::vector<std::string> argv{
+        "git", "-C", dir.string(), "-c", "user.name=t", "-c", "user.email=t@example.invalid"};
     argv.insert(argv.end(), args.begin(), args.end());
     return RunChild(argv, 1 << 20, IsolatedGitEnvironment(dir));
 }
