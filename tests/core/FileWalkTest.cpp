@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "tests/support/GitFixture.h"
 #include "tests/support/ScratchFolderTest.h"
@@ -28,6 +29,8 @@ class InputsFixture : public ScratchFolderTest {
 protected:
     void SetUp() override {
         ScratchFolderTest::SetUp();
+        // The walk's git reads nothing of the machine's configuration either.
+        isolated.emplace(IsolatedGitEnvironment(dir_));
         if (!GitInstalled())
             GTEST_SKIP() << "git is not installed";
         tree = dir_ / "tree";
@@ -71,6 +74,7 @@ protected:
     }
 
     fs::path tree;
+    std::optional<ScopedEnvironment> isolated;
 };
 
 TEST_F(InputsFixture, DirectoriesInAWorkTreeAreListedByGit) {

@@ -12,7 +12,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <algorithm>
-#include <array>
 #include <string>
 #include <vector>
 
@@ -113,30 +112,6 @@ std::vector<Class> CliClasses(const std::string& folder, bool noGit = true) {
     return classes;
 }
 
-// Keeps git, in this process and the programs it starts, to the
-// repository's own configuration while it lives.
-class IsolatedGit {
-public:
-    IsolatedGit() {
-        for (const char* name : kNames) {
-            saved_.push_back(qgetenv(name));
-        }
-        qputenv("GIT_CONFIG_NOSYSTEM", "1");
-        qputenv("GIT_CONFIG_GLOBAL", "/dev/null");
-    }
-    ~IsolatedGit() {
-        for (std::size_t k = 0; k < kNames.size(); ++k) {
-            saved_[k].isNull() ? qunsetenv(kNames[k]) : qputenv(kNames[k], saved_[k]);
-        }
-    }
-    IsolatedGit(const IsolatedGit&) = delete;
-    IsolatedGit& operator=(const IsolatedGit&) = delete;
-
-private:
-    static constexpr std::array<const char*, 2> kNames{"GIT_CONFIG_NOSYSTEM", "GIT_CONFIG_GLOBAL"};
-    std::vector<QByteArray> saved_;
-};
-
 // Opens folder through the menu and waits for the run to end.
 void RunFolder(FormFixture& f, const std::string& folder) {
     f.dialogs.folderAnswers.push_back(folder);
@@ -205,8 +180,10 @@ private slots:
         if (!twinscope::GitInstalled()) {
             QSKIP("git is not installed");
         }
-        const IsolatedGit isolated;
         FormFixture f;
+        // The walks of both front ends run git as the fixture was made.
+        const twinscope::ScopedEnvironment isolated(
+            twinscope::IsolatedGitEnvironment(f.Path("home")));
         const std::string folder = WriteTree(f);
         QVERIFY(QDir(f.dir.path()).mkpath("tree/build"));
         f.WriteFile("tree/build/generated.c", Lines(Joined({"int generated = 6;"}, kFirst)));
