@@ -70,9 +70,7 @@ std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
         return std::nullopt;
     std::uint64_t value = 0;
     for (const char c : text) {
-        const int digit = c >= '0' && c <= '9'   ? c - '0'
-                          : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                 : -1;
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
         if (digit < 0)
             return std::nullopt;
         value = (value << 4) | static_cast<std::uint64_t>(digit);
@@ -115,7 +113,8 @@ public:
 
 private:
     int FileIndex(const std::string& name) {
-        const auto [at, added] = fileIndex_.try_emplace(name, static_cast<int>(result.files.size()));
+        const auto [at, added] =
+            fileIndex_.try_emplace(name, static_cast<int>(result.files.size()));
         if (added)
             result.files.push_back(name);
         return at->second;
@@ -143,8 +142,8 @@ private:
                 Bad(at + " is not an object");
             ClonePlace place;
             place.file = FileIndex(StringMember(copy, "file", at));
-            place.lastFile =
-                copy.contains("endFile") ? FileIndex(StringMember(copy, "endFile", at)) : place.file;
+            place.lastFile = copy.contains("endFile") ? FileIndex(StringMember(copy, "endFile", at))
+                                                      : place.file;
             place.firstLine = IntMember(copy, "startLine", 1, at);
             place.lastLine = IntMember(copy, "endLine", 1, at);
             if (place.lastFile == place.file && place.lastLine < place.firstLine)
@@ -168,8 +167,7 @@ ResultClasses ParseResult(std::string_view bytes, const std::string& path) {
     ClassCollector collector;
     json top;
     try {
-        top = json::parse(bytes, [&collector](int depth, json::parse_event_t event,
-                                              json& parsed) {
+        top = json::parse(bytes, [&collector](int depth, json::parse_event_t event, json& parsed) {
             return collector.Take(depth, event, parsed);
         });
     } catch (const json::parse_error& error) {

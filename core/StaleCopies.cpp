@@ -17,7 +17,7 @@ namespace {
 // A file's translated lines as the run compared them, by physical line.
 struct TranslatedFile {
     bool readable = false;
-    int lastLine = 0;  // the last non-blank physical line
+    int lastLine = 0;                                // the last non-blank physical line
     std::vector<std::pair<int, std::string>> lines;  // physical line, compared text
 };
 
@@ -56,7 +56,8 @@ TranslatedFile Translate(const std::string& path, bool shape) {
 }
 
 // The copy's lines still give the class's fingerprint.
-bool StillThere(const TranslatedFile& file, const CloneClassPlaces& clones, const ClonePlace& copy) {
+bool StillThere(const TranslatedFile& file, const CloneClassPlaces& clones,
+                const ClonePlace& copy) {
     const auto first = std::lower_bound(file.lines.begin(), file.lines.end(), copy.firstLine,
                                         [](const auto& line, int n) { return line.first < n; });
     std::vector<std::string_view> texts;

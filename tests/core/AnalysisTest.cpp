@@ -185,9 +185,7 @@ TEST_F(AnalysisTest, ProgressStepsInOrderAndCancelEndsTheRunAtEachStep) {
             steps.push_back(index);
         };
         r.phase = [&steps](AnalysisPhase phase) { steps.push_back(3 + static_cast<int>(phase)); };
-        r.cancelled = [&steps, cancelAt] {
-            return static_cast<int>(steps.size()) == cancelAt;
-        };
+        r.cancelled = [&steps, cancelAt] { return static_cast<int>(steps.size()) == cancelAt; };
         return r;
     };
     std::vector<int> steps;

@@ -18,8 +18,7 @@ namespace {
 
 class ResultFileTest : public ScratchFolderTest {};
 
-const char* const kCopy =
-    R"({"file": "a.c", "startLine": 3, "endLine": 9, "overlaps": false})";
+const char* const kCopy = R"({"file": "a.c", "startLine": 3, "endLine": 9, "overlaps": false})";
 
 std::string Result(const std::string& version, const std::string& classes) {
     return "{\"version\": " + version + ", \"inputs\": [\".\"], \"files\": [\"a.c\", \"b.c\"]," +
@@ -96,7 +95,8 @@ TEST_F(ResultFileTest, EachMalformedResultGivesOneLineSayingWhy) {
          "\"length\" is not a whole number"},
         {Result("2", R"([{"fingerprint": "00000000000000ff", "length": 0, "copies": []}])"),
          "\"length\" is out of range"},
-        {Result("2", R"([{"fingerprint": "00000000000000ff", "length": 9999999999, "copies": []}])"),
+        {Result("2",
+                R"([{"fingerprint": "00000000000000ff", "length": 9999999999, "copies": []}])"),
          "\"length\" is out of range"},
         {Result("2", OneClass(R"("copies": [7, 8])")), "class 1 copy 1 is not an object"},
         {Result("2", OneClass(copies) + ", 5"), "not JSON"},
@@ -106,15 +106,17 @@ TEST_F(ResultFileTest, EachMalformedResultGivesOneLineSayingWhy) {
          "class 2 copy 2: \"file\" is not a string"},
         {Result("2", OneClass(R"("copies": [{"file": "a.c", "endLine": 2}, {}])")),
          "class 1 copy 1 has no \"startLine\""},
-        {Result("2", OneClass(R"("copies": [{"file": "a.c", "startLine": 1.5, "endLine": 2}, {}])")),
+        {Result("2",
+                OneClass(R"("copies": [{"file": "a.c", "startLine": 1.5, "endLine": 2}, {}])")),
          "\"startLine\" is not a whole number"},
         {Result("2", OneClass(R"("copies": [{"file": "a.c", "startLine": 9, "endLine": 2}, {}])")),
          "class 1 copy 1 ends before it starts"},
-        {Result("2", OneClass(R"("copies": [{"file": ["a.c"], "startLine": 1, "endLine": 2}, {}])")),
+        {Result("2",
+                OneClass(R"("copies": [{"file": ["a.c"], "startLine": 1, "endLine": 2}, {}])")),
          "class 1 copy 1: \"file\" is not a string"},
         // Nesting far beyond the format's own neither recurses nor keeps it.
         {Result("2", OneClass(copies + ", \"deep\": " + std::string(100000, '[') +
-                                  std::string(100000, ']'))),
+                              std::string(100000, ']'))),
          ""},
         {std::string(100000, '[') + std::string(100000, ']'), "no JSON object"},
     };
