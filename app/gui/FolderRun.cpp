@@ -257,7 +257,8 @@ bool FolderRun::Start(const FolderRequest& request) {
     connect(thread_, &QThread::finished, this, [this, analysis, failure, cancelled] {
         thread_->deleteLater();
         thread_ = nullptr;
-        if (*cancelled) {
+        // A cancel that came once the work was done still wins.
+        if (*cancelled || cancel_) {
             emit Cancelled();
         } else if (failure->empty()) {
             emit Finished(analysis);

@@ -235,7 +235,9 @@ void TForm1::ShowFolderClasses(std::shared_ptr<const FolderAnalysis> analysis) {
 
 void TForm1::LeaveFolderView() {
     if (Folder != nullptr && Folder->Running()) {
+        // Its classes would not be shown: no need to wait for them.
         folderRunOvertaken_ = true;
+        Folder->Cancel();
     }
     if (!FolderClasses) {
         return;

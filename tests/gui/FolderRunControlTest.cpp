@@ -116,18 +116,26 @@ class FolderRunControlTest : public QObject {
     Q_OBJECT
 
 private slots:
-    // A run held at its second file until Cancel: the window answers
+    // A run held at one of its steps until Cancel: the window answers
     // meanwhile, no second run starts, and Cancel leaves no classes and no
-    // thread; the next run goes to the end.
+    // thread; the next run goes to the end. Steps of the three files: 0-2
+    // before each file, 3-5 before each phase, 6 done.
+    void cancelEndsTheRunWithNothingShown_data() {
+        QTest::addColumn<int>("step");
+        QTest::newRow("between files") << 1;
+        QTest::newRow("between phases") << 4;
+        QTest::newRow("once all is done") << 6;
+    }
     void cancelEndsTheRunWithNothingShown() {
+        QFETCH(int, step);
         FormFixture f;
         const std::string folder = WriteProject(f);
         f.Create();
         f.Activate();
         std::atomic<bool> held{false};
         twinscope::FolderRun* run = f.form->Folder;
-        run->workerStepHook = [run, &held](int done) {
-            if (done == 1) {
+        run->workerStepHook = [run, &held, step](int done) {
+            if (done == step) {
                 held = true;
                 while (!run->CancelRequested()) {
                     QThread::msleep(1);
