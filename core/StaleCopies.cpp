@@ -1,6 +1,7 @@
 #include "core/StaleCopies.h"
 
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string_view>
 #include <utility>
@@ -70,7 +71,9 @@ bool StillThere(const TranslatedFile& file, const CloneClassPlaces& clones,
 }  // namespace
 
 std::vector<std::vector<bool>> StaleCopies(const ResultClasses& result,
-                                           const std::vector<std::string>& paths) {
+                                           const std::vector<std::string>& paths,
+                                           const std::function<void(int done, int total)>& step,
+                                           const std::function<bool()>& cancelled) {
     std::vector<std::vector<bool>> stale(result.classes.size());
     // The copies that begin in each file, so that each file is translated
     // once and let go before the next.
@@ -84,6 +87,11 @@ std::vector<std::vector<bool>> StaleCopies(const ResultClasses& result,
                 byFile[static_cast<std::size_t>(file)].emplace_back(k, i);
         }
     }
+    // The files by path: "a.c" and "./a.c" of one result are one file.
+    std::map<std::string_view, std::vector<std::size_t>> byPath;
+    for (std::size_t f = 0; f < paths.size(); ++f)
+        byPath[paths[f]].push_back(f);
+
     std::vector<std::optional<int>> lastLines(paths.size());  // of the files readable
     auto lastLineOf = [&](int file) -> std::optional<int> {
         if (file < 0 || static_cast<std::size_t>(file) >= paths.size())
@@ -91,17 +99,24 @@ std::vector<std::vector<bool>> StaleCopies(const ResultClasses& result,
         return lastLines[static_cast<std::size_t>(file)];
     };
     std::vector<std::pair<std::size_t, std::size_t>> acrossFiles;
-    for (std::size_t f = 0; f < paths.size(); ++f) {
-        const TranslatedFile file = Translate(paths[f], result.shape);
-        if (file.readable)
-            lastLines[f] = file.lastLine;
-        for (const auto& [k, i] : byFile[f]) {
-            const CloneClassPlaces& clones = result.classes[k];
-            const ClonePlace& copy = clones.copies[i];
-            if (copy.lastFile != copy.file)
-                acrossFiles.emplace_back(k, i);
-            else if (file.readable)
-                stale[k][i] = !StillThere(file, clones, copy);
+    int done = 0;
+    for (const auto& [path, files] : byPath) {
+        if (cancelled && cancelled())
+            return stale;
+        if (step)
+            step(done++, static_cast<int>(byPath.size()));
+        const TranslatedFile file = Translate(std::string(path), result.shape);
+        for (const std::size_t f : files) {
+            if (file.readable)
+                lastLines[f] = file.lastLine;
+            for (const auto& [k, i] : byFile[f]) {
+                const CloneClassPlaces& clones = result.classes[k];
+                const ClonePlace& copy = clones.copies[i];
+                if (copy.lastFile != copy.file)
+                    acrossFiles.emplace_back(k, i);
+                else if (file.readable)
+                    stale[k][i] = !StillThere(file, clones, copy);
+            }
         }
     }
     for (const auto& [k, i] : acrossFiles) {

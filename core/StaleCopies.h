@@ -2,6 +2,7 @@
 // files as they stood when the result was written.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,8 +16,12 @@ namespace twinscope {
 // (its language's comment rules; the lines' shapes when the result matched
 // shapes) and its copies' lines fingerprinted as the run did; a copy that
 // runs on into another file is checked for its lines only. paths: where each
-// of result.files lies now.
-std::vector<std::vector<bool>> StaleCopies(const ResultClasses& result,
-                                           const std::vector<std::string>& paths);
+// of result.files lies now; a path named twice is read once. step is called
+// before each path is read (done of total); once cancelled says so the check
+// gives up, and the copies not yet checked stay stale.
+std::vector<std::vector<bool>> StaleCopies(
+    const ResultClasses& result, const std::vector<std::string>& paths,
+    const std::function<void(int done, int total)>& step = {},
+    const std::function<bool()>& cancelled = {});
 
 }  // namespace twinscope

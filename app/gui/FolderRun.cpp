@@ -224,6 +224,11 @@ void FolderRun::PostProgress(int done, int total) {
 }
 
 bool FolderRun::Start(const FolderRequest& request) {
+    return StartJob(
+        [request](const FolderRunControl& control) { return AnalyseFolder(request, control); });
+}
+
+bool FolderRun::StartJob(Job job) {
     if (thread_ != nullptr) {
         return false;
     }
@@ -240,9 +245,9 @@ bool FolderRun::Start(const FolderRequest& request) {
         }
         PostProgress(done, total);
     };
-    thread_ = QThread::create([request, control, analysis, failure, cancelled] {
+    thread_ = QThread::create([job = std::move(job), control, analysis, failure, cancelled] {
         try {
-            *analysis = AnalyseFolder(request, control);
+            *analysis = job(control);
         } catch (const FolderRunCancelled&) {
             *cancelled = true;
         } catch (const std::exception& error) {

@@ -62,8 +62,8 @@ struct FolderRunCancelled {};
 FolderAnalysis AnalyseFolder(const std::string& folder);
 FolderAnalysis AnalyseFolder(const FolderRequest& request, const FolderRunControl& control = {});
 
-// One folder run at a time on its own thread. Finished or Failed arrive in
-// the thread of this object.
+// One folder run at a time on its own thread. Finished, Failed or Cancelled
+// arrive in the thread of this object.
 class FolderRun : public QObject {
     Q_OBJECT
 
@@ -75,6 +75,10 @@ public:
     // False (and nothing starts) while a run is going.
     bool Start(const std::string& folder);
     bool Start(const FolderRequest& request);
+    // Any other work that ends in classes to show (a result file read), on
+    // the same terms: it raises FolderRunCancelled once control says so.
+    using Job = std::function<FolderAnalysis(const FolderRunControl& control)>;
+    bool StartJob(Job job);
     bool Running() const { return thread_ != nullptr; }
     // Asks the run going to stop at its next step; it then ends with
     // Cancelled instead of Finished or Failed.

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -55,6 +56,7 @@ class ClassesView;
 class Dialogs;
 struct FolderAnalysis;
 struct FolderRequest;
+struct FolderRunControl;
 class FolderRun;
 class ListingView;
 class MatchListModel;
@@ -174,7 +176,8 @@ public:
     // Asks for a result file of twinscope-cli and shows its classes
     // (Unit1Result.cpp).
     void OpenResultClick();
-    // Shows the classes of the result file at path; raises its error.
+    // Reads the result file at path on the folder run's thread and shows
+    // its classes (its error in the error box and the status bar).
     void OpenResult(const std::string& path);
 
     // --- Access for the handlers' helpers and for tests ---
@@ -263,6 +266,11 @@ private:
     std::vector<std::string> startupPaths_;
     void StartupFolderRun();
     void EndFolderRunDisplay();
+    // Starts job on the folder run's thread with the progress bar, Cancel
+    // and status; false while a run is going.
+    bool StartFolderJob(
+        const std::function<twinscope::FolderAnalysis(const twinscope::FolderRunControl&)>& job,
+        const std::string& status);
     void ShowFolderClasses(std::shared_ptr<const twinscope::FolderAnalysis> analysis);
     // Back to the match list (a new listing is loaded).
     void LeaveFolderView();

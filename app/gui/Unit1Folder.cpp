@@ -12,6 +12,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/gui/ClassesView.h"
 #include "app/gui/Dialogs.h"
@@ -159,7 +160,7 @@ void TForm1::SetUpFolderRuns() {
     connect(Folder, &FolderRun::Failed, this, [this](const QString& message) {
         EndFolderRunDisplay();
         if (!folderRunOvertaken_) {
-            SetStatusText(std::string());
+            SetStatusText(message.toStdString());
         }
         Dialogs().ErrorBox(this, message.toStdString());
     });
@@ -177,6 +178,7 @@ void TForm1::EndFolderRunDisplay() {
     FolderBusy->hide();
     FolderCancel->hide();
     FileOpenFolder->setEnabled(true);
+    FileOpenResult->setEnabled(true);
 }
 
 void TForm1::OpenFolderClick() {
@@ -198,7 +200,17 @@ bool TForm1::StartFolderRun(const FolderRequest& request) {
     const int boxThreshold = StrToIntDef(ThresholdEdit->text().toStdString(), 0);
     run.threshold = boxThreshold > 1 ? boxThreshold : 5;
     run.shape = ActionShapeMatching->isChecked();
-    if (!Folder->Start(run)) {
+    const std::string subject = !run.folder.empty() ? run.folder
+                                : run.files.size() == 1
+                                    ? run.files.front()
+                                    : std::to_string(run.files.size()) + " files";
+    return StartFolderJob(
+        [run](const FolderRunControl& control) { return AnalyseFolder(run, control); },
+        "Analysing " + subject + " ...");
+}
+
+bool TForm1::StartFolderJob(const FolderRun::Job& job, const std::string& status) {
+    if (!Folder->StartJob(job)) {
         return false;
     }
     folderRunOvertaken_ = false;
@@ -208,11 +220,8 @@ bool TForm1::StartFolderRun(const FolderRequest& request) {
     FolderBusy->show();
     FolderCancel->setEnabled(true);
     FolderCancel->show();
-    const std::string subject = !run.folder.empty() ? run.folder
-                                : run.files.size() == 1
-                                    ? run.files.front()
-                                    : std::to_string(run.files.size()) + " files";
-    SetStatusText("Analysing " + subject + " ...");
+    FileOpenResult->setEnabled(false);
+    SetStatusText(status);
     return true;
 }
 
@@ -229,8 +238,14 @@ void TForm1::ShowFolderClasses(std::shared_ptr<const FolderAnalysis> analysis) {
     FileReport->setEnabled(false);
     ClassesList->SetClasses(*FolderClasses);
     ClassesList->show();
+    std::size_t stale = 0;
+    for (const std::vector<bool>& copies : FolderClasses->stale) {
+        stale += static_cast<std::size_t>(std::count(copies.begin(), copies.end(), true));
+    }
     SetStatusText(std::to_string(FolderClasses->classes.size()) + " clone classes in " +
-                  std::to_string(FolderClasses->files.size()) + " files");
+                  std::to_string(FolderClasses->files.size()) + " files" +
+                  (stale == 0 ? std::string()
+                              : "; " + std::to_string(stale) + " copies changed since (stale)"));
 }
 
 void TForm1::LeaveFolderView() {

@@ -5,12 +5,10 @@
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
-#include <algorithm>
 
 #include "app/gui/Dialogs.h"
 #include "app/gui/FolderRun.h"
 #include "app/gui/Unit1.h"
-#include "app/gui/WaitCursor.h"
 #include "core/ResultFile.h"
 #include "core/StaleCopies.h"
 
@@ -25,6 +23,9 @@ void TForm1::SetUpResultFiles() {
 }
 
 void TForm1::OpenResultClick() {
+    if (Folder->Running()) {
+        return;
+    }
     const std::optional<std::string> path = Dialogs().ResultFileName(this);
     if (path) {
         OpenResult(*path);
@@ -32,39 +33,28 @@ void TForm1::OpenResultClick() {
 }
 
 void TForm1::OpenResult(const std::string& path) {
-    auto analysis = std::make_shared<FolderAnalysis>();
-    std::size_t staleCount = 0;
-    try {
-        const WaitCursor wait;
-        // Names are read below the result's own folder, shown below it too.
-        const QFileInfo info(QString::fromLocal8Bit(path));
-        const std::string absolute = info.absoluteFilePath().toLocal8Bit().toStdString();
-        ResultClasses result = ReadResultFile(absolute);
-        analysis->folder = info.absolutePath().toLocal8Bit().toStdString();
-        for (const std::string& name : result.files) {
-            analysis->files.push_back(ResultCopyPath(absolute, name));
-        }
-        analysis->stale = StaleCopies(result, analysis->files);
-        analysis->classes = std::move(result.classes);
-    } catch (const ResultFileError& error) {
-        SetStatusText(error.what());
-        Dialogs().ErrorBox(this, error.what());
-        return;
+    // Names are read below the result's own folder, and shown below it too.
+    const QFileInfo info(QString::fromLocal8Bit(path));
+    const std::string absolute = info.absoluteFilePath().toLocal8Bit().toStdString();
+    const std::string folder = info.absolutePath().toLocal8Bit().toStdString();
+    // Reading is quick; checking the copies reads every file they name.
+    const bool started = StartFolderJob(
+        [absolute, folder](const FolderRunControl& control) {
+            ResultClasses result = ReadResultFile(absolute);
+            FolderAnalysis analysis;
+            analysis.folder = folder;
+            for (const std::string& name : result.files) {
+                analysis.files.push_back(ResultCopyPath(absolute, name));
+            }
+            analysis.stale = StaleCopies(result, analysis.files, control.step, control.cancelled);
+            if (control.cancelled && control.cancelled()) {
+                throw FolderRunCancelled{};
+            }
+            analysis.classes = std::move(result.classes);
+            return analysis;
+        },
+        "Reading " + path + " ...");
+    if (!started) {
+        SetStatusText("A folder run is going; open the result once it has ended");
     }
-    for (const std::vector<bool>& copies : analysis->stale) {
-        staleCount += static_cast<std::size_t>(std::count(copies.begin(), copies.end(), true));
-    }
-    // A folder run still going would replace what is shown now.
-    if (Folder->Running()) {
-        folderRunOvertaken_ = true;
-        Folder->Cancel();
-    }
-    const std::size_t classCount = analysis->classes.size();
-    const std::size_t fileCount = analysis->files.size();
-    ShowFolderClasses(std::move(analysis));
-    SetStatusText(std::to_string(classCount) + " clone classes in " + std::to_string(fileCount) +
-                  " files, read from " + path +
-                  (staleCount == 0
-                       ? std::string()
-                       : "; " + std::to_string(staleCount) + " copies changed since (stale)"));
 }

@@ -211,5 +211,36 @@ TEST_F(ResultFileTest, StaleCopiesAreThoseWhoseFilesChanged) {
     }
 }
 
+// Each path is read once however many names a result gives it, with a step
+// before each; a cancel leaves the copies not yet checked stale.
+TEST_F(ResultFileTest, StaleCopiesStepsPerPathAndCanBeCancelled) {
+    const std::string block =
+        "int total = first + second * 3;\nint rest = total - limit / 2;\n"
+        "if (rest > maximum) { rest = maximum - 1; }\nvalues[index] = rest + total * scale;\n"
+        "report(values, index, total, rest);\n";
+    const std::string a = Write("a.c", block + "\nx();\n" + block);
+    AnalysisRequest request;
+    request.files = {a};
+    request.multiFileRun = true;
+    request.rules = ChooseRules(nullptr, std::nullopt, request.files);
+    request.matchLines = false;
+    request.cloneClasses = true;
+    const AnalysisResult run = Analyse(request);
+    ASSERT_EQ(run.classes.size(), 1U);
+    ResultClasses result;
+    result.files = {"a.c", "./a.c"};
+    result.classes = run.classes;
+    result.classes[0].copies[1].file = result.classes[0].copies[1].lastFile = 1;
+    const std::vector<std::string> paths = {a, a};
+    std::vector<std::pair<int, int>> steps;
+    const auto step = [&steps](int done, int total) { steps.emplace_back(done, total); };
+    EXPECT_EQ(StaleCopies(result, paths, step), (std::vector<std::vector<bool>>{{false, false}}));
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 1}}));
+    steps.clear();
+    EXPECT_EQ(StaleCopies(result, paths, step, [] { return true; }),
+              (std::vector<std::vector<bool>>{{true, true}}));
+    EXPECT_TRUE(steps.empty());
+}
+
 }  // namespace
 }  // namespace twinscope

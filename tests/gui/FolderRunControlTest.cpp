@@ -260,12 +260,15 @@ private slots:
         const std::string result = WriteCliResult(folder);
         f.Create();
         f.Activate();
+        // Nothing is analysed: a threshold that would find nothing is not read.
+        f.form->ThresholdEdit->setText("50");
         f.dialogs.resultAnswers.push_back(result);
         f.form->FileOpenResult->trigger();
+        WaitForTheRun(f);
         QVERIFY(f.dialogs.errors.empty());
         QVERIFY(f.form->FolderViewShown());
-        QVERIFY(!f.form->Folder->Running());  // nothing was run
         QCOMPARE(f.form->ClassesList->count(), 1);
+        QVERIFY(!QString::fromStdString(f.form->StatusText()).contains("stale"));
         const QString fresh = f.form->ClassesList->item(0)->text();
         QCOMPARE(fresh, QString("6 lines, 2 copies, src/a.c:2-7"));
         f.form->ClassesList->setCurrentRow(0);
@@ -279,6 +282,7 @@ private slots:
                                                        {kCopied.begin() + 2, kCopied.end()}))));
         f.dialogs.resultAnswers.push_back(result);
         f.form->FileOpenResult->trigger();
+        WaitForTheRun(f);
         QListWidgetItem* item = f.form->ClassesList->item(0);
         QCOMPARE(item->text(), fresh + ", 1 stale");
         QVERIFY(item->data(Qt::AccessibleTextRole).toString().contains("stale"));
@@ -294,19 +298,39 @@ private slots:
     }
 
     // Any file that is no result gives one error, in the box and the status
-    // bar, and what was on view stays.
+    // bar, and what was on view stays; no second run starts while one reads.
     void aFileThatIsNoResultGivesOneError() {
         FormFixture f;
         f.Create();
         f.Activate();
         f.dialogs.resultAnswers.push_back(f.WriteFile("bad.json", "{\"version\": 2, \"clas"));
         f.form->FileOpenResult->trigger();
+        WaitForTheRun(f);
         QCOMPARE(f.dialogs.errors.size(), std::size_t(1));
         QVERIFY2(QString::fromStdString(f.dialogs.errors[0]).contains("not JSON"),
                  f.dialogs.errors[0].c_str());
         QCOMPARE(f.form->StatusText(), f.dialogs.errors[0]);
         QVERIFY(!f.form->FolderViewShown());
         QVERIFY(f.form->DupListBox->isVisible());
+
+        const std::string folder = WriteProject(f);
+        f.form->Folder->workerStepHook = [run = f.form->Folder](int) {
+            while (!run->CancelRequested()) {
+                QThread::msleep(1);
+            }
+        };
+        f.dialogs.folderAnswers.push_back(folder);
+        f.form->FileOpenFolder->trigger();
+        QVERIFY(!f.form->FileOpenResult->isEnabled());
+        f.dialogs.resultAnswers.push_back(f.Path("bad.json"));
+        f.form->OpenResultClick();
+        QCOMPARE(f.dialogs.resultAsked, 1);
+        f.form->OpenResult(f.Path("bad.json"));
+        QVERIFY(QString::fromStdString(f.form->StatusText()).contains("folder run is going"));
+        f.form->FolderCancel->click();
+        WaitForTheRun(f);
+        QVERIFY(f.form->FileOpenResult->isEnabled());
+        QCOMPARE(f.dialogs.errors.size(), std::size_t(1));
     }
 
     // A folder dropped starts its run, files dropped a run over them; what
