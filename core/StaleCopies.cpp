@@ -100,6 +100,7 @@ std::vector<std::vector<bool>> StaleCopies(const ResultClasses& result,
     };
     std::vector<std::pair<std::size_t, std::size_t>> acrossFiles;
     int done = 0;
+    std::size_t checked = 0;
     for (const auto& [path, files] : byPath) {
         if (cancelled && cancelled())
             return stale;
@@ -110,6 +111,9 @@ std::vector<std::vector<bool>> StaleCopies(const ResultClasses& result,
             if (file.readable)
                 lastLines[f] = file.lastLine;
             for (const auto& [k, i] : byFile[f]) {
+                // Many long copies of one file take a while too.
+                if (++checked % 1024 == 0 && cancelled && cancelled())
+                    return stale;
                 const CloneClassPlaces& clones = result.classes[k];
                 const ClonePlace& copy = clones.copies[i];
                 if (copy.lastFile != copy.file)
@@ -125,6 +129,8 @@ std::vector<std::vector<bool>> StaleCopies(const ResultClasses& result,
         const auto last = lastLineOf(copy.lastFile);
         stale[k][i] = !first || !last || *first < copy.firstLine || *last < copy.lastLine;
     }
+    if (step)
+        step(done, done);
     return stale;
 }
 

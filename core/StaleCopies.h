@@ -17,8 +17,9 @@ namespace twinscope {
 // shapes) and its copies' lines fingerprinted as the run did; a copy that
 // runs on into another file is checked for its lines only. paths: where each
 // of result.files lies now; a path named twice is read once. step is called
-// before each path is read (done of total); once cancelled says so the check
-// gives up, and the copies not yet checked stay stale.
+// before each path is read (done of total) and at the end (total of total);
+// once cancelled says so the check gives up, and the copies not yet checked
+// stay stale.
 std::vector<std::vector<bool>> StaleCopies(
     const ResultClasses& result, const std::vector<std::string>& paths,
     const std::function<void(int done, int total)>& step = {},

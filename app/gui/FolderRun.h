@@ -26,7 +26,9 @@ std::vector<std::string> FolderSourceFiles(const std::string& folder);
 
 struct FolderAnalysis {
     std::string folder;
-    std::vector<std::string> files;  // as FolderSourceFiles names them
+    // As FolderSourceFiles names them, the request's own, or where the
+    // names of a result file lie.
+    std::vector<std::string> files;
     std::vector<CloneClassPlaces> classes;
     // Per class and copy: the file no longer holds the copy as it was (a
     // result read from a file); empty: every copy is as found.

@@ -235,7 +235,7 @@ TEST_F(ResultFileTest, StaleCopiesStepsPerPathAndCanBeCancelled) {
     std::vector<std::pair<int, int>> steps;
     const auto step = [&steps](int done, int total) { steps.emplace_back(done, total); };
     EXPECT_EQ(StaleCopies(result, paths, step), (std::vector<std::vector<bool>>{{false, false}}));
-    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 1}}));
+    EXPECT_EQ(steps, (std::vector<std::pair<int, int>>{{0, 1}, {1, 1}}));
     steps.clear();
     EXPECT_EQ(StaleCopies(result, paths, step, [] { return true; }),
               (std::vector<std::vector<bool>>{{true, true}}));
