@@ -49,6 +49,8 @@ std::string StopText(const AnalysisResult& r) {
         case StopReason::None:
         case StopReason::NoExecutableLines:
             return std::string();
+        case StopReason::Cancelled:  // the command line asks for no cancelling
+            return "the analysis was cancelled";
         case StopReason::Unreadable:
             // ExpandInputs has opened every file; this is a file that changed since.
         case StopReason::NumbersNotPadded:

@@ -45,12 +45,35 @@ struct Stopped {
     Stop(std::move(stop));
 }
 
+// Ends the run here when the front end has asked for it.
+void StopIfCancelled(const AnalysisRequest& input) {
+    if (input.cancelled && input.cancelled())
+        Stop(StopReason::Cancelled);
+}
+
+// A phase begins: the last moment to give it up.
+void Begin(const AnalysisRequest& input, AnalysisPhase phase) {
+    StopIfCancelled(input);
+    if (input.phase)
+        input.phase(phase);
+}
+
 void Read(const AnalysisRequest& input, AnalysisResult& r) {
+    StopIfCancelled(input);
+    // Cancelling is asked between files, on the thread that joins them.
+    JoinProgress progress = input.progress;
+    if (input.cancelled) {
+        progress = [&input](int index, int count) {
+            StopIfCancelled(input);
+            if (input.progress)
+                input.progress(index, count);
+        };
+    }
     try {
         if (r.multiFileRun) {
             // The command line starts with MultiFile false, like the window.
             JoinedListing joined =
-                JoinFiles(input.files, false, input.progress, EngineJobs(), input.overlay);
+                JoinFiles(input.files, false, progress, EngineJobs(), input.overlay);
             r.listing = std::move(joined.lines);
             r.fileList = std::move(joined.fileList);
             r.rows = std::move(joined.rows);
@@ -204,6 +227,7 @@ void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
 }
 
 void Run(const AnalysisRequest& input, AnalysisResult& r) {
+    Begin(input, AnalysisPhase::Prepare);
     Prepare(r);
     if (input.prepared)
         input.prepared(r);
@@ -211,6 +235,7 @@ void Run(const AnalysisRequest& input, AnalysisResult& r) {
     // arenas; hand them back before translation and matching take their share.
     ::malloc_trim(0);
     CheckNumbering(input, r);
+    Begin(input, AnalysisPhase::Translate);
 
     try {
         if (input.makeDetector) {
@@ -226,6 +251,7 @@ void Run(const AnalysisRequest& input, AnalysisResult& r) {
         }
         if (!r.detector->HasLines())
             Stop(StopReason::NoExecutableLines);
+        Begin(input, AnalysisPhase::Match);
         FindPairsAndClasses(input, r);
     } catch (const Error& e) {
         StopFor(StopReason::EngineFailed, e);

@@ -47,6 +47,13 @@ struct RuleChoice {
 
 struct AnalysisResult;
 
+// The steps of a run after its files are read, as a front end shows them.
+enum class AnalysisPhase {
+    Prepare,    // the listing's numbers and line step
+    Translate,  // comment rules applied, lines compared
+    Match,      // match lines and clone classes
+};
+
 struct AnalysisRequest {
     std::vector<std::string> files;  // the inputs, already expanded to files
     bool multiFileRun = false;       // several paths or a directory: join with headers
@@ -59,6 +66,11 @@ struct AnalysisRequest {
     bool shape = false;          // class lines by their shapes (renamed copies)
     int minTokens = 0;           // a class needs this many tokens per copy
     JoinProgress progress;       // while files are read (multi-file)
+    // Called as each phase starts, on the thread that runs the analysis.
+    std::function<void(AnalysisPhase)> phase;
+    // Asked before each file is read and before each phase: true ends the
+    // run with StopReason::Cancelled (a front end's Cancel button).
+    std::function<bool()> cancelled;
     // Multi-file runs: texts read in place of some files (nullptr: none).
     const ContentOverlay* overlay = nullptr;
     bool secondReading = true;   // the line step may come from the numbers' first words
@@ -85,6 +97,7 @@ enum class StopReason {
     NotNumberedFromOne,     // the first line's number is not positive: text (its field)
     NoExecutableLines,      // nothing is left once comments are removed
     EngineFailed,           // translation or scan refused the listing: message
+    Cancelled,              // request.cancelled said so
 };
 
 struct AnalysisStop {

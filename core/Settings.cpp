@@ -82,9 +82,23 @@ void ReadSettings(const std::string& path, StartupSettings& settings) {
     ReadSettings(ini, settings);
 }
 
+namespace {
+
+// A parameter's kind: its first two characters, without regard to case.
+std::string ParameterPrefix(std::string_view param) {
+    return UpperCase(CopyView(param, 1, 2));
+}
+
+}  // namespace
+
+bool IsThresholdOrFileParameter(std::string_view param) {
+    const std::string prefix = ParameterPrefix(param);
+    return prefix == "T=" || prefix == "F=";
+}
+
 void ParseCommandLine(const std::vector<std::string>& params, int& threshold, std::string& name) {
     for (const auto& p : params) {
-        const std::string prefix = UpperCase(CopyView(p, 1, 2));
+        const std::string prefix = ParameterPrefix(p);
         if (prefix == "T=") {
             const int v = StrToIntDef(CopyFromView(p, 3), 0);
             threshold = v < 0 ? 0 : v;

@@ -33,6 +33,8 @@ void ReadSettings(const IniFile& ini, StartupSettings& settings);
 
 // T=n and F=name parameters, prefixes compared without regard to case.
 void ParseCommandLine(const std::vector<std::string>& params, int& threshold, std::string& name);
+// A parameter that ParseCommandLine reads: "T=..." or "F=..." in any case.
+bool IsThresholdOrFileParameter(std::string_view param);
 
 // The settings file beside a program: on a case-insensitive file system the
 // path upper-cased with an ".EXE" ending replaced by ".INI"; otherwise the

@@ -1,5 +1,7 @@
 #include "app/gui/ClassesView.h"
 
+#include <algorithm>
+
 #include "app/gui/FolderRun.h"
 
 namespace twinscope {
@@ -42,8 +44,16 @@ ClassesView::ClassesView(QWidget* parent) : QListWidget(parent) {
 
 void ClassesView::SetClasses(const FolderAnalysis& analysis) {
     clear();
-    for (const CloneClassPlaces& clones : analysis.classes) {
-        auto* item = new QListWidgetItem(ClassRowText(clones, analysis), this);
+    for (std::size_t k = 0; k < analysis.classes.size(); ++k) {
+        QString text = ClassRowText(analysis.classes[k], analysis);
+        // Copies whose files changed since a result was written.
+        const auto stale = k < analysis.stale.size() ? std::count(analysis.stale[k].begin(),
+                                                                  analysis.stale[k].end(), true)
+                                                     : 0;
+        if (stale > 0) {
+            text += ", " + QString::number(stale) + " stale";
+        }
+        auto* item = new QListWidgetItem(text, this);
         item->setData(Qt::AccessibleTextRole, item->text());
     }
 }

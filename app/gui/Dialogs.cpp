@@ -50,6 +50,11 @@ std::optional<std::string> StandardDialogs::FolderName(QWidget* parent) {
     return Chosen(QFileDialog::getExistingDirectory(parent));
 }
 
+std::optional<std::string> StandardDialogs::ResultFileName(QWidget* parent) {
+    return Chosen(QFileDialog::getOpenFileName(parent, QObject::tr("Open Result"), QString(),
+                                               QObject::tr("Results (*.json);;All files (*)")));
+}
+
 void StandardDialogs::MessageBox(QWidget* parent, const std::string& caption,
                                  const std::string& text) {
     QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption.c_str()), BoxText(text),

@@ -31,6 +31,8 @@ public:
     virtual std::vector<std::string> MultiFileNames(QWidget* parent) = 0;
     // A folder whose source files are analysed together; nullopt when cancelled.
     virtual std::optional<std::string> FolderName(QWidget* parent) = 0;
+    // A result file of twinscope-cli --format json; nullopt when cancelled.
+    virtual std::optional<std::string> ResultFileName(QWidget* parent) = 0;
     // A message box with an OK button and no icon; returns when it is closed.
     virtual void MessageBox(QWidget* parent, const std::string& caption,
                             const std::string& text) = 0;
@@ -51,6 +53,7 @@ public:
     std::optional<std::string> SaveFileName(QWidget* parent) override;
     std::vector<std::string> MultiFileNames(QWidget* parent) override;
     std::optional<std::string> FolderName(QWidget* parent) override;
+    std::optional<std::string> ResultFileName(QWidget* parent) override;
     void MessageBox(QWidget* parent, const std::string& caption, const std::string& text) override;
     void ErrorBox(QWidget* parent, const std::string& text) override;
     void ShowHelp(QWidget* parent, const std::string& path) override;

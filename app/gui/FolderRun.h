@@ -6,6 +6,9 @@
 
 #include <QObject>
 #include <QThread>
+#include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -22,35 +25,88 @@ std::vector<std::string> FolderSourceFiles(const std::string& folder);
 
 struct FolderAnalysis {
     std::string folder;
-    std::vector<std::string> files;  // as FolderSourceFiles names them
+    // As FolderSourceFiles names them, the request's own, or where the
+    // names of a result file lie.
+    std::vector<std::string> files;
     std::vector<CloneClassPlaces> classes;
+    // Per class and copy: the file no longer holds the copy as it was (a
+    // result read from a file); empty: every copy is as found.
+    std::vector<std::vector<bool>> stale;
+    bool Stale(std::size_t cloneClass, std::size_t copy) const {
+        return cloneClass < stale.size() && copy < stale[cloneClass].size() &&
+               stale[cloneClass][copy];
+    }
 };
+
+// What a folder run reads and how it compares.
+struct FolderRequest {
+    std::string folder;              // every source file below it (FolderSourceFiles) ...
+    std::vector<std::string> files;  // ... or, with folder empty, these files
+    int threshold = 5;               // lines a copy needs at least
+    bool shape = false;              // renamed copies count as copies
+};
+
+// How far a run is and whether to give it up, asked on the thread that runs it.
+struct FolderRunControl {
+    // done of total steps: one per file read, then one per analysis phase;
+    // total 0 while the files are still being looked for.
+    std::function<void(int done, int total)> step;
+    std::function<bool()> cancelled;
+};
+
+// Raised by AnalyseFolder when control.cancelled said so.
+struct FolderRunCancelled {};
 
 // Runs the whole analysis of folder here, in the caller's thread. Raises
 // std::runtime_error with a one-line message for a folder without source
 // files, a file that cannot be read and any other stop of the analysis.
 FolderAnalysis AnalyseFolder(const std::string& folder);
+FolderAnalysis AnalyseFolder(const FolderRequest& request, const FolderRunControl& control = {});
 
-// One folder run at a time on its own thread. Finished or Failed arrive in
-// the thread of this object.
+// One folder run at a time on its own thread. Finished, Failed or Cancelled
+// arrive in the thread of this object.
 class FolderRun : public QObject {
     Q_OBJECT
 
 public:
     explicit FolderRun(QObject* parent = nullptr);
-    // Waits for a run still going: the analysis has no way to stop early.
+    // Cancels a run still going and waits for its thread.
     ~FolderRun() override;
 
     // False (and nothing starts) while a run is going.
     bool Start(const std::string& folder);
+    bool Start(const FolderRequest& request);
+    // Any other work that ends in classes to show (a result file read), on
+    // the same terms: it raises FolderRunCancelled once control says so.
+    using Job = std::function<FolderAnalysis(const FolderRunControl& control)>;
+    bool StartJob(Job job);
     bool Running() const { return thread_ != nullptr; }
+    // Asks the run going to stop at its next step; it then ends with
+    // Cancelled instead of Finished or Failed.
+    void Cancel();
+    bool CancelRequested() const { return cancel_.load(); }
+
+    // Tests: runs on the worker at every step, before Progress is sent (a
+    // hook that waits for CancelRequested holds the run at that step).
+    std::function<void(int done)> workerStepHook;
 
 signals:
+    // Steps done of total, in order; the last one of a run that ends well
+    // is total of total. Only the latest step is sent when they come fast.
+    void Progress(int done, int total);
     void Finished(std::shared_ptr<const twinscope::FolderAnalysis> analysis);
     void Failed(QString message);
+    void Cancelled();
 
 private:
+    void PostProgress(int done, int total);
+
     QThread* thread_ = nullptr;
+    std::atomic<bool> cancel_{false};  // read by the worker
+    // The latest step (done in the low half, total in the high half) and
+    // whether a delivery of it is on its way.
+    std::atomic<std::uint64_t> latestStep_{0};
+    std::atomic<bool> stepPending_{false};
 };
 
 }  // namespace twinscope

@@ -318,6 +318,7 @@ void TForm1::ApplyStartupConfiguration(const LaunchInfo& launch) {
         int threshold = 0;
         ParseCommandLine(launch.parameters, threshold, State.FileName);
         State.Threshold = threshold;
+        TakeCommandLinePaths(launch.parameters);
     }
 }
 
@@ -346,6 +347,7 @@ void TForm1::FormActivate() {
         ThresholdEdit->setText(QString::number(State.Threshold));
     }
     CreateDetector();
+    StartupFolderRun();
     if (State.FileName.empty()) {
         return;
     }

@@ -23,6 +23,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@
 #include "engine/StringList.h"
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QLineEdit;
 class QListView;
@@ -52,6 +55,8 @@ namespace twinscope {
 class ClassesView;
 class Dialogs;
 struct FolderAnalysis;
+struct FolderRequest;
+struct FolderRunControl;
 class FolderRun;
 class ListingView;
 class MatchListModel;
@@ -165,6 +170,15 @@ public:
     void ShowSelectedClass();
     // The classes list stands where the match list stood.
     bool FolderViewShown() const;
+    // Starts a folder run of request (threshold and shape from the window);
+    // false while one is going.
+    bool StartFolderRun(const twinscope::FolderRequest& request);
+    // Asks for a result file of twinscope-cli and shows its classes
+    // (Unit1Result.cpp).
+    void OpenResultClick();
+    // Reads the result file at path on the folder run's thread and shows
+    // its classes (its error in the error box and the status bar).
+    void OpenResult(const std::string& path);
 
     // --- Access for the handlers' helpers and for tests ---
     twinscope::Dialogs& Dialogs() const { return dialogs_; }
@@ -218,6 +232,9 @@ public:
     QAction* MultiDialog = nullptr;
     QAction* FileReport = nullptr;
     QAction* FileOpenFolder = nullptr;
+    QAction* FileOpenResult = nullptr;
+    QAction* ActionShapeMatching = nullptr;  // checked: the next folder run finds renamed copies
+    QPushButton* FolderCancel = nullptr;
     twinscope::ClassesView* ClassesList = nullptr;
     twinscope::FolderRun* Folder = nullptr;
     QProgressBar* FolderBusy = nullptr;
@@ -234,10 +251,26 @@ protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Folders or files dropped on the window start a folder run (Unit1Drop.cpp).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     void BuildComponents();
     void SetUpFolderRuns();
+    void SetUpResultFiles();
+    // The paths on the command line that are no T=/F= parameters: a folder
+    // or files for a folder run at start-up; the others are reported.
+    void TakeCommandLinePaths(const std::vector<std::string>& parameters);
+    // Run once the window is first activated: a folder, or files.
+    std::vector<std::string> startupPaths_;
+    void StartupFolderRun();
+    void EndFolderRunDisplay();
+    // Starts job on the folder run's thread with the progress bar, Cancel
+    // and status; false while a run is going.
+    bool StartFolderJob(
+        const std::function<twinscope::FolderAnalysis(const twinscope::FolderRunControl&)>& job,
+        const std::string& status);
     void ShowFolderClasses(std::shared_ptr<const twinscope::FolderAnalysis> analysis);
     // Back to the match list (a new listing is loaded).
     void LeaveFolderView();

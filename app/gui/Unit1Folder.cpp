@@ -6,11 +6,13 @@
 #include <QAction>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/gui/ClassesView.h"
 #include "app/gui/Dialogs.h"
@@ -20,6 +22,7 @@
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Unit1.h"
 #include "core/ListingFile.h"
+#include "engine/Text.h"
 
 using namespace twinscope;
 
@@ -50,7 +53,9 @@ private:
 
 // Loads the file of copy into pane and colours the copy's lines as a match
 // is coloured, scrolled to show it with a few lines above.
-void ShowCopy(ListingView* pane, const FolderAnalysis& analysis, const ClonePlace& copy,
+// A stale copy (its file changed since a result was written) is shown
+// where it was, not coloured: its lines may no longer be the copy's.
+void ShowCopy(ListingView* pane, const FolderAnalysis& analysis, const ClonePlace& copy, bool stale,
               PaneSelection& selection) {
     selection = {};
     if (copy.file < 0 || static_cast<std::size_t>(copy.file) >= analysis.files.size()) {
@@ -69,14 +74,16 @@ void ShowCopy(ListingView* pane, const FolderAnalysis& analysis, const ClonePlac
         return;  // the file changed since the run
     }
     selection = {*start, std::max(*next - 1 - *start, 0)};
-    pane->ColourRange(selection.start, selection.length, kCopyColour);
+    if (!stale) {
+        pane->ColourRange(selection.start, selection.length, kCopyColour);
+    }
     pane->PlaceCaret(selection.start);
     pane->ScrollRows(firstRow - pane->FirstVisibleRow() - 4);
 }
 
-QString PlaceText(const FolderAnalysis& analysis, const ClonePlace& copy) {
+QString PlaceText(const FolderAnalysis& analysis, const ClonePlace& copy, bool stale) {
     return ShownFileName(analysis, copy.file) + ":" + QString::number(copy.firstLine) + "-" +
-           QString::number(copy.lastLine);
+           QString::number(copy.lastLine) + (stale ? " (stale)" : "");
 }
 
 }  // namespace
@@ -112,31 +119,66 @@ void TForm1::SetUpFolderRuns() {
         });
     }
 
+    ActionShapeMatching = new QAction(tr("Shape &Matching"), this);
+    ActionShapeMatching->setObjectName("ActionShapeMatching");
+    ActionShapeMatching->setCheckable(true);
+    ActionShapeMatching->setToolTip(tr("The next folder run also finds copies with renamed names"));
+    ActionMenu->addAction(ActionShapeMatching);
+
     FolderBusy = new QProgressBar(StatusBar);
     FolderBusy->setObjectName("FolderBusy");
     FolderBusy->setAccessibleName("Analysing the folder");
-    FolderBusy->setRange(0, 0);  // busy: no known end
+    FolderBusy->setRange(0, 0);  // busy until the files are known
     FolderBusy->setMaximumWidth(120);
     StatusBar->addPermanentWidget(FolderBusy);
     FolderBusy->hide();
+    FolderCancel = new QPushButton(tr("Cancel"), StatusBar);
+    FolderCancel->setObjectName("FolderCancel");
+    FolderCancel->setAccessibleName("Cancel the folder run");
+    StatusBar->addPermanentWidget(FolderCancel);
+    FolderCancel->hide();
 
     Folder = new FolderRun(this);
+    connect(Folder, &FolderRun::Progress, this, [this](int done, int total) {
+        if (total > 0) {
+            FolderBusy->setRange(0, total);
+            FolderBusy->setValue(done);
+        }
+    });
+    connect(FolderCancel, &QPushButton::clicked, this, [this] {
+        Folder->Cancel();
+        FolderCancel->setEnabled(false);
+        SetStatusText("Cancelling the folder run ...");
+    });
     connect(Folder, &FolderRun::Finished, this,
             [this](std::shared_ptr<const FolderAnalysis> analysis) {
-                FolderBusy->hide();
-                FileOpenFolder->setEnabled(true);
+                EndFolderRunDisplay();
                 if (!folderRunOvertaken_) {
                     ShowFolderClasses(std::move(analysis));
                 }
             });
     connect(Folder, &FolderRun::Failed, this, [this](const QString& message) {
-        FolderBusy->hide();
-        FileOpenFolder->setEnabled(true);
+        EndFolderRunDisplay();
         if (!folderRunOvertaken_) {
-            SetStatusText(std::string());
+            SetStatusText(message.toStdString());
         }
         Dialogs().ErrorBox(this, message.toStdString());
     });
+    connect(Folder, &FolderRun::Cancelled, this, [this] {
+        EndFolderRunDisplay();
+        if (!folderRunOvertaken_) {
+            SetStatusText("Folder run cancelled");
+        }
+    });
+    SetUpResultFiles();
+    setAcceptDrops(true);  // a folder or files dropped start a run
+}
+
+void TForm1::EndFolderRunDisplay() {
+    FolderBusy->hide();
+    FolderCancel->hide();
+    FileOpenFolder->setEnabled(true);
+    FileOpenResult->setEnabled(true);
 }
 
 void TForm1::OpenFolderClick() {
@@ -147,11 +189,40 @@ void TForm1::OpenFolderClick() {
     if (!folder) {
         return;
     }
+    FolderRequest request;
+    request.folder = *folder;
+    StartFolderRun(request);
+}
+
+bool TForm1::StartFolderRun(const FolderRequest& request) {
+    FolderRequest run = request;
+    // The threshold box as the next Load would take it; else the default.
+    const int boxThreshold = StrToIntDef(ThresholdEdit->text().toStdString(), 0);
+    run.threshold = boxThreshold > 1 ? boxThreshold : 5;
+    run.shape = ActionShapeMatching->isChecked();
+    const std::string subject = !run.folder.empty() ? run.folder
+                                : run.files.size() == 1
+                                    ? run.files.front()
+                                    : std::to_string(run.files.size()) + " files";
+    return StartFolderJob(
+        [run](const FolderRunControl& control) { return AnalyseFolder(run, control); },
+        "Analysing " + subject + " ...");
+}
+
+bool TForm1::StartFolderJob(const FolderRun::Job& job, const std::string& status) {
+    if (!Folder->StartJob(job)) {
+        return false;
+    }
     folderRunOvertaken_ = false;
-    Folder->Start(*folder);
     FileOpenFolder->setEnabled(false);
+    FolderBusy->setRange(0, 0);
+    FolderBusy->reset();
     FolderBusy->show();
-    SetStatusText("Analysing " + *folder + " ...");
+    FolderCancel->setEnabled(true);
+    FolderCancel->show();
+    FileOpenResult->setEnabled(false);
+    SetStatusText(status);
+    return true;
 }
 
 bool TForm1::FolderViewShown() const {
@@ -167,13 +238,21 @@ void TForm1::ShowFolderClasses(std::shared_ptr<const FolderAnalysis> analysis) {
     FileReport->setEnabled(false);
     ClassesList->SetClasses(*FolderClasses);
     ClassesList->show();
+    std::size_t stale = 0;
+    for (const std::vector<bool>& copies : FolderClasses->stale) {
+        stale += static_cast<std::size_t>(std::count(copies.begin(), copies.end(), true));
+    }
     SetStatusText(std::to_string(FolderClasses->classes.size()) + " clone classes in " +
-                  std::to_string(FolderClasses->files.size()) + " files");
+                  std::to_string(FolderClasses->files.size()) + " files" +
+                  (stale == 0 ? std::string()
+                              : "; " + std::to_string(stale) + " copies changed since (stale)"));
 }
 
 void TForm1::LeaveFolderView() {
     if (Folder != nullptr && Folder->Running()) {
+        // Its classes would not be shown: no need to wait for them.
         folderRunOvertaken_ = true;
+        Folder->Cancel();
     }
     if (!FolderClasses) {
         return;
@@ -200,9 +279,11 @@ void TForm1::ShowSelectedClass() {
     if (!State.SplitShown) {
         SplitVertButtonClick();
     }
-    ShowCopy(RE1, *FolderClasses, clones.copies[0], Sel1);
-    ShowCopy(RE2, *FolderClasses, clones.copies[1], Sel2);
-    SetStatusText((PlaceText(*FolderClasses, clones.copies[0]) + " & " +
-                   PlaceText(*FolderClasses, clones.copies[1]))
+    const auto at = static_cast<std::size_t>(row);
+    const bool stale[2] = {FolderClasses->Stale(at, 0), FolderClasses->Stale(at, 1)};
+    ShowCopy(RE1, *FolderClasses, clones.copies[0], stale[0], Sel1);
+    ShowCopy(RE2, *FolderClasses, clones.copies[1], stale[1], Sel2);
+    SetStatusText((PlaceText(*FolderClasses, clones.copies[0], stale[0]) + " & " +
+                   PlaceText(*FolderClasses, clones.copies[1], stale[1]))
                       .toStdString());
 }

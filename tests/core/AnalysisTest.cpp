@@ -169,5 +169,38 @@ TEST_F(AnalysisTest, IgnoreMarkersWithoutTheirOtherHalfAreNoted) {
     EXPECT_EQ(start.fileLine, 13);
 }
 
+// A front end's progress sees every file and then every phase in order, and
+// a cancel asked at any of those points ends the run there without classes.
+TEST_F(AnalysisTest, ProgressStepsInOrderAndCancelEndsTheRunAtEachStep) {
+    const std::vector<std::string> files = {Write("a.c", kCopies), Write("b.c", kCopies),
+                                            Write("c.c", kCopies)};
+    // Files are 0..2, phases 3..5, as one step count.
+    auto request = [&files](std::vector<int>& steps, int cancelAt) {
+        AnalysisRequest r;
+        r.files = files;
+        r.multiFileRun = true;
+        r.cloneClasses = true;
+        r.progress = [&steps](int index, int count) {
+            EXPECT_EQ(count, 3);
+            steps.push_back(index);
+        };
+        r.phase = [&steps](AnalysisPhase phase) { steps.push_back(3 + static_cast<int>(phase)); };
+        r.cancelled = [&steps, cancelAt] { return static_cast<int>(steps.size()) == cancelAt; };
+        return r;
+    };
+    std::vector<int> steps;
+    const AnalysisResult whole = Analyse(request(steps, -1));
+    ASSERT_EQ(whole.stop.reason, StopReason::None);
+    EXPECT_FALSE(whole.classes.empty());
+    EXPECT_EQ(steps, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    for (int at = 0; at <= 5; ++at) {
+        steps.clear();
+        const AnalysisResult r = Analyse(request(steps, at));
+        EXPECT_EQ(r.stop.reason, StopReason::Cancelled) << at;
+        EXPECT_EQ(static_cast<int>(steps.size()), at);
+        EXPECT_TRUE(r.classes.empty()) << at;
+    }
+}
+
 }  // namespace
 }  // namespace twinscope

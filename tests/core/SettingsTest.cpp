@@ -246,6 +246,11 @@ TEST_F(SettingsFileTest, CommandLineParameters) {
         ParseCommandLine(c.params, threshold, file);
         EXPECT_EQ(threshold, c.threshold) << c.name;
         EXPECT_EQ(file, c.file) << c.name;
+        // A parameter is read by ParseCommandLine or left to the front end.
+        for (const std::string& p : c.params) {
+            const bool read = std::string(c.name) != "OtherFormsIgnored";
+            EXPECT_EQ(IsThresholdOrFileParameter(p), read) << c.name << " " << p;
+        }
     }
 }
 

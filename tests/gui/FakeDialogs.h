@@ -23,6 +23,7 @@ public:
     std::deque<std::string> saveAnswers;
     std::deque<std::vector<std::string>> multiFileAnswers;
     std::deque<std::string> folderAnswers;
+    std::deque<std::string> resultAnswers;
 
     std::vector<ShownBox> messages;
     std::vector<std::string> errors;
@@ -31,6 +32,7 @@ public:
     int saveAsked = 0;
     int multiFileAsked = 0;
     int folderAsked = 0;
+    int resultAsked = 0;
 
     std::optional<std::string> OpenFileName(QWidget*) override {
         ++openAsked;
@@ -52,6 +54,10 @@ public:
     std::optional<std::string> FolderName(QWidget*) override {
         ++folderAsked;
         return Take(folderAnswers);
+    }
+    std::optional<std::string> ResultFileName(QWidget*) override {
+        ++resultAsked;
+        return Take(resultAnswers);
     }
     void MessageBox(QWidget*, const std::string& caption, const std::string& text) override {
         messages.push_back({caption, text});

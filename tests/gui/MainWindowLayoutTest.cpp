@@ -388,10 +388,12 @@ private slots:
         QCOMPARE(items(bar[0]->menu()),
                  QStringList({"FileLoadMenu=&Load Ctrl+O",
                               QString::fromUtf8("FileOpenFolder=Open &Folder… Ctrl+Shift+O"),
+                              QString::fromUtf8("FileOpenResult=Open &Result… "),
                               "MultiDialog=&Multifile Dialog Ctrl+Q",
                               "FileReport=&Save Report Ctrl+S", "FileExitMenu=E&xit "}));
         QCOMPARE(items(bar[1]->menu()), QStringList({"ActionSplitVertical=Split &Vertical ",
-                                                     "ActionSplitHorizontal=Split &Horizontal "}));
+                                                     "ActionSplitHorizontal=Split &Horizontal ",
+                                                     "ActionShapeMatching=Shape &Matching "}));
     }
 
     // Shortcut keys pressed in the window reach the commands' handlers.

@@ -1,0 +1,234 @@
+#include "core/ResultFile.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <system_error>
+#include <unordered_map>
+#include <utility>
+
+namespace twinscope {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr int kOldestVersion = 2;
+constexpr int kNewestVersion = 3;
+
+// A copy object lies at this depth of the document (top, classes, class,
+// copies, copy); anything nested deeper is no part of the format.
+constexpr int kCopyDepth = 4;
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) {
+    throw ResultFileError("cannot read result \"" + path + "\": " + what);
+}
+
+// A class that does not have the format's form; caught while parsing, so
+// that a wrong version is reported before what it holds.
+struct BadClass {
+    std::string what;
+};
+
+[[noreturn]] void Bad(std::string what) {
+    throw BadClass{std::move(what)};
+}
+
+const json& Member(const json& object, const char* name, const std::string& where) {
+    const auto it = object.find(name);
+    if (it == object.end())
+        Bad(where + " has no \"" + name + "\"");
+    return *it;
+}
+
+int IntMember(const json& object, const char* name, int minimum, const std::string& where) {
+    const json& value = Member(object, name, where);
+    if (!value.is_number_integer())
+        Bad(where + ": \"" + name + "\" is not a whole number");
+    if (value.is_number_unsigned() ? value.get<std::uint64_t>() > INT_MAX
+                                   : value.get<std::int64_t>() < minimum)
+        Bad(where + ": \"" + name + "\" is out of range");
+    const int number = value.get<int>();
+    if (number < minimum)
+        Bad(where + ": \"" + name + "\" is out of range");
+    return number;
+}
+
+const std::string& StringMember(const json& object, const char* name, const std::string& where) {
+    const json& value = Member(object, name, where);
+    if (!value.is_string())
+        Bad(where + ": \"" + name + "\" is not a string");
+    return value.get_ref<const std::string&>();
+}
+
+std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
+    if (text.size() != 16)
+        return std::nullopt;
+    std::uint64_t value = 0;
+    for (const char c : text) {
+        const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+        if (digit < 0)
+            return std::nullopt;
+        value = (value << 4) | static_cast<std::uint64_t>(digit);
+    }
+    return value;
+}
+
+// Builds the classes one by one as the parser finishes them, each dropped
+// from the document once taken, so that memory holds the classes themselves
+// and not a tree of the whole file.
+class ClassCollector {
+public:
+    ResultClasses result;
+    std::optional<std::string> problem;  // the first class that is not a class
+
+    bool Take(int depth, json::parse_event_t event, json& parsed) {
+        if (event == json::parse_event_t::key && depth == 1) {
+            inClasses_ = parsed == "classes";
+            // The members read; every other one is passed over unkept.
+            return inClasses_ || parsed == "version";
+        }
+        if ((event == json::parse_event_t::object_start ||
+             event == json::parse_event_t::array_start) &&
+            depth > kCopyDepth)
+            return false;
+        if (inClasses_ && depth == 2 &&
+            (event == json::parse_event_t::object_end || event == json::parse_event_t::array_end ||
+             event == json::parse_event_t::value)) {
+            if (!problem) {
+                try {
+                    AddClass(parsed);
+                } catch (const BadClass& bad) {
+                    problem = bad.what;
+                }
+            }
+            return false;
+        }
+        return true;
+    }
+
+private:
+    int FileIndex(const std::string& name) {
+        const auto [at, added] =
+            fileIndex_.try_emplace(name, static_cast<int>(result.files.size()));
+        if (added)
+            result.files.push_back(name);
+        return at->second;
+    }
+
+    void AddClass(const json& object) {
+        const std::string where = "class " + std::to_string(result.classes.size() + 1);
+        if (!object.is_object())
+            Bad(where + " is not an object");
+        CloneClassPlaces out;
+        const auto fingerprint = FingerprintValue(StringMember(object, "fingerprint", where));
+        if (!fingerprint)
+            Bad(where + ": \"fingerprint\" is not 16 hexadecimal digits");
+        out.fingerprint = *fingerprint;
+        out.length = IntMember(object, "length", 1, where);
+        const json& copies = Member(object, "copies", where);
+        if (!copies.is_array())
+            Bad(where + ": \"copies\" is not an array");
+        if (copies.size() < 2)
+            Bad(where + " has fewer than two copies");
+        out.copies.reserve(copies.size());
+        for (const json& copy : copies) {
+            const std::string at = where + " copy " + std::to_string(out.copies.size() + 1);
+            if (!copy.is_object())
+                Bad(at + " is not an object");
+            ClonePlace place;
+            place.file = FileIndex(StringMember(copy, "file", at));
+            place.lastFile = copy.contains("endFile") ? FileIndex(StringMember(copy, "endFile", at))
+                                                      : place.file;
+            place.firstLine = IntMember(copy, "startLine", 1, at);
+            place.lastLine = IntMember(copy, "endLine", 1, at);
+            if (place.lastFile == place.file && place.lastLine < place.firstLine)
+                Bad(at + " ends before it starts");
+            if (const auto identical = copy.find("identical"); identical != copy.end()) {
+                result.shape = true;
+                place.identical = !identical->is_boolean() || identical->get<bool>();
+            }
+            out.copies.push_back(std::move(place));
+        }
+        result.classes.push_back(std::move(out));
+    }
+
+    bool inClasses_ = false;
+    std::unordered_map<std::string, int> fileIndex_;
+};
+
+}  // namespace
+
+ResultClasses ParseResult(std::string_view bytes, const std::string& path) {
+    ClassCollector collector;
+    json top;
+    try {
+        top = json::parse(bytes, [&collector](int depth, json::parse_event_t event, json& parsed) {
+            return collector.Take(depth, event, parsed);
+        });
+    } catch (const json::parse_error& error) {
+        Fail(path, "not JSON (byte " + std::to_string(error.byte) + ")");
+    }
+    if (!top.is_object())
+        Fail(path, "not a twinscope-cli result (no JSON object)");
+    const auto version = top.find("version");
+    if (version == top.end())
+        Fail(path, "not a twinscope-cli result (no \"version\")");
+    if (!version->is_number_integer() || version->get<std::int64_t>() < kOldestVersion ||
+        version->get<std::int64_t>() > kNewestVersion) {
+        Fail(path, "version " + version->dump().substr(0, 20) + " is not read (only " +
+                       std::to_string(kOldestVersion) + " to " + std::to_string(kNewestVersion) +
+                       ")");
+    }
+    if (!top.contains("classes"))
+        Fail(path, "no \"classes\"");
+    if (!top["classes"].is_array())
+        Fail(path, "\"classes\" is not an array");
+    if (collector.problem)
+        Fail(path, *collector.problem);
+    collector.result.version = version->get<int>();
+    return std::move(collector.result);
+}
+
+ResultClasses ReadResultFile(const std::string& path, std::size_t maxBytes) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    if (error)
+        Fail(path, error.message());
+    if (!fs::is_regular_file(status))
+        Fail(path, "not a regular file");
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        Fail(path, "cannot open it");
+    // Read in pieces up to one byte more than allowed, which tells a file
+    // too large however it grew since its size was asked.
+    constexpr std::size_t kPiece = std::size_t{1} << 20;
+    std::string bytes;
+    while (in && bytes.size() <= maxBytes) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + std::min(kPiece, maxBytes + 1 - had));
+        in.read(bytes.data() + had, static_cast<std::streamsize>(bytes.size() - had));
+        bytes.resize(had + static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    }
+    if (in.bad())
+        Fail(path, "cannot read it");
+    if (bytes.size() > maxBytes)
+        Fail(path, "larger than " + std::to_string(maxBytes) + " bytes");
+    return ParseResult(bytes, path);
+}
+
+std::string ResultCopyPath(const std::string& resultPath, const std::string& name) {
+    namespace fs = std::filesystem;
+    const fs::path file(name);
+    if (file.is_absolute())
+        return name;
+    const fs::path folder = fs::path(resultPath).parent_path();
+    return folder.empty() ? name : (folder / file).lexically_normal().generic_string();
+}
+
+}  // namespace twinscope
