@@ -58,14 +58,14 @@ TEST_F(JsonResult, HoldsTheMatchPairsOnlyWithWithPairs) {
     const CliResult plain = Run({"--format", "json"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     // The version comes first, so that a reader can tell the form at once.
-    EXPECT_EQ(plain.out.substr(0, 18), "{\n  \"version\": 2,\n") << plain.out;
+    EXPECT_EQ(plain.out.substr(0, 18), "{\n  \"version\": 3,\n") << plain.out;
     const json classesOnly = json::parse(plain.out);
     EXPECT_FALSE(classesOnly.contains("duplicates")) << plain.out;
     EXPECT_FALSE(classesOnly.contains("counts")) << plain.out;
     EXPECT_EQ(classesOnly["classes"].size(), 2u);
 
     const json withPairs = Parsed({"--format", "json", "--with-pairs"});
-    EXPECT_EQ(withPairs["version"], 2);
+    EXPECT_EQ(withPairs["version"], 3);
     ASSERT_EQ(withPairs["duplicates"].size(), 2u) << withPairs.dump(2);
     EXPECT_EQ(withPairs["counts"]["duplicates"], 2);
     EXPECT_EQ(withPairs["duplicates"][0]["length"], 7);
@@ -153,14 +153,20 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         renamed["classes"][0]["copies"][0]["startLine"];
     renamed["classes"][0]["copies"][0].erase("startLine");
     json older = plain;
-    older["version"] = 1;
+    older["version"] = 2;
     json stateless = plain;
     stateless["classes"][0]["state"] = "new";
     json pairsOnly = json::parse(dir.Read("pairs.json"));
     pairsOnly.erase("counts");
+    // A pair's copy in the form of version 2.
+    json oldPairNames = json::parse(dir.Read("pairs.json"));
+    json& pairCopy = oldPairNames["duplicates"][0]["copies"][0];
+    pairCopy["fileFirst"] = pairCopy["startLine"];
+    pairCopy.erase("startLine");
     for (const auto& [name, document] :
          {std::pair{"renamed", renamed}, std::pair{"older", older},
-          std::pair{"stateless", stateless}, std::pair{"pairs-only", pairsOnly}}) {
+          std::pair{"stateless", stateless}, std::pair{"pairs-only", pairsOnly},
+          std::pair{"old-pair-names", oldPairNames}}) {
         const std::string file = dir.Write(std::string("bad-") + name + ".json", document.dump());
         EXPECT_EQ(Validate({file}).first, 1) << name;
     }
