@@ -420,9 +420,10 @@ struct PageWriter {
             out += "</span>";
         const int shownLast = first + static_cast<int>(e.lines.size()) - 1;
         if (shownLast < p.lastLine) {
-            out += "<span class=\"cut\">" +
-                   Count(static_cast<std::size_t>(p.lastLine - shownLast), "more line", "more lines") +
-                   "</span>\n";
+            out +=
+                "<span class=\"cut\">" +
+                Count(static_cast<std::size_t>(p.lastLine - shownLast), "more line", "more lines") +
+                "</span>\n";
         }
         out += "</pre>";
         codeBytes += out.size() - before;

@@ -38,7 +38,8 @@ std::optional<int> PlaceLocator::RowOf(long long lineNo, int entry) const {
     if (listing_ == nullptr)
         return std::nullopt;
     const StringList& listing = *listing_;
-    if (entryRows_ != nullptr && entry >= 0 && static_cast<std::size_t>(entry) < entryRows_->size()) {
+    if (entryRows_ != nullptr && entry >= 0 &&
+        static_cast<std::size_t>(entry) < entryRows_->size()) {
         const int row = (*entryRows_)[static_cast<std::size_t>(entry)];
         if (row >= 0 && row < listing.Count() && LeadingNumberOf(listing.Get(row)) == lineNo)
             return row;

@@ -43,10 +43,10 @@ struct ReportInput {
     // The TranListRows of listing, to find the rows without a search; made
     // when absent.
     const std::vector<int>* tranRows = nullptr;
-    bool multiFile = false;                // MultiFile: two or more files contributed
-    std::string fileName;                  // single-file form: the file as given
-    const StringList* fileList = nullptr;  // names; tag = header row or kNoHeaderRow
-    const StringList* listing = nullptr;   // the prepared listing, to find rows
+    bool multiFile = false;                        // MultiFile: two or more files contributed
+    std::string fileName;                          // single-file form: the file as given
+    const StringList* fileList = nullptr;          // names; tag = header row or kNoHeaderRow
+    const StringList* listing = nullptr;           // the prepared listing, to find rows
     const std::vector<RowOrigin>* rows = nullptr;  // per listing row: its file
     // The listing came from a multi-file run. When it did and multiFile is
     // false (only one file contributed), the single-file form names that one

@@ -221,8 +221,9 @@ void TForm1::ColourBlock(ListingView* pane, const std::string& firstLineNo,
         // A row that is not found names no file, as a row before the first
         // header would.
         const int file = r0 ? locator.FileOfRow(*r0) : -1;
-        const std::string name =
-            file >= 0 && file < FileList->Count() ? std::string(FileList->Get(file)) : std::string();
+        const std::string name = file >= 0 && file < FileList->Count()
+                                     ? std::string(FileList->Get(file))
+                                     : std::string();
         State.MatchFiles = State.MatchFiles.empty() ? name : State.MatchFiles + " & " + name;
     }
     if (!r0 || !r1) {

@@ -65,8 +65,8 @@ TEST(PlaceLocator, RowOfAnswersAlikeWhateverTheHint) {
     const PlaceLocator locator(&listing, nullptr, nullptr, &entryRows);
     const int entries = static_cast<int>(entryRows.size());
     for (long long v = -1; v <= 605; ++v) {
-        const std::optional<int> want =
-            v > 0 && v % 2 == 0 && v <= 600 ? std::optional<int>(static_cast<int>(v / 2 - 1))
+        const std::optional<int> want = v > 0 && v % 2 == 0 && v <= 600
+                                            ? std::optional<int>(static_cast<int>(v / 2 - 1))
                                             : std::nullopt;
         for (const int entry : {-1, 0, 3, 5, static_cast<int>(v / 4), entries - 1, entries}) {
             ASSERT_EQ(locator.RowOf(v, entry), want) << v << " from entry " << entry;
@@ -209,18 +209,19 @@ TEST(PlaceLocator, AnswersAsTheDetectorAndPlainScansOnRandomListings) {
                 const long long want = end.empty() ? -1 : LeadingNumberOf(end);
                 for (const int hint : {entry, -1, count - 1 - entry}) {
                     ASSERT_EQ(locator.RunEnd(length, start, hint), want)
-                        << "seed " << seed << " entry " << entry << " length " << length
-                        << " hint " << hint;
+                        << "seed " << seed << " entry " << entry << " length " << length << " hint "
+                        << hint;
                 }
                 if (length < 1 || entry + length > count)
                     continue;
                 // The place of the run by its entries' rows is the one its
                 // match-line field names.
                 const CopyPlace place = locator.PlaceOfRun(entry, length);
-                EXPECT_EQ(place, locator
-                                     .PlaceOfRows(entryRows[static_cast<std::size_t>(entry)],
-                                                  entryRows[static_cast<std::size_t>(entry + length - 1)])
-                                     .value());
+                EXPECT_EQ(place,
+                          locator
+                              .PlaceOfRows(entryRows[static_cast<std::size_t>(entry)],
+                                           entryRows[static_cast<std::size_t>(entry + length - 1)])
+                              .value());
                 const PlaceLocator::NamedCopy named = locator.NamedBy(fields, length, entry);
                 EXPECT_EQ(named.first, start);
                 EXPECT_EQ(named.last, want);

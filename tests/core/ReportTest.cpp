@@ -154,8 +154,7 @@ TEST(ReportText, MultiFileNamesTheFileOfEachCopy) {
 }
 
 TEST(ReportText, AMiddleFileWithoutLinesIsNeverNamed) {
-    ReportRun run(SequenceListing(6),
-                  FileListOf({{"a.c", 0}, {"e.c", kNoHeaderRow}, {"b.c", 3}}));
+    ReportRun run(SequenceListing(6), FileListOf({{"a.c", 0}, {"e.c", kNoHeaderRow}, {"b.c", 3}}));
     run.Match(2, 2, 5).Match(2, 3, 4);
     EXPECT_EQ(ReportText(run.Input(true)),
               "2 executable lines from a.c and b.c\r\n"
