@@ -172,5 +172,46 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
     }
 }
 
+// One rule set over the whole listing: a comment left open at the end of a
+// file hides the next file's header, so that a copy runs on from one file
+// into the next. Both arrays name its end alike, and only where it differs.
+TEST_F(JsonResult, ACopyIntoTheNextFileNamesItsEndFileInBothArrays) {
+    // (An unindented first line, so that the listing's text column is
+    // that of the files' text.)
+    dir.Write("p1.c", "int p;\n" + Block("v") + "/* open\n");
+    dir.Write("p2.c", "closed */\n" + Block("w"));
+    dir.Write("p3.c", "int p;\n" + Block("v") + "/* open\n");
+    dir.Write("p4.c", "closed */\n" + Block("w"));
+    const CliResult r =
+        RunCli({"-q", "--format", "json", "--with-pairs", "--settings",
+                std::string(TWINSCOPE_SOURCE_DIR) + "/resources/settings/c-like.ini", "p1.c",
+                "p2.c", "p3.c", "p4.c"},
+               dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json result = json::parse(r.out);
+    std::vector<json> copies;
+    for (const json& pair : result["duplicates"])
+        copies.insert(copies.end(), pair["copies"].begin(), pair["copies"].end());
+    const std::size_t pairCopies = copies.size();
+    for (const json& c : result["classes"])
+        copies.insert(copies.end(), c["copies"].begin(), c["copies"].end());
+    int acrossPairs = 0;
+    int acrossClasses = 0;
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        const json& copy = copies[k];
+        ASSERT_TRUE(copy.contains("startLine") && copy.contains("endLine")) << copy.dump();
+        if (!copy.contains("endFile"))
+            continue;
+        EXPECT_NE(copy["endFile"], copy["file"]) << copy.dump();
+        ++(k < pairCopies ? acrossPairs : acrossClasses);
+    }
+    EXPECT_EQ(acrossClasses, 2) << r.out;
+    EXPECT_GE(acrossPairs, 2) << r.out;
+    const auto [status, output] = Validate({dir.Write("across.json", r.out)});
+    if (status == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
+}
+
 }  // namespace
 }  // namespace twinscope::clitest
