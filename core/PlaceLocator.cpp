@@ -4,6 +4,12 @@
 
 namespace twinscope {
 
+std::string_view FileListName(const StringList* fileList, int file) {
+    if (fileList == nullptr || file < 0 || file >= fileList->Count())
+        return {};
+    return fileList->Get(file);
+}
+
 std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing) {
     const auto& entries = detector.TranList.Entries();
     std::vector<int> rows(entries.size(), -1);

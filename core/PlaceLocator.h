@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "core/MultiFile.h"
@@ -36,6 +37,10 @@ struct CopyPlace {
         return part;
     }
 };
+
+// The name of file in a run's file list; "" for -1 (no file), an index
+// outside the list or no list.
+std::string_view FileListName(const StringList* fileList, int file);
 
 // For each TranList entry, the row of the prepared listing it was translated
 // from (-1 should a number not be found). One merge walk: both carry the

@@ -85,7 +85,6 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
     }
     const StringList& listing = OrNone(input.listing);
     const PlaceLocator locator(&listing, input.rows, &detector, input.tranRows);
-    const StringList& files = OrNone(input.fileList);
     // "N executable lines" once per length.
     int longest = 0;
     for (const MatchPair& pair : pairs)
@@ -103,8 +102,7 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
             return {};
         const auto value = LineNumberValue(writer.Field(entry));
         const auto row = value ? locator.RowOf(*value, entry) : std::nullopt;
-        const int file = row ? locator.FileOfRow(*row) : -1;
-        return file >= 0 && file < files.Count() ? files.Get(file) : std::string_view();
+        return FileListName(input.fileList, row ? locator.FileOfRow(*row) : -1);
     };
     WritePiecesInOrder(
         pieces.Count(),

@@ -220,10 +220,7 @@ void TForm1::ColourBlock(ListingView* pane, const std::string& firstLineNo,
     if (MultiFile && FileList) {
         // A row that is not found names no file, as a row before the first
         // header would.
-        const int file = r0 ? locator.FileOfRow(*r0) : -1;
-        const std::string name = file >= 0 && file < FileList->Count()
-                                     ? std::string(FileList->Get(file))
-                                     : std::string();
+        const std::string name(FileListName(&*FileList, r0 ? locator.FileOfRow(*r0) : -1));
         State.MatchFiles = State.MatchFiles.empty() ? name : State.MatchFiles + " & " + name;
     }
     if (!r0 || !r1) {
@@ -251,9 +248,7 @@ QString TForm1::MatchToolTip(int row) const {
     }
     auto fileName = [this](int file) -> std::string {
         if (MultiFileRun) {
-            return FileList && file >= 0 && file < FileList->Count()
-                       ? std::string(FileList->Get(file))
-                       : std::string();
+            return std::string(FileListName(FileList ? &*FileList : nullptr, file));
         }
         return State.FileName;
     };
