@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "core/ListingRows.h"
@@ -301,22 +302,26 @@ struct JoinedRun {
 };
 
 // The report of match lines read back from their text: the row carrying
-// each copy's number and the last header before it, by plain walks.
+// each copy's number and the last header before it, found by one walk over
+// the listing.
 std::string ReportOfLines(const JoinedRun& run, const ReportInput& input) {
+    std::map<long long, int> rowOfNumber;
+    std::map<int, std::string> headerNames;
+    for (int k = 0; k < run.fileList.Count(); ++k) {
+        if (run.fileList.GetTag(k) != kNoHeaderRow)
+            headerNames[run.fileList.GetTag(k)] = run.fileList.Get(k);
+    }
+    std::vector<std::string> fileOfRow;
+    std::string lastHeader;
+    for (int row = 0; row < run.listing.Count(); ++row) {
+        rowOfNumber.emplace(LeadingNumberOf(run.listing.Get(row)), row);
+        fileOfRow.push_back(lastHeader);
+        if (const auto header = headerNames.find(row); header != headerNames.end())
+            lastHeader = header->second;
+    }
     auto fileOf = [&](std::string_view field) -> std::string {
-        const long long number = LeadingNumberOf(field);
-        for (int row = 0; row < run.listing.Count(); ++row) {
-            if (LeadingNumberOf(run.listing.Get(row)) != number)
-                continue;
-            std::string name;
-            for (int k = 0; k < run.fileList.Count(); ++k) {
-                const int header = run.fileList.GetTag(k);
-                if (header != kNoHeaderRow && header < row)
-                    name = run.fileList.Get(k);
-            }
-            return name;
-        }
-        return "";
+        const auto row = rowOfNumber.find(LeadingNumberOf(field));
+        return row == rowOfNumber.end() ? "" : fileOfRow[static_cast<std::size_t>(row->second)];
     };
     std::string text;
     for (const std::string& line : run.lines) {
