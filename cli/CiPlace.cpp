@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <optional>
 
 #include "cli/ClassSize.h"
@@ -6,17 +5,11 @@
 
 namespace twinscope::cli {
 
-CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy) {
-    CiPlace place;
+CopyPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy) {
     const auto files = report.files ? static_cast<int>(report.files->size()) : 0;
     if (copy.file < 0 || copy.file >= files)
-        return place;
-    place.known = true;
-    place.file = copy.file;
-    place.begin = std::max(1, copy.firstLine);
-    place.end =
-        copy.lastFile == copy.file && copy.lastLine >= place.begin ? copy.lastLine : place.begin;
-    return place;
+        return {};
+    return copy.InFirstFile();
 }
 
 std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& cloneClass) {
@@ -24,7 +17,7 @@ std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& clone
     // place a review of the change looks at.
     std::optional<std::size_t> placed;
     for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
-        if (!CiPlaceOf(report, cloneClass.copies[i]).known)
+        if (!CiPlaceOf(report, cloneClass.copies[i]).Known())
             continue;
         if (!report.baselineUsed || !cloneClass.known || cloneClass.copies[i].newCopy)
             return i;

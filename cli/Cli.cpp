@@ -149,6 +149,7 @@ void WriteReport(const std::string& path, const AnalysisResult& result) {
     report.fileName = result.files.front();
     report.fileList = &result.fileList;
     report.listing = &result.listing;
+    report.rows = &result.rows;
     report.multiFileRun = result.multiFileRun;
     try {
         WriteFileAtomically(path, [&](const ByteSink& put) { WriteReportLines(report, put); });

@@ -23,15 +23,9 @@ struct CloneReport {
 };
 
 // Where a copy lies as the CI formats point at it: lines of the file that
-// holds its first line. A copy that runs on across a header line into the
-// next file is shown by its first line alone.
-struct CiPlace {
-    bool known = false;  // false: no file to point at
-    int file = -1;       // index into files
-    int begin = 0;       // physical lines, 1 <= begin <= end
-    int end = 0;
-};
-CiPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy);
+// holds its first line (CopyPlace::InFirstFile); not Known() when there is
+// no file of the report's to point at.
+CopyPlace CiPlaceOf(const CloneReport& report, const ClonePlace& copy);
 // The copy a class is shown at: its first copy that has a place, or with a
 // baseline its first new copy that has one; 0 when none has.
 std::size_t PrimaryCopy(const CloneReport& report, const CloneClassPlaces& cloneClass);

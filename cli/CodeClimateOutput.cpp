@@ -43,11 +43,11 @@ std::string Description(const CloneReport& report, const std::vector<std::string
     std::string text = ClassMessage(cloneClass);
     std::size_t named = 0;
     for (std::size_t i = 0; i < cloneClass.copies.size() && named < kNamed; ++i) {
-        const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
-        if (i == own || !place.known)
+        const CopyPlace place = CiPlaceOf(report, cloneClass.copies[i]);
+        if (i == own || !place.Known())
             continue;
         text += named == 0 ? ", also at " : ", ";
-        text += paths[static_cast<std::size_t>(place.file)] + ":" + std::to_string(place.begin);
+        text += paths[static_cast<std::size_t>(place.file)] + ":" + std::to_string(place.firstLine);
         ++named;
     }
     const std::size_t others = cloneClass.copies.empty() ? 0 : cloneClass.copies.size() - 1;
@@ -76,8 +76,8 @@ void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
         ranks.clear();
         for (std::size_t k = 0; k < cloneClass.copies.size(); ++k) {
             const ClonePlace& copy = cloneClass.copies[k];
-            const CiPlace place = CiPlaceOf(report, copy);
-            if (!place.known)
+            const CopyPlace place = CiPlaceOf(report, copy);
+            if (!place.Known())
                 continue;  // an issue needs a path
             const auto file = static_cast<std::size_t>(place.file);
             const int rank = ranks[place.file]++;
@@ -90,8 +90,8 @@ void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
                 "\"fingerprint\": \"" +
                 IssueFingerprint(cloneClass.fingerprint, paths[file], rank) +
                 "\", \"location\": {\"path\": " + jsonPaths[file] +
-                ", \"lines\": {\"begin\": " + std::to_string(place.begin) +
-                ", \"end\": " + std::to_string(place.end) + "}}}";
+                ", \"lines\": {\"begin\": " + std::to_string(place.firstLine) +
+                ", \"end\": " + std::to_string(place.lastLine) + "}}}";
         }
         sink.Put(out);
         out.clear();

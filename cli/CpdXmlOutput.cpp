@@ -70,20 +70,20 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink) {
 
     // The duplication needs two placed copies; its fragment is the first
     // copy's code, and the others' last lines give their end columns.
-    std::vector<std::vector<CiPlace>> places(classes.size());
+    std::vector<std::vector<CopyPlace>> places(classes.size());
     std::vector<std::size_t> firstSpan(classes.size());
     std::vector<LineSpan> spans;
     for (std::size_t k = 0; k < classes.size(); ++k) {
         for (const auto& copy : classes[k].copies) {
-            if (const CiPlace place = CiPlaceOf(report, copy); place.known)
+            if (const CopyPlace place = CiPlaceOf(report, copy); place.Known())
                 places[k].push_back(place);
         }
         firstSpan[k] = spans.size();
         if (places[k].size() < 2)
             continue;
         for (std::size_t i = 0; i < places[k].size(); ++i) {
-            const CiPlace& p = places[k][i];
-            spans.push_back({p.file, i == 0 ? p.begin : p.end, p.end});
+            const CopyPlace& p = places[k][i];
+            spans.push_back({p.file, i == 0 ? p.firstLine : p.lastLine, p.lastLine});
         }
     }
     const std::vector<Excerpt> code = ReadExcerpts(files, spans, kMaxFragmentBytes);
@@ -108,13 +108,13 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink) {
         for (std::size_t i = 0; i < places[k].size(); ++i) {
             // Whole lines: from the first column of the first line to the
             // last character of the last one, where the file still has it.
-            const CiPlace& place = places[k][i];
+            const CopyPlace& place = places[k][i];
             const Excerpt& lines = code[firstSpan[k] + i];
             const bool lastKnown = !lines.lines.empty() && !lines.cut;
             const int endColumn = lastKnown ? std::max(1, Characters(lines.lines.back())) : 1;
             out += "    <file path=\"" + paths[static_cast<std::size_t>(place.file)] +
-                   "\" line=\"" + std::to_string(place.begin) + "\" endline=\"" +
-                   std::to_string(place.end) + "\" column=\"1\" endcolumn=\"" +
+                   "\" line=\"" + std::to_string(place.firstLine) + "\" endline=\"" +
+                   std::to_string(place.lastLine) + "\" column=\"1\" endcolumn=\"" +
                    std::to_string(endColumn) + "\" begintoken=\"0\" endtoken=\"0\"/>\n";
         }
         std::string text;

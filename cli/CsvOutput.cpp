@@ -29,11 +29,11 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
                                  (c.tokens > 0 ? std::to_string(c.tokens) : "") + "," +
                                  std::to_string(c.copies.size()) + ",";
         for (const auto& copy : c.copies) {
-            const CiPlace place = CiPlaceOf(report, copy);
+            const CopyPlace place = CiPlaceOf(report, copy);
             out += head;
-            if (place.known) {
+            if (place.Known()) {
                 out += names[static_cast<std::size_t>(place.file)] + "," +
-                       std::to_string(place.begin) + "," + std::to_string(place.end);
+                       std::to_string(place.firstLine) + "," + std::to_string(place.lastLine);
             } else {
                 out += ",,";
             }

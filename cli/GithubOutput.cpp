@@ -58,20 +58,20 @@ std::string Warning(const CloneReport& report, const std::vector<std::string>& p
     std::string message = ClassSizeText(cloneClass) + " also at ";
     bool firstOther = true;
     for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
-        const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
+        const CopyPlace place = CiPlaceOf(report, cloneClass.copies[i]);
         const std::string* path =
-            place.known ? &paths[static_cast<std::size_t>(place.file)] : nullptr;
+            place.Known() ? &paths[static_cast<std::size_t>(place.file)] : nullptr;
         if (i == at) {
             if (path) {
                 properties = "file=" + EscapeProperty(*path) +
-                             ",line=" + std::to_string(place.begin) +
-                             ",endLine=" + std::to_string(place.end) + ",";
+                             ",line=" + std::to_string(place.firstLine) +
+                             ",endLine=" + std::to_string(place.lastLine) + ",";
             }
             continue;
         }
         message += firstOther ? "" : ", ";
         firstOther = false;
-        message += path ? *path + ":" + std::to_string(place.begin) : "an unknown place";
+        message += path ? *path + ":" + std::to_string(place.firstLine) : "an unknown place";
     }
     return "::warning " + properties + "title=Duplicated block::" + EscapeData(message) + "\n";
 }

@@ -314,7 +314,7 @@ std::vector<std::string> RenamedNames(const CloneClassPlaces& c, std::size_t cop
 
 // A copy that has a place, and its index among the class's copies.
 struct Placed {
-    CiPlace place;
+    CopyPlace place;
     std::size_t copy = 0;
 };
 
@@ -325,17 +325,17 @@ struct PageWriter {
     std::size_t codeBytes = 0;
     bool codeDropped = false;
 
-    std::string Place(const CiPlace& p) const {
-        return names[static_cast<std::size_t>(p.file)] + ":" + std::to_string(p.begin) + "-" +
-               std::to_string(p.end);
+    std::string Place(const CopyPlace& p) const {
+        return names[static_cast<std::size_t>(p.file)] + ":" + std::to_string(p.firstLine) + "-" +
+               std::to_string(p.lastLine);
     }
 
     // The lines read for a copy: a few before and after it, and at most
     // kMaxCodeLines of its own.
-    static LineSpan SpanOf(const CiPlace& p) {
-        const int last = std::min(p.end, p.begin + kMaxCodeLines - 1);
-        return {p.file, std::max(1, p.begin - kContextLines),
-                last + (last == p.end ? kContextLines : 0)};
+    static LineSpan SpanOf(const CopyPlace& p) {
+        const int last = std::min(p.lastLine, p.firstLine + kMaxCodeLines - 1);
+        return {p.file, std::max(1, p.firstLine - kContextLines),
+                last + (last == p.lastLine ? kContextLines : 0)};
     }
 
     void Class(std::string& out, std::size_t k, const CloneClassPlaces& c,
@@ -361,7 +361,7 @@ struct PageWriter {
         out += "</h3>\n<div class=\"copies\">\n";
         const std::size_t withCode = std::min(kCopiesWithCode, places.size());
         for (std::size_t i = 0; i < withCode; ++i) {
-            const CiPlace& p = places[i].place;
+            const CopyPlace& p = places[i].place;
             const std::string copyId = id + "-" + std::to_string(i + 1);
             const std::string nextId = id + "-" + std::to_string((i + 1) % withCode + 1);
             out += "<div class=\"copy\" id=\"" + copyId + "\"><div class=\"where\">";
@@ -396,7 +396,7 @@ struct PageWriter {
         out += "</section>\n";
     }
 
-    void Code(std::string& out, const CiPlace& p, const Excerpt& e,
+    void Code(std::string& out, const CopyPlace& p, const Excerpt& e,
               const std::vector<std::string>& marked) {
         if (e.lines.empty()) {
             out += "<pre class=\"cut\">the file cannot be read now</pre>";
@@ -408,7 +408,7 @@ struct PageWriter {
         bool inHit = false;
         for (std::size_t j = 0; j < e.lines.size(); ++j) {
             const int line = first + static_cast<int>(j);
-            const bool hit = line >= p.begin && line <= p.end;
+            const bool hit = line >= p.firstLine && line <= p.lastLine;
             if (hit != inHit)
                 out += hit ? "<span class=\"hit\">" : "</span>";
             inHit = hit;
@@ -419,10 +419,11 @@ struct PageWriter {
         if (inHit)
             out += "</span>";
         const int shownLast = first + static_cast<int>(e.lines.size()) - 1;
-        if (shownLast < p.end) {
-            out += "<span class=\"cut\">" +
-                   Count(static_cast<std::size_t>(p.end - shownLast), "more line", "more lines") +
-                   "</span>\n";
+        if (shownLast < p.lastLine) {
+            out +=
+                "<span class=\"cut\">" +
+                Count(static_cast<std::size_t>(p.lastLine - shownLast), "more line", "more lines") +
+                "</span>\n";
         }
         out += "</pre>";
         codeBytes += out.size() - before;
@@ -502,7 +503,7 @@ void HtmlOutput(const ReportContext& context, OutputSink& sink) {
         for (std::size_t k = from; k < to; ++k) {
             const auto& copies = classes[k].copies;
             for (std::size_t i = 0; i < copies.size(); ++i) {
-                if (const CiPlace p = CiPlaceOf(report, copies[i]); p.known)
+                if (const CopyPlace p = CiPlaceOf(report, copies[i]); p.Known())
                     places[k - from].push_back({p, i});
             }
             firstSpan[k - from] = spans.size();

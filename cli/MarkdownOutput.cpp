@@ -26,11 +26,11 @@ std::string Count(std::size_t n, const char* one, const char* many) {
 
 std::string Place(const CloneReport& report, const std::vector<std::string>& names,
                   const ClonePlace& copy) {
-    const CiPlace place = CiPlaceOf(report, copy);
-    if (!place.known)
+    const CopyPlace place = CiPlaceOf(report, copy);
+    if (!place.Known())
         return "an unknown place";
-    return names[static_cast<std::size_t>(place.file)] + ":" + std::to_string(place.begin) + "-" +
-           std::to_string(place.end);
+    return names[static_cast<std::size_t>(place.file)] + ":" + std::to_string(place.firstLine) +
+           "-" + std::to_string(place.lastLine);
 }
 
 // The places of a class, up to limit of them, then how many more.

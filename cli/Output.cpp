@@ -8,8 +8,8 @@
 
 #include "cli/Baseline.h"
 #include "core/Clones.h"
-#include "core/ListingRows.h"
 #include "core/OrderedPieces.h"
+#include "core/PlaceLocator.h"
 #include "engine/EngineJobs.h"
 
 namespace twinscope::cli {
@@ -22,8 +22,9 @@ constexpr std::size_t kMatchLinesPerPiece = 2048;
 constexpr std::size_t kJsonDuplicatesPerPiece = 256;
 // The form of the JSON object, which resources/schema/ describes; raised
 // with every field added, renamed or removed (1: the match pairs always
-// present, no "version").
-constexpr int kJsonVersion = 2;
+// present, no "version"; 2: the copies of "duplicates" named their lines
+// fileFirst, lastFile and fileLast).
+constexpr int kJsonVersion = 3;
 
 void PutPieces(int count, const PieceFormat& format, OutputSink& sink) {
     WritePiecesInOrder(count, format, [&](std::string_view text) { sink.Put(text); });
@@ -134,72 +135,27 @@ std::string JsonString(std::string_view s) {
     return out;
 }
 
-CopyLocator::CopyLocator(const AnalysisResult& result, const MatchLineWriter& fields)
-    : result_(result),
-      fields_(fields),
-      madeRows_(result.tranRows.empty() && result.detector
-                    ? TranListRows(*result.detector, result.listing)
-                    : std::vector<int>()),
-      rows_(result.listing, result.tranRows.empty() ? madeRows_ : result.tranRows) {}
-
-long long CopyLocator::RunEnd(int length, long long start, int entry) const {
-    // RunEndLineNo's search: the start among the lines that leave room for
-    // the run, by their leading numbers (an entry begins with its line
-    // number, the digits of the listing line's number field). The fields
-    // have one width, so their byte order is the order of their values, and
-    // the numbers are sorted: the search stops at entry when entry carries
-    // start and the line before it a smaller number.
-    const StringList& tran = result_.detector->TranList;
-    const int count = tran.Count();
-    if (length < 1 || length > count || start < 0)
-        return -1;
-    const auto number = [&](int k) { return LeadingNumberOf(tran.Get(k)); };
-    const int end = count - length + 1;
-    int at = 0;
-    if (entry >= 0 && entry < count && number(entry) == start &&
-        (entry == 0 || number(entry - 1) < start)) {
-        at = entry;
-    } else {
-        // The first entry numbered start or more, by halves: the numbers
-        // rise. (A plain loop: clang 14 cannot take the ranges version with
-        // GCC 12's library, and the fuzzing build uses clang.)
-        int lo = 0;
-        int hi = end;
-        while (lo < hi) {
-            const int mid = lo + (hi - lo) / 2;
-            if (number(mid) < start) {
-                lo = mid + 1;
-            } else {
-                hi = mid;
-            }
-        }
-        at = lo;
-    }
-    if (at >= end || number(at) != start)
-        return -1;
-    return number(at + length - 1);
-}
-
-CopyPlace CopyLocator::Place(int length, int entry) const {
-    const AnalysisResult& r = result_;
-    CopyPlace place;
-    place.first = LineNumberValue(fields_.Field(entry)).value_or(-1);
-    place.last = RunEnd(length, place.first, entry);
-    const auto firstRow = rows_.RowOf(place.first, entry);
-    const auto lastRow = rows_.RowOf(place.last, entry + length - 1);
-    if (!firstRow || !lastRow)
-        return place;
-    const auto span = FileSpanOfRows(r.rows, *firstRow, *lastRow);
-    if (!span)
-        return place;
-    place.file = span->file;
-    place.fileFirst = span->firstLine;
-    place.lastFile = span->lastFile;
-    place.fileLast = span->lastLine;
-    return place;
-}
-
 namespace {
+
+// "file", "startLine", "endLine" of a copy, and "endFile" for one that ends
+// in another file: the same in "classes" and "duplicates". File names come
+// escaped (names); -1 names no file.
+void AppendJsonPlace(std::string& out, const CopyPlace& p, const std::vector<std::string>& names) {
+    static const std::string kNoName = JsonString("");
+    auto name = [&](int file) -> const std::string& {
+        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
+    };
+    out += "\"file\": ";
+    out += name(p.file);
+    out += ", \"startLine\": ";
+    AppendNumber(out, p.firstLine);
+    out += ", \"endLine\": ";
+    AppendNumber(out, p.lastLine);
+    if (p.lastFile != p.file) {
+        out += ", \"endFile\": ";
+        out += name(p.lastFile);
+    }
+}
 
 std::string Percent(double value) {
     char text[32];
@@ -224,10 +180,6 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
         out += ", \"newCopies\": " + std::to_string(NewCopyCount(r.classes));
     }
     out += "},\n  \"classes\": [";
-    static const std::string kNoName = JsonString("");
-    auto name = [&](int file) -> const std::string& {
-        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
-    };
     bool firstClass = true;
     for (const CloneClassPlaces& c : r.classes) {
         out += firstClass ? "\n" : ",\n";
@@ -241,11 +193,8 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
         for (const ClonePlace& p : c.copies) {
             out += firstCopy ? "\n" : ",\n";
             firstCopy = false;
-            out += "      {\"file\": " + name(p.file) +
-                   ", \"startLine\": " + std::to_string(p.firstLine) +
-                   ", \"endLine\": " + std::to_string(p.lastLine);
-            if (p.lastFile != p.file)
-                out += ", \"endFile\": " + name(p.lastFile);
+            out += "      {";
+            AppendJsonPlace(out, p, names);
             out += std::string(", \"overlaps\": ") + (p.overlaps ? "true" : "false");
             if (run.baselineUsed) {
                 const bool known = c.known && !p.newCopy;
@@ -282,24 +231,15 @@ void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& nam
         return;
     }
     const MatchLineWriter writer(*r.detector);
-    const CopyLocator locator(r, writer);
-    static const std::string kNoName = JsonString("");
-    auto name = [&](int file) -> const std::string& {
-        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
-    };
-    auto appendCopy = [&](std::string& out, const CopyPlace& p) {
-        out += "      {\"file\": ";
-        out += name(p.file);
+    const PlaceLocator locator(&r.listing, &r.rows, r.detector.get(),
+                               r.tranRows.empty() ? nullptr : &r.tranRows);
+    auto appendCopy = [&](std::string& out, const PlaceLocator::NamedCopy& copy) {
+        out += "      {";
+        AppendJsonPlace(out, copy.place, names);
         out += ", \"first\": ";
-        AppendNumber(out, p.first);
+        AppendNumber(out, copy.first);
         out += ", \"last\": ";
-        AppendNumber(out, p.last);
-        out += ", \"fileFirst\": ";
-        AppendNumber(out, p.fileFirst);
-        out += ", \"lastFile\": ";
-        out += name(p.lastFile);
-        out += ", \"fileLast\": ";
-        AppendNumber(out, p.fileLast);
+        AppendNumber(out, copy.last);
         out += '}';
     };
     const ListPieces<MatchPair> pieces(pairs, kJsonDuplicatesPerPiece);
@@ -318,9 +258,9 @@ void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& nam
                 out += ", \"match\": ";
                 AppendJsonString(out, line);
                 out += ", \"copies\": [\n";
-                appendCopy(out, locator.Place(pair.length, pair.first));
+                appendCopy(out, locator.NamedBy(writer, pair.length, pair.first));
                 out += ",\n";
-                appendCopy(out, locator.Place(pair.length, pair.second));
+                appendCopy(out, locator.NamedBy(writer, pair.length, pair.second));
                 out += "\n    ]}";
             }
         },

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "cli/Analysis.h"
-#include "core/ListingRows.h"
 #include "engine/DupDetector.h"
 
 namespace twinscope::cli {
@@ -57,35 +56,6 @@ struct RunInfo {
     bool baselineUsed = false;           // classes say whether they are new
     bool shape = false;                  // copies say whether they were renamed
     bool withPairs = false;              // JSON also holds the match pairs
-};
-
-// Where one copy of a duplicate lies.
-struct CopyPlace {
-    int file = -1;        // index into files of the copy's first line; -1 when unknown
-    long long first = 0;  // listing line number where it begins (X or Y)
-    long long last = 0;   // listing line number of its last line (RunEndLineNo); -1 when none
-    int fileFirst = 0;    // physical line of the first line in its file
-    int lastFile = -1;    // file of the last line (differs only across a header)
-    int fileLast = 0;     // physical line of the last line in lastFile
-};
-// Finds copies in the listing from the TranList entries they begin at, the
-// places that the fields of their match lines name. Each entry's listing
-// row is known, so that millions of lookups need no search.
-class CopyLocator {
-public:
-    // fields: the match lines' writer of result's detector.
-    CopyLocator(const AnalysisResult& result, const MatchLineWriter& fields);
-    // The copy of length lines that begins at TranList entry entry.
-    CopyPlace Place(int length, int entry) const;
-
-private:
-    // The value of RunEndLineNo(length, start) on the detector, -1 for "";
-    // entry is the TranList entry likely to carry start.
-    long long RunEnd(int length, long long start, int entry) const;
-    const AnalysisResult& result_;
-    const MatchLineWriter& fields_;
-    std::vector<int> madeRows_;  // TranListRows when the result holds none
-    EntryRowIndex rows_;
 };
 
 // The JSON object described in the README ("JSON output").

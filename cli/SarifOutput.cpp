@@ -63,12 +63,12 @@ std::vector<std::string> ArtifactLocations(const CloneReport& report) {
 // A copy without a known file gets a location without a physical place.
 std::string PhysicalLocation(const CloneReport& report, const std::vector<std::string>& artifacts,
                              const ClonePlace& copy) {
-    const CiPlace place = CiPlaceOf(report, copy);
-    if (!place.known)
+    const CopyPlace place = CiPlaceOf(report, copy);
+    if (!place.Known())
         return "";
     return "\"physicalLocation\": {" + artifacts[static_cast<std::size_t>(place.file)] +
-           ", \"region\": {\"startLine\": " + std::to_string(place.begin) +
-           ", \"endLine\": " + std::to_string(place.end) + "}}";
+           ", \"region\": {\"startLine\": " + std::to_string(place.firstLine) +
+           ", \"endLine\": " + std::to_string(place.lastLine) + "}}";
 }
 
 // The message of a copy's location, "copy 2 of 3"; a copy that the baseline
@@ -102,14 +102,14 @@ std::string ResultMessage(const CloneReport& report, const std::vector<std::stri
     std::string text = ClassMessage(cloneClass);
     std::size_t linked = 0;
     for (const std::size_t i : related) {
-        const CiPlace place = CiPlaceOf(report, cloneClass.copies[i]);
-        if (!place.known)
+        const CopyPlace place = CiPlaceOf(report, cloneClass.copies[i]);
+        if (!place.Known())
             continue;
         if (linked == kLinksInMessage)
             break;
         text += linked == 0 ? ": " : ", ";
         text += "[" + LinkText(paths[static_cast<std::size_t>(place.file)]) + ":" +
-                std::to_string(place.begin) + "](" + std::to_string(i + 1) + ")";
+                std::to_string(place.firstLine) + "](" + std::to_string(i + 1) + ")";
         ++linked;
     }
     // Every copy but the result's own location that has no link.

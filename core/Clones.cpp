@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <climits>
 
-#include "core/ListingRows.h"
 #include "core/PrefixHashes.h"
 #include "engine/CloneClasses.h"
 #include "engine/EngineJobs.h"
@@ -15,26 +14,6 @@ namespace twinscope {
 
 std::uint64_t TextFingerprint(std::string_view bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());
-}
-
-std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing) {
-    const auto& entries = detector.TranList.Entries();
-    std::vector<int> rows(entries.size(), -1);
-    const auto lines = listing.Entries();
-    // Each row's number read once: a number field may hold millions of
-    // leading zeros, and the walk below compares a row more than once.
-    std::size_t row = 0;
-    long long rowNumber = lines.empty() ? -1 : LeadingNumberOf(lines[0].text);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const long long number = LeadingNumberOf(entries[k].text);
-        while (row < lines.size() && rowNumber < number) {
-            ++row;
-            rowNumber = row < lines.size() ? LeadingNumberOf(lines[row].text) : -1;
-        }
-        if (row < lines.size() && rowNumber == number)
-            rows[k] = static_cast<int>(row);
-    }
-    return rows;
 }
 
 namespace {
@@ -70,26 +49,6 @@ std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines) {
     return Fingerprints(lines).Of(0, static_cast<int>(lines.size()));
 }
 
-namespace {
-
-// Where a copy lies in the files (FileSpanOfRows: header lines belong to no
-// file's text).
-ClonePlace PlaceOf(const CloneInput& in, int first, int length) {
-    ClonePlace place;
-    place.firstEntry = first;
-    const auto span = FileSpanOfRows(*in.rows, (*in.tranRows)[static_cast<std::size_t>(first)],
-                                     (*in.tranRows)[static_cast<std::size_t>(first + length - 1)]);
-    if (!span)
-        return place;
-    place.file = span->file;
-    place.firstLine = span->firstLine;
-    place.lastFile = span->lastFile;
-    place.lastLine = span->lastLine;
-    return place;
-}
-
-}  // namespace
-
 std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigures& figures) {
     const DupDetector& d = *in.detector;
     const int n = d.LineCount;
@@ -107,6 +66,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     for (int k = 0; k < n; ++k)
         figures.executableLines += ofAFile(k);
     std::vector<CloneClassPlaces> result;
+    const PlaceLocator locator(nullptr, in.rows, nullptr, in.tranRows);
     if (n <= 0 || in.lineClasses == nullptr) {
         figures.duplicatedLines = 0;
         return result;
@@ -165,7 +125,9 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
             }
             for (std::size_t i = 0; i < c.starts.size(); ++i) {
                 const int start = c.starts[i];
-                ClonePlace place = PlaceOf(in, start, c.length);
+                ClonePlace place;
+                place.firstEntry = start;
+                static_cast<CopyPlace&>(place) = locator.PlaceOfRun(start, c.length);
                 place.overlaps = (i > 0 && c.starts[i - 1] + c.length > start) ||
                                  (i + 1 < c.starts.size() && start + c.length > c.starts[i + 1]);
                 out.copies.push_back(place);

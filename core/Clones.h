@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "core/MultiFile.h"
+#include "core/PlaceLocator.h"
 #include "engine/DupDetector.h"
 
 namespace twinscope {
 
-// One copy of a block.
-struct ClonePlace {
-    int file = -1;          // index into the run's file list; -1 when unknown
-    int firstLine = 0;      // physical line (1-based) of the copy's first line in file
-    int lastFile = -1;      // file of the last line (differs only across a header line)
-    int lastLine = 0;       // physical line of the copy's last line in lastFile
+// One copy of a block: where it lies, and what its class says of it.
+struct ClonePlace : CopyPlace {
     int firstEntry = 0;     // TranList index of the copy's first line
     bool overlaps = false;  // shares lines with another copy of its class
     // With a baseline: a copy of a known class that the baseline does not
@@ -64,11 +61,6 @@ std::uint64_t TextFingerprint(std::string_view bytes);
 
 // The fingerprint of a class whose copies' lines compare as these texts.
 std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines);
-
-// For each TranList entry, the row of the prepared listing it was translated
-// from (-1 should a number not be found). One merge walk: both carry the
-// same strictly increasing leading numbers.
-std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing);
 
 struct CloneInput {
     const DupDetector* detector = nullptr;  // translated: TranList, LineCount

@@ -135,20 +135,6 @@ void AppendLinesOfFile(const std::string& name, std::string_view bytes, StringLi
     }
 }
 
-std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int firstRow,
-                                       int lastRow) {
-    if (firstRow < 0 || lastRow < firstRow || static_cast<std::size_t>(lastRow) >= rows.size())
-        return std::nullopt;
-    auto isHeader = [&rows](int row) { return rows[static_cast<std::size_t>(row)].fileLine == 0; };
-    if (isHeader(firstRow) && firstRow < lastRow)
-        ++firstRow;
-    if (isHeader(lastRow) && lastRow > firstRow)
-        --lastRow;
-    const RowOrigin& first = rows[static_cast<std::size_t>(firstRow)];
-    const RowOrigin& last = rows[static_cast<std::size_t>(lastRow)];
-    return FileSpan{first.file, first.fileLine, last.file, last.fileLine};
-}
-
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
                         const JoinProgress& progress, int jobs, const ContentOverlay* overlay) {
     JoinedListing joined;

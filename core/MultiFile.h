@@ -10,7 +10,6 @@
 
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -52,20 +51,6 @@ using JoinProgress = std::function<void(int index, int count)>;
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
                         const JoinProgress& progress = {}, int jobs = EngineJobs(),
                         const ContentOverlay* overlay = nullptr);
-
-// Where a copy that covers listing rows firstRow..lastRow lies in the files.
-struct FileSpan {
-    int file = -1;      // file of the first line
-    int firstLine = 0;  // its physical line
-    int lastFile = -1;  // file of the last line (another one only across a header)
-    int lastLine = 0;   // its physical line
-    bool operator==(const FileSpan&) const = default;
-};
-// A header row belongs to no file's text: a copy that begins on one begins,
-// in the files, on the line after it, and one that ends on one ends on the
-// line before it. nullopt when rows does not cover the rows.
-std::optional<FileSpan> FileSpanOfRows(const std::vector<RowOrigin>& rows, int firstRow,
-                                       int lastRow);
 
 // Appends the non-blank lines of bytes to lines, cut by the rule of
 // LineCutter.h that StringList::LoadFromBytes uses too (CR LF, CR, LF; a zero

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "core/Clones.h"
 #include "core/ListingRows.h"
 #include "core/OrderedPieces.h"
+#include "core/PlaceLocator.h"
 #include "engine/Text.h"
 
 namespace twinscope {
@@ -31,22 +31,6 @@ namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
 
-// The file that a copy's line-number field names: the file of the listing
-// row carrying that number, which rowOf(number) finds.
-template <typename RowOf>
-std::string_view FileOfLineNumber(const ReportInput& input, const FileRowIndex& files,
-                                  std::string_view field, const RowOf& rowOf) {
-    if (input.fileList == nullptr || input.listing == nullptr)
-        return {};
-    const auto value = LineNumberValue(field);
-    if (!value)
-        return {};
-    const auto row = rowOf(*value);
-    if (!row)
-        return {};
-    return files.FileOf(*row);
-}
-
 // The multi-file form of a report line.
 void AppendMultiFileLine(std::string& text, std::string_view runPart, std::string_view firstFile,
                          std::string_view secondFile) {
@@ -69,37 +53,6 @@ void AppendSingleFileLine(std::string& text, std::string_view matchLine, std::st
 const StringList& OrNone(const StringList* list) {
     static const StringList kNone;
     return list != nullptr ? *list : kNone;
-}
-
-void WriteLinesReport(const ReportInput& input, const ByteSink& put) {
-    constexpr std::size_t kPiece = std::size_t{1} << 20;
-    std::string text;
-    auto lineDone = [&] {
-        if (text.size() >= kPiece) {
-            put(text);
-            text.clear();
-        }
-    };
-    if (!input.multiFile) {
-        const std::string name = SingleFileNameOf(input);
-        for (const auto& line : *input.matchLines) {
-            AppendSingleFileLine(text, line, name);
-            lineDone();
-        }
-    } else {
-        const FileRowIndex files(OrNone(input.fileList));
-        const ListingRowIndex rows(OrNone(input.listing));
-        auto rowOf = [&](long long value) { return rows.RowOf(value); };
-        for (const auto& line : *input.matchLines) {
-            const MatchLineParts parts = ParseMatchLine(line);
-            AppendMultiFileLine(text, parts.runPart,
-                                FileOfLineNumber(input, files, parts.first, rowOf),
-                                FileOfLineNumber(input, files, parts.second, rowOf));
-            lineDone();
-        }
-    }
-    if (!text.empty())
-        put(text);
 }
 
 // The lines of pairs, formatted in pieces on the engine's threads: the
@@ -131,11 +84,7 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
         return;
     }
     const StringList& listing = OrNone(input.listing);
-    std::vector<int> madeRows;
-    if (input.tranRows == nullptr)
-        madeRows = TranListRows(detector, listing);
-    const EntryRowIndex rows(listing, input.tranRows != nullptr ? *input.tranRows : madeRows);
-    const FileRowIndex files(OrNone(input.fileList));
+    const PlaceLocator locator(&listing, input.rows, &detector, input.tranRows);
     // "N executable lines" once per length.
     int longest = 0;
     for (const MatchPair& pair : pairs)
@@ -147,9 +96,13 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
         return length >= 0 ? std::string_view(runParts[static_cast<std::size_t>(length)])
                            : std::string_view();
     };
-    auto fileOf = [&](int entry) {
-        return FileOfLineNumber(input, files, writer.Field(entry),
-                                [&](long long value) { return rows.RowOf(value, entry); });
+    // The file of the row that carries the number a copy's field names.
+    auto fileOf = [&](int entry) -> std::string_view {
+        if (input.fileList == nullptr || input.listing == nullptr)
+            return {};
+        const auto value = LineNumberValue(writer.Field(entry));
+        const auto row = value ? locator.RowOf(*value, entry) : std::nullopt;
+        return FileListName(input.fileList, row ? locator.FileOfRow(*row) : -1);
     };
     WritePiecesInOrder(
         pieces.Count(),
@@ -175,11 +128,8 @@ std::string SingleFileNameOf(const ReportInput& input) {
 }
 
 void WriteReportLines(const ReportInput& input, const ByteSink& put) {
-    if (input.matchLines != nullptr) {
-        WriteLinesReport(input, put);
-    } else if (input.matchPairs != nullptr && input.detector != nullptr) {
+    if (input.matchPairs != nullptr && input.detector != nullptr)
         WritePairsReport(input, put);
-    }
 }
 
 std::string ReportText(const ReportInput& input) {

@@ -19,6 +19,7 @@
 
 #include "core/ListingRows.h"
 #include "core/MultiFile.h"
+#include "core/PlaceLocator.h"
 #include "core/Report.h"
 #include "engine/DupDetector.h"
 #include "engine/Errors.h"
@@ -113,6 +114,7 @@ void CheckMatchLines(const DupDetector& d, const std::vector<std::string>& lines
     for (int k = 0; k < d.LineCount; ++k)
         position.emplace(field(k), k);
     std::unordered_set<std::string> rowsFound;
+    const PlaceLocator locator(&listing, nullptr, &d);
     for (const std::string& line : lines) {
         const MatchLineParts parts = ParseMatchLine(line);
         Check(parts.length >= 2 && parts.length <= d.MaxMatch,
@@ -133,9 +135,12 @@ void CheckMatchLines(const DupDetector& d, const std::vector<std::string>& lines
             const std::string end = d.RunEndLineNo(parts.length, start);
             Check(!end.empty(), "RunEndLineNo empty for a copy of a listed match");
             Check(end == field(last), "RunEndLineNo names the wrong last line");
+            // The locator's integer search answers as the engine's text search.
+            Check(locator.RunEnd(parts.length, LeadingNumberOf(start)) == LeadingNumberOf(end),
+                  "PlaceLocator::RunEnd differs from RunEndLineNo");
             // The report and the views find the copy's row by its number.
             if (rowsFound.insert(start).second) {
-                Check(RowOfLineNumber(listing, LeadingNumberOf(start)).has_value(),
+                Check(locator.RowOf(LeadingNumberOf(start)).has_value(),
                       "no listing row carries the line number of a listed copy");
             }
         }

@@ -25,6 +25,7 @@ void TForm1::FileReportClick() {
     input.fileName = State.FileName;
     input.fileList = FileList ? &*FileList : nullptr;
     input.listing = SourceLines ? &*SourceLines : nullptr;
+    input.rows = &RowOrigins;
     input.multiFileRun = MultiFileRun;
     // A failed write raises an error for the top level to show; through the
     // temporary file and rename an existing report stays as it was.

@@ -2,7 +2,7 @@
 // selected duplicate.
 //
 // Rows of the panes are found from line numbers by looking the number up in
-// the listing (RowOfLineNumber), not by dividing it by the line step: the
+// the listing (PlaceLocator), not by dividing it by the line step: the
 // division is only right for listings numbered LineStep, 2*LineStep, ... and
 // colours the wrong rows for a kept numbering that starts elsewhere or for a
 // joined listing whose first file begins indented.
@@ -24,6 +24,7 @@
 #include "app/gui/Unit1.h"
 #include "core/ListingRows.h"
 #include "core/MultiFile.h"
+#include "core/PlaceLocator.h"
 #include "core/Report.h"
 #include "engine/Text.h"
 
@@ -207,20 +208,19 @@ void TForm1::ColourBlock(ListingView* pane, const std::string& firstLineNo,
     }
     selection = {};
 
+    const PlaceLocator locator(SourceLines ? &*SourceLines : nullptr, &RowOrigins);
     std::optional<int> r0;
     std::optional<int> r1;
-    if (SourceLines) {
-        if (const auto first = LineNumberValue(firstLineNo)) {
-            r0 = RowOfLineNumber(*SourceLines, *first);
-        }
-        if (const auto last = LineNumberValue(lastLineNo)) {
-            r1 = RowOfLineNumber(*SourceLines, *last);
-        }
+    if (const auto first = LineNumberValue(firstLineNo)) {
+        r0 = locator.RowOf(*first);
+    }
+    if (const auto last = LineNumberValue(lastLineNo)) {
+        r1 = locator.RowOf(*last);
     }
     if (MultiFile && FileList) {
         // A row that is not found names no file, as a row before the first
         // header would.
-        const std::string name = r0 ? FileOfRow(*FileList, *r0) : std::string();
+        const std::string name(FileListName(&*FileList, r0 ? locator.FileOfRow(*r0) : -1));
         State.MatchFiles = State.MatchFiles.empty() ? name : State.MatchFiles + " & " + name;
     }
     if (!r0 || !r1) {
@@ -248,13 +248,12 @@ QString TForm1::MatchToolTip(int row) const {
     }
     auto fileName = [this](int file) -> std::string {
         if (MultiFileRun) {
-            return FileList && file >= 0 && file < FileList->Count()
-                       ? std::string(FileList->Get(file))
-                       : std::string();
+            return std::string(FileListName(FileList ? &*FileList : nullptr, file));
         }
         return State.FileName;
     };
     const MatchLineWriter& fields = *MatchList->Writer();
+    const PlaceLocator locator(&*SourceLines, &RowOrigins);
     // "a.c:120–131", or "a.c:120–b.c:3" for a copy that runs into the next file.
     auto place = [&](int firstEntry, int length) -> std::optional<QString> {
         const auto first = LineNumberValue(fields.Field(firstEntry));
@@ -262,9 +261,9 @@ QString TForm1::MatchToolTip(int row) const {
         if (!first || !last) {
             return std::nullopt;
         }
-        const auto r0 = RowOfLineNumber(*SourceLines, *first);
-        const auto r1 = RowOfLineNumber(*SourceLines, *last);
-        const auto span = r0 && r1 ? FileSpanOfRows(RowOrigins, *r0, *r1) : std::nullopt;
+        const auto r0 = locator.RowOf(*first);
+        const auto r1 = locator.RowOf(*last);
+        const auto span = r0 && r1 ? locator.PlaceOfRows(*r0, *r1) : std::nullopt;
         if (!span) {
             return std::nullopt;
         }

@@ -121,7 +121,7 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     EXPECT_EQ(
         json.out,
         "{\n"
-        "  \"version\": 2,\n"
+        "  \"version\": 3,\n"
         "  \"inputs\": [\"a.c\", \"e.c\", \"b.c\"],\n"
         "  \"files\": [\n    \"a.c\",\n    \"e.c\",\n    \"b.c\"\n  ],\n"
         "  \"binarySkipped\": [],\n"
@@ -133,10 +133,10 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
         "  \"duplicates\": [\n"
         "    {\"length\": 3, \"match\": \"Matched 3 executable lines starting at 2 and 6\", "
         "\"copies\": [\n"
-        "      {\"file\": \"a.c\", \"first\": 2, \"last\": 4, \"fileFirst\": 1, "
-        "\"lastFile\": \"a.c\", \"fileLast\": 3},\n"
-        "      {\"file\": \"b.c\", \"first\": 6, \"last\": 8, \"fileFirst\": 2, "
-        "\"lastFile\": \"b.c\", \"fileLast\": 5}\n"
+        "      {\"file\": \"a.c\", \"startLine\": 1, \"endLine\": 3, \"first\": 2, "
+        "\"last\": 4},\n"
+        "      {\"file\": \"b.c\", \"startLine\": 2, \"endLine\": 5, \"first\": 6, "
+        "\"last\": 8}\n"
         "    ]}\n"
         "  ],\n"
         "  \"summary\": {\"files\": 3, \"lines\": 8, \"executableLines\": 6, "

@@ -58,14 +58,14 @@ TEST_F(JsonResult, HoldsTheMatchPairsOnlyWithWithPairs) {
     const CliResult plain = Run({"--format", "json"});
     ASSERT_EQ(plain.status, 0) << plain.err;
     // The version comes first, so that a reader can tell the form at once.
-    EXPECT_EQ(plain.out.substr(0, 18), "{\n  \"version\": 2,\n") << plain.out;
+    EXPECT_EQ(plain.out.substr(0, 18), "{\n  \"version\": 3,\n") << plain.out;
     const json classesOnly = json::parse(plain.out);
     EXPECT_FALSE(classesOnly.contains("duplicates")) << plain.out;
     EXPECT_FALSE(classesOnly.contains("counts")) << plain.out;
     EXPECT_EQ(classesOnly["classes"].size(), 2u);
 
     const json withPairs = Parsed({"--format", "json", "--with-pairs"});
-    EXPECT_EQ(withPairs["version"], 2);
+    EXPECT_EQ(withPairs["version"], 3);
     ASSERT_EQ(withPairs["duplicates"].size(), 2u) << withPairs.dump(2);
     EXPECT_EQ(withPairs["counts"]["duplicates"], 2);
     EXPECT_EQ(withPairs["duplicates"][0]["length"], 7);
@@ -153,17 +153,64 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         renamed["classes"][0]["copies"][0]["startLine"];
     renamed["classes"][0]["copies"][0].erase("startLine");
     json older = plain;
-    older["version"] = 1;
+    older["version"] = 2;
     json stateless = plain;
     stateless["classes"][0]["state"] = "new";
     json pairsOnly = json::parse(dir.Read("pairs.json"));
     pairsOnly.erase("counts");
+    // A pair's copy in the form of version 2.
+    json oldPairNames = json::parse(dir.Read("pairs.json"));
+    json& pairCopy = oldPairNames["duplicates"][0]["copies"][0];
+    pairCopy["fileFirst"] = pairCopy["startLine"];
+    pairCopy.erase("startLine");
     for (const auto& [name, document] :
          {std::pair{"renamed", renamed}, std::pair{"older", older},
-          std::pair{"stateless", stateless}, std::pair{"pairs-only", pairsOnly}}) {
+          std::pair{"stateless", stateless}, std::pair{"pairs-only", pairsOnly},
+          std::pair{"old-pair-names", oldPairNames}}) {
         const std::string file = dir.Write(std::string("bad-") + name + ".json", document.dump());
         EXPECT_EQ(Validate({file}).first, 1) << name;
     }
+}
+
+// One rule set over the whole listing: a comment left open at the end of a
+// file hides the next file's header, so that a copy runs on from one file
+// into the next. Both arrays name its end alike, and only where it differs.
+TEST_F(JsonResult, ACopyIntoTheNextFileNamesItsEndFileInBothArrays) {
+    // (An unindented first line, so that the listing's text column is
+    // that of the files' text.)
+    dir.Write("p1.c", "int p;\n" + Block("v") + "/* open\n");
+    dir.Write("p2.c", "closed */\n" + Block("w"));
+    dir.Write("p3.c", "int p;\n" + Block("v") + "/* open\n");
+    dir.Write("p4.c", "closed */\n" + Block("w"));
+    const CliResult r =
+        RunCli({"-q", "--format", "json", "--with-pairs", "--settings",
+                std::string(TWINSCOPE_SOURCE_DIR) + "/resources/settings/c-like.ini", "p1.c",
+                "p2.c", "p3.c", "p4.c"},
+               dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json result = json::parse(r.out);
+    std::vector<json> copies;
+    for (const json& pair : result["duplicates"])
+        copies.insert(copies.end(), pair["copies"].begin(), pair["copies"].end());
+    const std::size_t pairCopies = copies.size();
+    for (const json& c : result["classes"])
+        copies.insert(copies.end(), c["copies"].begin(), c["copies"].end());
+    int acrossPairs = 0;
+    int acrossClasses = 0;
+    for (std::size_t k = 0; k < copies.size(); ++k) {
+        const json& copy = copies[k];
+        ASSERT_TRUE(copy.contains("startLine") && copy.contains("endLine")) << copy.dump();
+        if (!copy.contains("endFile"))
+            continue;
+        EXPECT_NE(copy["endFile"], copy["file"]) << copy.dump();
+        ++(k < pairCopies ? acrossPairs : acrossClasses);
+    }
+    EXPECT_EQ(acrossClasses, 2) << r.out;
+    EXPECT_GE(acrossPairs, 2) << r.out;
+    const auto [status, output] = Validate({dir.Write("across.json", r.out)});
+    if (status == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "cli/Analysis.h"
 #include "core/ListingRows.h"
 #include "core/MultiFile.h"
+#include "core/PlaceLocator.h"
 #include "core/Report.h"
 #include "engine/StringList.h"
 #include "tests/cli/CliRunner.h"
@@ -40,35 +41,38 @@ long long EngineRunEnd(const AnalysisResult& r, int length, std::string_view sta
     return end.empty() ? -1 : std::stoll(end);
 }
 
-// The place of a copy as the text of its match line names it: the field's
-// value, the engine's run end, and the listing rows that carry both.
-CopyPlace PlaceNamedBy(const AnalysisResult& r, int length, std::string_view field) {
-    CopyPlace place;
-    place.first = LineNumberValue(field).value_or(-1);
-    place.last = EngineRunEnd(r, length, field);
-    const auto firstRow = RowOfLineNumber(r.listing, place.first);
-    const auto lastRow = RowOfLineNumber(r.listing, place.last);
-    if (!firstRow || !lastRow)
-        return place;
-    if (const auto span = FileSpanOfRows(r.rows, *firstRow, *lastRow)) {
-        place.file = span->file;
-        place.fileFirst = span->firstLine;
-        place.lastFile = span->lastFile;
-        place.fileLast = span->lastLine;
+// The row that carries a number, by a walk over the listing.
+std::optional<int> ScanForRow(const StringList& listing, long long number) {
+    for (int row = 0; row < listing.Count(); ++row) {
+        if (LeadingNumberOf(listing.Get(row)) == number)
+            return row;
     }
-    return place;
+    return std::nullopt;
 }
 
-void ExpectSamePlace(const CopyPlace& got, const CopyPlace& want, const std::string& what) {
-    EXPECT_EQ(got.file, want.file) << what;
+// A copy as the text of its match line names it: the field's value, the
+// engine's run end, and the place of the listing rows that carry both.
+PlaceLocator::NamedCopy CopyNamedBy(const AnalysisResult& r, int length, std::string_view field) {
+    PlaceLocator::NamedCopy copy;
+    copy.first = LineNumberValue(field).value_or(-1);
+    copy.last = EngineRunEnd(r, length, field);
+    const auto firstRow = ScanForRow(r.listing, copy.first);
+    const auto lastRow = ScanForRow(r.listing, copy.last);
+    if (firstRow && lastRow) {
+        copy.place =
+            PlaceLocator(nullptr, &r.rows).PlaceOfRows(*firstRow, *lastRow).value_or(CopyPlace{});
+    }
+    return copy;
+}
+
+void ExpectSameCopy(const PlaceLocator::NamedCopy& got, const PlaceLocator::NamedCopy& want,
+                    const std::string& what) {
     EXPECT_EQ(got.first, want.first) << what;
     EXPECT_EQ(got.last, want.last) << what;
-    EXPECT_EQ(got.fileFirst, want.fileFirst) << what;
-    EXPECT_EQ(got.lastFile, want.lastFile) << what;
-    EXPECT_EQ(got.fileLast, want.fileLast) << what;
+    EXPECT_EQ(got.place, want.place) << what;
 }
 
-TEST(CopyLocator, PlacesAreThoseTheMatchLinesName) {
+TEST(PlaceLocator, CopiesAreThoseTheMatchLinesName) {
     // Joined files with comments, so that listing lines without a translated
     // line lie between the copies, and a copy runs across a header.
     clitest::ScratchDir dir;
@@ -80,7 +84,11 @@ TEST(CopyLocator, PlacesAreThoseTheMatchLinesName) {
             example.append(e.text).append("\n");
     }
     AnalysisRequest in;
-    in.files = {dir.Write("a.c", example), dir.Write("b.c", "// b\n" + example + "/* end */\n")};
+    // A comment left open at the end of a file hides the next file's header,
+    // so that the end of one file and the start of the next are one copy.
+    in.files = {dir.Write("a.c", example + "/* open\n"),
+                dir.Write("b.c", "closed */\n" + example + "/* open\n"),
+                dir.Write("c.c", "// c\nclosed */\n" + example + "/* end */\n")};
     in.multiFileRun = true;
     in.threshold = 2;
     StartupSettings settings;
@@ -88,29 +96,34 @@ TEST(CopyLocator, PlacesAreThoseTheMatchLinesName) {
     settings.appendedCommentRules = StringList{"//"};
     in.rules.settings = &settings;
     // With the classes the rows of the entries come with the result; without
-    // them the locator finds them itself.
+    // them the locator finds them itself. Some copy runs across a header.
     for (const bool classes : {true, false}) {
         in.cloneClasses = classes;
         const AnalysisResult r = Analyse(in);
         ASSERT_FALSE(r.matchPairs.empty());
         ASSERT_EQ(r.tranRows.empty(), !classes);
         const MatchLineWriter writer(*r.detector);
-        const CopyLocator locator(r, writer);
+        const PlaceLocator locator(&r.listing, &r.rows, r.detector.get(),
+                                   classes ? &r.tranRows : nullptr);
+        bool across = false;
         for (const MatchPair& pair : r.matchPairs) {
             std::string line;
             writer.Append(line, pair);
             const MatchLineParts parts = ParseMatchLine(line);
             ASSERT_EQ(parts.length, pair.length) << line;
-            ExpectSamePlace(locator.Place(pair.length, pair.first),
-                            PlaceNamedBy(r, pair.length, parts.first), line);
-            ExpectSamePlace(locator.Place(pair.length, pair.second),
-                            PlaceNamedBy(r, pair.length, parts.second), line);
+            for (const auto& [entry, field] :
+                 {std::pair{pair.first, parts.first}, std::pair{pair.second, parts.second}}) {
+                const PlaceLocator::NamedCopy copy = locator.NamedBy(writer, pair.length, entry);
+                ExpectSameCopy(copy, CopyNamedBy(r, pair.length, field), line);
+                across = across || copy.place.lastFile != copy.place.file;
+            }
         }
+        EXPECT_TRUE(across);
         // Runs from every line, of lengths that fit and that do not.
         const int count = r.detector->LineCount;
         for (int entry = 0; entry < count; ++entry) {
             for (int length : {1, 3, count - 1, count, count + 1}) {
-                ASSERT_EQ(locator.Place(length, entry).last,
+                ASSERT_EQ(locator.NamedBy(writer, length, entry).last,
                           EngineRunEnd(r, length, writer.Field(entry)))
                     << "entry " << entry << " length " << length;
             }

@@ -181,26 +181,6 @@ TEST(AppendNonBlankLines, CutsLikeTheStringListAndCountsPhysicalLines) {
     }
 }
 
-TEST(FileSpanOfRowsTest, HeaderRowsAtTheEndsBelongToNoFile) {
-    // Header of file 0, its lines 1 and 3, header of file 1, its line 2.
-    const std::vector<RowOrigin> rows = {{0, 0}, {0, 1}, {0, 3}, {1, 0}, {1, 2}};
-    struct Case {
-        int first;
-        int last;
-        std::optional<FileSpan> span;
-    };
-    const Case cases[] = {
-        {1, 2, FileSpan{0, 1, 0, 3}}, {0, 2, FileSpan{0, 1, 0, 3}},  // from the header on
-        {1, 3, FileSpan{0, 1, 0, 3}},                                // up to the next header
-        {2, 4, FileSpan{0, 3, 1, 2}},                                // across a header
-        {0, 0, FileSpan{0, 0, 0, 0}},                                // the header alone
-        {4, 5, std::nullopt},         {-1, 1, std::nullopt},        {2, 1, std::nullopt},
-    };
-    for (const auto& c : cases) {
-        EXPECT_EQ(FileSpanOfRows(rows, c.first, c.last), c.span) << c.first << ".." << c.last;
-    }
-}
-
 // An editor's unsaved text stands for its file, also one that is missing
 // on disk, on the calling thread and on readers alike.
 TEST_F(JoinFilesTest, OverlayTextsStandForTheirFiles) {

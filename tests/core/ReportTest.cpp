@@ -10,10 +10,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
-#include "core/Clones.h"
 #include "core/ListingRows.h"
+#include "core/PlaceLocator.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 #include "engine/Listing.h"
@@ -41,19 +42,79 @@ StringList FileListOf(std::initializer_list<std::pair<const char*, int>> entries
     return list;
 }
 
-// A prepared listing numbered 1..n.
-StringList SequenceListing(int n) {
+// A listing numbered 1..n, padded to one width as preparation pads it.
+StringList SequenceListing(int n, std::size_t width = 0) {
     StringList listing;
-    for (int i = 1; i <= n; ++i)
-        listing.Append(std::to_string(i) + " line");
+    for (int i = 1; i <= n; ++i) {
+        const std::string number = std::to_string(i);
+        listing.Append(std::string(width > number.size() ? width - number.size() : 0, '0') +
+                       number + " line");
+    }
     return listing;
 }
 
+// The origins of the rows of a joined listing whose files have the header
+// rows that fileList names; without headers, every row is file 0's.
+std::vector<RowOrigin> RowsOf(const StringList& listing, const StringList& fileList) {
+    std::vector<RowOrigin> rows;
+    RowOrigin at{0, 0};
+    for (int row = 0; row < listing.Count(); ++row) {
+        bool header = false;
+        for (int k = 0; k < fileList.Count(); ++k) {
+            if (fileList.GetTag(k) == row) {
+                at = {k, 0};
+                header = true;
+            }
+        }
+        if (!header)
+            ++at.fileLine;
+        rows.push_back(at);
+    }
+    return rows;
+}
+
+// A prepared listing, its files and the detector of its lines, and pairs of
+// copies named by the line numbers that their match lines show.
+struct ReportRun {
+    StringList listing;
+    StringList fileList;
+    std::vector<RowOrigin> rows;
+    DupDetector detector{2, false, nullptr};
+    std::vector<MatchPair> pairs;
+
+    ReportRun(StringList lines, StringList files)
+        : listing(std::move(lines)), fileList(std::move(files)) {
+        detector.BuildTranList(PrepareListing(listing), listing);
+        rows = RowsOf(listing, fileList);
+    }
+    int EntryNumbered(long long number) const {
+        for (int k = 0; k < detector.LineCount; ++k) {
+            if (LeadingNumberOf(detector.TranList.Get(k)) == number)
+                return k;
+        }
+        ADD_FAILURE() << "no line numbered " << number;
+        return 0;
+    }
+    ReportRun& Match(int length, long long first, long long second) {
+        pairs.push_back({length, EntryNumbered(first), EntryNumbered(second)});
+        return *this;
+    }
+    ReportInput Input(bool multiFile) const {
+        ReportInput input;
+        input.matchPairs = &pairs;
+        input.detector = &detector;
+        input.multiFile = multiFile;
+        input.fileList = &fileList;
+        input.listing = &listing;
+        input.rows = &rows;
+        return input;
+    }
+};
+
 TEST(ReportText, SingleFileRepeatsTheLineAndNamesTheFile) {
-    const std::vector<std::string> lines{"Matched 7 executable lines starting at 0012 and 0345",
-                                         "Matched 9 executable lines starting at 0002 and 0100"};
-    ReportInput input;
-    input.matchLines = &lines;
+    ReportRun run(SequenceListing(400, 4), {});
+    run.Match(7, 12, 345).Match(9, 2, 100);
+    ReportInput input = run.Input(false);
     input.fileName = "src/main.c";
     EXPECT_EQ(ReportText(input),
               "Matched 7 executable lines starting at 0012 and 0345 of src/main.c\r\n"
@@ -61,17 +122,12 @@ TEST(ReportText, SingleFileRepeatsTheLineAndNamesTheFile) {
 }
 
 TEST(ReportText, AnEmptyListGivesNoBytes) {
-    const std::vector<std::string> none;
-    const StringList fileList = FileListOf({{"a.c", 0}, {"b.c", 3}});
-    const StringList listing = SequenceListing(6);
+    const ReportRun run(SequenceListing(6), FileListOf({{"a.c", 0}, {"b.c", 3}}));
     for (bool multi : {false, true}) {
-        ReportInput input;
-        input.multiFile = multi;
+        ReportInput input = run.Input(multi);
         input.fileName = "x.c";
-        input.fileList = &fileList;
-        input.listing = &listing;
         EXPECT_EQ(ReportText(input), "");
-        input.matchLines = &none;
+        input.matchPairs = nullptr;
         EXPECT_EQ(ReportText(input), "");
     }
 }
@@ -79,39 +135,29 @@ TEST(ReportText, AnEmptyListGivesNoBytes) {
 TEST(ReportText, MultiFileNamesTheFileOfEachCopy) {
     // Headers at rows 0 and 40: line 2 (row 1) in a.c, 42 (row 41) in b.c,
     // 41 (row 40, the header of b.c) in a.c, 1 (the first header) in no file.
-    const StringList fileList = FileListOf({{"a.c", 0}, {"b.c", 40}});
-    const StringList listing = SequenceListing(60);
-    const std::vector<std::string> lines{
-        "Matched 3 executable lines starting at 02 and 42",
-        "Matched 9 executable lines starting at 05 and 20",
-        "Matched 10 executable lines starting at 41 and 50",
-        "Matched 4 executable lines starting at 01 and 44",
-    };
-    ReportInput input;
-    input.matchLines = &lines;
-    input.multiFile = true;
+    ReportRun run(SequenceListing(60), FileListOf({{"a.c", 0}, {"b.c", 40}}));
+    run.Match(3, 2, 42).Match(9, 5, 20).Match(10, 41, 50).Match(4, 1, 44);
+    ReportInput input = run.Input(true);
     input.fileName = "stale.c";
-    input.fileList = &fileList;
-    input.listing = &listing;
     input.multiFileRun = true;
     EXPECT_EQ(ReportText(input),
               "3 executable lines from a.c and b.c\r\n"
               "9 executable lines from a.c and a.c\r\n"
               "10 executable lines from a.c and b.c\r\n"
               "4 executable lines from  and b.c\r\n");
+    // Without the rows of the listing no file can be named.
+    input.rows = nullptr;
+    EXPECT_EQ(ReportText(input),
+              "3 executable lines from  and \r\n"
+              "9 executable lines from  and \r\n"
+              "10 executable lines from  and \r\n"
+              "4 executable lines from  and \r\n");
 }
 
 TEST(ReportText, AMiddleFileWithoutLinesIsNeverNamed) {
-    const StringList fileList = FileListOf({{"a.c", 0}, {"e.c", kNoHeaderRow}, {"b.c", 3}});
-    const StringList listing = SequenceListing(6);
-    const std::vector<std::string> lines{"Matched 2 executable lines starting at 2 and 5",
-                                         "Matched 2 executable lines starting at 3 and 4"};
-    ReportInput input;
-    input.matchLines = &lines;
-    input.multiFile = true;
-    input.fileList = &fileList;
-    input.listing = &listing;
-    EXPECT_EQ(ReportText(input),
+    ReportRun run(SequenceListing(6), FileListOf({{"a.c", 0}, {"e.c", kNoHeaderRow}, {"b.c", 3}}));
+    run.Match(2, 2, 5).Match(2, 3, 4);
+    EXPECT_EQ(ReportText(run.Input(true)),
               "2 executable lines from a.c and b.c\r\n"
               "2 executable lines from a.c and a.c\r\n");
 }
@@ -121,37 +167,24 @@ TEST(ReportText, RowsAreFoundByLineNumberNotByTheStep) {
     // header's number field takes in "0", the line step reads as 3, and
     // X div 3 - 1 would put line 2 before the first header and line 6 into
     // a.c. The rows that carry the numbers say a.c and b.c.
-    const StringList listing{"1 0 a.c", "2     x = 1;", "3     y = 2;", "4 z",
-                             "5 0 b.c", "6     x = 1;", "7     y = 2;", "8 z"};
-    const StringList fileList = FileListOf({{"a.c", 0}, {"b.c", 4}});
-    const std::vector<std::string> lines{"Matched 3 executable lines starting at 2 and 6"};
-    ReportInput input;
-    input.matchLines = &lines;
-    input.multiFile = true;
-    input.fileList = &fileList;
-    input.listing = &listing;
-    EXPECT_EQ(ReportText(input), "3 executable lines from a.c and b.c\r\n");
+    ReportRun run({"1 0 a.c", "2     x = 1;", "3     y = 2;", "4 z", "5 0 b.c", "6     x = 1;",
+                   "7     y = 2;", "8 z"},
+                  FileListOf({{"a.c", 0}, {"b.c", 4}}));
+    run.Match(3, 2, 6);
+    EXPECT_EQ(ReportText(run.Input(true)), "3 executable lines from a.c and b.c\r\n");
 
     // Kept numbering in steps of 10 with a gap: the same lookup.
-    const StringList kept{"10 0 a.c", "20 p", "30 q", "50 0 b.c", "60 p", "70 q"};
-    const StringList keptFiles = FileListOf({{"a.c", 0}, {"b.c", 3}});
-    const std::vector<std::string> keptLines{"Matched 2 executable lines starting at 20 and 60"};
-    input.matchLines = &keptLines;
-    input.fileList = &keptFiles;
-    input.listing = &kept;
-    EXPECT_EQ(ReportText(input), "2 executable lines from a.c and b.c\r\n");
+    ReportRun kept({"10 0 a.c", "20 p", "30 q", "50 0 b.c", "60 p", "70 q"},
+                   FileListOf({{"a.c", 0}, {"b.c", 3}}));
+    kept.Match(2, 20, 60);
+    EXPECT_EQ(ReportText(kept.Input(true)), "2 executable lines from a.c and b.c\r\n");
 }
 
 TEST(ReportText, AMultiFileRunWithOneContributingFileNamesThatFile) {
-    const StringList fileList = FileListOf({{"empty.c", kNoHeaderRow}, {"only.c", 0}});
-    const StringList listing = SequenceListing(12);
-    const std::vector<std::string> lines{"Matched 5 executable lines starting at 02 and 07"};
-    ReportInput input;
-    input.matchLines = &lines;
-    input.multiFile = false;
+    ReportRun run(SequenceListing(12), FileListOf({{"empty.c", kNoHeaderRow}, {"only.c", 0}}));
+    run.Match(5, 2, 7);
+    ReportInput input = run.Input(false);
     input.fileName = "older-load.c";
-    input.fileList = &fileList;
-    input.listing = &listing;
     input.multiFileRun = true;
     EXPECT_EQ(SingleFileNameOf(input), "only.c");
     EXPECT_EQ(ReportText(input), "Matched 5 executable lines starting at 02 and 07 of only.c\r\n");
@@ -223,19 +256,12 @@ TEST_F(WriteFileAtomicallyTest, BytesHandedOverInPiecesArriveInOrder) {
 }
 
 TEST(ReportLines, HandsOverTheBytesOfReportText) {
-    const std::vector<std::string> lines{"Matched 5 executable lines starting at 2 and 8",
-                                         "Matched 6 executable lines starting at 3 and 9"};
-    const StringList listing{"1 0 a.c", "2 x", "3 y", "4 z", "5 0 b.c", "6 x", "7 y", "8 x", "9 y"};
-    StringList files;
-    files.Append("a.c", 0);
-    files.Append("b.c", 4);
+    ReportRun run({"1 0 a.c", "2 x", "3 y", "4 z", "5 0 b.c", "6 x", "7 y", "8 x", "9 y"},
+                  FileListOf({{"a.c", 0}, {"b.c", 4}}));
+    run.Match(5, 2, 8).Match(6, 3, 9);
     for (bool multi : {false, true}) {
-        ReportInput in;
-        in.matchLines = &lines;
-        in.multiFile = multi;
+        ReportInput in = run.Input(multi);
         in.fileName = "one.c";
-        in.fileList = &files;
-        in.listing = &listing;
         std::string streamed;
         int pieces = 0;
         WriteReportLines(in, [&](std::string_view bytes) {
@@ -252,6 +278,7 @@ TEST(ReportLines, HandsOverTheBytesOfReportText) {
 struct JoinedRun {
     StringList listing;
     StringList fileList;
+    std::vector<RowOrigin> rows;
     DupDetector detector{2, false, nullptr};
     std::vector<std::string> lines;
     std::vector<MatchPair> pairs;
@@ -265,6 +292,7 @@ struct JoinedRun {
                 listing.Append("x");
         }
         fileList.InsertFront("empty.c", kNoHeaderRow);
+        rows = RowsOf(listing, fileList);
         detector.BuildTranList(PrepareListing(listing), listing);
         detector.BuildMatchIndicators();
         detector.FillMatchList(lines);
@@ -273,24 +301,54 @@ struct JoinedRun {
     }
 };
 
+// The report of match lines read back from their text: the row carrying
+// each copy's number and the last header before it, found by one walk over
+// the listing.
+std::string ReportOfLines(const JoinedRun& run, const ReportInput& input) {
+    std::map<long long, int> rowOfNumber;
+    std::map<int, std::string> headerNames;
+    for (int k = 0; k < run.fileList.Count(); ++k) {
+        if (run.fileList.GetTag(k) != kNoHeaderRow)
+            headerNames[run.fileList.GetTag(k)] = run.fileList.Get(k);
+    }
+    std::vector<std::string> fileOfRow;
+    std::string lastHeader;
+    for (int row = 0; row < run.listing.Count(); ++row) {
+        rowOfNumber.emplace(LeadingNumberOf(run.listing.Get(row)), row);
+        fileOfRow.push_back(lastHeader);
+        if (const auto header = headerNames.find(row); header != headerNames.end())
+            lastHeader = header->second;
+    }
+    auto fileOf = [&](std::string_view field) -> std::string {
+        const auto row = rowOfNumber.find(LeadingNumberOf(field));
+        return row == rowOfNumber.end() ? "" : fileOfRow[static_cast<std::size_t>(row->second)];
+    };
+    std::string text;
+    for (const std::string& line : run.lines) {
+        const MatchLineParts parts = ParseMatchLine(line);
+        text += input.multiFile ? parts.runPart + " from " + fileOf(parts.first) + " and " +
+                                      fileOf(parts.second)
+                                : line + " of " + SingleFileNameOf(input);
+        text += "\r\n";
+    }
+    return text;
+}
+
 TEST(ReportText, PairsGiveTheBytesOfTheirMatchLines) {
     const JoinedRun run(6, 2500);
     ASSERT_GT(run.pairs.size(), 10000u);
     for (const bool multi : {false, true}) {
-        ReportInput lines;
-        lines.matchLines = &run.lines;
-        lines.multiFile = multi;
-        lines.multiFileRun = true;
-        lines.fileName = "old.c";
-        lines.fileList = &run.fileList;
-        lines.listing = &run.listing;
-        const std::string expected = ReportText(lines);
-        ASSERT_FALSE(expected.empty());
-
-        ReportInput pairs = lines;
-        pairs.matchLines = nullptr;
+        ReportInput pairs;
+        pairs.multiFile = multi;
+        pairs.multiFileRun = true;
+        pairs.fileName = "old.c";
+        pairs.fileList = &run.fileList;
+        pairs.listing = &run.listing;
+        pairs.rows = &run.rows;
         pairs.matchPairs = &run.pairs;
         pairs.detector = &run.detector;
+        const std::string expected = ReportOfLines(run, pairs);
+        ASSERT_FALSE(expected.empty());
         for (const std::vector<int>* rows :
              {&run.tranRows, static_cast<const std::vector<int>*>(nullptr)}) {
             pairs.tranRows = rows;

@@ -406,6 +406,7 @@ private slots:
         QVERIFY(joined.multiFile);
         f.CloseSplit();
         f.FileList = joined.fileList;
+        f.RowOrigins = joined.rows;
         f.MultiFile = joined.multiFile;
         f.SourceLines = joined.lines;
         f.RunAnalysis(*f.SourceLines);

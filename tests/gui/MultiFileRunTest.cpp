@@ -22,6 +22,7 @@
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
 #include "core/ListingRows.h"
+#include "core/PlaceLocator.h"
 #include "tests/gui/FormFixture.h"
 #include "tests/gui/GuiTestRegistry.h"
 
@@ -101,7 +102,8 @@ private slots:
                  QString("Processed 6 lines in"));
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
         // A duplicate starting at line 5 lies in row 4, in B.
-        QCOMPARE(twinscope::FileOfRow(*f.form->FileList, 4), b);
+        const int file = twinscope::PlaceLocator(nullptr, &f.form->RowOrigins).FileOfRow(4);
+        QCOMPARE(std::string(f.form->FileList->Get(file)), b);
     }
 
     void oneFileWhileMultiFileIsFalse() {

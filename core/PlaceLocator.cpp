@@ -1,0 +1,158 @@
+#include "core/PlaceLocator.h"
+
+#include "core/ListingRows.h"
+
+namespace twinscope {
+
+std::string_view FileListName(const StringList* fileList, int file) {
+    if (fileList == nullptr || file < 0 || file >= fileList->Count())
+        return {};
+    return fileList->Get(file);
+}
+
+std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing) {
+    const auto& entries = detector.TranList.Entries();
+    std::vector<int> rows(entries.size(), -1);
+    const auto lines = listing.Entries();
+    // Each row's number read once: a number field may hold millions of
+    // leading zeros, and the walk below compares a row more than once.
+    std::size_t row = 0;
+    long long rowNumber = lines.empty() ? -1 : LeadingNumberOf(lines[0].text);
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        const long long number = LeadingNumberOf(entries[k].text);
+        while (row < lines.size() && rowNumber < number) {
+            ++row;
+            rowNumber = row < lines.size() ? LeadingNumberOf(lines[row].text) : -1;
+        }
+        if (row < lines.size() && rowNumber == number)
+            rows[k] = static_cast<int>(row);
+    }
+    return rows;
+}
+
+PlaceLocator::PlaceLocator(const StringList* listing, const std::vector<RowOrigin>* rows,
+                           const DupDetector* detector, const std::vector<int>* entryRows)
+    : listing_(listing), rows_(rows), detector_(detector) {
+    if (entryRows == nullptr && listing != nullptr && detector != nullptr) {
+        madeRows_ = TranListRows(*detector, *listing);
+        entryRows = &madeRows_;
+    }
+    entryRows_ = entryRows;
+}
+
+std::optional<int> PlaceLocator::RowOf(long long lineNo, int entry) const {
+    if (listing_ == nullptr)
+        return std::nullopt;
+    const StringList& listing = *listing_;
+    if (entryRows_ != nullptr && entry >= 0 &&
+        static_cast<std::size_t>(entry) < entryRows_->size()) {
+        const int row = (*entryRows_)[static_cast<std::size_t>(entry)];
+        if (row >= 0 && row < listing.Count() && LeadingNumberOf(listing.Get(row)) == lineNo)
+            return row;
+    }
+    // By halves: the numbers of a prepared listing rise.
+    int lo = 0;
+    int hi = listing.Count() - 1;
+    while (lo <= hi) {
+        const int mid = lo + (hi - lo) / 2;
+        const long long v = LeadingNumberOf(listing.Get(mid));
+        if (v == lineNo)
+            return mid;
+        if (v < lineNo) {
+            lo = mid + 1;
+        } else {
+            hi = mid - 1;
+        }
+    }
+    return std::nullopt;
+}
+
+long long PlaceLocator::RunEnd(int length, long long start, int entry) const {
+    // RunEndLineNo's search: the start among the lines that leave room for
+    // the run, by their leading numbers (an entry begins with its line
+    // number, the digits of the listing line's number field). The fields
+    // have one width, so their byte order is the order of their values, and
+    // the numbers are sorted: the search stops at entry when entry carries
+    // start and the line before it a smaller number.
+    if (detector_ == nullptr)
+        return -1;
+    const StringList& tran = detector_->TranList;
+    const int count = tran.Count();
+    if (length < 1 || length > count || start < 0)
+        return -1;
+    const auto number = [&](int k) { return LeadingNumberOf(tran.Get(k)); };
+    const int end = count - length + 1;
+    int at = 0;
+    if (entry >= 0 && entry < count && number(entry) == start &&
+        (entry == 0 || number(entry - 1) < start)) {
+        at = entry;
+    } else {
+        // The first entry numbered start or more, by halves: the numbers
+        // rise. (A plain loop: clang 14 cannot take the ranges version with
+        // GCC 12's library, and the fuzzing build uses clang.)
+        int lo = 0;
+        int hi = end;
+        while (lo < hi) {
+            const int mid = lo + (hi - lo) / 2;
+            if (number(mid) < start) {
+                lo = mid + 1;
+            } else {
+                hi = mid;
+            }
+        }
+        at = lo;
+    }
+    if (at >= end || number(at) != start)
+        return -1;
+    return number(at + length - 1);
+}
+
+std::optional<CopyPlace> PlaceLocator::PlaceOfRows(int firstRow, int lastRow) const {
+    if (rows_ == nullptr || firstRow < 0 || lastRow < firstRow ||
+        static_cast<std::size_t>(lastRow) >= rows_->size())
+        return std::nullopt;
+    const std::vector<RowOrigin>& rows = *rows_;
+    auto isHeader = [&rows](int row) { return rows[static_cast<std::size_t>(row)].fileLine == 0; };
+    if (isHeader(firstRow) && firstRow < lastRow)
+        ++firstRow;
+    if (isHeader(lastRow) && lastRow > firstRow)
+        --lastRow;
+    const RowOrigin& first = rows[static_cast<std::size_t>(firstRow)];
+    const RowOrigin& last = rows[static_cast<std::size_t>(lastRow)];
+    return CopyPlace{first.file, first.fileLine, last.file, last.fileLine};
+}
+
+CopyPlace PlaceLocator::PlaceOfRun(int entry, int length) const {
+    if (entryRows_ == nullptr || entry < 0 || length < 1 ||
+        static_cast<std::size_t>(entry) + static_cast<std::size_t>(length) > entryRows_->size())
+        return {};
+    const auto& entryRows = *entryRows_;
+    return PlaceOfRows(entryRows[static_cast<std::size_t>(entry)],
+                       entryRows[static_cast<std::size_t>(entry + length - 1)])
+        .value_or(CopyPlace{});
+}
+
+int PlaceLocator::FileOfRow(int row) const {
+    if (rows_ == nullptr || row < 0 || static_cast<std::size_t>(row) >= rows_->size())
+        return -1;
+    const RowOrigin& at = (*rows_)[static_cast<std::size_t>(row)];
+    if (at.fileLine > 0)
+        return at.file;
+    // A header row is the first row of its file: the row before it is the
+    // last of the file before, and before the first header there is none.
+    return row == 0 ? -1 : (*rows_)[static_cast<std::size_t>(row) - 1].file;
+}
+
+PlaceLocator::NamedCopy PlaceLocator::NamedBy(const MatchLineWriter& fields, int length,
+                                              int entry) const {
+    NamedCopy copy;
+    copy.first = LineNumberValue(fields.Field(entry)).value_or(-1);
+    copy.last = RunEnd(length, copy.first, entry);
+    const auto firstRow = RowOf(copy.first, entry);
+    const auto lastRow = RowOf(copy.last, entry + length - 1);
+    if (firstRow && lastRow)
+        copy.place = PlaceOfRows(*firstRow, *lastRow).value_or(CopyPlace{});
+    return copy;
+}
+
+}  // namespace twinscope
