@@ -96,9 +96,10 @@ std::vector<std::string> FolderSourceFiles(const std::string& folder) {
     return files;
 }
 
-FolderAnalysis AnalyseFolder(const std::string& folder) {
+FolderAnalysis AnalyseFolder(const std::string& folder, bool shape) {
     FolderAnalysis analysis;
     analysis.folder = folder;
+    analysis.shape = shape;
     analysis.files = FolderSourceFiles(folder);
     if (analysis.files.empty()) {
         throw std::runtime_error("\"" + folder + "\" holds no source files");
@@ -113,6 +114,7 @@ FolderAnalysis AnalyseFolder(const std::string& folder) {
     request.ignoreMarkers = true;
     request.minTokens = kMinTokens;
     request.jobs = EngineJobs();
+    request.shape = shape;
     AnalysisResult result = Analyse(request);
     if (result.stop.reason != StopReason::None &&
         result.stop.reason != StopReason::NoExecutableLines) {

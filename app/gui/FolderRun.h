@@ -25,12 +25,14 @@ struct FolderAnalysis {
     std::string folder;
     std::vector<std::string> files;  // as FolderSourceFiles names them
     std::vector<CloneClassPlaces> classes;
+    bool shape = false;  // lines were classed by their shapes: copies may be renamed
 };
 
 // Runs the whole analysis of folder here, in the caller's thread. Raises
 // std::runtime_error with a one-line message for a folder without source
 // files, a file that cannot be read and any other stop of the analysis.
-FolderAnalysis AnalyseFolder(const std::string& folder);
+// With shape, renamed copies are found too.
+FolderAnalysis AnalyseFolder(const std::string& folder, bool shape = false);
 
 // One folder run at a time on its own thread. Finished or Failed arrive in
 // the thread of this object.

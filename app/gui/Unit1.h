@@ -49,6 +49,7 @@ namespace Ui {
 class TForm1;
 }
 namespace twinscope {
+class ClassesBrowser;
 class ClassesView;
 class Dialogs;
 struct FolderAnalysis;
@@ -161,7 +162,7 @@ public:
     // --- Folder runs and their clone classes (Unit1Folder.cpp) ---
     // Asks for a folder and starts its run; refused while one is going.
     void OpenFolderClick();
-    // The first two copies of the selected class in the split panes.
+    // The copies chosen of the selected class in the split panes.
     void ShowSelectedClass();
     // The classes list stands where the match list stood.
     bool FolderViewShown() const;
@@ -218,7 +219,8 @@ public:
     QAction* MultiDialog = nullptr;
     QAction* FileReport = nullptr;
     QAction* FileOpenFolder = nullptr;
-    twinscope::ClassesView* ClassesList = nullptr;
+    twinscope::ClassesBrowser* ClassesPanel = nullptr;
+    twinscope::ClassesView* ClassesList = nullptr;  // in ClassesPanel
     twinscope::FolderRun* Folder = nullptr;
     QProgressBar* FolderBusy = nullptr;
     // The last folder run shown; nullptr before one.
