@@ -1,6 +1,7 @@
 // Opening a place of a file in the user's editor: the command in $VISUAL,
-// else $EDITOR, split as a shell would split its words (but never run by a
-// shell), then "+LINE" and the path, each one argument. Without either
+// else $EDITOR, cut into program and arguments at blanks outside double
+// quotes (QProcess::splitCommand: single quotes do not group), never run
+// by a shell, then "+LINE" and the path, each one argument. Without either
 // variable the desktop opens the file as it opens any file.
 #pragma once
 
