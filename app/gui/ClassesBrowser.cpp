@@ -60,6 +60,7 @@ QString CopyRowText(const FolderAnalysis& analysis, int classIndex, int copy,
 
 ClassesBrowser::ClassesBrowser(QWidget* parent) : QWidget(parent) {
     setObjectName("ClassesBrowser");
+    setAccessibleName("Clone classes of the folder");
     filter_ = new QLineEdit(this);
     filter_->setObjectName("ClassesFilter");
     filter_->setAccessibleName("Filter the clone classes");
@@ -94,10 +95,24 @@ ClassesBrowser::ClassesBrowser(QWidget* parent) : QWidget(parent) {
     });
     QAction* clear = AddAction(filter_, tr("Clear"), Qt::Key_Escape, Qt::WidgetShortcut);
     connect(clear, &QAction::triggered, filter_, &QLineEdit::clear);
+    // Down goes on to the classes that passed, at the first one of them.
+    QAction* down = AddAction(filter_, tr("To the Classes"), Qt::Key_Down, Qt::WidgetShortcut);
+    connect(down, &QAction::triggered, this, [this] {
+        classes_->setFocus(Qt::TabFocusReason);
+        int row = classes_->currentRow();
+        if (row < 0 || classes_->item(row)->isHidden()) {
+            row = 0;
+            while (row < classes_->count() && classes_->item(row)->isHidden()) {
+                ++row;
+            }
+        }
+        if (row < classes_->count()) {
+            classes_->setCurrentRow(row, QItemSelectionModel::ClearAndSelect);
+        }
+    });
     connect(filter_, &QLineEdit::textChanged, this, [this] { ApplyFilter(); });
 
-    ShowInFirstPane =
-        AddAction(copies_, tr("Show in &First Pane"), Qt::Key_1, Qt::WidgetShortcut);
+    ShowInFirstPane = AddAction(copies_, tr("Show in &First Pane"), Qt::Key_1, Qt::WidgetShortcut);
     ShowInSecondPane =
         AddAction(copies_, tr("Show in &Second Pane"), Qt::Key_2, Qt::WidgetShortcut);
     OpenInEditor = AddAction(copies_, tr("&Open in Editor"), Qt::Key_F4, Qt::WidgetShortcut);
@@ -182,8 +197,9 @@ void ClassesBrowser::OpenCopy(int copy) {
     const QString path =
         QString::fromLocal8Bit(analysis_->files[static_cast<std::size_t>(place.file)]);
     const QString error = twinscope::OpenInEditor(path, place.firstLine);
-    emit Message(error.isEmpty() ? tr("Opened %1 in the editor").arg(CopyPlaceText(*analysis_, place))
-                                 : error);
+    emit Message(error.isEmpty()
+                     ? tr("Opened %1 in the editor").arg(CopyPlaceText(*analysis_, place))
+                     : error);
 }
 
 void ClassesBrowser::CopyPlace(int copy) {
@@ -193,9 +209,9 @@ void ClassesBrowser::CopyPlace(int copy) {
             analysis_->classes[static_cast<std::size_t>(selected)].copies.size()) {
         return;
     }
-    const QString place = CopyPlaceText(*analysis_, analysis_->classes[static_cast<std::size_t>(
-                                                                           selected)]
-                                                        .copies[static_cast<std::size_t>(copy)]);
+    const QString place =
+        CopyPlaceText(*analysis_, analysis_->classes[static_cast<std::size_t>(selected)]
+                                      .copies[static_cast<std::size_t>(copy)]);
     QGuiApplication::clipboard()->setText(place);
     emit Message(tr("Copied %1").arg(place));
 }
@@ -220,6 +236,7 @@ void ClassesBrowser::FillCopies() {
     for (int copy = 0; copy < static_cast<int>(clones.copies.size()); ++copy) {
         auto* item = new QListWidgetItem(CopyRowText(*analysis_, selected, copy, panes), copies_);
         item->setData(Qt::AccessibleTextRole, item->text());
+        item->setToolTip(item->text());
     }
     if (current >= 0 && current < copies_->count()) {
         copies_->setCurrentRow(current);

@@ -54,6 +54,7 @@ void ClassesView::SetClasses(const FolderAnalysis& analysis) {
     for (const CloneClassPlaces& clones : analysis.classes) {
         auto* item = new QListWidgetItem(ClassRowText(clones, analysis), this);
         item->setData(Qt::AccessibleTextRole, item->text());
+        item->setToolTip(item->text());  // a narrow list cuts the place short
     }
 }
 

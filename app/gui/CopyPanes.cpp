@@ -48,7 +48,8 @@ std::optional<int> PaneOffset(const ListingView& pane, int row, std::string_view
     return *start + static_cast<int>(column);
 }
 
-void ColourTokens(ListingView& pane, const ShownCopy& shown, const std::vector<TokenPlace>& places) {
+void ColourTokens(ListingView& pane, const ShownCopy& shown,
+                  const std::vector<TokenPlace>& places) {
     for (const TokenPlace& place : places) {
         const int row = shown.firstRow + place.line;
         const std::string_view line = shown.file.lines.Get(row);

@@ -19,9 +19,9 @@ struct FolderAnalysis;
 class ListingView;
 
 inline const QColor kCopyColour(0, 0, 255);
-// Tokens that differ between the copies on view: dark orange, readable on
-// white (contrast above 5:1) and unlike the copies' blue.
-inline const QColor kChangedTokenColour(192, 64, 0);
+// Tokens that differ between the copies on view: red, readable on white
+// (contrast near 6:1) and unlike both the copies' blue and the black around.
+inline const QColor kChangedTokenColour(204, 0, 0);
 
 // The rows of file (its non-blank lines) that copy covers, first and last; a
 // copy that runs into the next file is taken to the end of its first one.

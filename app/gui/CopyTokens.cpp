@@ -32,8 +32,8 @@ bool SameLetters(std::string_view a, std::string_view b) {
 // (keywords of some languages are lower-cased in the shape: any case).
 // comment: the first comment that may still lie ahead, moved on as the
 // search goes, so that a line is read once however many comments it holds.
-std::optional<std::size_t> FindToken(std::string_view line, std::string_view text,
-                                     std::size_t from, const std::vector<LineShape::Span>& comments,
+std::optional<std::size_t> FindToken(std::string_view line, std::string_view text, std::size_t from,
+                                     const std::vector<LineShape::Span>& comments,
                                      std::size_t& comment) {
     for (std::size_t at = from; at + text.size() <= line.size(); ++at) {
         while (comment < comments.size() && comments[comment].end <= at) {
@@ -88,7 +88,8 @@ std::vector<CopyToken> PlaceTokens(std::string_view line, int lineIndex, const L
         } else {
             out.text = Unescaped(token);
         }
-        const std::optional<std::size_t> at = FindToken(line, out.text, from, shape.comments, comment);
+        const std::optional<std::size_t> at =
+            FindToken(line, out.text, from, shape.comments, comment);
         if (!at || out.text.empty()) {
             return {};
         }

@@ -177,7 +177,7 @@ void TForm1::ShowSelectedClass() {
     if (FolderClasses->shape && shown1 && shown2) {
         ColourChangedTokens(*RE1, *shown1, *RE2, *shown2, *FolderClasses);
     }
-    SetStatusText((CopyPlaceText(*FolderClasses, copy1) + " & " +
-                   CopyPlaceText(*FolderClasses, copy2))
-                      .toStdString());
+    SetStatusText(
+        (CopyPlaceText(*FolderClasses, copy1) + " & " + CopyPlaceText(*FolderClasses, copy2))
+            .toStdString());
 }

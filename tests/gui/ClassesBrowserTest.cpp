@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -14,6 +15,7 @@
 #include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrl>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,8 +85,8 @@ std::string WriteRenamedTree(FormFixture& f) {
 
 // The window showing the analysis of folder, as when its run finishes.
 void ShowRun(FormFixture& f, const std::string& folder, bool shape) {
-    auto analysis = std::make_shared<const twinscope::FolderAnalysis>(
-        twinscope::AnalyseFolder(folder, shape));
+    auto analysis =
+        std::make_shared<const twinscope::FolderAnalysis>(twinscope::AnalyseFolder(folder, shape));
     emit f.form->Folder->Finished(analysis);
     QCoreApplication::processEvents();
 }
@@ -138,8 +140,8 @@ QStringList TokenTexts(const std::vector<std::string_view>& lines,
                        const std::vector<twinscope::TokenPlace>& places) {
     QStringList texts;
     for (const auto& p : places) {
-        texts << QString::fromStdString(std::string(
-            lines[static_cast<std::size_t>(p.line)].substr(p.begin, p.end - p.begin)));
+        texts << QString::fromStdString(
+            std::string(lines[static_cast<std::size_t>(p.line)].substr(p.begin, p.end - p.begin)));
     }
     return texts;
 }
@@ -201,6 +203,17 @@ private:
     QByteArray old_;
 };
 
+// Stands in for the desktop: records the files it is asked to open.
+class DesktopStandIn : public QObject {
+    Q_OBJECT
+
+public:
+    QList<QUrl> opened;
+
+public slots:
+    void Open(const QUrl& url) { opened << url; }
+};
+
 }  // namespace
 
 class ClassesBrowserTest : public QObject {
@@ -256,6 +269,13 @@ private slots:
         QVERIFY(browser.FilterBox()->hasFocus());
         QTest::keyClicks(browser.FilterBox(), "lib/");
         QCOMPARE(browser.ShownClassCount(), 1);
+        // Down: the first class that passed, selected, its copies listed.
+        QTest::keyClick(browser.FilterBox(), Qt::Key_Down);
+        QVERIFY(browser.Classes()->hasFocus());
+        QCOMPARE(browser.SelectedClass(), ClassOf(f, "src/a.c"));
+        QCOMPARE(browser.Copies()->count(), 3);
+        QTest::keyClick(browser.Classes(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(browser.FilterBox()->hasFocus());
         QTest::keyClick(browser.FilterBox(), Qt::Key_Escape);
         QCOMPARE(browser.FilterBox()->text(), QString());
         QCOMPARE(browser.ShownClassCount(), 2);
@@ -351,8 +371,9 @@ private slots:
         QCOMPARE(browser.Classes()->item(0)->text(), "6 lines, 2 copies, 1 renamed, x.c:1-6");
         browser.Classes()->setCurrentRow(0);
         QCoreApplication::processEvents();
-        QCOMPARE(RowTexts(*browser.Copies(), false),
-                 (QStringList{"x.c:1-6, first pane", "y.c:2-7, renamed total \u2192 sum, second pane"}));
+        QCOMPARE(
+            RowTexts(*browser.Copies(), false),
+            (QStringList{"x.c:1-6, first pane", "y.c:2-7, renamed total \u2192 sum, second pane"}));
 
         struct Expect {
             twinscope::ListingView* pane;
@@ -382,7 +403,7 @@ private slots:
             int to = 0;
             QVERIFY(iface->textInterface()
                         ->attributes(start + name, &from, &to)
-                        .contains("color:rgb(192,64,0);"));
+                        .contains("color:rgb(204,0,0);"));
             QCOMPARE(to - from, static_cast<int>(e.changed.size()));
         }
     }
@@ -451,13 +472,18 @@ private slots:
         QTest::addColumn<QString>("editor");
         QTest::addColumn<QStringList>("command");  // program, then arguments; empty: none
         const QString path = "/src/my file.c";
-        QTest::newRow("visual") << "vi" << "ed" << QStringList{"vi", "+12", path};
-        QTest::newRow("editor without visual") << "" << "emacs -nw" << QStringList{"emacs", "-nw", "+12", path};
-        QTest::newRow("blank visual") << "  " << "ed" << QStringList{"ed", "+12", path};
+        QTest::newRow("visual") << "vi"
+                                << "ed" << QStringList{"vi", "+12", path};
+        QTest::newRow("editor without visual")
+            << ""
+            << "emacs -nw" << QStringList{"emacs", "-nw", "+12", path};
+        QTest::newRow("blank visual") << "  "
+                                      << "ed" << QStringList{"ed", "+12", path};
         QTest::newRow("quoted program")
-            << "\"/opt/my editor/ed\" --wait \"a b\"" << ""
-            << QStringList{"/opt/my editor/ed", "--wait", "a b", "+12", path};
-        QTest::newRow("neither") << "" << "" << QStringList{};
+            << "\"/opt/my editor/ed\" --wait \"a b\""
+            << "" << QStringList{"/opt/my editor/ed", "--wait", "a b", "+12", path};
+        QTest::newRow("neither") << ""
+                                 << "" << QStringList{};
     }
     void editorCommand() {
         QFETCH(QString, visual);
@@ -483,6 +509,17 @@ private slots:
         const EnvironmentValue other("EDITOR", "false");
         QCOMPARE(twinscope::OpenInEditor(path, 42), QString());
         QCOMPARE(editor.Arguments(), (QStringList{"+42", path}));
+    }
+
+    void withoutAnEditorTheDesktopOpensTheFile() {
+        const EnvironmentValue visual("VISUAL", QByteArray());
+        const EnvironmentValue editor("EDITOR", "   ");
+        DesktopStandIn desktop;
+        QDesktopServices::setUrlHandler("file", &desktop, "Open");
+        const QString error = twinscope::OpenInEditor("/src/a b.c", 3);
+        QDesktopServices::unsetUrlHandler("file");
+        QCOMPARE(error, QString());
+        QCOMPARE(desktop.opened, QList<QUrl>{QUrl::fromLocalFile("/src/a b.c")});
     }
 
     void openAndCopyFromTheCopiesList() {
@@ -539,8 +576,9 @@ private slots:
         }
         QCOMPARE(RowTexts(*browser.Copies(), false),
                  (QStringList{"src/b.c:1-6, first pane", "src/d.c:3-8, second pane"}));
-        QCOMPARE(QAccessible::queryAccessibleInterface(browser.FilterBox())->text(QAccessible::Name),
-                 "Filter the clone classes");
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(browser.FilterBox())->text(QAccessible::Name),
+            "Filter the clone classes");
     }
 
     // The browser on this project's own engine, matched by shapes.
@@ -566,6 +604,12 @@ private slots:
         }
         QVERIFY(browser.SelectedClass() >= 0);
         QCoreApplication::processEvents();
+        for (const auto* pane : {f.form->RE1, f.form->RE2}) {
+            const auto& spans = pane->ColourSpans();
+            QVERIFY(std::any_of(spans.begin(), spans.end(), [](const auto& span) {
+                return span.colour == twinscope::kChangedTokenColour;
+            }));
+        }
         QPixmap shot = f.form->grab();
         QVERIFY(QDir().mkpath(TWINSCOPE_BINARY_DIR "/screenshots"));
         const QString path = TWINSCOPE_BINARY_DIR "/screenshots/folder-classes.png";
