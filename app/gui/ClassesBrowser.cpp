@@ -158,14 +158,21 @@ int ClassesBrowser::PaneCopy(int pane) const {
     return paneCopies_[static_cast<std::size_t>(selected)][static_cast<std::size_t>(pane)];
 }
 
-void ClassesBrowser::ChooseCopy(int pane, int copy) {
+const ClonePlace* ClassesBrowser::SelectedCopy(int copy) const {
     const int selected = SelectedClass();
-    if (PaneCopy(pane) < 0 || copy < 0 ||
-        static_cast<std::size_t>(copy) >=
-            analysis_->classes[static_cast<std::size_t>(selected)].copies.size()) {
+    if (selected < 0 || copy < 0) {
+        return nullptr;
+    }
+    const auto& copies = analysis_->classes[static_cast<std::size_t>(selected)].copies;
+    return static_cast<std::size_t>(copy) < copies.size() ? &copies[static_cast<std::size_t>(copy)]
+                                                          : nullptr;
+}
+
+void ClassesBrowser::ChooseCopy(int pane, int copy) {
+    if (PaneCopy(pane) < 0 || SelectedCopy(copy) == nullptr) {
         return;
     }
-    std::array<int, 2>& panes = paneCopies_[static_cast<std::size_t>(selected)];
+    std::array<int, 2>& panes = paneCopies_[static_cast<std::size_t>(SelectedClass())];
     const auto here = static_cast<std::size_t>(pane);
     if (panes[here] == copy) {
         return;
@@ -183,37 +190,27 @@ int ClassesBrowser::CurrentCopy() const {
 }
 
 void ClassesBrowser::OpenCopy(int copy) {
-    const int selected = SelectedClass();
-    if (selected < 0 || copy < 0 ||
-        static_cast<std::size_t>(copy) >=
-            analysis_->classes[static_cast<std::size_t>(selected)].copies.size()) {
-        return;
-    }
-    const ClonePlace& place = analysis_->classes[static_cast<std::size_t>(selected)]
-                                  .copies[static_cast<std::size_t>(copy)];
-    if (place.file < 0 || static_cast<std::size_t>(place.file) >= analysis_->files.size()) {
+    const ClonePlace* place = SelectedCopy(copy);
+    if (place == nullptr || place->file < 0 ||
+        static_cast<std::size_t>(place->file) >= analysis_->files.size()) {
         return;
     }
     const QString path =
-        QString::fromLocal8Bit(analysis_->files[static_cast<std::size_t>(place.file)]);
-    const QString error = twinscope::OpenInEditor(path, place.firstLine);
+        QString::fromLocal8Bit(analysis_->files[static_cast<std::size_t>(place->file)]);
+    const QString error = twinscope::OpenInEditor(path, place->firstLine);
     emit Message(error.isEmpty()
-                     ? tr("Opened %1 in the editor").arg(CopyPlaceText(*analysis_, place))
+                     ? tr("Opened %1 in the editor").arg(CopyPlaceText(*analysis_, *place))
                      : error);
 }
 
 void ClassesBrowser::CopyPlace(int copy) {
-    const int selected = SelectedClass();
-    if (selected < 0 || copy < 0 ||
-        static_cast<std::size_t>(copy) >=
-            analysis_->classes[static_cast<std::size_t>(selected)].copies.size()) {
+    const ClonePlace* place = SelectedCopy(copy);
+    if (place == nullptr) {
         return;
     }
-    const QString place =
-        CopyPlaceText(*analysis_, analysis_->classes[static_cast<std::size_t>(selected)]
-                                      .copies[static_cast<std::size_t>(copy)]);
-    QGuiApplication::clipboard()->setText(place);
-    emit Message(tr("Copied %1").arg(place));
+    const QString text = CopyPlaceText(*analysis_, *place);
+    QGuiApplication::clipboard()->setText(text);
+    emit Message(tr("Copied %1").arg(text));
 }
 
 int ClassesBrowser::ShownClassCount() const {

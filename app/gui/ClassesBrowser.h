@@ -25,6 +25,7 @@ class QListWidget;
 namespace twinscope {
 
 class ClassesView;
+struct ClonePlace;
 struct FolderAnalysis;
 
 // A copy row: "src/b.c:3-8, renamed total → sum, second pane".
@@ -75,6 +76,8 @@ signals:
     void Message(const QString& text);
 
 private:
+    // Copy copy of the selected class; nullptr for none.
+    const ClonePlace* SelectedCopy(int copy) const;
     void ApplyFilter();
     void FillCopies();
     bool Passes(std::size_t classIndex, const QString& text);

@@ -146,6 +146,25 @@ QStringList TokenTexts(const std::vector<std::string_view>& lines,
     return texts;
 }
 
+// The hue of the ink in a box of a view's picture: Qt::red, Qt::blue, or
+// Qt::black for grey (anti-aliasing mixes the ink with the white ground).
+QColor PaintedTint(const QImage& image, const QRectF& box) {
+    int red = 0;
+    int blue = 0;
+    int grey = 0;
+    for (int y = static_cast<int>(box.top()); y < static_cast<int>(box.bottom()); ++y) {
+        for (int x = static_cast<int>(box.left()); x < static_cast<int>(box.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            red += c.red() > c.blue() + 60 ? 1 : 0;
+            blue += c.blue() > c.red() + 60 ? 1 : 0;
+            grey += c.red() < 200 && std::abs(c.red() - c.blue()) < 20 ? 1 : 0;
+        }
+    }
+    return red > blue && red > grey ? QColor(Qt::red)
+           : blue > grey            ? QColor(Qt::blue)
+                                    : QColor(Qt::black);
+}
+
 // An editor that writes its arguments, one a line, to a file beside it.
 struct RecordingEditor {
     QTemporaryDir dir;
@@ -405,6 +424,10 @@ private slots:
                         ->attributes(start + name, &from, &to)
                         .contains("color:rgb(204,0,0);"));
             QCOMPARE(to - from, static_cast<int>(e.changed.size()));
+            // And the view paints it so, beside the blue.
+            const QImage shown = e.pane->viewport()->grab().toImage();
+            QCOMPARE(PaintedTint(shown, e.pane->CharacterRect(start + name)), QColor(Qt::red));
+            QCOMPARE(PaintedTint(shown, e.pane->CharacterRect(start + name - 2)), QColor(Qt::blue));
         }
     }
 
@@ -615,6 +638,27 @@ private slots:
         const QString path = TWINSCOPE_BINARY_DIR "/screenshots/folder-classes.png";
         QVERIFY(shot.save(path));
         qInfo("screenshot: %s", qPrintable(path));
+        {
+            auto* pane = f.form->RE1;
+            const auto& spans = pane->ColourSpans();
+            for (const auto& sp : spans)
+                if (sp.colour == twinscope::kChangedTokenColour) {
+                    QRectF r = pane->CharacterRect(sp.start);
+                    QImage img = pane->viewport()->grab().toImage();
+                    QMap<QRgb, int> cs;
+                    for (int y = int(r.top()); y < int(r.bottom()); ++y)
+                        for (int x = int(r.left()); x < int(r.right()); ++x)
+                            cs[img.pixel(x, y)]++;
+                    QString out;
+                    for (auto it = cs.begin(); it != cs.end(); ++it)
+                        out +=
+                            QString::number(it.key(), 16) + ":" + QString::number(it.value()) + " ";
+                    qInfo("%d %s rect %f %f | %s", (int)sp.start,
+                          qPrintable(pane->toPlainText().mid(sp.start, sp.end - sp.start)),
+                          r.left(), r.top(), qPrintable(out));
+                    break;
+                }
+        }
     }
 };
 
