@@ -614,17 +614,27 @@ private slots:
         ShowRun(f, TWINSCOPE_SOURCE_DIR "/engine", true);
         twinscope::ClassesBrowser& browser = *f.form->ClassesPanel;
         QVERIFY(browser.Classes()->count() > 5);
-        // The first class with a renamed copy, that copy in the second pane.
+        // The longest class with a copy of one renaming, that copy in the
+        // second pane, the classes filtered by the first copy's file.
         const auto& classes = f.form->FolderClasses->classes;
-        for (std::size_t c = 0; c < classes.size() && browser.SelectedClass() < 0; ++c) {
+        std::size_t best = classes.size();
+        std::size_t bestCopy = 0;
+        for (std::size_t c = 0; c < classes.size(); ++c) {
             for (std::size_t k = 1; k < classes[c].copies.size(); ++k) {
-                if (!classes[c].copies[k].identical) {
-                    browser.Classes()->setCurrentRow(static_cast<int>(c));
-                    browser.ChooseCopy(1, static_cast<int>(k));
-                    break;
+                if (classes[c].copies[k].renamings.size() == 1 &&
+                    (best == classes.size() || classes[c].length > classes[best].length)) {
+                    best = c;
+                    bestCopy = k;
                 }
             }
         }
+        QVERIFY(best < classes.size());
+        const twinscope::FolderAnalysis& analysis = *f.form->FolderClasses;
+        const QString file = twinscope::ShownFileName(analysis, classes[best].copies[0].file);
+        browser.FilterBox()->setText(file.section('.', 0, 0));
+        browser.Classes()->setCurrentRow(static_cast<int>(best));
+        browser.ChooseCopy(1, static_cast<int>(bestCopy));
+        browser.Copies()->setCurrentRow(static_cast<int>(bestCopy));
         QVERIFY(browser.SelectedClass() >= 0);
         QCoreApplication::processEvents();
         for (const auto* pane : {f.form->RE1, f.form->RE2}) {
@@ -638,27 +648,6 @@ private slots:
         const QString path = TWINSCOPE_BINARY_DIR "/screenshots/folder-classes.png";
         QVERIFY(shot.save(path));
         qInfo("screenshot: %s", qPrintable(path));
-        {
-            auto* pane = f.form->RE1;
-            const auto& spans = pane->ColourSpans();
-            for (const auto& sp : spans)
-                if (sp.colour == twinscope::kChangedTokenColour) {
-                    QRectF r = pane->CharacterRect(sp.start);
-                    QImage img = pane->viewport()->grab().toImage();
-                    QMap<QRgb, int> cs;
-                    for (int y = int(r.top()); y < int(r.bottom()); ++y)
-                        for (int x = int(r.left()); x < int(r.right()); ++x)
-                            cs[img.pixel(x, y)]++;
-                    QString out;
-                    for (auto it = cs.begin(); it != cs.end(); ++it)
-                        out +=
-                            QString::number(it.key(), 16) + ":" + QString::number(it.value()) + " ";
-                    qInfo("%d %s rect %f %f | %s", (int)sp.start,
-                          qPrintable(pane->toPlainText().mid(sp.start, sp.end - sp.start)),
-                          r.left(), r.top(), qPrintable(out));
-                    break;
-                }
-        }
     }
 };
 
