@@ -28,21 +28,33 @@ bool SameLetters(std::string_view a, std::string_view b) {
     });
 }
 
-// Where text next occurs in line from `from` on outside the comments
-// (keywords of some languages are lower-cased in the shape: any case).
-// comment: the first comment that may still lie ahead, moved on as the
-// search goes, so that a line is read once however many comments it holds.
+// A token follows the one before after blanks and comments, a few bytes on
+// at most where the lexer passes over a sign of its own (a line's final
+// backslash); the search goes no further, so a line whose tokens cannot be
+// found costs no more than reading it.
+constexpr std::size_t kTokenSlack = 16;
+
+// Where text lies in line from `from` on, past blanks and comments (keywords
+// of some languages are lower-cased in the shape: any case). comment: the
+// first comment that may still lie ahead, moved on as the search goes.
 std::optional<std::size_t> FindToken(std::string_view line, std::string_view text, std::size_t from,
                                      const std::vector<LineShape::Span>& comments,
                                      std::size_t& comment) {
-    for (std::size_t at = from; at + text.size() <= line.size(); ++at) {
+    std::size_t at = from;
+    while (at < line.size()) {
         while (comment < comments.size() && comments[comment].end <= at) {
             ++comment;
         }
         if (comment < comments.size() && comments[comment].begin <= at) {
-            at = comments[comment].end - 1;
-            continue;
+            at = comments[comment].end;
+        } else if (std::isspace(static_cast<unsigned char>(line[at]))) {
+            ++at;
+        } else {
+            break;
         }
+    }
+    for (const std::size_t last = at + kTokenSlack; at <= last && at + text.size() <= line.size();
+         ++at) {
         if (SameLetters(line.substr(at, text.size()), text)) {
             return at;
         }
