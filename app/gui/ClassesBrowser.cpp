@@ -3,9 +3,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QHBoxLayout>
 #include <QItemSelectionModel>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QSplitter>
@@ -46,13 +44,9 @@ QString CopyRowText(const FolderAnalysis& analysis, int classIndex, int copy,
                     QString::fromStdString(renaming);
         }
     }
-    const bool first = paneCopies[0] == copy;
-    const bool second = paneCopies[1] == copy;
-    if (first && second) {
-        text += ", both panes";
-    } else if (first) {
+    if (paneCopies[0] == copy) {
         text += ", first pane";
-    } else if (second) {
+    } else if (paneCopies[1] == copy) {
         text += ", second pane";
     }
     return text;
