@@ -11,7 +11,9 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
+#include <algorithm>
 
 #include "app/gui/ClassesBrowser.h"
 #include "app/gui/ClassesView.h"
@@ -26,24 +28,35 @@ using namespace twinscope;
 
 namespace {
 
-// Copies the geometry and visibility of the match list to the classes list,
-// which takes its place while a folder run is shown.
+// Gives the classes browser the match list's place, which it takes while a
+// folder run is shown, widened up to the shared scroll bar on its right: the
+// place of a copy is long, and the space beside the list is free there.
 class SamePlace : public QObject {
 public:
-    SamePlace(QWidget* source, QWidget* follower) : QObject(follower), follower_(follower) {
+    SamePlace(QWidget* source, QWidget* reach, QWidget* follower)
+        : QObject(follower), source_(source), reach_(reach), follower_(follower) {
         source->installEventFilter(this);
-        follower->setGeometry(source->geometry());
+        reach->installEventFilter(this);
+        Follow();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            follower_->setGeometry(static_cast<QWidget*>(watched)->geometry());
+            Follow();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void Follow() {
+        QRect place = source_->geometry();
+        place.setRight(std::max(place.right(), reach_->geometry().left() - 8));
+        follower_->setGeometry(place);
+    }
+
+    QWidget* source_;
+    QWidget* reach_;
     QWidget* follower_;
 };
 
@@ -61,7 +74,7 @@ void TForm1::SetUpFolderRuns() {
     ClassesPanel->setFont(DupListBox->font());
     ClassesPanel->hide();
     ClassesList = ClassesPanel->Classes();
-    new SamePlace(DupListBox, ClassesPanel);
+    new SamePlace(DupListBox, VScrollBar, ClassesPanel);
     connect(ClassesPanel, &ClassesBrowser::PanesChanged, this,
             [this] { RunHandler(&TForm1::ShowSelectedClass); });
     connect(ClassesPanel, &ClassesBrowser::Message, this,
