@@ -5,7 +5,6 @@
 // match list back.
 
 #include <QAction>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QListView>
 #include <QMenu>
