@@ -20,17 +20,24 @@ QString ShownFileName(const FolderAnalysis& analysis, int file) {
     return QString::fromLocal8Bit(below ? name.substr(prefix.size()) : name);
 }
 
+QString CopyPlaceText(const FolderAnalysis& analysis, const ClonePlace& copy) {
+    QString text = ShownFileName(analysis, copy.file) + ":" + QString::number(copy.firstLine) + "-";
+    if (copy.lastFile != copy.file) {
+        text += ShownFileName(analysis, copy.lastFile) + ":";
+    }
+    return text + QString::number(copy.lastLine);
+}
+
 QString ClassRowText(const CloneClassPlaces& clones, const FolderAnalysis& analysis) {
     QString text = QString::number(clones.length) + (clones.length == 1 ? " line, " : " lines, ") +
                    QString::number(clones.copies.size()) + " copies";
+    if (analysis.shape) {
+        const auto renamed = std::count_if(clones.copies.begin(), clones.copies.end(),
+                                           [](const ClonePlace& copy) { return !copy.identical; });
+        text += ", " + QString::number(renamed) + " renamed";
+    }
     if (!clones.copies.empty()) {
-        const ClonePlace& first = clones.copies.front();
-        text += ", " + ShownFileName(analysis, first.file) + ":" +
-                QString::number(first.firstLine) + "-";
-        if (first.lastFile != first.file) {
-            text += ShownFileName(analysis, first.lastFile) + ":";
-        }
-        text += QString::number(first.lastLine);
+        text += ", " + CopyPlaceText(analysis, clones.copies.front());
     }
     return text;
 }
@@ -55,6 +62,7 @@ void ClassesView::SetClasses(const FolderAnalysis& analysis) {
         }
         auto* item = new QListWidgetItem(text, this);
         item->setData(Qt::AccessibleTextRole, item->text());
+        item->setToolTip(item->text());  // a narrow list cuts the place short
     }
 }
 

@@ -13,8 +13,14 @@ namespace twinscope {
 
 struct FolderAnalysis;
 
-// "12 lines, 3 copies, src/a.c:10-21"; names are shown below folder.
+// "12 lines, 3 copies, src/a.c:10-21"; names are shown below folder. In a
+// run by shapes the copies that differ from the first count too:
+// "12 lines, 3 copies, 1 renamed, src/a.c:10-21".
 QString ClassRowText(const CloneClassPlaces& clones, const FolderAnalysis& analysis);
+
+// Where a copy lies: "src/a.c:10-21", or "src/a.c:98-src/b.c:3" for one
+// that runs on into the next file.
+QString CopyPlaceText(const FolderAnalysis& analysis, const ClonePlace& copy);
 
 // A file of the run as the rows show it: the part below the folder.
 QString ShownFileName(const FolderAnalysis& analysis, int file);

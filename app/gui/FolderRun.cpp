@@ -108,6 +108,7 @@ FolderAnalysis AnalyseFolder(const FolderRequest& run, const FolderRunControl& c
         }
     };
     FolderAnalysis analysis;
+    analysis.shape = run.shape;
     step(0, 0);
     if (run.folder.empty()) {
         analysis.files = run.files;

@@ -36,6 +36,7 @@ struct FolderAnalysis {
         return cloneClass < stale.size() && copy < stale[cloneClass].size() &&
                stale[cloneClass][copy];
     }
+    bool shape = false;  // lines were classed by their shapes: copies may be renamed
 };
 
 // What a folder run reads and how it compares.

@@ -145,6 +145,12 @@ void ListingView::ColourRange(int start, int length, const QColor& colour) {
             spans_.push_back(span);
         }
     }
+    // Rows laid out with their old colours are laid out again when painted.
+    const int firstRow = listing_->RowOfOffset(from);
+    const int lastRow = listing_->RowOfOffset(to - 1);
+    std::erase_if(layouts_, [firstRow, lastRow](const auto& entry) {
+        return entry.first >= firstRow && entry.first <= lastRow;
+    });
     viewport()->update();
     QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
     PostAccessibleEvent(event);
@@ -223,6 +229,9 @@ std::unique_ptr<QTextLayout> ListingView::LayOutRow(int row) const {
     option.setTabStopDistance(kTabStop);
     layout->setTextOption(option);
     layout->setCacheEnabled(true);
+    // Colours belong to the layout: as draw-time ranges, Qt paints the second
+    // of two touching ranges in the plain text colour.
+    layout->setFormats(ColoursOfRow(row));
     layout->beginLayout();
     QTextLine line = layout->createLine();
     line.setLeadingIncluded(true);
@@ -236,7 +245,7 @@ void ListingView::ForgetLayoutsAwayFrom(int first, int last) const {
     });
 }
 
-QList<QTextLayout::FormatRange> ListingView::FormatsOfRow(int row) const {
+QList<QTextLayout::FormatRange> ListingView::ColoursOfRow(int row) const {
     QList<QTextLayout::FormatRange> formats;
     const qsizetype rowStart = listing_->RowStart(row);
     const qsizetype rowEnd = rowStart + listing_->RowLength(row);
@@ -254,6 +263,13 @@ QList<QTextLayout::FormatRange> ListingView::FormatsOfRow(int row) const {
             formats.push_back(range);
         }
     }
+    return formats;
+}
+
+QList<QTextLayout::FormatRange> ListingView::FormatsOfRow(int row) const {
+    QList<QTextLayout::FormatRange> formats;
+    const qsizetype rowStart = listing_->RowStart(row);
+    const qsizetype rowEnd = rowStart + listing_->RowLength(row);
     const qsizetype selFrom = std::max(std::min(anchor_, position_), rowStart);
     const qsizetype selTo = std::min(std::max(anchor_, position_), rowEnd);
     if (selFrom < selTo) {

@@ -131,7 +131,9 @@ private:
     const QTextLayout& RowLayout(int row) const;
     std::unique_ptr<QTextLayout> LayOutRow(int row) const;
     void ForgetLayoutsAwayFrom(int first, int last) const;
-    // Colours and the selection of a row, drawn over its layout.
+    // The colours of a row, set on its layout.
+    QList<QTextLayout::FormatRange> ColoursOfRow(int row) const;
+    // The selection of a row, drawn over its layout.
     QList<QTextLayout::FormatRange> FormatsOfRow(int row) const;
     // Row under a y of the viewport, clamped to the rows there are.
     int RowAtY(qreal y) const;

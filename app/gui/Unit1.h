@@ -52,6 +52,7 @@ namespace Ui {
 class TForm1;
 }
 namespace twinscope {
+class ClassesBrowser;
 class ClassesView;
 class Dialogs;
 struct FolderAnalysis;
@@ -166,7 +167,7 @@ public:
     // --- Folder runs and their clone classes (Unit1Folder.cpp) ---
     // Asks for a folder and starts its run; refused while one is going.
     void OpenFolderClick();
-    // The first two copies of the selected class in the split panes.
+    // The copies chosen of the selected class in the split panes.
     void ShowSelectedClass();
     // The classes list stands where the match list stood.
     bool FolderViewShown() const;
@@ -235,7 +236,8 @@ public:
     QAction* FileOpenResult = nullptr;
     QAction* ActionShapeMatching = nullptr;  // checked: the next folder run finds renamed copies
     QPushButton* FolderCancel = nullptr;
-    twinscope::ClassesView* ClassesList = nullptr;
+    twinscope::ClassesBrowser* ClassesPanel = nullptr;
+    twinscope::ClassesView* ClassesList = nullptr;  // in ClassesPanel
     twinscope::FolderRun* Folder = nullptr;
     QProgressBar* FolderBusy = nullptr;
     // The last folder run shown; nullptr before one.

@@ -1,90 +1,65 @@
 // Folder runs: File > Open Folder analyses every source file below a folder
 // on a worker thread, and the classes list then stands where the match list
-// stood. Selecting a class shows its first two copies in the split panes,
-// each in its own file. Load and the multi-file run bring the match list back.
+// stood. Selecting a class shows two of its copies in the split panes, each
+// in its own file (ClassesBrowser.h). Load and the multi-file run bring the
+// match list back.
 
 #include <QAction>
-#include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <algorithm>
 
+#include "app/gui/ClassesBrowser.h"
 #include "app/gui/ClassesView.h"
+#include "app/gui/CopyPanes.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FolderRun.h"
-#include "app/gui/ListingText.h"
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
 #include "app/gui/Unit1.h"
-#include "core/ListingFile.h"
 #include "engine/Text.h"
 
 using namespace twinscope;
 
 namespace {
 
-const QColor kCopyColour(0, 0, 255);
-
-// Copies the geometry and visibility of the match list to the classes list,
-// which takes its place while a folder run is shown.
+// Gives the classes browser the match list's place, which it takes while a
+// folder run is shown, widened up to the shared scroll bar on its right: the
+// place of a copy is long, and the space beside the list is free there.
 class SamePlace : public QObject {
 public:
-    SamePlace(QWidget* source, QWidget* follower) : QObject(follower), follower_(follower) {
+    SamePlace(QWidget* source, QWidget* reach, QWidget* follower)
+        : QObject(follower), source_(source), reach_(reach), follower_(follower) {
         source->installEventFilter(this);
-        follower->setGeometry(source->geometry());
+        reach->installEventFilter(this);
+        Follow();
     }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            follower_->setGeometry(static_cast<QWidget*>(watched)->geometry());
+            Follow();
         }
         return QObject::eventFilter(watched, event);
     }
 
 private:
+    void Follow() {
+        QRect place = source_->geometry();
+        place.setRight(std::max(place.right(), reach_->geometry().left() - 8));
+        follower_->setGeometry(place);
+    }
+
+    QWidget* source_;
+    QWidget* reach_;
     QWidget* follower_;
 };
-
-// Loads the file of copy into pane and colours the copy's lines as a match
-// is coloured, scrolled to show it with a few lines above.
-// A stale copy (its file changed since a result was written) is shown
-// where it was, not coloured: its lines may no longer be the copy's.
-void ShowCopy(ListingView* pane, const FolderAnalysis& analysis, const ClonePlace& copy, bool stale,
-              PaneSelection& selection) {
-    selection = {};
-    if (copy.file < 0 || static_cast<std::size_t>(copy.file) >= analysis.files.size()) {
-        pane->clear();
-        return;
-    }
-    const ListingFile file = ReadListingFile(analysis.files[static_cast<std::size_t>(copy.file)]);
-    pane->SetListing(ListingText::Of(file.lines));
-    // Physical lines are rows of the file's own listing; a copy that runs
-    // into the next file is shown to the end of its first one.
-    const int firstRow = copy.firstLine - 1;
-    const int lastRow = copy.lastFile == copy.file ? copy.lastLine - 1 : file.lines.Count() - 1;
-    const std::optional<int> start = pane->RowStart(firstRow);
-    const std::optional<int> next = pane->RowStart(lastRow + 1);
-    if (!start || !next) {
-        return;  // the file changed since the run
-    }
-    selection = {*start, std::max(*next - 1 - *start, 0)};
-    if (!stale) {
-        pane->ColourRange(selection.start, selection.length, kCopyColour);
-    }
-    pane->PlaceCaret(selection.start);
-    pane->ScrollRows(firstRow - pane->FirstVisibleRow() - 4);
-}
-
-QString PlaceText(const FolderAnalysis& analysis, const ClonePlace& copy, bool stale) {
-    return ShownFileName(analysis, copy.file) + ":" + QString::number(copy.firstLine) + "-" +
-           QString::number(copy.lastLine) + (stale ? " (stale)" : "");
-}
 
 }  // namespace
 
@@ -96,12 +71,15 @@ void TForm1::SetUpFolderRuns() {
     connect(FileOpenFolder, &QAction::triggered, this,
             [this] { RunHandler(&TForm1::OpenFolderClick); });
 
-    ClassesList = new ClassesView(Client);
-    ClassesList->setFont(DupListBox->font());
-    ClassesList->hide();
-    new SamePlace(DupListBox, ClassesList);
-    connect(ClassesList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+    ClassesPanel = new ClassesBrowser(Client);
+    ClassesPanel->setFont(DupListBox->font());
+    ClassesPanel->hide();
+    ClassesList = ClassesPanel->Classes();
+    new SamePlace(DupListBox, VScrollBar, ClassesPanel);
+    connect(ClassesPanel, &ClassesBrowser::PanesChanged, this,
             [this] { RunHandler(&TForm1::ShowSelectedClass); });
+    connect(ClassesPanel, &ClassesBrowser::Message, this,
+            [this](const QString& text) { SetStatusText(text.toStdString()); });
     // A split command refills the panes with the listing; in the folder view
     // they show the selected class again.
     for (QAction* action : {ActionSplitVertical, ActionSplitHorizontal}) {
@@ -236,8 +214,8 @@ void TForm1::ShowFolderClasses(std::shared_ptr<const FolderAnalysis> analysis) {
     DupListBox->hide();
     // The report writes match lines, which a folder run has none of.
     FileReport->setEnabled(false);
-    ClassesList->SetClasses(*FolderClasses);
-    ClassesList->show();
+    ClassesPanel->SetAnalysis(FolderClasses);
+    ClassesPanel->show();
     std::size_t stale = 0;
     for (const std::vector<bool>& copies : FolderClasses->stale) {
         stale += static_cast<std::size_t>(std::count(copies.begin(), copies.end(), true));
@@ -258,8 +236,8 @@ void TForm1::LeaveFolderView() {
         return;
     }
     FolderClasses.reset();
-    ClassesList->clear();
-    ClassesList->hide();
+    ClassesPanel->SetAnalysis(nullptr);
+    ClassesPanel->hide();
     DupListBox->show();
     FileReport->setEnabled(true);
 }
@@ -268,22 +246,27 @@ void TForm1::ShowSelectedClass() {
     if (!FolderClasses) {
         return;
     }
-    const int row = ClassesList->SelectedClass();
-    if (row < 0 || static_cast<std::size_t>(row) >= FolderClasses->classes.size()) {
+    const int row = ClassesPanel->SelectedClass();
+    const int first = ClassesPanel->PaneCopy(0);
+    const int second = ClassesPanel->PaneCopy(1);
+    if (row < 0 || first < 0 || second < 0) {
         return;
     }
     const CloneClassPlaces& clones = FolderClasses->classes[static_cast<std::size_t>(row)];
-    if (clones.copies.size() < 2) {
-        return;
-    }
+    const ClonePlace& copy1 = clones.copies[static_cast<std::size_t>(first)];
+    const ClonePlace& copy2 = clones.copies[static_cast<std::size_t>(second)];
     if (!State.SplitShown) {
         SplitVertButtonClick();
     }
     const auto at = static_cast<std::size_t>(row);
-    const bool stale[2] = {FolderClasses->Stale(at, 0), FolderClasses->Stale(at, 1)};
-    ShowCopy(RE1, *FolderClasses, clones.copies[0], stale[0], Sel1);
-    ShowCopy(RE2, *FolderClasses, clones.copies[1], stale[1], Sel2);
-    SetStatusText((PlaceText(*FolderClasses, clones.copies[0], stale[0]) + " & " +
-                   PlaceText(*FolderClasses, clones.copies[1], stale[1]))
+    const bool stale1 = FolderClasses->Stale(at, static_cast<std::size_t>(first));
+    const bool stale2 = FolderClasses->Stale(at, static_cast<std::size_t>(second));
+    const std::optional<ShownCopy> shown1 = ShowCopy(*RE1, *FolderClasses, copy1, stale1, Sel1);
+    const std::optional<ShownCopy> shown2 = ShowCopy(*RE2, *FolderClasses, copy2, stale2, Sel2);
+    if (FolderClasses->shape && shown1 && shown2 && !stale1 && !stale2) {
+        ColourChangedTokens(*RE1, *shown1, *RE2, *shown2, *FolderClasses);
+    }
+    SetStatusText((CopyPlaceText(*FolderClasses, copy1) + (stale1 ? " (stale)" : "") + " & " +
+                   CopyPlaceText(*FolderClasses, copy2) + (stale2 ? " (stale)" : ""))
                       .toStdString());
 }

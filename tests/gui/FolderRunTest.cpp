@@ -248,12 +248,6 @@ private slots:
         const auto& last = f.form->FolderClasses->classes.back();
         QVERIFY(Blue(*f.form->RE2, last.copies[1].firstLine - 1));
 
-        QPixmap shot = f.form->grab();
-        QVERIFY(QDir().mkpath(TWINSCOPE_BINARY_DIR "/screenshots"));
-        const QString path = TWINSCOPE_BINARY_DIR "/screenshots/folder-classes.png";
-        QVERIFY(shot.save(path));
-        qInfo("screenshot: %s", qPrintable(path));
-
         // Load brings the match list back.
         f.dialogs.openAnswers.push_back(f.WriteFile("one.c", Lines(kBlock) + Lines(kBlock)));
         f.form->FileLoadMenu->trigger();
