@@ -46,7 +46,8 @@ TEST(LanguageServer, AnswersProtocolErrorsAndGoesOn) {
         {"a request before initialize", {Request(1, "shutdown")}, -32002},
         {"no JSON", {"{\"jsonrpc\": "}, -32700},
         {"no method", {"[1, 2]"}, -32600},
-        {"an unknown method", {Request(1, "initialize"), Request(2, "textDocument/hover")}, -32601},
+        {"an unknown method", {Request(1, "initialize"), Request(2, "textDocument/definition")},
+         -32601},
         {"a second initialize", {Request(1, "initialize"), Request(2, "initialize")}, -32600},
         {"a request after shutdown",
          {Request(1, "initialize"), Request(2, "shutdown"), Request(3, "shutdown")},
@@ -181,7 +182,7 @@ TEST(LanguageServerRun, DiagnosesACopyAndClearsItWhenTheCopyGoes) {
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<json> messages = MessagesOf(run.out);
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front()["result"]["capabilities"]["textDocumentSync"]["change"], 1);
+    EXPECT_EQ(messages.front()["result"]["capabilities"]["textDocumentSync"]["change"], 2);
 
     const std::vector<json> ofA = DiagnosticsSent(messages, a);
     // Opened alone with b.c on disk; b.c opened (a.c unchanged: not sent
