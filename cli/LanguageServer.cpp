@@ -249,7 +249,7 @@ void LanguageServer::TakeResponse(const json& message) {
     const bool refused = message.contains("error");
     if (!progressCreate_.empty() && id == progressCreate_) {
         progressCreate_.clear();
-        progressReady_ = !refused;
+        progressReady_ = progressReady_ && !refused;
     }
     if (refused) {
         const json& error = message["error"];
@@ -302,9 +302,14 @@ void LanguageServer::Initialized(std::vector<std::string>& out) {
     if (greeted_)
         return;
     greeted_ = true;
-    if (clientProgress_)
+    // The client reads the request before any progress of ours: its answer
+    // need not be waited for (an editor opens its first document at once),
+    // only a refusal ends the progress.
+    if (clientProgress_) {
         progressCreate_ = SendRequest(out, "window/workDoneProgress/create",
                                       {{"token", kProgressToken}});
+        progressReady_ = true;
+    }
     // Files changed outside the editor: a client that registers no watcher
     // of its own accord is asked to.
     if (clientWatchRegistration_) {
@@ -519,8 +524,10 @@ bool LanguageServer::Publish(std::vector<std::string>& out, const std::string& c
                         .count();
     log_("analysed " + std::to_string(clones.files.size()) + " files in " + std::to_string(ms) +
          " ms");
-    endProgress(std::to_string(clones.files.size()) + " files, " +
-                std::to_string(clones.classes.size()) + " duplicated blocks");
+    endProgress(std::to_string(clones.files.size()) +
+                (clones.files.size() == 1 ? " file, " : " files, ") +
+                std::to_string(clones.classes.size()) +
+                (clones.classes.size() == 1 ? " duplicated block" : " duplicated blocks"));
     for (const auto& [uri, document] : documents_) {
         json diagnostics = DiagnosticsOf(clones, document.path, workspace_.root);
         const auto last = published_.find(uri);

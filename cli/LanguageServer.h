@@ -66,7 +66,7 @@ private:
     bool clientWatchRegistration_ = false;
     long long nextRequest_ = 1;
     std::string progressCreate_;  // the id of window/workDoneProgress/create, till answered
-    bool progressReady_ = false;
+    bool progressReady_ = false;  // asked for, and not refused
     bool analysedOnce_ = false;
     bool greeted_ = false;  // initialized came
     std::function<void(const std::string&)> sendEarly_;

@@ -258,7 +258,7 @@ TEST(LspFeatures, TheFirstAnalysisShowsItsProgressAndWatchersAreRegistered) {
     EXPECT_EQ(asked[0]["method"], "window/workDoneProgress/create");
     EXPECT_EQ(asked[1]["method"], "client/registerCapability");
     EXPECT_EQ(asked[1]["params"]["registrations"][0]["method"], "workspace/didChangeWatchedFiles");
-    s.Send(json{{"jsonrpc", "2.0"}, {"id", asked[0]["id"]}, {"result", nullptr}}.dump());
+    // The answer to the progress's creation may come after the first analysis.
     s.Send(json{{"jsonrpc", "2.0"}, {"id", asked[1]["id"]}, {"result", nullptr}}.dump());
 
     const std::string a = s.Uri("a.c");
@@ -269,13 +269,13 @@ TEST(LspFeatures, TheFirstAnalysisShowsItsProgressAndWatchersAreRegistered) {
     EXPECT_EQ(answers[0]["params"]["token"], token);
     EXPECT_EQ(answers[0]["params"]["value"]["kind"], "begin");
     EXPECT_EQ(answers[1]["params"]["value"]["kind"], "end");
-    EXPECT_EQ(answers[1]["params"]["value"]["message"], "2 files, 1 duplicated blocks");
+    EXPECT_EQ(answers[1]["params"]["value"]["message"], "2 files, 1 duplicated block");
     EXPECT_EQ(answers[2]["method"], "textDocument/publishDiagnostics");
     // Only the first analysis.
     EXPECT_EQ(s.Send(Change(a, 2, {{{"text", "int first;\n"}}})).size(), 1u);
 }
 
-TEST(LspFeatures, NoProgressWithoutTheClientsTokenOrSupport) {
+TEST(LspFeatures, NoProgressWhenTheClientRefusesItOrCannot) {
     LspSession refused(json{{"window", {{"workDoneProgress", true}}}});
     const std::vector<json> asked = refused.Send(Note("initialized"));
     ASSERT_EQ(asked.size(), 1u);

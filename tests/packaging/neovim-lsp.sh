@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Neovim, headless, runs twinscope-cli --lsp on a scratch folder: a block
-# copied from another file gets its diagnostic, a hover that lists its places
-# and a code action whose command names the other copy; a line put in above
-# it (sent as a range edit) moves it, and deleting the copy clears it.
+# copied from another file gets its diagnostic (the first analysis shown as
+# progress), a hover that lists its places and a code action whose command
+# names the other copy; a line put in above it (sent as a range edit) moves
+# it, and deleting the copy clears it.
 #
 # usage: neovim-lsp.sh TWINSCOPE_CLI
 # Exit status 77 (skipped) when nvim is missing, except under CI=true.
@@ -42,6 +43,8 @@ vim.lsp.buf_attach_client(0, client)
 vim.wait(10000, function() return #vim.diagnostic.get(0) > 0 end, 20)
 out:write('opened: ', messages(), '\n')
 local lsp = vim.lsp.get_client_by_id(client)
+local progress = lsp.messages.progress['twinscope-first-analysis'] or {}
+out:write('progress: ', progress.message or '', progress.done and ', done' or '', '\n')
 local document = { uri = vim.uri_from_bufnr(0) }
 local hover = lsp.request_sync('textDocument/hover',
   { textDocument = document, position = { line = 4, character = 0 } }, 10000, 0)
@@ -74,6 +77,7 @@ cd "$work" || exit 1
 HOME="$work" XDG_CONFIG_HOME="$work" XDG_DATA_HOME="$work" XDG_STATE_HOME="$work" \
   timeout 60 nvim --headless --clean -n "$work/a.c" -c "luafile $work/check.lua" >"$work/nvim.log" 2>&1
 expected="opened: 2: 8 lines also at b.c:3
+progress: 2 files, 1 duplicated block, done
 hover: **8 lines, 2 copies**: a.c:2-9, b.c:3-10
 action: Show the other copy at b.c:3
 command: The other copy: b.c:3
