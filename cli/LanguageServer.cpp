@@ -220,7 +220,8 @@ void LanguageServer::Dispatch(const json& message, std::vector<std::string>& out
     }
     if (method == "textDocument/hover") {
         const long long line = LineOf(params.at("position"));
-        out.push_back(Response(id, HoverOf(clones_, PathOfDocument(params), line, workspace_.root)));
+        out.push_back(
+            Response(id, HoverOf(clones_, PathOfDocument(params), line, workspace_.root)));
     } else if (method == "textDocument/codeAction") {
         const json& range = params.at("range");
         CheckRange(range);
@@ -232,10 +233,10 @@ void LanguageServer::Dispatch(const json& message, std::vector<std::string>& out
             for (const json& kind : params["context"]["only"])
                 wanted = wanted || kind == "quickfix";
         }
-        out.push_back(Response(id, wanted ? CopyActionsOf(clones_, PathOfDocument(params),
-                                                          LineOf(range["start"]),
-                                                          LineOf(range["end"]), workspace_.root)
-                                          : json::array()));
+        out.push_back(Response(
+            id, wanted ? CopyActionsOf(clones_, PathOfDocument(params), LineOf(range["start"]),
+                                       LineOf(range["end"]), workspace_.root)
+                       : json::array()));
     } else if (method == "workspace/executeCommand") {
         json result = ExecuteCommand(params, out);
         out.push_back(Response(id, std::move(result)));
@@ -288,14 +289,14 @@ json LanguageServer::Initialize(const json& params) {
         Supports(capabilities, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"});
     initialized_ = true;
     log_("workspace " + OneLine(workspace_.root));
-    return {{"capabilities",
-             {{"positionEncoding", PositionEncodingName(encoding_)},
-              {"textDocumentSync",
-               {{"openClose", true}, {"change", kSyncIncremental}, {"save", true}}},
-              {"hoverProvider", true},
-              {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
-              {"executeCommandProvider", {{"commands", {kShowCopyCommand}}}}}},
-            {"serverInfo", {{"name", "twinscope"}}}};
+    return {
+        {"capabilities",
+         {{"positionEncoding", PositionEncodingName(encoding_)},
+          {"textDocumentSync", {{"openClose", true}, {"change", kSyncIncremental}, {"save", true}}},
+          {"hoverProvider", true},
+          {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+          {"executeCommandProvider", {{"commands", {kShowCopyCommand}}}}}},
+        {"serverInfo", {{"name", "twinscope"}}}};
 }
 
 void LanguageServer::Initialized(std::vector<std::string>& out) {
@@ -306,8 +307,8 @@ void LanguageServer::Initialized(std::vector<std::string>& out) {
     // need not be waited for (an editor opens its first document at once),
     // only a refusal ends the progress.
     if (clientProgress_) {
-        progressCreate_ = SendRequest(out, "window/workDoneProgress/create",
-                                      {{"token", kProgressToken}});
+        progressCreate_ =
+            SendRequest(out, "window/workDoneProgress/create", {{"token", kProgressToken}});
         progressReady_ = true;
     }
     // Files changed outside the editor: a client that registers no watcher
@@ -360,8 +361,8 @@ void LanguageServer::DocumentChanged(const std::string& method, const json& para
             ApplyContentChanges(open->second.text, params.at("contentChanges"), encoding_, notes);
         } catch (const std::exception& e) {
             // The editor's text and ours now differ until the next full change.
-            log_("change of " + OneLine(uri) + " refused, the document stays as it was: " +
-                 OneLine(e.what()));
+            log_("change of " + OneLine(uri) +
+                 " refused, the document stays as it was: " + OneLine(e.what()));
             return;
         }
         if (!notes.empty())
@@ -433,7 +434,8 @@ void LanguageServer::WatchedFilesChanged(const json& params, std::vector<std::st
         const bool inside = Relative(normal, workspace_.root) != normal;
         const bool open = std::any_of(documents_.begin(), documents_.end(),
                                       [&](const auto& d) { return d.second.path == normal; });
-        outsideEditor = outsideEditor || (inside && !open && normal.find("/.git/") == std::string::npos);
+        outsideEditor =
+            outsideEditor || (inside && !open && normal.find("/.git/") == std::string::npos);
     }
     // An open document stands for its file whatever the disk holds.
     if (outsideEditor)

@@ -70,7 +70,7 @@ private:
     bool analysedOnce_ = false;
     bool greeted_ = false;  // initialized came
     std::function<void(const std::string&)> sendEarly_;
-    WorkspaceClones clones_;  // of the last analysis that succeeded
+    WorkspaceClones clones_;                     // of the last analysis that succeeded
     std::map<std::string, Document> documents_;  // open, by URI
     std::map<std::string, nlohmann::json> published_;
     std::vector<std::string> warnings_;  // of the last analysis

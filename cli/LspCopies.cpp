@@ -134,14 +134,13 @@ json CopyActionsOf(const WorkspaceClones& clones, const std::string& path, long 
                 const std::string title = "Show the other copy at " +
                                           OneLine(Relative(file, root)) + ":" +
                                           std::to_string(other.firstLine);
-                actions.push_back(
-                    {{"title", title},
-                     {"kind", "quickfix"},
-                     {"command",
-                      {{"title", title},
-                       {"command", kShowCopyCommand},
-                       {"arguments",
-                        json::array({{{"uri", UriOfPath(file)}, {"range", RangeOf(other)}}})}}}});
+                actions.push_back({{"title", title},
+                                   {"kind", "quickfix"},
+                                   {"command",
+                                    {{"title", title},
+                                     {"command", kShowCopyCommand},
+                                     {"arguments", json::array({{{"uri", UriOfPath(file)},
+                                                                 {"range", RangeOf(other)}}})}}}});
             }
         }
     }

@@ -15,9 +15,9 @@ namespace twinscope::cli {
 // The command of the code actions; its one argument is an LSP Location.
 inline constexpr const char* kShowCopyCommand = "twinscope.showCopy";
 
-inline constexpr std::size_t kMaxHoverPlaces = 10;   // per class
-inline constexpr std::size_t kMaxHoverClasses = 5;   // on one line
-inline constexpr std::size_t kMaxCopyActions = 10;   // per request
+inline constexpr std::size_t kMaxHoverPlaces = 10;  // per class
+inline constexpr std::size_t kMaxHoverClasses = 5;  // on one line
+inline constexpr std::size_t kMaxCopyActions = 10;  // per request
 
 // "renamed: total → sum, n → count" for a shape-mode copy whose text
 // differs from its class's first copy (just "renamed" when no names were

@@ -46,12 +46,12 @@ Utf8Char Utf8At(std::string_view text, std::size_t at) {
 
 std::size_t UnitsOf(const Utf8Char& c, PositionEncoding encoding) {
     switch (encoding) {
-    case PositionEncoding::Utf8:
-        return c.bytes;
-    case PositionEncoding::Utf16:
-        return c.point >= 0x10000 ? 2 : 1;
-    case PositionEncoding::Utf32:
-        break;
+        case PositionEncoding::Utf8:
+            return c.bytes;
+        case PositionEncoding::Utf16:
+            return c.point >= 0x10000 ? 2 : 1;
+        case PositionEncoding::Utf32:
+            break;
     }
     return 1;
 }
@@ -88,12 +88,12 @@ PositionEncoding ChoosePositionEncoding(const json& capabilities) {
 
 const char* PositionEncodingName(PositionEncoding encoding) {
     switch (encoding) {
-    case PositionEncoding::Utf8:
-        return "utf-8";
-    case PositionEncoding::Utf16:
-        return "utf-16";
-    case PositionEncoding::Utf32:
-        break;
+        case PositionEncoding::Utf8:
+            return "utf-8";
+        case PositionEncoding::Utf16:
+            return "utf-16";
+        case PositionEncoding::Utf32:
+            break;
     }
     return "utf-32";
 }
@@ -104,7 +104,8 @@ std::size_t OffsetOf(std::string_view text, long long line, long long character,
     for (long long l = 0; l < line; ++l) {
         const std::size_t end = text.find_first_of("\r\n", at);
         if (end == std::string_view::npos) {
-            note = "line " + std::to_string(line) + " lies past the end of the text, taken as its end";
+            note =
+                "line " + std::to_string(line) + " lies past the end of the text, taken as its end";
             return text.size();
         }
         at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);

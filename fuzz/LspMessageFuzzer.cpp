@@ -21,16 +21,16 @@ using twinscope::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     LanguageServer server("/nonexistent/twinscope-cli", [](const std::string&) {});
-    server.Handle(json{{"jsonrpc", "2.0"},
-                       {"id", 0},
-                       {"method", "initialize"},
-                       {"params",
-                        {{"rootUri", "file:///nonexistent/twinscope-fuzz"},
-                         {"capabilities",
-                          {{"window", {{"workDoneProgress", true}, {"showDocument", {{"support", true}}}}},
-                           {"workspace",
-                            {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}}}}
-                      .dump());
+    server.Handle(
+        json{{"jsonrpc", "2.0"},
+             {"id", 0},
+             {"method", "initialize"},
+             {"params",
+              {{"rootUri", "file:///nonexistent/twinscope-fuzz"},
+               {"capabilities",
+                {{"window", {{"workDoneProgress", true}, {"showDocument", {{"support", true}}}}},
+                 {"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}}}}
+            .dump());
     std::string_view input(reinterpret_cast<const char*>(data), size);
     while (!input.empty() && !server.Exited()) {
         const std::size_t end = input.find('\n');
@@ -43,7 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& answer : server.Handle(body)) {
             const json out = json::parse(answer, nullptr, false);
             Check(out.is_object() && out.value("jsonrpc", "") == "2.0", "an answer is no JSON-RPC");
-            responses += !out.contains("method") && out.contains("id") && out["id"] == message["id"];
+            responses +=
+                !out.contains("method") && out.contains("id") && out["id"] == message["id"];
         }
         Check(!request || responses <= 1, "a request answered twice");
     }

@@ -31,14 +31,14 @@ public:
     explicit LspSession(const json& capabilities = json::object(),
                         const json& options = json::object())
         : root_(std::filesystem::weakly_canonical(dir_.Path()).string()),
-          server_(root_ + "/twinscope-cli", [this](const std::string& line) { logged.push_back(line); }) {
+          server_(root_ + "/twinscope-cli",
+                  [this](const std::string& line) { logged.push_back(line); }) {
         dir_.Write("a.c", "int first;\n" + Block());
         dir_.Write("b.c", "int second;\nint third;\n" + Block());
-        const std::vector<json> answers =
-            Send(Request(1, "initialize",
-                         {{"rootUri", UriOfPath(root_)},
-                          {"capabilities", capabilities},
-                          {"initializationOptions", options}}));
+        const std::vector<json> answers = Send(Request(1, "initialize",
+                                                       {{"rootUri", UriOfPath(root_)},
+                                                        {"capabilities", capabilities},
+                                                        {"initializationOptions", options}}));
         init = answers.at(0)["result"];
     }
 
@@ -70,7 +70,9 @@ json DiagnosticsFor(const std::vector<json>& answers, const std::string& uri) {
     return found;
 }
 
-json Position(int line, int character) { return {{"line", line}, {"character", character}}; }
+json Position(int line, int character) {
+    return {{"line", line}, {"character", character}};
+}
 
 json Range(int l0, int c0, int l1, int c1) {
     return {{"start", Position(l0, c0)}, {"end", Position(l1, c1)}};
@@ -99,7 +101,8 @@ TEST(LspFeatures, RangeEditsChangeTheDiagnosticsAndTheirVersion) {
     ASSERT_EQ(DiagnosticsFor(s.Send(Open(a, "int first;\n" + Block())), a).size(), 1u);
 
     // A line put in before the copy moves it down by one.
-    std::vector<json> answers = s.Send(Change(a, 2, {{{"range", Range(1, 0, 1, 0)}, {"text", "int x;\n"}}}));
+    std::vector<json> answers =
+        s.Send(Change(a, 2, {{{"range", Range(1, 0, 1, 0)}, {"text", "int x;\n"}}}));
     json diagnostics = DiagnosticsFor(answers, a);
     ASSERT_EQ(diagnostics.size(), 1u);
     EXPECT_EQ(diagnostics[0]["range"]["start"]["line"], 2);
@@ -121,8 +124,9 @@ TEST(LspFeatures, HoverListsThePlacesOfTheClass) {
     const std::string a = s.Uri("a.c");
     s.Send(Open(a, "int first;\n" + Block()));
     auto hover = [&](int line) {
-        const std::vector<json> answers = s.Send(Request(
-            7, "textDocument/hover", {{"textDocument", {{"uri", a}}}, {"position", Position(line, 3)}}));
+        const std::vector<json> answers =
+            s.Send(Request(7, "textDocument/hover",
+                           {{"textDocument", {{"uri", a}}}, {"position", Position(line, 3)}}));
         return answers.at(0)["result"];
     };
     for (const int line : {1, 8}) {
@@ -145,21 +149,20 @@ TEST(LspFeatures, CodeActionShowsTheOtherCopyThroughItsCommand) {
         LspSession s(json{{"window", {{"showDocument", {{"support", showDocument}}}}}});
         const std::string a = s.Uri("a.c");
         s.Send(Open(a, "int first;\n" + Block()));
-        const json actions =
-            s.Send(Request(2, "textDocument/codeAction",
-                           {{"textDocument", {{"uri", a}}},
-                            {"range", Range(4, 0, 4, 0)},
-                            {"context", {{"diagnostics", json::array()}}}}))
-                .at(0)["result"];
+        const json actions = s.Send(Request(2, "textDocument/codeAction",
+                                            {{"textDocument", {{"uri", a}}},
+                                             {"range", Range(4, 0, 4, 0)},
+                                             {"context", {{"diagnostics", json::array()}}}}))
+                                 .at(0)["result"];
         ASSERT_EQ(actions.size(), 1u) << actions.dump();
         EXPECT_EQ(actions[0]["title"], "Show the other copy at b.c:3");
         EXPECT_EQ(actions[0]["kind"], "quickfix");
         const json& command = actions[0]["command"];
         EXPECT_EQ(command["command"], "twinscope.showCopy");
 
-        const std::vector<json> answers = s.Send(Request(
-            3, "workspace/executeCommand",
-            {{"command", command["command"]}, {"arguments", command["arguments"]}}));
+        const std::vector<json> answers =
+            s.Send(Request(3, "workspace/executeCommand",
+                           {{"command", command["command"]}, {"arguments", command["arguments"]}}));
         ASSERT_EQ(answers.size(), 2u);
         EXPECT_EQ(answers[1]["id"], 3);
         EXPECT_EQ(answers[1]["result"], nullptr);
@@ -203,9 +206,9 @@ TEST(LspFeatures, AFileDeletedOnDiskTakesItsCopyAlong) {
     s.Dir().Write("b.c", "int second;\nint third;\n" + Block());
     s.Send(Open(b, "int second;\nint third;\n" + Block()));
     std::filesystem::remove(s.Dir().Path() / "a.c");
-    EXPECT_TRUE(s.Send(Note("workspace/didChangeWatchedFiles",
-                            {{"changes", {{{"uri", a}, {"type", 3}}}}}))
-                    .empty());
+    EXPECT_TRUE(
+        s.Send(Note("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", a}, {"type", 3}}}}}))
+            .empty());
     const std::vector<json> answers =
         s.Send(Change(b, 2, {{{"range", Range(0, 0, 0, 0)}, {"text", "int x;\n"}}}));
     EXPECT_EQ(DiagnosticsFor(answers, b), json::array());
@@ -216,7 +219,8 @@ TEST(LspFeatures, SettingsChangeTheAnalysis) {
     const std::string a = s.Uri("a.c");
     ASSERT_EQ(DiagnosticsFor(s.Send(Open(a, "int first;\n" + Block())), a).size(), 1u);
     auto configure = [&](json settings) {
-        return s.Send(Note("workspace/didChangeConfiguration", {{"settings", std::move(settings)}}));
+        return s.Send(
+            Note("workspace/didChangeConfiguration", {{"settings", std::move(settings)}}));
     };
     EXPECT_EQ(DiagnosticsFor(configure({{"threshold", 20}}), a), json::array());
     // A value of the wrong type, or one the analysis refuses: the settings stay.
@@ -235,24 +239,35 @@ TEST(LspFeatures, ShapeCopiesSayWhatWasRenamed) {
     // Lines of different shapes, so that only the whole block is a copy.
     auto block = [](const std::string& name) {
         return "int sum_of(int *values, int count) {\n"
-               "    int " + name + " = 0;\n"
-               "    for (int i = 0; i < count; ++i) { " + name + " += values[i] * 2 + 1; }\n"
-               "    if (" + name + " > 100 && count < 10) return " + name + " - 100;\n"
-               "    while (" + name + " % 7 != 0) { " + name + " = " + name + " + count / 3; }\n"
-               "    return " + name + " * (count + 1) - values[0];\n"
+               "    int " +
+               name +
+               " = 0;\n"
+               "    for (int i = 0; i < count; ++i) { " +
+               name +
+               " += values[i] * 2 + 1; }\n"
+               "    if (" +
+               name + " > 100 && count < 10) return " + name +
+               " - 100;\n"
+               "    while (" +
+               name + " % 7 != 0) { " + name + " = " + name +
+               " + count / 3; }\n"
+               "    return " +
+               name +
+               " * (count + 1) - values[0];\n"
                "}\n";
     };
     LspSession s(json::object(), {{"shape", true}, {"threshold", 3}, {"minTokens", 0}});
     s.Dir().Write("a.c", "int first;\n" + block("total"));
     const std::string b = s.Uri("b.c");
-    const json diagnostics = DiagnosticsFor(s.Send(Open(b, "char *second = 0;\n" + block("acc"))), b);
+    const json diagnostics =
+        DiagnosticsFor(s.Send(Open(b, "char *second = 0;\n" + block("acc"))), b);
     ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
     EXPECT_EQ(diagnostics[0]["message"], "7 lines also at a.c:2 (renamed: total \u2192 acc)");
 }
 
 TEST(LspFeatures, TheFirstAnalysisShowsItsProgressAndWatchersAreRegistered) {
     LspSession s(json{{"window", {{"workDoneProgress", true}}},
-                  {"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}});
+                      {"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}});
     const std::vector<json> asked = s.Send(Note("initialized"));
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0]["method"], "window/workDoneProgress/create");
@@ -295,8 +310,9 @@ TEST(LspFeatures, MalformedNotificationsAreLoggedAndPassedOver) {
         const char* what;
         std::string message;
     } cases[] = {
-        {"changes that are no list", Note("textDocument/didChange",
-                                          {{"textDocument", {{"uri", "A"}}}, {"contentChanges", "x"}})},
+        {"changes that are no list",
+         Note("textDocument/didChange",
+              {{"textDocument", {{"uri", "A"}}}, {"contentChanges", "x"}})},
         {"watched files without changes", Note("workspace/didChangeWatchedFiles")},
         {"a watched file of no known change",
          Note("workspace/didChangeWatchedFiles", {{"changes", {{{"uri", a}, {"type", 7}}}}})},

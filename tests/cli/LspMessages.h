@@ -19,8 +19,9 @@ inline std::string Note(const std::string& method,
 }
 
 inline std::string Open(const std::string& uri, const std::string& text) {
-    return Note("textDocument/didOpen",
-                {{"textDocument", {{"uri", uri}, {"languageId", "c"}, {"version", 1}, {"text", text}}}});
+    return Note(
+        "textDocument/didOpen",
+        {{"textDocument", {{"uri", uri}, {"languageId", "c"}, {"version", 1}, {"text", text}}}});
 }
 
 // Eight lines of well over fifty tokens each: a block that counts as a copy
