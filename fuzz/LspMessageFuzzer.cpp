@@ -43,8 +43,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const std::string& answer : server.Handle(body)) {
             const json out = json::parse(answer, nullptr, false);
             Check(out.is_object() && out.value("jsonrpc", "") == "2.0", "an answer is no JSON-RPC");
-            responses +=
-                !out.contains("method") && out.contains("id") && out["id"] == message["id"];
+            responses += request && !out.contains("method") && out.contains("id") &&
+                         out["id"] == message["id"];
         }
         Check(!request || responses <= 1, "a request answered twice");
     }
