@@ -2,14 +2,17 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
+#include <initializer_list>
 #include <new>
 #include <utility>
 
 #include "cli/CliError.h"
+#include "cli/LspCopies.h"
 #include "cli/LspFraming.h"
 #include "engine/FileBytes.h"
 
@@ -27,7 +30,11 @@ constexpr int kInvalidParams = -32602;
 constexpr int kServerNotInitialized = -32002;
 constexpr int kRequestFailed = -32803;
 
-constexpr int kSyncFull = 1;  // TextDocumentSyncKind.Full
+constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
+constexpr int kMessageInfo = 3;      // MessageType.Info
+
+// The one work-done progress of the server: its first analysis.
+constexpr const char* kProgressToken = "twinscope-first-analysis";
 
 std::string ErrorResponse(const json& id, int code, const std::string& message) {
     return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}
@@ -44,9 +51,17 @@ std::string Notification(const std::string& method, json params) {
         -1, ' ', false, json::error_handler_t::replace);
 }
 
+std::string Request(const std::string& id, const std::string& method, json params) {
+    return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}
+        .dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+// The options a client may set, in initializationOptions and settings.
+constexpr const char* kOptionKeys[] = {"threshold", "minTokens", "shape", "include", "exclude"};
+
 // A client's options as command-line arguments; a value of the wrong type
-// is refused like a bad argument.
-std::vector<std::string> ArgsOf(const json& options) {
+// is refused like a bad argument. from names the options in messages.
+std::vector<std::string> ArgsOf(const json& options, const std::string& from) {
     std::vector<std::string> args;
     if (!options.is_object())
         return args;
@@ -54,7 +69,7 @@ std::vector<std::string> ArgsOf(const json& options) {
         if (!options.contains(key))
             return;
         if (!options[key].is_number_integer())
-            throw CliError(std::string("initializationOptions.") + key + " is no whole number");
+            throw CliError(from + "." + key + " is no whole number");
         args.push_back(option);
         args.push_back(std::to_string(options[key].get<long long>()));
     };
@@ -62,11 +77,54 @@ std::vector<std::string> ArgsOf(const json& options) {
     number("minTokens", "--min-tokens");
     if (options.contains("shape")) {
         if (!options["shape"].is_boolean())
-            throw CliError("initializationOptions.shape is no boolean");
+            throw CliError(from + ".shape is no boolean");
         if (options["shape"].get<bool>())
             args.push_back("--shape");
     }
+    // A pattern or a list of them, as often as the option may be given.
+    auto patterns = [&](const char* key, const char* option) {
+        if (!options.contains(key))
+            return;
+        const json& value = options[key];
+        const json list = value.is_array() ? value : json::array({value});
+        for (const json& pattern : list) {
+            if (!pattern.is_string())
+                throw CliError(from + "." + key + " is no pattern or list of patterns");
+            args.push_back(option);
+            args.push_back(pattern.get<std::string>());
+        }
+    };
+    patterns("include", "--include");
+    patterns("exclude", "--exclude");
     return args;
+}
+
+// Whether the capability at the end of keys is true.
+bool Supports(const json& capabilities, std::initializer_list<const char*> keys) {
+    const json* at = &capabilities;
+    for (const char* key : keys) {
+        if (!at->is_object() || !at->contains(key))
+            return false;
+        at = &(*at)[key];
+    }
+    return *at == true;
+}
+
+// A position's line: a whole number from 0 on.
+long long LineOf(const json& position) {
+    const json& line = position.at("line");
+    if (!line.is_number_integer() || line.get<long long>() < 0)
+        throw CliError("position.line is no line number");
+    return line.get<long long>();
+}
+
+void CheckRange(const json& range) {
+    for (const char* end : {"start", "end"}) {
+        LineOf(range.at(end));
+        const json& character = range[end].at("character");
+        if (!character.is_number_integer() || character.get<long long>() < 0)
+            throw CliError("position.character is no character number");
+    }
 }
 
 std::string NormalPath(const std::string& path) {
@@ -104,10 +162,13 @@ std::vector<std::string> LanguageServer::Handle(std::string_view body) {
 
 void LanguageServer::Dispatch(const json& message, std::vector<std::string>& out) {
     if (!message.is_object() || !message.contains("method") || !message["method"].is_string()) {
-        // A response to a request of ours (we send none) or no message at all.
-        if (!(message.is_object() && message.contains("id") &&
-              (message.contains("result") || message.contains("error"))))
-            out.push_back(ErrorResponse(nullptr, kInvalidRequest, "a message needs a method"));
+        // A response to a request of ours, or no message at all.
+        if (message.is_object() && message.contains("id") &&
+            (message.contains("result") || message.contains("error"))) {
+            TakeResponse(message);
+            return;
+        }
+        out.push_back(ErrorResponse(nullptr, kInvalidRequest, "a message needs a method"));
         return;
     }
     const std::string method = message["method"].get<std::string>();
@@ -145,44 +206,59 @@ void LanguageServer::Dispatch(const json& message, std::vector<std::string>& out
             out.push_back(Response(id, nullptr));
         return;
     }
-    if (method == "initialized")
-        return;
-    if (method.starts_with("textDocument/did") && !request) {
-        const std::string uri = params.at("textDocument").at("uri").get<std::string>();
-        if (method == "textDocument/didOpen") {
-            const auto path = PathOfUri(uri);
-            if (!path) {
-                log_("not a file:// document, passed over: " + OneLine(uri));
-                return;
-            }
-            documents_[uri] = {NormalPath(*path),
-                               params.at("textDocument").at("text").get<std::string>()};
-        } else if (method == "textDocument/didChange") {
-            const auto open = documents_.find(uri);
-            if (open == documents_.end())
-                return;
-            const json& changes = params.at("contentChanges");
-            // Full sync: the last change holds the whole text.
-            if (!changes.is_array() || changes.empty())
-                return;
-            open->second.text = changes.back().at("text").get<std::string>();
-        } else if (method == "textDocument/didSave") {
-            if (!documents_.contains(uri))
-                return;
-        } else if (method == "textDocument/didClose") {
-            documents_.erase(uri);
-            if (published_.erase(uri) > 0)
-                out.push_back(Notification("textDocument/publishDiagnostics",
-                                           {{"uri", uri}, {"diagnostics", json::array()}}));
-        } else {
-            return;
-        }
-        Publish(out, uri);
+    if (!request) {
+        if (method == "initialized")
+            Initialized(out);
+        else if (method.starts_with("textDocument/did"))
+            DocumentChanged(method, params, out);
+        else if (method == "workspace/didChangeConfiguration")
+            ConfigurationChanged(params, out);
+        else if (method == "workspace/didChangeWatchedFiles")
+            WatchedFilesChanged(params, out);
+        // Notifications the server does not know ($/cancelRequest, ...) are passed over.
         return;
     }
-    if (request)
+    if (method == "textDocument/hover") {
+        const long long line = LineOf(params.at("position"));
+        out.push_back(
+            Response(id, HoverOf(clones_, PathOfDocument(params), line, workspace_.root)));
+    } else if (method == "textDocument/codeAction") {
+        const json& range = params.at("range");
+        CheckRange(range);
+        // The actions are quick fixes: a client that asks for other kinds only gets none.
+        bool wanted = true;
+        if (params.contains("context") && params["context"].is_object() &&
+            params["context"].contains("only") && params["context"]["only"].is_array()) {
+            wanted = false;
+            for (const json& kind : params["context"]["only"])
+                wanted = wanted || kind == "quickfix";
+        }
+        out.push_back(Response(
+            id, wanted ? CopyActionsOf(clones_, PathOfDocument(params), LineOf(range["start"]),
+                                       LineOf(range["end"]), workspace_.root)
+                       : json::array()));
+    } else if (method == "workspace/executeCommand") {
+        json result = ExecuteCommand(params, out);
+        out.push_back(Response(id, std::move(result)));
+    } else {
         out.push_back(ErrorResponse(id, kMethodNotFound, "no method " + OneLine(method)));
-    // Notifications the server does not know ($/cancelRequest, ...) are passed over.
+    }
+}
+
+void LanguageServer::TakeResponse(const json& message) {
+    const json& id = message["id"];
+    const bool refused = message.contains("error");
+    if (!progressCreate_.empty() && id == progressCreate_) {
+        progressCreate_.clear();
+        progressReady_ = progressReady_ && !refused;
+    }
+    if (refused) {
+        const json& error = message["error"];
+        log_("the client refused request " + OneLine(id.dump()) + ": " +
+             OneLine(error.is_object() && error.contains("message") && error["message"].is_string()
+                         ? error["message"].get<std::string>()
+                         : error.dump()));
+    }
 }
 
 json LanguageServer::Initialize(const json& params) {
@@ -199,20 +275,230 @@ json LanguageServer::Initialize(const json& params) {
         std::error_code ec;
         root = std::filesystem::current_path(ec).string();
     }
+    const json options = params.value("initializationOptions", json());
+    workspace_.extraArgs = ArgsOf(options, "initializationOptions");
+    if (options.is_object())
+        options_ = options;
     workspace_.root = NormalPath(*root);
     workspace_.programPath = programPath_;
-    workspace_.extraArgs = ArgsOf(params.value("initializationOptions", json()));
+    const json capabilities = params.value("capabilities", json::object());
+    encoding_ = ChoosePositionEncoding(capabilities);
+    clientProgress_ = Supports(capabilities, {"window", "workDoneProgress"});
+    clientShowDocument_ = Supports(capabilities, {"window", "showDocument", "support"});
+    clientWatchRegistration_ =
+        Supports(capabilities, {"workspace", "didChangeWatchedFiles", "dynamicRegistration"});
     initialized_ = true;
     log_("workspace " + OneLine(workspace_.root));
-    return {{"capabilities",
-             {{"textDocumentSync", {{"openClose", true}, {"change", kSyncFull}, {"save", true}}}}},
-            {"serverInfo", {{"name", "twinscope"}}}};
+    return {
+        {"capabilities",
+         {{"positionEncoding", PositionEncodingName(encoding_)},
+          {"textDocumentSync", {{"openClose", true}, {"change", kSyncIncremental}, {"save", true}}},
+          {"hoverProvider", true},
+          {"codeActionProvider", {{"codeActionKinds", {"quickfix"}}}},
+          {"executeCommandProvider", {{"commands", {kShowCopyCommand}}}}}},
+        {"serverInfo", {{"name", "twinscope"}}}};
 }
 
-void LanguageServer::Publish(std::vector<std::string>& out, const std::string& changedUri) {
+void LanguageServer::Initialized(std::vector<std::string>& out) {
+    if (greeted_)
+        return;
+    greeted_ = true;
+    // The client reads the request before any progress of ours: its answer
+    // need not be waited for (an editor opens its first document at once),
+    // only a refusal ends the progress.
+    if (clientProgress_) {
+        progressCreate_ =
+            SendRequest(out, "window/workDoneProgress/create", {{"token", kProgressToken}});
+        progressReady_ = true;
+    }
+    // Files changed outside the editor: a client that registers no watcher
+    // of its own accord is asked to.
+    if (clientWatchRegistration_) {
+        SendRequest(out, "client/registerCapability",
+                    {{"registrations",
+                      {{{"id", "twinscope-watched-files"},
+                        {"method", "workspace/didChangeWatchedFiles"},
+                        {"registerOptions", {{"watchers", {{{"globPattern", "**/*"}}}}}}}}}});
+    }
+}
+
+std::string LanguageServer::SendRequest(std::vector<std::string>& out, const std::string& method,
+                                        json params) {
+    const std::string id = "twinscope-" + std::to_string(nextRequest_++);
+    out.push_back(Request(id, method, std::move(params)));
+    return id;
+}
+
+std::string LanguageServer::PathOfDocument(const json& params) const {
+    const std::string uri = params.at("textDocument").at("uri").get<std::string>();
+    const auto open = documents_.find(uri);
+    if (open != documents_.end())
+        return open->second.path;
+    const auto path = PathOfUri(uri);
+    return path ? NormalPath(*path) : std::string();
+}
+
+void LanguageServer::DocumentChanged(const std::string& method, const json& params,
+                                     std::vector<std::string>& out) {
+    const json& document = params.at("textDocument");
+    const std::string uri = document.at("uri").get<std::string>();
+    std::optional<long long> version;
+    if (document.contains("version") && document["version"].is_number_integer())
+        version = document["version"].get<long long>();
+    if (method == "textDocument/didOpen") {
+        const auto path = PathOfUri(uri);
+        if (!path) {
+            log_("not a file:// document, passed over: " + OneLine(uri));
+            return;
+        }
+        documents_[uri] = {NormalPath(*path), document.at("text").get<std::string>(), version};
+    } else if (method == "textDocument/didChange") {
+        const auto open = documents_.find(uri);
+        if (open == documents_.end())
+            return;
+        std::string notes;
+        try {
+            ApplyContentChanges(open->second.text, params.at("contentChanges"), encoding_, notes);
+        } catch (const std::exception& e) {
+            // The editor's text and ours now differ until the next full change.
+            log_("change of " + OneLine(uri) +
+                 " refused, the document stays as it was: " + OneLine(e.what()));
+            return;
+        }
+        if (!notes.empty())
+            log_("change of " + OneLine(uri) + ": " + OneLine(notes));
+        if (version && open->second.version && *version <= *open->second.version) {
+            log_("change of " + OneLine(uri) + " to version " + std::to_string(*version) +
+                 " after version " + std::to_string(*open->second.version));
+        }
+        open->second.version = version;
+    } else if (method == "textDocument/didSave") {
+        if (!documents_.contains(uri))
+            return;
+    } else if (method == "textDocument/didClose") {
+        documents_.erase(uri);
+        if (published_.erase(uri) > 0)
+            out.push_back(Notification("textDocument/publishDiagnostics",
+                                       {{"uri", uri}, {"diagnostics", json::array()}}));
+    } else {
+        return;
+    }
+    Publish(out, uri);
+}
+
+void LanguageServer::ConfigurationChanged(const json& params, std::vector<std::string>& out) {
+    // The settings may come as they are or under the server's name.
+    json settings = params.value("settings", json());
+    if (settings.is_object() && settings.contains("twinscope") && settings["twinscope"].is_object())
+        settings = json(settings["twinscope"]);
+    if (!settings.is_object())
+        return;
+    // Each option given replaces the one before; null takes it back.
+    json options = options_;
+    bool changed = false;
+    for (const char* key : kOptionKeys) {
+        if (!settings.contains(key))
+            continue;
+        changed = true;
+        if (settings[key].is_null())
+            options.erase(key);
+        else
+            options[key] = settings[key];
+    }
+    if (!changed)
+        return;
+    std::vector<std::string> args = ArgsOf(options, "settings");
+    std::swap(workspace_.extraArgs, args);
+    if (!Publish(out, "")) {
+        log_("the new settings are not taken");
+        workspace_.extraArgs = std::move(args);
+        return;
+    }
+    options_ = std::move(options);
+}
+
+void LanguageServer::WatchedFilesChanged(const json& params, std::vector<std::string>& out) {
+    const json& changes = params.at("changes");
+    if (!changes.is_array())
+        throw CliError("changes is no array");
+    bool outsideEditor = false;
+    for (const json& change : changes) {
+        const std::string uri = change.at("uri").get<std::string>();
+        const json& type = change.at("type");
+        if (!type.is_number_integer() || type.get<long long>() < 1 || type.get<long long>() > 3)
+            throw CliError("changes[].type is no FileChangeType");
+        const auto path = PathOfUri(uri);
+        if (!path)
+            continue;
+        const std::string normal = NormalPath(*path);
+        const bool inside = Relative(normal, workspace_.root) != normal;
+        const bool open = std::any_of(documents_.begin(), documents_.end(),
+                                      [&](const auto& d) { return d.second.path == normal; });
+        outsideEditor =
+            outsideEditor || (inside && !open && normal.find("/.git/") == std::string::npos);
+    }
+    // An open document stands for its file whatever the disk holds.
+    if (outsideEditor)
+        Publish(out, "");
+}
+
+json LanguageServer::ExecuteCommand(const json& params, std::vector<std::string>& out) {
+    const std::string command = params.at("command").get<std::string>();
+    if (command != kShowCopyCommand)
+        throw CliError("no command " + command);
+    const json& arguments = params.at("arguments");
+    if (!arguments.is_array() || arguments.empty())
+        throw CliError(command + " takes a location");
+    const json& location = arguments[0];
+    const std::string uri = location.at("uri").get<std::string>();
+    const json& range = location.at("range");
+    CheckRange(range);
+    const auto path = PathOfUri(uri);
+    if (!path)
+        throw CliError("not a file:// URI: " + uri);
+    const std::string normal = NormalPath(*path);
+    const std::string relative = Relative(normal, workspace_.root);
+    if (relative == normal)
+        throw CliError("outside the workspace: " + uri);
+    if (clientShowDocument_) {
+        SendRequest(out, "window/showDocument",
+                    {{"uri", uri}, {"takeFocus", true}, {"selection", range}});
+    } else {
+        // A client that cannot be asked to open a document is told where to look.
+        out.push_back(Notification(
+            "window/showMessage",
+            {{"type", kMessageInfo},
+             {"message", "The other copy: " + relative + ":" +
+                             std::to_string(range["start"]["line"].get<long long>() + 1)}}));
+    }
+    return nullptr;
+}
+
+bool LanguageServer::Publish(std::vector<std::string>& out, const std::string& changedUri) {
     ContentOverlay overlay;
     for (const auto& [uri, document] : documents_)
         overlay[document.path] = document.text;
+    // The first analysis reads every file: the client shows that it runs.
+    const bool progress = !analysedOnce_ && progressReady_;
+    analysedOnce_ = true;
+    if (progress) {
+        out.push_back(Notification("$/progress", {{"token", kProgressToken},
+                                                  {"value",
+                                                   {{"kind", "begin"},
+                                                    {"title", "Twinscope"},
+                                                    {"message", "analysing the workspace"}}}}));
+    }
+    if (sendEarly_) {
+        for (const std::string& body : out)
+            sendEarly_(body);
+        out.clear();
+    }
+    auto endProgress = [&](const std::string& message) {
+        if (progress)
+            out.push_back(Notification(
+                "$/progress",
+                {{"token", kProgressToken}, {"value", {{"kind", "end"}, {"message", message}}}}));
+    };
     WorkspaceClones clones;
     const auto started = std::chrono::steady_clock::now();
     // The same warnings come with every analysis: each set is logged once.
@@ -232,22 +518,31 @@ void LanguageServer::Publish(std::vector<std::string>& out, const std::string& c
             log_(line);
         // The diagnostics shown stay as they were: "not analysed" is no "no duplicates".
         log_(OneLine(e.what()));
-        return;
+        endProgress("not analysed");
+        return false;
     }
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
                         std::chrono::steady_clock::now() - started)
                         .count();
     log_("analysed " + std::to_string(clones.files.size()) + " files in " + std::to_string(ms) +
          " ms");
+    endProgress(std::to_string(clones.files.size()) +
+                (clones.files.size() == 1 ? " file, " : " files, ") +
+                std::to_string(clones.classes.size()) +
+                (clones.classes.size() == 1 ? " duplicated block" : " duplicated blocks"));
     for (const auto& [uri, document] : documents_) {
         json diagnostics = DiagnosticsOf(clones, document.path, workspace_.root);
         const auto last = published_.find(uri);
         if (uri != changedUri && last != published_.end() && last->second == diagnostics)
             continue;
-        out.push_back(Notification("textDocument/publishDiagnostics",
-                                   {{"uri", uri}, {"diagnostics", diagnostics}}));
+        json params = {{"uri", uri}, {"diagnostics", diagnostics}};
+        if (document.version)
+            params["version"] = *document.version;
+        out.push_back(Notification("textDocument/publishDiagnostics", std::move(params)));
         published_[uri] = std::move(diagnostics);
     }
+    clones_ = std::move(clones);
+    return true;
 }
 
 int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
@@ -257,6 +552,10 @@ int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
     // A client that goes away ends the server through a failed write.
     std::signal(SIGPIPE, SIG_IGN);
     LanguageServer server(programPath, log);
+    bool writeFailed = false;
+    server.SendEarlyThrough([&](const std::string& body) {
+        writeFailed = writeFailed || WriteAllBytes(outFd, FrameOf(body)) != 0;
+    });
     FrameReader reader;
     std::string chunk(64 * 1024, '\0');
     while (!server.Exited()) {
@@ -277,9 +576,11 @@ int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
                 continue;
             }
             for (const std::string& body : server.Handle(frame->body)) {
-                if (WriteAllBytes(outFd, FrameOf(body)) != 0)
+                if (writeFailed || WriteAllBytes(outFd, FrameOf(body)) != 0)
                     return 1;
             }
+            if (writeFailed)
+                return 1;
         }
     }
     return server.ExitStatus();

@@ -9,6 +9,7 @@
 #include "cli/Cli.h"
 #include "cli/CliError.h"
 #include "cli/Inputs.h"
+#include "cli/LspCopies.h"
 #include "cli/Options.h"
 #include "cli/ProjectConfig.h"
 #include "core/RuleChoice.h"
@@ -17,8 +18,6 @@
 #include "engine/Text.h"
 
 namespace twinscope::cli {
-
-namespace {
 
 std::string Relative(const std::string& path, const std::string& root) {
     if (path.size() > root.size() && path.starts_with(root) && path[root.size()] == '/')
@@ -33,8 +32,6 @@ nlohmann::json RangeOf(const ClonePlace& copy) {
     return {{"start", {{"line", copy.firstLine - 1}, {"character", 0}}},
             {"end", {{"line", endLine}, {"character", 0}}}};
 }
-
-}  // namespace
 
 WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                                  const std::function<void(const std::string&)>& log) {
@@ -159,6 +156,8 @@ nlohmann::json DiagnosticsOf(const WorkspaceClones& clones, const std::string& p
                 message += " and " + std::to_string(others.size() - 1) +
                            (others.size() == 2 ? " more place" : " more places");
             }
+            if (const std::string renamed = RenamingNote(copy); !renamed.empty())
+                message += " (" + renamed + ")";
             nlohmann::json related = nlohmann::json::array();
             for (std::size_t k = 0; k < others.size() && k < kMaxRelatedCopies; ++k) {
                 related.push_back(

@@ -38,6 +38,11 @@ std::string UriOfPath(std::string_view path);
 
 inline constexpr std::size_t kMaxRelatedCopies = 20;
 
+// path relative to root when it lies inside it, else as it is.
+std::string Relative(const std::string& path, const std::string& root);
+// An LSP Range over a copy's lines.
+nlohmann::json RangeOf(const ClonePlace& copy);
+
 // The diagnostics (an LSP Diagnostic[]) of the copies that lie in path: one
 // per copy, with the class's other copies as related information. Names in
 // messages are relative to root.

@@ -10,6 +10,7 @@
 #include "cli/LspFraming.h"
 #include "cli/LspWorkspace.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/cli/LspMessages.h"
 
 namespace twinscope::cli {
 namespace {
@@ -17,25 +18,9 @@ namespace {
 using clitest::ScratchDir;
 using nlohmann::json;
 
-std::string Request(int id, const std::string& method, json params = json::object()) {
-    return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", params}}.dump();
-}
-
-std::string Note(const std::string& method, json params = json::object()) {
-    return json{{"jsonrpc", "2.0"}, {"method", method}, {"params", params}}.dump();
-}
-
-// Eight lines of well over fifty tokens each: a block that counts as a copy
-// under the default token floor.
-std::string Block() {
-    std::string text;
-    for (int i = 0; i < 8; ++i) {
-        text += "int compute_" + std::to_string(i) +
-                "(int alpha, int beta) { int gamma = alpha * beta + " + std::to_string(i) +
-                "; return gamma - alpha / (beta + 1); }\n";
-    }
-    return text;
-}
+using lsptest::Block;
+using lsptest::Note;
+using lsptest::Request;
 
 TEST(LanguageServer, AnswersProtocolErrorsAndGoesOn) {
     struct Case {
@@ -46,13 +31,72 @@ TEST(LanguageServer, AnswersProtocolErrorsAndGoesOn) {
         {"a request before initialize", {Request(1, "shutdown")}, -32002},
         {"no JSON", {"{\"jsonrpc\": "}, -32700},
         {"no method", {"[1, 2]"}, -32600},
-        {"an unknown method", {Request(1, "initialize"), Request(2, "textDocument/hover")}, -32601},
+        {"an unknown method",
+         {Request(1, "initialize"), Request(2, "textDocument/definition")},
+         -32601},
         {"a second initialize", {Request(1, "initialize"), Request(2, "initialize")}, -32600},
         {"a request after shutdown",
          {Request(1, "initialize"), Request(2, "shutdown"), Request(3, "shutdown")},
          -32600},
         {"a field of the wrong type",
          {Request(1, "initialize", {{"initializationOptions", {{"threshold", "seven"}}}})},
+         -32602},
+        {"patterns of the wrong type",
+         {Request(1, "initialize", {{"initializationOptions", {{"exclude", {"a", 1}}}}})},
+         -32602},
+        {"a hover before initialize", {Request(1, "textDocument/hover")}, -32002},
+        {"a hover without a position",
+         {Request(1, "initialize"),
+          Request(2, "textDocument/hover", {{"textDocument", {{"uri", "file:///w/a.c"}}}})},
+         -32602},
+        {"a hover on a line that is no number",
+         {Request(1, "initialize"), Request(2, "textDocument/hover",
+                                            {{"textDocument", {{"uri", "file:///w/a.c"}}},
+                                             {"position", {{"line", "one"}, {"character", 0}}}})},
+         -32602},
+        {"params that are no object",
+         {Request(1, "initialize"),
+          json{{"jsonrpc", "2.0"}, {"id", 2}, {"method", "textDocument/hover"}, {"params", 5}}
+              .dump()},
+         -32602},
+        {"a code action without a range",
+         {Request(1, "initialize"),
+          Request(2, "textDocument/codeAction", {{"textDocument", {{"uri", "file:///w/a.c"}}}})},
+         -32602},
+        {"a code action on a negative character",
+         {Request(1, "initialize"), Request(2, "textDocument/codeAction",
+                                            {{"textDocument", {{"uri", "file:///w/a.c"}}},
+                                             {"range",
+                                              {{"start", {{"line", 0}, {"character", -1}}},
+                                               {"end", {{"line", 0}, {"character", 0}}}}}})},
+         -32602},
+        {"an unknown command",
+         {Request(1, "initialize"),
+          Request(2, "workspace/executeCommand", {{"command", "rm"}, {"arguments", {"-rf"}}})},
+         -32602},
+        {"a command without its location",
+         {Request(1, "initialize"),
+          Request(2, "workspace/executeCommand", {{"command", "twinscope.showCopy"}})},
+         -32602},
+        {"a copy outside the workspace",
+         {Request(1, "initialize", {{"rootUri", "file:///w"}}),
+          Request(2, "workspace/executeCommand",
+                  {{"command", "twinscope.showCopy"},
+                   {"arguments",
+                    {{{"uri", "file:///etc/passwd"},
+                      {"range",
+                       {{"start", {{"line", 0}, {"character", 0}}},
+                        {"end", {{"line", 1}, {"character", 0}}}}}}}}})},
+         -32602},
+        {"a copy of another scheme",
+         {Request(1, "initialize", {{"rootUri", "file:///w"}}),
+          Request(2, "workspace/executeCommand",
+                  {{"command", "twinscope.showCopy"},
+                   {"arguments",
+                    {{{"uri", "https://w/a.c"},
+                      {"range",
+                       {{"start", {{"line", 0}, {"character", 0}}},
+                        {"end", {{"line", 1}, {"character", 0}}}}}}}}})},
          -32602},
     };
     for (const auto& c : cases) {
@@ -181,7 +225,7 @@ TEST(LanguageServerRun, DiagnosesACopyAndClearsItWhenTheCopyGoes) {
     EXPECT_EQ(run.status, 0) << run.err;
     const std::vector<json> messages = MessagesOf(run.out);
     ASSERT_FALSE(messages.empty());
-    EXPECT_EQ(messages.front()["result"]["capabilities"]["textDocumentSync"]["change"], 1);
+    EXPECT_EQ(messages.front()["result"]["capabilities"]["textDocumentSync"]["change"], 2);
 
     const std::vector<json> ofA = DiagnosticsSent(messages, a);
     // Opened alone with b.c on disk; b.c opened (a.c unchanged: not sent
