@@ -85,6 +85,7 @@ public:
     explicit Builder(ListingText& text) : text_(text) {
         text_.bytes_.truncate(0);
         text_.byteStarts_.assign(1, 0);
+        text_.byteWraps_.clear();
         text_.extraBytes_.assign(1, {0, 0});
         text_.longestRow_ = 0;
         longest_ = -1;
@@ -151,7 +152,11 @@ public:
     // Ends the row there; the next one starts.
     void Break() {
         EndRow();
-        text_.byteStarts_.push_back(text_.bytes_.size());
+        const auto at = static_cast<std::uint64_t>(text_.bytes_.size());
+        while ((at >> 32) > text_.byteWraps_.size()) {
+            text_.byteWraps_.push_back(static_cast<int>(text_.byteStarts_.size()));
+        }
+        text_.byteStarts_.push_back(static_cast<std::uint32_t>(at));
     }
 
     void Finish() {
@@ -166,11 +171,14 @@ private:
     template <typename Piece>
     void Split(std::string_view bytes, Piece piece) {
         while (true) {
-            const std::size_t at = bytes.find_first_of("\r\n");
-            if (at == std::string_view::npos) {
+            // Not find_first_of, which asks memchr about every byte.
+            const auto found = std::find_if(bytes.begin(), bytes.end(),
+                                            [](char c) { return c == '\r' || c == '\n'; });
+            if (found == bytes.end()) {
                 piece(bytes);
                 return;
             }
+            const auto at = static_cast<std::size_t>(found - bytes.begin());
             piece(bytes.substr(0, at));
             const bool crlf = bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n';
             bytes.remove_prefix(at + (crlf ? 2 : 1));
@@ -180,7 +188,7 @@ private:
 
     void EndRow() {
         const auto row = static_cast<int>(text_.byteStarts_.size()) - 1;
-        const qsizetype length = text_.bytes_.size() - text_.byteStarts_.back() - rowExtra_;
+        const qsizetype length = text_.bytes_.size() - text_.ByteStart(row) - rowExtra_;
         if (length > longest_) {
             longest_ = length;
             text_.longestRow_ = row;
@@ -302,13 +310,19 @@ qsizetype ListingText::ExtraBytesBefore(int row) const {
     return (after - 1)->second;
 }
 
+qsizetype ListingText::ByteStart(int row) const {
+    const auto wraps = std::upper_bound(byteWraps_.begin(), byteWraps_.end(), row) -
+                       byteWraps_.begin();
+    return (static_cast<qsizetype>(wraps) << 32) + byteStarts_[static_cast<std::size_t>(row)];
+}
+
 qsizetype ListingText::RowBytesEnd(int row) const {
     const std::size_t next = static_cast<std::size_t>(row) + 1;
-    return next < byteStarts_.size() ? byteStarts_[next] : bytes_.size();
+    return next < byteStarts_.size() ? ByteStart(row + 1) : bytes_.size();
 }
 
 qsizetype ListingText::RowStart(int row) const {
-    return byteStarts_[static_cast<std::size_t>(row)] + row - ExtraBytesBefore(row);
+    return ByteStart(row) + row - ExtraBytesBefore(row);
 }
 
 qsizetype ListingText::RowLength(int row) const {
@@ -317,7 +331,7 @@ qsizetype ListingText::RowLength(int row) const {
 }
 
 ListingText::RowText ListingText::Row(int row) const {
-    const qsizetype begin = byteStarts_[static_cast<std::size_t>(row)];
+    const qsizetype begin = ByteStart(row);
     const qsizetype bytes = RowBytesEnd(row) - begin;
     return RowText(DecodeRow(QByteArrayView(bytes_.constData() + begin, bytes),
                              bytes == RowLength(row)));

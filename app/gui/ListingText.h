@@ -17,7 +17,7 @@
 // Storage: the shown text is kept as UTF-8, the rows back to back without
 // their breaks, with the byte where every row starts; a row becomes a
 // QString only when it is asked for (painted, read by assistive technology).
-// A listing of plain ASCII thus costs its bytes and eight bytes a row, half
+// A listing of plain ASCII thus costs its bytes and four bytes a row, half
 // of what the same text as UTF-16 would. Character offsets come from the
 // byte offsets less the bytes that a character takes beyond its UTF-16 units,
 // counted once per row where that count changes.
@@ -32,6 +32,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -88,12 +89,15 @@ private:
     // Bytes of the rows before row that their characters do not take in
     // UTF-16 (0 for a text of ASCII).
     qsizetype ExtraBytesBefore(int row) const;
+    qsizetype ByteStart(int row) const;
     qsizetype RowBytesEnd(int row) const;
 
     // The rows' text in UTF-8, back to back, no breaks.
     QByteArray bytes_;
-    // Byte where every row starts.
-    std::vector<qsizetype> byteStarts_;
+    // Byte where every row starts, less the multiple of 2^32 that
+    // byteWraps_ holds: the rows from which it is one more each.
+    std::vector<std::uint32_t> byteStarts_;
+    std::vector<int> byteWraps_;
     // (row, ExtraBytesBefore(row)) at the first row and every row where it
     // changes.
     std::vector<std::pair<int, qsizetype>> extraBytes_;
