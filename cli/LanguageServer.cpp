@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "cli/CliError.h"
+#include "cli/JsonRpc.h"
 #include "cli/LspFraming.h"
 #include "engine/FileBytes.h"
 
@@ -19,30 +20,7 @@ namespace {
 
 using nlohmann::json;
 
-// JSON-RPC's and the protocol's error codes.
-constexpr int kParseError = -32700;
-constexpr int kInvalidRequest = -32600;
-constexpr int kMethodNotFound = -32601;
-constexpr int kInvalidParams = -32602;
-constexpr int kServerNotInitialized = -32002;
-constexpr int kRequestFailed = -32803;
-
 constexpr int kSyncFull = 1;  // TextDocumentSyncKind.Full
-
-std::string ErrorResponse(const json& id, int code, const std::string& message) {
-    return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}
-        .dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string Response(const json& id, json result) {
-    return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string Notification(const std::string& method, json params) {
-    return json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
-}
 
 // A client's options as command-line arguments; a value of the wrong type
 // is refused like a bad argument.
