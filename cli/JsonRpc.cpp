@@ -15,7 +15,8 @@ std::string Dump(const json& message) {
 }  // namespace
 
 std::string ErrorResponse(const json& id, int code, const std::string& message) {
-    return Dump({{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
+    return Dump(
+        {{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}});
 }
 
 std::string Response(const json& id, json result) {

@@ -98,8 +98,9 @@ json ToolList() {
          {"inputSchema",
           Schema({{"path",
                    {{"type", "string"},
-                    {"description", "only classes with a copy in this file or folder (relative "
-                                    "to the workspace)"}}},
+                    {"description",
+                     "only classes with a copy in this file or folder (relative "
+                     "to the workspace)"}}},
                   {"min_lines",
                    {{"type", "integer"},
                     {"minimum", 1},
@@ -114,8 +115,7 @@ json ToolList() {
           Schema({{"file",
                    {{"type", "string"},
                     {"description", "a file of the workspace, relative to it or absolute"}}},
-                  {"line",
-                   {{"type", "integer"}, {"minimum", 1}, {"description", "1-based line"}}},
+                  {"line", {{"type", "integer"}, {"minimum", 1}, {"description", "1-based line"}}},
                   {"max_results", MaxResultsSchema()}},
                  {"file"})}},
         {{"name", "find_snippet"},
@@ -450,9 +450,9 @@ json McpServer::ListCloneClasses(const json& args) {
         std::vector<bool> inPath(result.files.size());
         for (std::size_t i = 0; i < result.files.size(); ++i) {
             const std::string name = Relative(result.files[i]);
-            inPath[i] = path.empty() || name == path ||
-                        (name.size() > path.size() && name.starts_with(path) &&
-                         name[path.size()] == '/');
+            inPath[i] =
+                path.empty() || name == path ||
+                (name.size() > path.size() && name.starts_with(path) && name[path.size()] == '/');
         }
         answer = ClassesAnswer(
             result.classes, max,
@@ -474,8 +474,7 @@ json McpServer::ClassesAt(const json& args) {
         throw BadArguments("file names no file");
     const std::optional<long long> line = WholeArgument(args, "line", 1);
     const std::size_t max = MaxResults(args);
-    const std::string path =
-        NormalPath(file->front() == '/' ? *file : setup_.root + "/" + *file);
+    const std::string path = NormalPath(file->front() == '/' ? *file : setup_.root + "/" + *file);
     json answer;
     Analyse({}, {}, [&](AnalysisResult& result) {
         const auto found = std::find(result.files.begin(), result.files.end(), path);
@@ -559,8 +558,8 @@ json McpServer::FindSnippet(const json& args) {
             places.push_back({{"file", file},
                               {"startLine", origins[first].fileLine},
                               {"endLine", origins[last].fileLine},
-                              {"place", file + ":" + std::to_string(origins[first].fileLine) +
-                                            "-" + std::to_string(origins[last].fileLine)}});
+                              {"place", file + ":" + std::to_string(origins[first].fileLine) + "-" +
+                                            std::to_string(origins[last].fileLine)}});
         }
         answer = {{"rulesOf", name},
                   {"lines", pattern.size()},

@@ -74,7 +74,8 @@ private:
     void Analyse(const ContentOverlay& overlay, const std::vector<std::string>& extraFiles,
                  const std::function<void(AnalysisResult&)>& use);
     std::string Relative(const std::string& path) const;
-    nlohmann::json ClassJson(const CloneClassPlaces& c, const std::vector<std::string>& files) const;
+    nlohmann::json ClassJson(const CloneClassPlaces& c,
+                             const std::vector<std::string>& files) const;
 
     WorkspaceSetup setup_;
     std::string version_;

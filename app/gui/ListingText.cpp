@@ -311,8 +311,8 @@ qsizetype ListingText::ExtraBytesBefore(int row) const {
 }
 
 qsizetype ListingText::ByteStart(int row) const {
-    const auto wraps = std::upper_bound(byteWraps_.begin(), byteWraps_.end(), row) -
-                       byteWraps_.begin();
+    const auto wraps =
+        std::upper_bound(byteWraps_.begin(), byteWraps_.end(), row) - byteWraps_.begin();
     return (static_cast<qsizetype>(wraps) << 32) + byteStarts_[static_cast<std::size_t>(row)];
 }
 
@@ -333,8 +333,8 @@ qsizetype ListingText::RowLength(int row) const {
 ListingText::RowText ListingText::Row(int row) const {
     const qsizetype begin = ByteStart(row);
     const qsizetype bytes = RowBytesEnd(row) - begin;
-    return RowText(DecodeRow(QByteArrayView(bytes_.constData() + begin, bytes),
-                             bytes == RowLength(row)));
+    return RowText(
+        DecodeRow(QByteArrayView(bytes_.constData() + begin, bytes), bytes == RowLength(row)));
 }
 
 int ListingText::RowOfOffset(qsizetype offset) const {

@@ -36,8 +36,9 @@ json Initialize(int id, const std::string& version = "2025-06-18") {
 // A line of well over fifty tokens: eight of them make a block that counts
 // as a copy under the default token floor.
 std::string CodeLine(int i) {
-    return "int compute_" + std::to_string(i) + "(int alpha, int beta) { int gamma = alpha * beta + " +
-           std::to_string(i) + "; return gamma - alpha / (beta + 1); }\n";
+    return "int compute_" + std::to_string(i) +
+           "(int alpha, int beta) { int gamma = alpha * beta + " + std::to_string(i) +
+           "; return gamma - alpha / (beta + 1); }\n";
 }
 
 std::string Block() {
@@ -80,18 +81,19 @@ TEST(McpServerRun, FindsWhereASnippetLiesAndListsTheClasses) {
     // Lines 3 to 5 of the block, a blank line and a comment among them.
     const std::string snippet = CodeLine(2) + "\n/* here */\n" + CodeLine(3) + CodeLine(4);
     const std::vector<json> out = Session(
-        dir.Path(), {
-                 Initialize(1),
-                 {{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}},
-                 Request(2, "tools/list"),
-                 Call(3, "find_snippet", {{"text", snippet}, {"file_name", "new.c"}}),
-                 Call(4, "find_snippet", {{"text", CodeLine(2) + CodeLine(4)}, {"language", "c-like"}}),
-                 Call(5, "list_clone_classes", {{"path", "sub"}}),
-                 Call(6, "list_clone_classes", {{"path", "c.c"}}),
-                 Call(7, "classes_at", {{"file", "a.c"}, {"line", 1}}),
-                 Call(8, "classes_at", {{"file", dir.Path().string() + "/sub/b.c"}, {"line", 9}}),
-                 Request(9, "ping"),
-             });
+        dir.Path(),
+        {
+            Initialize(1),
+            {{"jsonrpc", "2.0"}, {"method", "notifications/initialized"}},
+            Request(2, "tools/list"),
+            Call(3, "find_snippet", {{"text", snippet}, {"file_name", "new.c"}}),
+            Call(4, "find_snippet", {{"text", CodeLine(2) + CodeLine(4)}, {"language", "c-like"}}),
+            Call(5, "list_clone_classes", {{"path", "sub"}}),
+            Call(6, "list_clone_classes", {{"path", "c.c"}}),
+            Call(7, "classes_at", {{"file", "a.c"}, {"line", 1}}),
+            Call(8, "classes_at", {{"file", dir.Path().string() + "/sub/b.c"}, {"line", 9}}),
+            Request(9, "ping"),
+        });
     ASSERT_EQ(out.size(), 9u);
     for (std::size_t i = 0; i < out.size(); ++i)
         EXPECT_EQ(out[i]["id"], i + 1) << out[i];
@@ -106,7 +108,8 @@ TEST(McpServerRun, FindsWhereASnippetLiesAndListsTheClasses) {
         names.push_back(tool["name"]);
         EXPECT_EQ(tool["inputSchema"]["type"], "object") << tool;
     }
-    EXPECT_EQ(names, std::vector<std::string>({"list_clone_classes", "classes_at", "find_snippet"}));
+    EXPECT_EQ(names,
+              std::vector<std::string>({"list_clone_classes", "classes_at", "find_snippet"}));
 
     const json& found = out[2]["result"];
     EXPECT_FALSE(found.contains("isError")) << found;
@@ -169,14 +172,17 @@ TEST(McpServer, AnswersProtocolErrorsAndGoesOn) {
         {"no JSON", {"{\"jsonrpc\": "}, -32700},
         {"a batch", {"[" + Request(1, "ping").dump() + "]"}, -32600},
         {"no method", {"{\"jsonrpc\": \"2.0\", \"id\": 3}"}, -32600},
-        {"an id of another kind", {"{\"jsonrpc\": \"2.0\", \"id\": [1], \"method\": \"ping\"}"},
+        {"an id of another kind",
+         {"{\"jsonrpc\": \"2.0\", \"id\": [1], \"method\": \"ping\"}"},
          -32600},
         {"an unknown method", {Initialize(1).dump(), Request(2, "resources/list").dump()}, -32601},
         {"a second initialize", {Initialize(1).dump(), Initialize(2).dump()}, -32600},
-        {"an unknown tool", {Initialize(1).dump(), Call(2, "rm_rf", json::object()).dump()},
+        {"an unknown tool",
+         {Initialize(1).dump(), Call(2, "rm_rf", json::object()).dump()},
          -32602},
         {"an argument of the wrong type",
-         {Initialize(1).dump(), Call(2, "find_snippet", {{"text", 7}}).dump()}, -32602},
+         {Initialize(1).dump(), Call(2, "find_snippet", {{"text", 7}}).dump()},
+         -32602},
         {"a line below one",
          {Initialize(1).dump(), Call(2, "classes_at", {{"file", "a.c"}, {"line", 0}}).dump()},
          -32602},
@@ -206,15 +212,16 @@ TEST(McpServer, ToolFailuresAreResultsAndNotificationsGetNoAnswer) {
     WriteWorkspace(dir);
     McpServer server({dir.Path().string(), {"--no-settings"}, "twinscope-cli"}, "1",
                      [](const std::string&) {});
-    EXPECT_FALSE(server.Handle("{\"jsonrpc\": \"2.0\", \"method\": \"notifications/initialized\"}"));
+    EXPECT_FALSE(
+        server.Handle("{\"jsonrpc\": \"2.0\", \"method\": \"notifications/initialized\"}"));
     EXPECT_FALSE(server.Handle("   "));
     // A revision the server does not speak: it answers with its newest.
     const std::optional<std::string> init = server.Handle(Initialize(1, "1999-01-01").dump());
     ASSERT_TRUE(init);
     EXPECT_EQ(json::parse(*init)["result"]["protocolVersion"], "2025-06-18");
-    for (const json& call : {Call(2, "classes_at", {{"file", "elsewhere.c"}}),
-                             Call(3, "find_snippet", {{"text", "// only a comment\n"},
-                                                      {"file_name", "x.c"}})}) {
+    for (const json& call :
+         {Call(2, "classes_at", {{"file", "elsewhere.c"}}),
+          Call(3, "find_snippet", {{"text", "// only a comment\n"}, {"file_name", "x.c"}})}) {
         const std::optional<std::string> answer = server.Handle(call.dump());
         ASSERT_TRUE(answer);
         const json result = json::parse(*answer)["result"];
@@ -228,7 +235,8 @@ TEST(McpServer, ToolFailuresAreResultsAndNotificationsGetNoAnswer) {
 
 TEST(McpLineReader, CutsLinesFromPiecesAndPassesOverTooLongOnes) {
     McpLineReader reader(8);
-    const std::string bytes = "one\r\ntwo\n0123456789abc\nthree\n" + std::string(20, 'x') + "\nfour";
+    const std::string bytes =
+        "one\r\ntwo\n0123456789abc\nthree\n" + std::string(20, 'x') + "\nfour";
     // A byte at a time, as a slow pipe gives them.
     std::vector<McpLine> lines;
     for (const char c : bytes) {

@@ -92,9 +92,8 @@ private slots:
     // reads as the same stretch of the document's text.
     void slicesAreStretchesOfTheText_data() {
         QTest::addColumn<QList<QByteArray>>("lines");
-        QTest::newRow("utf-8 of every width")
-            << QList<QByteArray>{"1 \xC3\xA9t\xC3\xA9", "", "2 \xE2\x82\xAC\xF0\x9F\x98\x80x",
-                                 "3 a\rb\xC3\xA9", "4"};
+        QTest::newRow("utf-8 of every width") << QList<QByteArray>{
+            "1 \xC3\xA9t\xC3\xA9", "", "2 \xE2\x82\xAC\xF0\x9F\x98\x80x", "3 a\rb\xC3\xA9", "4"};
         QTest::newRow("latin-1") << QList<QByteArray>{"1 \xE9", "2 \xFF\r\n\xFE", "3 x"};
     }
     void slicesAreStretchesOfTheText() {
