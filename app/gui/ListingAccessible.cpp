@@ -72,7 +72,8 @@ Span ItemAt(const ListingText& listing, qsizetype offset, QAccessible::TextBound
     if (column >= listing.RowLength(row)) {
         return {offset, offset + 1};  // the line break
     }
-    const Span item = ItemInRow(listing.Row(row), column,
+    const QString text = listing.Row(row).toString();
+    const Span item = ItemInRow(text, column,
                                 type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme
                                                                   : QTextBoundaryFinder::Word);
     return {rowStart + item.start, rowStart + item.end};

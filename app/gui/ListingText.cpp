@@ -366,7 +366,8 @@ QString ListingText::Slice(qsizetype start, qsizetype end) const {
         const qsizetype from = std::max(start, rowStart) - rowStart;
         const qsizetype to = std::min(end, rowStart + length) - rowStart;
         if (from < to) {
-            text += QStringView(Row(row)).mid(from, to - from);
+            const RowText shown = Row(row);
+            text += QStringView(shown).mid(from, to - from);
         }
         if (start <= rowStart + length && rowStart + length < end) {
             text += u'\n';

@@ -58,12 +58,22 @@ public:
     qsizetype RowStart(int row) const;
     // Characters of the row, its line break not counted.
     qsizetype RowLength(int row) const;
-    // The row's text, decoded for the asker (a QString; toString() as a
-    // view into the text would give it).
-    class RowText : public QString {
+    // The row's text, decoded for the asker: it owns its characters, so a
+    // view of it lasts only as long as it does, and one of a temporary (a
+    // view of Row(row) kept in a variable) does not compile.
+    class RowText {
     public:
-        explicit RowText(QString text) : QString(std::move(text)) {}
-        const QString& toString() const { return *this; }
+        explicit RowText(QString text) : text_(std::move(text)) {}
+        const QString& toString() const& { return text_; }
+        QString toString() && { return std::move(text_); }
+        bool isEmpty() const { return text_.isEmpty(); }
+        qsizetype size() const { return text_.size(); }
+        operator QStringView() const& { return text_; }
+        operator QStringView() && = delete;
+        friend bool operator==(QStringView view, const RowText& row) { return view == row.text_; }
+
+    private:
+        QString text_;
     };
     RowText Row(int row) const;
     // Row holding offset (a line break belongs to the row it ends).
