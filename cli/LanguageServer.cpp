@@ -238,12 +238,10 @@ int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
     FrameReader reader;
     std::string chunk(64 * 1024, '\0');
     while (!server.Exited()) {
-        const ssize_t n = ::read(inFd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        const std::string_view bytes = ReadSomeBytes(inFd, chunk);
+        if (bytes.empty())
             break;
-        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        reader.Feed(bytes);
         while (!server.Exited()) {
             std::optional<Frame> frame = reader.Next();
             if (!frame)

@@ -3,7 +3,6 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <filesystem>
@@ -590,12 +589,10 @@ int RunMcpServer(int inFd, int outFd, const WorkspaceSetup& setup, const std::st
     };
     std::string chunk(64 * 1024, '\0');
     while (true) {
-        const ssize_t n = ::read(inFd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        const std::string_view bytes = ReadSomeBytes(inFd, chunk);
+        if (bytes.empty())
             break;
-        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        reader.Feed(bytes);
         while (std::optional<McpLine> line = reader.Next()) {
             if (!answer(*line))
                 return 1;
