@@ -93,8 +93,10 @@ TEST(McpServerRun, FindsWhereASnippetLiesAndListsTheClasses) {
             Call(7, "classes_at", {{"file", "a.c"}, {"line", 1}}),
             Call(8, "classes_at", {{"file", dir.Path().string() + "/sub/b.c"}, {"line", 9}}),
             Request(9, "ping"),
+            // A text file keeps its "/* here */" line: no place has it.
+            Call(10, "find_snippet", {{"text", snippet}, {"file_name", "notes.txt"}}),
         });
-    ASSERT_EQ(out.size(), 9u);
+    ASSERT_EQ(out.size(), 10u);
     for (std::size_t i = 0; i < out.size(); ++i)
         EXPECT_EQ(out[i]["id"], i + 1) << out[i];
 
@@ -136,6 +138,8 @@ TEST(McpServerRun, FindsWhereASnippetLiesAndListsTheClasses) {
     EXPECT_EQ(out[6]["result"]["structuredContent"]["total"], 0);
     EXPECT_EQ(out[7]["result"]["structuredContent"]["total"], 1);
     EXPECT_EQ(out[8]["result"], json::object());
+    EXPECT_EQ(out[9]["result"]["structuredContent"]["lines"], 4) << out[9];
+    EXPECT_EQ(out[9]["result"]["structuredContent"]["total"], 0);
 }
 
 TEST(McpServerRun, ServesTheDirectoryGivenAndRefusesOthers) {
