@@ -1,12 +1,7 @@
 // twinscope-cli --mcp: a Model Context Protocol server over standard input
 // and output, for coding agents. Messages are JSON-RPC 2.0, one JSON text a
-// line. Its tools answer from an analysis of the workspace folder, run anew
-// for every call as "twinscope-cli FOLDER" would run it (with the options
-// given beside --mcp and the folder's .twinscope.toml):
-//   list_clone_classes  the clone classes, as --format json gives them;
-//   classes_at          the classes with a copy in a file (at a line);
-//   find_snippet        the places whose lines equal a snippet's, under the
-//                       translation a file of the snippet's name gets.
+// line; the tools are McpTools'. A tool's failure (the analysis refused the
+// folder) is a result marked isError, arguments its schema refuses an error.
 #pragma once
 
 #include <cstddef>
@@ -19,15 +14,9 @@
 #include <nlohmann/json.hpp>
 
 #include "cli/LspFraming.h"
-#include "cli/LspWorkspace.h"
-#include "cli/Options.h"
+#include "cli/McpTools.h"
 
 namespace twinscope::cli {
-
-// The workspace of --mcp: the one directory PATH (default: the current one),
-// made absolute, and the analysis options given with it. Raises CliError for
-// several paths or one that is no directory.
-WorkspaceSetup McpSetupOf(const Options& options, const std::string& programPath);
 
 // Cuts the bytes of a pipe into lines (LF or CR LF), in pieces of any size.
 // A line longer than maxBytes is not held: it comes out once as tooLong and
@@ -66,22 +55,11 @@ private:
     std::optional<std::string> Dispatch(const nlohmann::json& message);
     nlohmann::json Initialize(const nlohmann::json& params) const;
     nlohmann::json CallTool(const nlohmann::json& params);
-    nlohmann::json ListCloneClasses(const nlohmann::json& args);
-    nlohmann::json ClassesAt(const nlohmann::json& args);
-    nlohmann::json FindSnippet(const nlohmann::json& args);
-    // The workspace's analysis with extra texts of the overlay as files
-    // after the folder's; use sees the whole result.
-    void Analyse(const ContentOverlay& overlay, const std::vector<std::string>& extraFiles,
-                 const std::function<void(AnalysisResult&)>& use);
-    std::string Relative(const std::string& path) const;
-    nlohmann::json ClassJson(const CloneClassPlaces& c,
-                             const std::vector<std::string>& files) const;
 
-    WorkspaceSetup setup_;
+    McpTools tools_;
     std::string version_;
     std::function<void(const std::string&)> log_;
     bool initialized_ = false;
-    std::vector<std::string> warnings_;  // of the last analysis
 };
 
 // Reads lines from inFd and writes the responses to outFd until the end of
