@@ -47,12 +47,6 @@ std::vector<std::string> ArgsOf(const json& options) {
     return args;
 }
 
-std::string NormalPath(const std::string& path) {
-    std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
-}
-
 }  // namespace
 
 LanguageServer::LanguageServer(std::string programPath, std::function<void(const std::string&)> log)

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -92,6 +93,12 @@ void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& ove
     AnalysisResult result = AnalyseOrFail(in, log);
     // The result may point into settings, which live until here.
     use(result);
+}
+
+std::string NormalPath(const std::string& path) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
 }
 
 std::optional<std::string> PathOfUri(std::string_view uri) {

@@ -40,6 +40,10 @@ void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& ove
                           const std::vector<std::string>& extraFiles,
                           const std::function<void(AnalysisResult&)>& use);
 
+// The path with links and dot segments resolved, as far as it exists; the
+// path itself when that fails.
+std::string NormalPath(const std::string& path);
+
 // file:// URIs and paths, percent-decoded and -encoded; nullopt for another scheme.
 std::optional<std::string> PathOfUri(std::string_view uri);
 std::string UriOfPath(std::string_view path);

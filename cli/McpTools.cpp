@@ -39,12 +39,6 @@ std::size_t MaxResults(const json& args) {
         WholeArgument(args, "max_results", 1).value_or(kDefaultMaxResults));
 }
 
-std::string NormalPath(const std::string& path) {
-    std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
-}
-
 json Schema(json properties, std::vector<std::string> required = {}) {
     json schema = {{"type", "object"}, {"properties", std::move(properties)}};
     if (!required.empty())
