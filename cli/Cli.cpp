@@ -21,6 +21,7 @@
 #include "cli/GitRevision.h"
 #include "cli/Inputs.h"
 #include "cli/LanguageServer.h"
+#include "cli/McpServer.h"
 #include "cli/Options.h"
 #include "cli/Output.h"
 #include "cli/ProjectConfig.h"
@@ -222,6 +223,8 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     }
     if (options.lsp)
         return RunLanguageServer(STDIN_FILENO, STDOUT_FILENO, programPath);
+    if (options.mcp)
+        return RunMcpServer(STDIN_FILENO, STDOUT_FILENO, McpSetupOf(options, programPath), version);
     if (options.listLangs) {
         streams.writeOut(LanguageListText());
         return kExitOk;

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "cli/CliError.h"
+#include "cli/JsonRpc.h"
 #include "cli/LspCopies.h"
 #include "cli/LspFraming.h"
 #include "engine/FileBytes.h"
@@ -22,39 +23,11 @@ namespace {
 
 using nlohmann::json;
 
-// JSON-RPC's and the protocol's error codes.
-constexpr int kParseError = -32700;
-constexpr int kInvalidRequest = -32600;
-constexpr int kMethodNotFound = -32601;
-constexpr int kInvalidParams = -32602;
-constexpr int kServerNotInitialized = -32002;
-constexpr int kRequestFailed = -32803;
-
 constexpr int kSyncIncremental = 2;  // TextDocumentSyncKind.Incremental
 constexpr int kMessageInfo = 3;      // MessageType.Info
 
 // The one work-done progress of the server: its first analysis.
 constexpr const char* kProgressToken = "twinscope-first-analysis";
-
-std::string ErrorResponse(const json& id, int code, const std::string& message) {
-    return json{{"jsonrpc", "2.0"}, {"id", id}, {"error", {{"code", code}, {"message", message}}}}
-        .dump(-1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string Response(const json& id, json result) {
-    return json{{"jsonrpc", "2.0"}, {"id", id}, {"result", std::move(result)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string Notification(const std::string& method, json params) {
-    return json{{"jsonrpc", "2.0"}, {"method", method}, {"params", std::move(params)}}.dump(
-        -1, ' ', false, json::error_handler_t::replace);
-}
-
-std::string Request(const std::string& id, const std::string& method, json params) {
-    return json{{"jsonrpc", "2.0"}, {"id", id}, {"method", method}, {"params", std::move(params)}}
-        .dump(-1, ' ', false, json::error_handler_t::replace);
-}
 
 // The options a client may set, in initializationOptions and settings.
 constexpr const char* kOptionKeys[] = {"threshold", "minTokens", "shape", "include", "exclude"};
@@ -125,12 +98,6 @@ void CheckRange(const json& range) {
         if (!character.is_number_integer() || character.get<long long>() < 0)
             throw CliError("position.character is no character number");
     }
-}
-
-std::string NormalPath(const std::string& path) {
-    std::error_code ec;
-    const auto canonical = std::filesystem::weakly_canonical(path, ec);
-    return ec ? path : canonical.string();
 }
 
 }  // namespace
@@ -559,12 +526,10 @@ int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
     FrameReader reader;
     std::string chunk(64 * 1024, '\0');
     while (!server.Exited()) {
-        const ssize_t n = ::read(inFd, chunk.data(), chunk.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
+        const std::string_view bytes = ReadSomeBytes(inFd, chunk);
+        if (bytes.empty())
             break;
-        reader.Feed(std::string_view(chunk.data(), static_cast<std::size_t>(n)));
+        reader.Feed(bytes);
         while (!server.Exited()) {
             std::optional<Frame> frame = reader.Next();
             if (!frame)

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <optional>
 
@@ -35,6 +36,17 @@ nlohmann::json RangeOf(const ClonePlace& copy) {
 
 WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                                  const std::function<void(const std::string&)>& log) {
+    WorkspaceClones clones;
+    AnalyseWorkspaceWith(setup, overlay, log, {}, [&](AnalysisResult& result) {
+        clones = WorkspaceClones{std::move(result.files), std::move(result.classes)};
+    });
+    return clones;
+}
+
+void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& overlay,
+                          const std::function<void(const std::string&)>& log,
+                          const std::vector<std::string>& extraFiles,
+                          const std::function<void(AnalysisResult&)>& use) {
     std::vector<std::string> args{setup.root};
     args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
     const Options options =
@@ -64,9 +76,10 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
 
     AnalysisRequest in;
     in.files = inputs.files;
-    in.multiFileRun = inputs.multiFileRun;
+    in.files.insert(in.files.end(), extraFiles.begin(), extraFiles.end());
+    in.multiFileRun = inputs.multiFileRun || !extraFiles.empty();
     in.threshold = threshold;
-    in.rules = ChooseRules(settingsPath ? &settings : nullptr, options.lang, inputs.files);
+    in.rules = ChooseRules(settingsPath ? &settings : nullptr, options.lang, in.files);
     in.matchLines = false;
     in.cloneClasses = true;
     in.ignoreMarkers = !options.noIgnoreMarkers;
@@ -75,8 +88,14 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
     in.jobs = EngineJobs();
     in.overlay = &overlay;
     AnalysisResult result = AnalyseOrFail(in, log);
-    // The result may point into settings: only what outlives it is kept.
-    return WorkspaceClones{std::move(result.files), std::move(result.classes)};
+    // The result may point into settings, which live until here.
+    use(result);
+}
+
+std::string NormalPath(const std::string& path) {
+    std::error_code ec;
+    const auto canonical = std::filesystem::weakly_canonical(path, ec);
+    return ec ? path : canonical.string();
 }
 
 std::optional<std::string> PathOfUri(std::string_view uri) {

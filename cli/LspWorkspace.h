@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/Analysis.h"
 #include "core/Clones.h"
 #include "core/MultiFile.h"
 
@@ -31,6 +32,17 @@ struct WorkspaceClones {
 // warnings go to log, one line each.
 WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                                  const std::function<void(const std::string&)>& log);
+
+// The same run with extraFiles after the folder's (texts of the overlay that
+// no file holds, say), handing the whole result to use while it is valid.
+void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& overlay,
+                          const std::function<void(const std::string&)>& log,
+                          const std::vector<std::string>& extraFiles,
+                          const std::function<void(AnalysisResult&)>& use);
+
+// The path with links and dot segments resolved, as far as it exists; the
+// path itself when that fails.
+std::string NormalPath(const std::string& path);
 
 // file:// URIs and paths, percent-decoded and -encoded; nullopt for another scheme.
 std::optional<std::string> PathOfUri(std::string_view uri);

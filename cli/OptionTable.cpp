@@ -88,6 +88,9 @@ constexpr OptionSpec kOptions[] = {
      "read no .twinscope.toml from the working directory"},
     {"", "--lsp", None, "", false, General,
      "serve the language server protocol on standard input and output"},
+    {"", "--mcp", None, "", false, General,
+     "serve the Model Context Protocol on standard input and output, over the directory PATH "
+     "(default: the current one)"},
     {"-h", "--help", None, "", false, General, "show the usage and the options"},
     {"", "--version", None, "", false, General, "show the version"},
 };

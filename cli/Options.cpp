@@ -244,6 +244,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--lsp") {
             noValue();
             o.lsp = true;
+        } else if (name == "--mcp") {
+            noValue();
+            o.mcp = true;
         } else {
             throw CliError("unknown option " + Quoted(name) + " (see --help)");
         }
@@ -381,6 +384,8 @@ std::string HelpText() {
            "                          fixes) from the working directory\n"
            "      --lsp               serve the language server protocol on standard\n"
            "                          input and output (diagnostics for copies)\n"
+           "      --mcp               serve the Model Context Protocol on standard\n"
+           "                          input and output, over the directory PATH\n"
            "  -h, --help              show this help\n"
            "      --version           show the version\n"
            "\n"

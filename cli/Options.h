@@ -69,6 +69,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool lsp = false;                   // --lsp: a language server on standard input and output
+    bool mcp = false;                   // --mcp: an MCP server on standard input and output
     std::vector<std::string> includes;  // empty: DefaultIncludes()
     std::vector<std::string> excludes;
 };

@@ -88,6 +88,16 @@ std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte) {
     return bytes;
 }
 
+std::string_view ReadSomeBytes(int fd, std::string& buffer) {
+    while (true) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        return n > 0 ? std::string_view(buffer.data(), static_cast<std::size_t>(n))
+                     : std::string_view();
+    }
+}
+
 int WriteAllBytes(int fd, std::string_view bytes) {
     const char* p = bytes.data();
     std::size_t left = bytes.size();

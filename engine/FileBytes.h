@@ -12,6 +12,11 @@ namespace twinscope {
 // (a text ends there, and an endless device such as /dev/zero stays harmless).
 std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte = false);
 
+// Reads what the open descriptor fd has, at most buffer's size, again after
+// an interrupted read: the bytes read, in buffer; empty at the end of the
+// input or after an error.
+std::string_view ReadSomeBytes(int fd, std::string& buffer);
+
 // Writes all of bytes to the open descriptor fd, again after an interrupted
 // or short write. Returns 0, or the errno of the write that failed.
 int WriteAllBytes(int fd, std::string_view bytes);

@@ -51,7 +51,7 @@ Span ItemInRow(QStringView row, qsizetype column, QTextBoundaryFinder::BoundaryT
 // at the end of the text: the empty item there (the last row, which is empty,
 // for lines).
 Span ItemAt(const ListingText& listing, qsizetype offset, QAccessible::TextBoundaryType type) {
-    const qsizetype size = listing.Text().size();
+    const qsizetype size = listing.Size();
     switch (type) {
         case QAccessible::NoBoundary:
             return {0, size};
@@ -72,7 +72,8 @@ Span ItemAt(const ListingText& listing, qsizetype offset, QAccessible::TextBound
     if (column >= listing.RowLength(row)) {
         return {offset, offset + 1};  // the line break
     }
-    const Span item = ItemInRow(listing.Row(row), column,
+    const QString text = listing.Row(row).toString();
+    const Span item = ItemInRow(text, column,
                                 type == QAccessible::CharBoundary ? QTextBoundaryFinder::Grapheme
                                                                   : QTextBoundaryFinder::Word);
     return {rowStart + item.start, rowStart + item.end};
@@ -81,7 +82,7 @@ Span ItemAt(const ListingText& listing, qsizetype offset, QAccessible::TextBound
 QString Answer(const ListingText& listing, Span span, int* startOffset, int* endOffset) {
     *startOffset = AccessibleOffset(span.start);
     *endOffset = AccessibleOffset(span.end);
-    return listing.Text().mid(span.start, span.end - span.start);
+    return listing.Slice(span.start, span.end);
 }
 
 QString NoAnswer(int* startOffset, int* endOffset) {
@@ -143,7 +144,7 @@ QAccessible::State ListingAccessible::state() const {
 }
 
 qsizetype ListingAccessible::Resolve(int offset) const {
-    const qsizetype size = View()->Listing()->Text().size();
+    const qsizetype size = View()->Listing()->Size();
     if (offset == -2) {
         return View()->CaretPosition();
     }
@@ -198,11 +199,11 @@ void ListingAccessible::setCursorPosition(int position) {
 // --- Text ---
 
 QString ListingAccessible::text(int startOffset, int endOffset) const {
-    const QString& all = View()->Listing()->Text();
-    const qsizetype end =
-        endOffset == -1 ? all.size() : std::clamp<qsizetype>(endOffset, 0, all.size());
+    const ListingText& listing = *View()->Listing();
+    const qsizetype size = listing.Size();
+    const qsizetype end = endOffset == -1 ? size : std::clamp<qsizetype>(endOffset, 0, size);
     const qsizetype start = std::clamp<qsizetype>(startOffset, 0, end);
-    return all.mid(start, end - start);
+    return listing.Slice(start, end);
 }
 
 QString ListingAccessible::textAtOffset(int offset, QAccessible::TextBoundaryType boundaryType,
@@ -236,7 +237,7 @@ QString ListingAccessible::textAfterOffset(int offset, QAccessible::TextBoundary
         return NoAnswer(startOffset, endOffset);
     }
     const ListingText& listing = *View()->Listing();
-    const qsizetype size = listing.Text().size();
+    const qsizetype size = listing.Size();
     const Span item = ItemAt(listing, at, boundaryType);
     if (item.end >= size) {
         return Answer(listing, {size, size}, startOffset, endOffset);
@@ -245,7 +246,7 @@ QString ListingAccessible::textAfterOffset(int offset, QAccessible::TextBoundary
 }
 
 int ListingAccessible::characterCount() const {
-    return AccessibleOffset(View()->Listing()->Text().size());
+    return AccessibleOffset(View()->Listing()->Size());
 }
 
 // --- Geometry and attributes ---
@@ -275,7 +276,7 @@ void ListingAccessible::scrollToSubstring(int startIndex, int endIndex) {
 }
 
 QString ListingAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    const qsizetype size = View()->Listing()->Text().size();
+    const qsizetype size = View()->Listing()->Size();
     qsizetype at = Resolve(offset);
     // Tools ask at the caret, which may stand at the end.
     if (at == size && size > 0) {
@@ -309,6 +310,10 @@ QString ListingAccessible::attributes(int offset, int* startOffset, int* endOffs
 }
 
 // --- Events ---
+
+bool AccessibleEventsHeard() {
+    return Tap() || QAccessible::isActive();
+}
 
 void PostAccessibleEvent(QAccessibleEvent& event) {
     if (Tap()) {

@@ -81,6 +81,10 @@ inline int AccessibleOffset(qsizetype offset) {
     return static_cast<int>(std::min<qsizetype>(offset, INT_MAX));
 }
 
+// Whether an event would reach anyone: an assistive tool or the tap. An
+// event that is costly to build is built only then.
+bool AccessibleEventsHeard();
+
 // Hands an accessibility event to Qt, which passes it on to the assistive
 // tools that listen (none: it drops it at once), and to the tap, if any.
 void PostAccessibleEvent(QAccessibleEvent& event);

@@ -61,10 +61,12 @@ void ListingView::SetListing(std::shared_ptr<const ListingText> listing) {
     horizontalScrollBar()->setValue(0);
     viewport()->update();
     if (listing_ != before) {
-        // The texts are shared, not copied.
-        QAccessibleTextUpdateEvent event(this, 0, before->Text(), listing_->Text());
-        event.setCursorPosition(0);
-        PostAccessibleEvent(event);
+        // Each text is a copy of its listing: built only for a listener.
+        if (AccessibleEventsHeard()) {
+            QAccessibleTextUpdateEvent event(this, 0, before->Text(), listing_->Text());
+            event.setCursorPosition(0);
+            PostAccessibleEvent(event);
+        }
     } else if (wasColoured) {
         QAccessibleEvent event(this, QAccessible::TextAttributeChanged);
         PostAccessibleEvent(event);
@@ -104,7 +106,7 @@ int ListingView::RowsOnView() const {
 }
 
 void ListingView::ColourRange(int start, int length, const QColor& colour) {
-    const qsizetype textLength = listing_->Text().size();
+    const qsizetype textLength = listing_->Size();
     const qsizetype from = std::clamp<qsizetype>(start, 0, textLength);
     const qsizetype to = std::clamp<qsizetype>(from + std::max(length, 0), from, textLength);
     if (from == to) {
@@ -172,7 +174,7 @@ void ListingView::PlaceCaret(int offset) {
 }
 
 void ListingView::SetSelection(qsizetype anchor, qsizetype position) {
-    const qsizetype length = listing_->Text().size();
+    const qsizetype length = listing_->Size();
     const qsizetype oldAnchor = anchor_;
     const qsizetype oldPosition = position_;
     anchor_ = std::clamp<qsizetype>(anchor, 0, length);
@@ -199,7 +201,7 @@ void ListingView::NotifySelection(qsizetype oldAnchor, qsizetype oldPosition) {
 }
 
 QString ListingView::SelectedText() const {
-    return listing_->Text().mid(SelectionStart(), SelectionEnd() - SelectionStart());
+    return listing_->Slice(SelectionStart(), SelectionEnd());
 }
 
 void ListingView::copy() const {
@@ -209,7 +211,7 @@ void ListingView::copy() const {
 }
 
 void ListingView::selectAll() {
-    SetSelection(0, listing_->Text().size());
+    SetSelection(0, listing_->Size());
 }
 
 // --- Layout of rows ---
@@ -304,7 +306,7 @@ qsizetype ListingView::OffsetAt(QPointF point) const {
 }
 
 QRectF ListingView::CharacterRect(qsizetype offset) const {
-    if (offset < 0 || offset >= listing_->Text().size()) {
+    if (offset < 0 || offset >= listing_->Size()) {
         return QRectF();
     }
     const int row = listing_->RowOfOffset(offset);
@@ -323,7 +325,7 @@ QRectF ListingView::CharacterRect(qsizetype offset) const {
 }
 
 void ListingView::ShowOffset(qsizetype offset) {
-    const qsizetype at = std::clamp<qsizetype>(offset, 0, listing_->Text().size());
+    const qsizetype at = std::clamp<qsizetype>(offset, 0, listing_->Size());
     const int row = listing_->RowOfOffset(at);
     const int rows = std::max(RowsOnView(), 1);
     QScrollBar* vertical = verticalScrollBar();

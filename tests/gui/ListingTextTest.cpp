@@ -87,6 +87,37 @@ private slots:
         QCOMPARE(text.Text(), reference.toPlainText());
     }
 
+    // Every stretch of the text, wherever it starts and ends (inside a
+    // character of two UTF-8 bytes, a surrogate pair, a row split at a CR),
+    // reads as the same stretch of the document's text.
+    void slicesAreStretchesOfTheText_data() {
+        QTest::addColumn<QList<QByteArray>>("lines");
+        QTest::newRow("utf-8 of every width") << QList<QByteArray>{
+            "1 \xC3\xA9t\xC3\xA9", "", "2 \xE2\x82\xAC\xF0\x9F\x98\x80x", "3 a\rb\xC3\xA9", "4"};
+        QTest::newRow("latin-1") << QList<QByteArray>{"1 \xE9", "2 \xFF\r\n\xFE", "3 x"};
+    }
+    void slicesAreStretchesOfTheText() {
+        QFETCH(QList<QByteArray>, lines);
+        StringList listing;
+        QByteArray bytes;
+        for (const QByteArray& line : lines) {
+            listing.Append(line.toStdString());
+            bytes += line + "\n";
+        }
+        const ListingText text(listing);
+        const QString decoded = QString::fromUtf8(bytes);
+        QString whole = decoded.toUtf8() == bytes ? decoded : QString::fromLatin1(bytes);
+        whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+        QCOMPARE(text.Size(), whole.size());
+        for (qsizetype start = 0; start <= whole.size(); ++start) {
+            for (qsizetype end = start; end <= whole.size(); ++end) {
+                QCOMPARE(text.Slice(start, end), whole.mid(start, end - start));
+            }
+            QCOMPARE(text.RowOfOffset(start), int(whole.first(start).count(u'\n')));
+        }
+        QCOMPARE(text.Slice(-5, whole.size() + 5), whole);
+    }
+
     void longEntriesAreShortened_data() {
         QTest::addColumn<QByteArray>("line");
         QTest::addColumn<QString>("shown");
