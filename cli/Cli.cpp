@@ -266,7 +266,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     // One thread count for the whole run: probing the inputs, reading,
     // translating, classing and scanning in the engine, and the CLI's own
     // per-file steps.
-    SetEngineJobs(options.jobs.value_or(0));
+    request.jobs = options.jobs.value_or(HardwareJobs());
     const InputFiles inputs = ExpandInputs(request);
     if (options.reportFile)
         CheckOutputFileIsNoInput("report", *options.reportFile, inputs.files, settingsPath);
@@ -327,7 +327,7 @@ int RunChecked(const std::vector<std::string>& args, const std::string& programP
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
     in.minTokens = minTokens;
-    in.jobs = EngineJobs();
+    in.jobs = request.jobs;
     Progress progress(streams);
     if (streams.errIsTerminal && !options.quiet && inputs.files.size() > 1) {
         in.progress = [&](int i, int n) {

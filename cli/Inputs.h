@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineJobs.h"
+
 namespace twinscope::cli {
 
 struct InputFiles {
@@ -35,6 +37,7 @@ struct InputRequest {
     bool nulSeparated = false;           // -0: the lists' names end in NUL
     std::string gitProgram = "git";      // looked up in PATH
     NoteSink note;                       // may be empty
+    int jobs = HardwareJobs();           // threads that open the files
 };
 
 // A PATH naming a file is taken as given (whatever the patterns say). A
@@ -59,7 +62,7 @@ struct InputRequest {
 // device and inode, through another spelling, a link or a directory that
 // holds it) is left out, and the first place counts.
 //
-// The files are opened (and their starts read) on up to EngineJobs()
+// The files are opened (and their starts read) on up to request.jobs
 // threads. Raises CliError for a missing or unreadable path, directory or
 // list, for a directory without matching files, for no PATH at all and for
 // nothing but binary files; a missing PATH or an empty directory is named

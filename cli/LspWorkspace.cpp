@@ -62,7 +62,7 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
     request.excludes = options.excludes;
     request.useGit = !options.noGit;
     request.note = [&](const std::string& text) { log("note: " + OneLine(text)); };
-    SetEngineJobs(options.jobs.value_or(0));
+    request.jobs = options.jobs.value_or(HardwareJobs());
     const InputFiles inputs = ExpandInputs(request);
 
     AnalysisRequest in;
@@ -75,7 +75,7 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
     in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
-    in.jobs = EngineJobs();
+    in.jobs = request.jobs;
     in.overlay = &overlay;
     AnalysisResult result = AnalyseOrFail(in, log);
     // The result may point into settings: only what outlives it is kept.

@@ -25,8 +25,8 @@ constexpr std::size_t kJsonDuplicatesPerPiece = 256;
 // present, no "version").
 constexpr int kJsonVersion = 2;
 
-void PutPieces(int count, const PieceFormat& format, OutputSink& sink) {
-    WritePiecesInOrder(count, format, [&](std::string_view text) { sink.Put(text); });
+void PutPieces(int count, int jobs, const PieceFormat& format, OutputSink& sink) {
+    WritePiecesInOrder(count, jobs, format, [&](std::string_view text) { sink.Put(text); });
 }
 
 void AppendNumber(std::string& out, long long value) {
@@ -45,7 +45,7 @@ void MatchesOutput(const AnalysisResult& result, OutputSink& sink) {
     const MatchLineWriter writer(*result.detector);
     const ListPieces<MatchPair> pieces(pairs, kMatchLinesPerPiece);
     PutPieces(
-        pieces.Count(),
+        pieces.Count(), result.detector->Jobs,
         [&](int piece, std::string& out) {
             for (const MatchPair& pair : pieces.Of(piece)) {
                 writer.Append(out, pair);
@@ -304,7 +304,7 @@ void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& nam
     };
     const ListPieces<MatchPair> pieces(pairs, kJsonDuplicatesPerPiece);
     PutPieces(
-        pieces.Count(),
+        pieces.Count(), r.detector->Jobs,
         [&](int piece, std::string& out) {
             std::string line;
             bool firstEntry = piece == 0;

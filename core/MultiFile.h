@@ -50,7 +50,7 @@ using JoinProgress = std::function<void(int index, int count)>;
 // also calls progress, so the result is the same for any jobs (below 1 counts
 // as 1).
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
-                        const JoinProgress& progress = {}, int jobs = EngineJobs(),
+                        const JoinProgress& progress = {}, int jobs = HardwareJobs(),
                         const ContentOverlay* overlay = nullptr);
 
 // Where a copy that covers listing rows firstRow..lastRow lies in the files.

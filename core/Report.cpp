@@ -102,7 +102,7 @@ void WriteLinesReport(const ReportInput& input, const ByteSink& put) {
         put(text);
 }
 
-// The lines of pairs, formatted in pieces on the engine's threads: the
+// The lines of pairs, formatted in pieces on the detector's threads: the
 // fields come from the detector's lines and the rows from the TranList
 // entries, with nothing to parse back.
 void WritePairsReport(const ReportInput& input, const ByteSink& put) {
@@ -118,7 +118,7 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
     if (!input.multiFile) {
         const std::string name = SingleFileNameOf(input);
         WritePiecesInOrder(
-            pieces.Count(),
+            pieces.Count(), detector.Jobs,
             [&](int piece, std::string& text) {
                 std::string line;
                 for (const MatchPair& pair : pieces.Of(piece)) {
@@ -152,7 +152,7 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
                                 [&](long long value) { return rows.RowOf(value, entry); });
     };
     WritePiecesInOrder(
-        pieces.Count(),
+        pieces.Count(), detector.Jobs,
         [&](int piece, std::string& text) {
             for (const MatchPair& pair : pieces.Of(piece)) {
                 AppendMultiFileLine(text, runPart(pair.length), fileOf(pair.first),

@@ -112,7 +112,7 @@ FolderAnalysis AnalyseFolder(const std::string& folder) {
     request.cloneClasses = true;
     request.ignoreMarkers = true;
     request.minTokens = kMinTokens;
-    request.jobs = EngineJobs();
+    request.jobs = HardwareJobs();
     AnalysisResult result = Analyse(request);
     if (result.stop.reason != StopReason::None &&
         result.stop.reason != StopReason::NoExecutableLines) {
