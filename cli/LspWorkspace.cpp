@@ -11,9 +11,7 @@
 #include "cli/Inputs.h"
 #include "cli/Options.h"
 #include "cli/ProjectConfig.h"
-#include "core/RuleChoice.h"
-#include "core/Settings.h"
-#include "engine/EngineJobs.h"
+#include "cli/RunPlan.h"
 #include "engine/Text.h"
 
 namespace twinscope::cli {
@@ -40,42 +38,14 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
                                  const std::function<void(const std::string&)>& log) {
     std::vector<std::string> args{setup.root};
     args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
-    const Options options =
-        ParseOptions(WithProjectConfig(args, setup.root + "/" + kProjectConfigFile));
-
-    StartupSettings settings;
-    std::optional<std::string> settingsPath;
-    if (!options.noSettings && !options.lang) {
-        settingsPath =
-            options.settingsFile ? options.settingsFile : DefaultSettingsFile(setup.programPath);
-        if (settingsPath) {
-            CheckSettingsReadable(*settingsPath);
-            ReadSettings(*settingsPath, settings);
-        }
-    }
-    const int threshold =
-        options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
-
-    InputRequest request;
-    request.paths = options.paths;
-    request.includes = options.includes;
-    request.excludes = options.excludes;
-    request.useGit = !options.noGit;
-    request.note = [&](const std::string& text) { log("note: " + OneLine(text)); };
-    request.jobs = options.jobs.value_or(HardwareJobs());
-    const InputFiles inputs = ExpandInputs(request);
-
-    AnalysisRequest in;
-    in.files = inputs.files;
-    in.multiFileRun = inputs.multiFileRun;
-    in.threshold = threshold;
-    in.rules = ChooseRules(settingsPath ? &settings : nullptr, options.lang, inputs.files);
+    Options options = ParseOptions(WithProjectConfig(args, setup.root + "/" + kProjectConfigFile));
+    options.filesFrom.clear();  // the workspace folder only; standard input is the protocol's
+    AnalysisSetup analysis =
+        SetUpAnalysis(options, setup.programPath,
+                      [&](const std::string& text) { log("note: " + OneLine(text)); });
+    AnalysisRequest& in = analysis.request;
     in.matchLines = false;
     in.cloneClasses = true;
-    in.ignoreMarkers = !options.noIgnoreMarkers;
-    in.shape = options.shape;
-    in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
-    in.jobs = request.jobs;
     in.overlay = &overlay;
     AnalysisResult result = AnalyseOrFail(in, log);
     // The result may point into settings: only what outlives it is kept.
