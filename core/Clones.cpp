@@ -148,7 +148,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         }
         result[k].copies.reserve(c.starts.size());
     }
-    // Each class's places on its own, in pieces on the engine's threads.
+    // Each class's places on its own, in pieces on the run's threads.
     constexpr std::size_t kPiece = 4096;
     RunOnJobs(static_cast<int>((found.size() + kPiece - 1) / kPiece), in.jobs, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;

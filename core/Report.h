@@ -34,7 +34,7 @@ struct ReportInput {
     const std::vector<std::string>* matchLines = nullptr;  // null = empty list
     // Or, without match lines, the pairs they are written from
     // (DupDetector::MatchPairs) and their detector: the same bytes, without
-    // a list of lines in memory, and on the engine's threads.
+    // a list of lines in memory, and on the detector's threads (its Jobs).
     const std::vector<MatchPair>* matchPairs = nullptr;
     const DupDetector* detector = nullptr;
     // The writer of the pairs' lines, when the caller keeps one (the
