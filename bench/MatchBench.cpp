@@ -13,6 +13,7 @@
 
 #include "bench/CodeGenerator.h"
 #include "engine/DupDetector.h"
+#include "engine/EngineJobs.h"
 #include "engine/Listing.h"
 #include "engine/StringList.h"
 #include "engine/internal/MatchScan.h"
@@ -132,17 +133,22 @@ void ScanDegenerate(benchmark::State& state) {
     Report(state, classes, r);
 }
 
+// The production scan on every core, as a run that asks for no job count.
+ScanResult FastScanOnEveryCore(std::span<const int> classes, int thresholdLess1) {
+    return ScanDiagonalsFast(classes, thresholdLess1, HardwareJobs());
+}
+
 void BM_PlainScan(benchmark::State& state) {
     ScanCode<&ScanDiagonalsPlain>(state);
 }
 void BM_FastScan(benchmark::State& state) {
-    ScanCode<&ScanDiagonalsFast>(state);
+    ScanCode<&FastScanOnEveryCore>(state);
 }
 void BM_PlainScanDegenerate(benchmark::State& state) {
     ScanDegenerate<&ScanDiagonalsPlain>(state);
 }
 void BM_FastScanDegenerate(benchmark::State& state) {
-    ScanDegenerate<&ScanDiagonalsFast>(state);
+    ScanDegenerate<&FastScanOnEveryCore>(state);
 }
 
 // The plain scan stops at 100,000 lines: a million would take minutes.

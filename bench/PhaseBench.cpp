@@ -57,12 +57,15 @@ struct Corpus {
 };
 
 // TWINSCOPE_BENCH_JOBS=N: the engine's steps on N threads (default: one per
-// core), set before any benchmark runs.
-const bool kJobsSet = [] {
-    if (const char* jobs = std::getenv("TWINSCOPE_BENCH_JOBS"))
-        SetEngineJobs(std::atoi(jobs));
-    return true;
-}();
+// core).
+int BenchJobs() {
+    static const int jobs = [] {
+        const char* set = std::getenv("TWINSCOPE_BENCH_JOBS");
+        const int n = set != nullptr ? std::atoi(set) : 0;
+        return n > 0 ? n : HardwareJobs();
+    }();
+    return jobs;
+}
 
 const Corpus& TheCorpus() {
     static const Corpus corpus;
@@ -70,7 +73,7 @@ const Corpus& TheCorpus() {
 }
 
 const JoinedListing& Joined() {
-    static const JoinedListing joined = JoinFiles(TheCorpus().files, false);
+    static const JoinedListing joined = JoinFiles(TheCorpus().files, false, {}, BenchJobs());
     return joined;
 }
 
@@ -82,7 +85,7 @@ struct Prepared {
 const Prepared& PreparedListing() {
     static const Prepared prepared = [] {
         Prepared p{Joined().lines, 0};
-        p.textColumn = PrepareListing(p.listing);
+        p.textColumn = PrepareListing(p.listing, BenchJobs());
         return p;
     }();
     return prepared;
@@ -96,7 +99,9 @@ DupDetector NewDetector() {
     static const bool strip = std::getenv("TWINSCOPE_BENCH_C_COMMENTS") != nullptr;
     static const auto rules = CommentRules::Make(strip ? &blockRules : nullptr,
                                                  strip ? &appendedRules : nullptr, nullptr);
-    return DupDetector(5, false, rules);
+    DupDetector d(5, false, rules);
+    d.Jobs = BenchJobs();
+    return d;
 }
 
 // Translated, classed and scanned once, for the phases after translation.
@@ -135,7 +140,7 @@ void BM_Prepare(benchmark::State& state) {
         state.PauseTiming();
         listing = Joined().lines;
         state.ResumeTiming();
-        benchmark::DoNotOptimize(PrepareListing(listing));
+        benchmark::DoNotOptimize(PrepareListing(listing, BenchJobs()));
     }
     CountLines(state, listing.Count());
 }
@@ -181,7 +186,7 @@ void BM_SuffixArray(benchmark::State& state) {
 void BM_Scan(benchmark::State& state) {
     const DupDetector& d = Analysed();
     for (auto _ : state)
-        benchmark::DoNotOptimize(ScanDiagonalsFast(*d.LineClass, d.ThresholdLess1));
+        benchmark::DoNotOptimize(ScanDiagonalsFast(*d.LineClass, d.ThresholdLess1, d.Jobs));
     CountLines(state, d.LineCount);
 }
 

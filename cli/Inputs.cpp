@@ -30,6 +30,7 @@ InputFiles ExpandInputs(const InputRequest& request) {
     walk.excludes = request.excludes;
     walk.useGit = request.useGit;
     walk.gitProgram = request.gitProgram;
+    walk.jobs = request.jobs;
     InputFiles inputs = WalkFiles(walk);
     if (request.note) {
         for (const WalkIssue& note : inputs.notes)

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/FileWalk.h"
+#include "engine/EngineJobs.h"
 
 namespace twinscope::cli {
 
@@ -27,6 +28,7 @@ struct InputRequest {
     bool nulSeparated = false;           // -0: the lists' names end in NUL
     std::string gitProgram = "git";      // looked up in PATH
     NoteSink note;                       // may be empty
+    int jobs = HardwareJobs();           // threads that open the files
 };
 
 // WalkFiles over the PATHs and then the names of the filesFrom lists, list

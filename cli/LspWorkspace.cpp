@@ -13,9 +13,8 @@
 #include "cli/LspCopies.h"
 #include "cli/Options.h"
 #include "cli/ProjectConfig.h"
+#include "cli/RunPlan.h"
 #include "core/RuleChoice.h"
-#include "core/Settings.h"
-#include "engine/EngineJobs.h"
 #include "engine/Text.h"
 
 namespace twinscope::cli {
@@ -49,43 +48,21 @@ void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& ove
                           const std::function<void(AnalysisResult&)>& use) {
     std::vector<std::string> args{setup.root};
     args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
-    const Options options =
-        ParseOptions(WithProjectConfig(args, setup.root + "/" + kProjectConfigFile));
-
-    StartupSettings settings;
-    std::optional<std::string> settingsPath;
-    if (!options.noSettings && !options.lang) {
-        settingsPath =
-            options.settingsFile ? options.settingsFile : DefaultSettingsFile(setup.programPath);
-        if (settingsPath) {
-            CheckSettingsReadable(*settingsPath);
-            ReadSettings(*settingsPath, settings);
-        }
+    Options options = ParseOptions(WithProjectConfig(args, setup.root + "/" + kProjectConfigFile));
+    options.filesFrom.clear();  // the workspace folder only; standard input is the protocol's
+    AnalysisSetup analysis =
+        SetUpAnalysis(options, setup.programPath,
+                      [&](const std::string& text) { log("note: " + OneLine(text)); });
+    AnalysisRequest& in = analysis.request;
+    if (!extraFiles.empty()) {
+        // Files the walk does not list (a snippet), under the rules their names give.
+        in.files.insert(in.files.end(), extraFiles.begin(), extraFiles.end());
+        in.multiFileRun = true;
+        in.rules = ChooseRules(analysis.settingsPath ? analysis.settings.get() : nullptr,
+                               options.lang, in.files);
     }
-    const int threshold =
-        options.threshold ? *options.threshold : (settings.threshold >= 2 ? settings.threshold : 5);
-
-    InputRequest request;
-    request.paths = options.paths;
-    request.includes = options.includes;
-    request.excludes = options.excludes;
-    request.useGit = !options.noGit;
-    request.note = [&](const std::string& text) { log("note: " + OneLine(text)); };
-    SetEngineJobs(options.jobs.value_or(0));
-    const InputFiles inputs = ExpandInputs(request);
-
-    AnalysisRequest in;
-    in.files = inputs.files;
-    in.files.insert(in.files.end(), extraFiles.begin(), extraFiles.end());
-    in.multiFileRun = inputs.multiFileRun || !extraFiles.empty();
-    in.threshold = threshold;
-    in.rules = ChooseRules(settingsPath ? &settings : nullptr, options.lang, in.files);
     in.matchLines = false;
     in.cloneClasses = true;
-    in.ignoreMarkers = !options.noIgnoreMarkers;
-    in.shape = options.shape;
-    in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
-    in.jobs = EngineJobs();
     in.overlay = &overlay;
     AnalysisResult result = AnalyseOrFail(in, log);
     // The result may point into settings, which live until here.

@@ -26,8 +26,8 @@ constexpr std::size_t kJsonDuplicatesPerPiece = 256;
 // fileFirst, lastFile and fileLast).
 constexpr int kJsonVersion = 3;
 
-void PutPieces(int count, const PieceFormat& format, OutputSink& sink) {
-    WritePiecesInOrder(count, format, [&](std::string_view text) { sink.Put(text); });
+void PutPieces(int count, int jobs, const PieceFormat& format, OutputSink& sink) {
+    WritePiecesInOrder(count, jobs, format, [&](std::string_view text) { sink.Put(text); });
 }
 
 void AppendNumber(std::string& out, long long value) {
@@ -46,7 +46,7 @@ void MatchesOutput(const AnalysisResult& result, OutputSink& sink) {
     const MatchLineWriter writer(*result.detector);
     const ListPieces<MatchPair> pieces(pairs, kMatchLinesPerPiece);
     PutPieces(
-        pieces.Count(),
+        pieces.Count(), result.detector->Jobs,
         [&](int piece, std::string& out) {
             for (const MatchPair& pair : pieces.Of(piece)) {
                 writer.Append(out, pair);
@@ -244,7 +244,7 @@ void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& nam
     };
     const ListPieces<MatchPair> pieces(pairs, kJsonDuplicatesPerPiece);
     PutPieces(
-        pieces.Count(),
+        pieces.Count(), r.detector->Jobs,
         [&](int piece, std::string& out) {
             std::string line;
             bool firstEntry = piece == 0;

@@ -73,7 +73,7 @@ void Read(const AnalysisRequest& input, AnalysisResult& r) {
         if (r.multiFileRun) {
             // The command line starts with MultiFile false, like the window.
             JoinedListing joined =
-                JoinFiles(input.files, false, progress, EngineJobs(), input.overlay);
+                JoinFiles(input.files, false, progress, input.jobs, input.overlay);
             r.listing = std::move(joined.lines);
             r.fileList = std::move(joined.fileList);
             r.rows = std::move(joined.rows);
@@ -91,9 +91,9 @@ void Read(const AnalysisRequest& input, AnalysisResult& r) {
     }
 }
 
-void Prepare(AnalysisResult& r) {
+void Prepare(AnalysisResult& r, int jobs) {
     try {
-        r.textColumn = PrepareListing(r.listing);
+        r.textColumn = PrepareListing(r.listing, jobs);
     } catch (const ConversionError& e) {
         const OversizedNumber number = FindOversizedNumber(r.listing);
         if (number.row < 0 || number.row >= static_cast<int>(r.rows.size()))
@@ -175,6 +175,7 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
     ci.threshold = in.threshold;
     ci.lineTokens = &shapes.tokens;
     ci.minTokens = in.minTokens;
+    ci.jobs = in.jobs;
     r.classes = BuildClonePlaces(ci, r.figures);
     if (in.shape)
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
@@ -228,7 +229,7 @@ void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
 
 void Run(const AnalysisRequest& input, AnalysisResult& r) {
     Begin(input, AnalysisPhase::Prepare);
-    Prepare(r);
+    Prepare(r, input.jobs);
     if (input.prepared)
         input.prepared(r);
     // The reading threads' buffers are free now but held by their allocator
@@ -240,13 +241,14 @@ void Run(const AnalysisRequest& input, AnalysisResult& r) {
     try {
         if (input.makeDetector) {
             r.detector = input.makeDetector();
+            r.detector->Jobs = input.jobs;
             r.detector->BuildTranList(r.textColumn, r.listing);
         } else if (input.rules.perFile) {
             r.lexed.withShapes = input.shape;
             r.detector = TranslatePerFile(r.listing, r.rows, r.textColumn, input.rules.fileRules,
                                           input.threshold, input.jobs, r.lexed);
         } else {
-            r.detector = DetectorFor(input.rules.settings, input.threshold);
+            r.detector = DetectorFor(input.rules.settings, input.threshold, input.jobs);
             r.detector->BuildTranList(r.textColumn, r.listing);
         }
         if (!r.detector->HasLines())

@@ -17,6 +17,7 @@
 #include "core/MultiFile.h"
 #include "core/Settings.h"
 #include "engine/DupDetector.h"
+#include "engine/EngineJobs.h"
 #include "engine/LexedTranslation.h"
 #include "engine/Shape.h"
 #include "engine/StringList.h"
@@ -62,7 +63,7 @@ struct AnalysisRequest {
     bool matchLines = true;      // the window's match lines (the pair scan)
     bool cloneClasses = false;   // the clone classes with their places
     bool ignoreMarkers = false;  // lines between ignore markers join no copy
-    int jobs = 1;                // threads for the steps file by file
+    int jobs = HardwareJobs();   // threads for the long steps; the same result for any number
     bool shape = false;          // class lines by their shapes (renamed copies)
     int minTokens = 0;           // a class needs this many tokens per copy
     JoinProgress progress;       // while files are read (multi-file)

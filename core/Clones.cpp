@@ -108,9 +108,9 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         }
         result[k].copies.reserve(c.starts.size());
     }
-    // Each class's places on its own, in pieces on the engine's threads.
+    // Each class's places on its own, in pieces on the run's threads.
     constexpr std::size_t kPiece = 4096;
-    RunOnEngineJobs(static_cast<int>((found.size() + kPiece - 1) / kPiece), [&](int piece) {
+    RunOnJobs(static_cast<int>((found.size() + kPiece - 1) / kPiece), in.jobs, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
         const std::size_t end = std::min(found.size(), begin + kPiece);
         for (std::size_t k = begin; k < end; ++k) {

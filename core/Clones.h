@@ -74,6 +74,7 @@ struct CloneInput {
     // hold at least minTokens tokens in all (lineTokens: per TranList entry).
     const std::vector<int>* lineTokens = nullptr;
     int minTokens = 0;
+    int jobs = 1;  // threads for the classes' places
 };
 
 // The classes in their output order: most duplicated lines first

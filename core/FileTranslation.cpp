@@ -42,18 +42,21 @@ std::vector<SharedRules> CommentRulesOfFiles(const std::vector<FileRules>& fileR
 }
 
 std::unique_ptr<DupDetector> DetectorWith(const StartupSettings* s, SharedRules rules,
-                                          int threshold) {
-    return std::make_unique<DupDetector>(threshold, s != nullptr && s->naturalLanguage,
-                                         std::move(rules));
+                                          int threshold, int jobs) {
+    auto detector = std::make_unique<DupDetector>(threshold, s != nullptr && s->naturalLanguage,
+                                                  std::move(rules));
+    detector->Jobs = jobs;
+    return detector;
 }
 
 // A detector for file's part, of the rules that CommentRulesOfFiles built.
 std::unique_ptr<DupDetector> DetectorOfFile(const FileRules* fileRules,
                                             const std::vector<SharedRules>& comments, int file,
-                                            int threshold) {
+                                            int threshold, int jobs) {
     if (fileRules == nullptr)
-        return DetectorWith(nullptr, nullptr, threshold);
-    return DetectorWith(fileRules->rules, comments[static_cast<std::size_t>(file)], threshold);
+        return DetectorWith(nullptr, nullptr, threshold, jobs);
+    return DetectorWith(fileRules->rules, comments[static_cast<std::size_t>(file)], threshold,
+                        jobs);
 }
 
 struct Part {
@@ -109,12 +112,12 @@ void TranslatePart(const StringList& listing, const std::vector<RowOrigin>& rows
 
 void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& rows, int textColumn,
                     const std::vector<FileRules>& fileRules,
-                    const std::vector<SharedRules>& comments, int threshold,
+                    const std::vector<SharedRules>& comments, int threshold, int jobs,
                     std::span<const Part> parts, Translated& out) {
     try {
         for (const Part& p : parts) {
             const FileRules* rules = RulesOfFile(fileRules, p.file);
-            const auto detector = DetectorOfFile(rules, comments, p.file, threshold);
+            const auto detector = DetectorOfFile(rules, comments, p.file, threshold, jobs);
             TranslatePart(listing, rows, textColumn, rules, p, *detector, out.lexed);
             if (detector->LineCount > 0 && out.width == 0)
                 out.width = detector->LineNoWidth;
@@ -130,8 +133,8 @@ void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& row
 
 }  // namespace
 
-std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold) {
-    return DetectorWith(s, CommentRulesOf(s), threshold);
+std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold, int jobs) {
+    return DetectorWith(s, CommentRulesOf(s), threshold, jobs);
 }
 
 std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
@@ -144,7 +147,7 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
         // One file: its detector translates the listing in place, as the
         // whole-listing path does, without a copy of every line.
         const FileRules* rules = RulesOfFile(fileRules, parts.front().file);
-        auto detector = DetectorOfFile(rules, comments, parts.front().file, threshold);
+        auto detector = DetectorOfFile(rules, comments, parts.front().file, threshold, jobs);
         TranslatePart(listing, rows, textColumn, rules, parts.front(), *detector, lexed);
         if (detector->LineCount > 0)
             detector->BuildLineClasses();
@@ -169,13 +172,13 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     for (Translated& t : results)
         t.lexed.withShapes = lexed.withShapes;
     // Each share writes only its own result: the same for any number of threads.
-    RunOnEngineJobs(static_cast<int>(shares.size()), [&](int t) {
+    RunOnJobs(static_cast<int>(shares.size()), jobs, [&](int t) {
         const auto k = static_cast<std::size_t>(t);
-        TranslateParts(listing, rows, textColumn, fileRules, comments, threshold, shares[k],
+        TranslateParts(listing, rows, textColumn, fileRules, comments, threshold, jobs, shares[k],
                        results[k]);
     });
 
-    auto joined = DetectorFor(nullptr, threshold);
+    auto joined = DetectorFor(nullptr, threshold, jobs);
     int width = 0;
     std::size_t total = 0;
     for (const Translated& t : results) {

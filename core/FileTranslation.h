@@ -12,8 +12,8 @@
 namespace twinscope {
 
 // A detector with the mode and rule lists of settings (none for nullptr),
-// whose rule set it builds.
-std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* settings, int threshold);
+// whose rule set it builds, running its steps on up to jobs threads.
+std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* settings, int threshold, int jobs);
 
 // rows: per listing row its file (empty: the listing is one part with the
 // rules of file 0). A file whose rules name a lexer has its comments found

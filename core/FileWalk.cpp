@@ -117,13 +117,13 @@ struct Candidate {
     Origin origin;
 };
 
-// Probes every candidate; a long list on the engine's threads, since each
+// Probes every candidate; a long list on up to jobs threads, since each
 // probe waits mostly for the system.
-std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates) {
+std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates, int jobs) {
     constexpr std::size_t kPiece = 256;
     std::vector<FileProbe> probes(candidates.size());
     const auto pieces = static_cast<int>((candidates.size() + kPiece - 1) / kPiece);
-    RunOnEngineJobs(pieces, [&](int piece) {
+    RunOnJobs(pieces, jobs, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
         const std::size_t end = std::min(candidates.size(), begin + kPiece);
         for (std::size_t k = begin; k < end; ++k)
@@ -382,7 +382,7 @@ void Walk(const WalkRequest& request, WalkResult& result) {
                            "cannot open " + Quoted(path) + ": not a regular file or directory");
         }
     }
-    const std::vector<FileProbe> probes = ProbeAll(candidates);
+    const std::vector<FileProbe> probes = ProbeAll(candidates, request.jobs);
     FileTaker taker(result);
     for (std::size_t k = 0; k < candidates.size(); ++k)
         taker.Take(candidates[k].path, candidates[k].origin, probes[k]);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/EngineJobs.h"
+
 namespace twinscope {
 
 // A remark on how the files were found, or why the walk stopped.
@@ -39,6 +41,7 @@ struct WalkRequest {
     std::vector<std::string> excludes;
     bool useGit = true;
     std::string gitProgram = "git";  // looked up in PATH
+    int jobs = HardwareJobs();       // threads that open the files
 };
 
 struct WalkResult {
@@ -76,7 +79,7 @@ struct WalkResult {
 // device and inode, through another spelling, a link or a directory that
 // holds it) is left out, and the first place counts.
 //
-// The files are opened (and their starts read) on up to EngineJobs()
+// The files are opened (and their starts read) on up to request.jobs
 // threads. Stops with an error for a missing or unreadable path or
 // directory, for a directory without matching files, for no path at all and
 // for nothing but binary files; a missing path or an empty directory is

@@ -49,7 +49,7 @@ using JoinProgress = std::function<void(int index, int count)>;
 // also calls progress, so the result is the same for any jobs (below 1 counts
 // as 1).
 JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBefore,
-                        const JoinProgress& progress = {}, int jobs = EngineJobs(),
+                        const JoinProgress& progress = {}, int jobs = HardwareJobs(),
                         const ContentOverlay* overlay = nullptr);
 
 // Appends the non-blank lines of bytes to lines, cut by the rule of

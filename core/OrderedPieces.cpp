@@ -11,21 +11,21 @@ namespace twinscope {
 
 namespace {
 
-// Pieces per batch and engine job: enough for the threads to share the
+// Pieces per batch and job: enough for the threads to share the
 // work evenly, few enough to keep the batches small.
 constexpr int kPiecesPerJob = 4;
 
 // The pieces in batches of size: the batch that begins at piece first is
-// formatted into texts on the engine's threads, then handed on from them.
+// formatted into texts on jobs threads, then handed on from them.
 class Batches {
 public:
-    Batches(int count, int size, const PieceFormat& format)
-        : count_(count), size_(size), format_(format) {}
+    Batches(int count, int jobs, const PieceFormat& format)
+        : count_(count), jobs_(jobs), size_(jobs * kPiecesPerJob), format_(format) {}
 
     int Size() const { return size_; }
     void Format(std::vector<std::string>& texts, int first) const {
         texts.resize(static_cast<std::size_t>(size_));
-        RunOnEngineJobs(Length(first), [&](int k) {
+        RunOnJobs(Length(first), jobs_, [&](int k) {
             std::string& text = texts[static_cast<std::size_t>(k)];
             text.clear();  // keeps its room for the next batch
             format_(first + k, text);
@@ -40,15 +40,15 @@ public:
 private:
     int Length(int first) const { return std::min(size_, count_ - first); }
     int count_;
+    int jobs_;
     int size_;
     const PieceFormat& format_;
 };
 
 }  // namespace
 
-void WritePiecesInOrder(int count, const PieceFormat& format,
+void WritePiecesInOrder(int count, int jobs, const PieceFormat& format,
                         const std::function<void(std::string_view)>& put) {
-    const int jobs = EngineJobs();
     if (jobs <= 1 || count <= 1) {
         std::string text;
         for (int piece = 0; piece < count; ++piece) {
@@ -58,7 +58,7 @@ void WritePiecesInOrder(int count, const PieceFormat& format,
         }
         return;
     }
-    const Batches batches(count, jobs * kPiecesPerJob, format);
+    const Batches batches(count, jobs, format);
     std::vector<std::string> ready;
     std::vector<std::string> next;
     batches.Format(ready, 0);

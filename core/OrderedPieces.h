@@ -1,5 +1,5 @@
 // Long texts made of independent pieces (the lines of a report, the entries
-// of a JSON array), formatted on the engine's threads and handed on in their
+// of a JSON array), formatted on several threads and handed on in their
 // order: the bytes are the same for any number of threads.
 #pragma once
 
@@ -16,13 +16,13 @@ namespace twinscope {
 // several threads at once, each with its own out.
 using PieceFormat = std::function<void(int piece, std::string& out)>;
 
-// Formats pieces 0 .. count - 1 and hands each one's text to put, in order,
-// on the calling thread. A batch of pieces is formatted while the batch
+// Formats pieces 0 .. count - 1 on up to jobs threads and hands each one's
+// text to put, in order, on the calling thread. A batch of pieces is formatted while the batch
 // before it is handed on, so that writing overlaps formatting and no more
-// than two batches are held at once. With one engine job each piece is
+// than two batches are held at once. With one job each piece is
 // formatted and handed on in turn, without threads. An error of format or
 // put is raised in the caller once no thread formats any more.
-void WritePiecesInOrder(int count, const PieceFormat& format,
+void WritePiecesInOrder(int count, int jobs, const PieceFormat& format,
                         const std::function<void(std::string_view)>& put);
 
 // A list cut into pieces of perPiece items (the last may hold fewer), for

@@ -55,7 +55,7 @@ const StringList& OrNone(const StringList* list) {
     return list != nullptr ? *list : kNone;
 }
 
-// The lines of pairs, formatted in pieces on the engine's threads: the
+// The lines of pairs, formatted in pieces on the detector's threads: the
 // fields come from the detector's lines and the rows from the TranList
 // entries, with nothing to parse back.
 void WritePairsReport(const ReportInput& input, const ByteSink& put) {
@@ -71,7 +71,7 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
     if (!input.multiFile) {
         const std::string name = SingleFileNameOf(input);
         WritePiecesInOrder(
-            pieces.Count(),
+            pieces.Count(), detector.Jobs,
             [&](int piece, std::string& text) {
                 std::string line;
                 for (const MatchPair& pair : pieces.Of(piece)) {
@@ -105,7 +105,7 @@ void WritePairsReport(const ReportInput& input, const ByteSink& put) {
         return FileListName(input.fileList, row ? locator.FileOfRow(*row) : -1);
     };
     WritePiecesInOrder(
-        pieces.Count(),
+        pieces.Count(), detector.Jobs,
         [&](int piece, std::string& text) {
             for (const MatchPair& pair : pieces.Of(piece)) {
                 AppendMultiFileLine(text, runPart(pair.length), fileOf(pair.first),

@@ -33,8 +33,8 @@ MatchLineParts ParseMatchLine(std::string_view line);
 
 struct ReportInput {
     // The pairs the match lines are written from (DupDetector::MatchPairs)
-    // and their detector; null = empty list. Formatted on the engine's
-    // threads, without a list of lines in memory.
+    // and their detector; null = empty list. Formatted on the detector's
+    // threads (its Jobs), without a list of lines in memory.
     const std::vector<MatchPair>* matchPairs = nullptr;
     const DupDetector* detector = nullptr;
     // The writer of the pairs' lines, when the caller keeps one (the

@@ -126,7 +126,7 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
     }
     bounds.push_back(n);
     // Each piece writes only its own entries: the same for any number of threads.
-    RunOnEngineJobs(static_cast<int>(bounds.size()) - 1, [&](int p) {
+    RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int p) {
         const auto k = static_cast<std::size_t>(p);
         if (bounds[k] != bounds[k + 1])
             ShapeEntries(d, tranRows, rows, files, lexed, bounds[k], bounds[k + 1],
@@ -134,6 +134,7 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
     });
     if (shapes) {
         out.detector = std::make_unique<DupDetector>(2, false, nullptr);
+        out.detector->Jobs = jobs;
         DupDetector& s = *out.detector;
         s.TranList.Reserve(d.LineCount);
         std::string lexedEntry;

@@ -30,6 +30,7 @@
 #include <vector>
 
 #include "engine/CommentRules.h"
+#include "engine/EngineJobs.h"
 #include "engine/StringList.h"
 
 namespace twinscope {
@@ -150,6 +151,9 @@ public:
     // by BuildTranList. A member rather than a process-wide value, so that two
     // detectors never disturb each other.
     int TextStart = 0;
+    // Threads that the long steps (translation, classes, scan, match lines)
+    // may use; the results are the same for any number. Reset keeps it.
+    int Jobs = HardwareJobs();
 
     // The comment rules, never changed; shared with other detectors.
     const CommentRules& Rules() const { return *rules_; }

@@ -10,7 +10,6 @@ namespace twinscope {
 
 namespace {
 
-std::atomic<int> engineJobs{0};
 std::atomic<int> threadStartsLeft{-1};  // below 0: no limit
 
 // One thread start, or false when the system (or a test) refuses it.
@@ -42,11 +41,6 @@ int HardwareJobs() {
     return cores;
 }
 
-int EngineJobs() {
-    const int jobs = engineJobs.load(std::memory_order_relaxed);
-    return jobs > 0 ? jobs : HardwareJobs();
-}
-
 int StartWorkers(std::vector<std::jthread>& workers, int count,
                  const std::function<void(std::stop_token)>& work) {
     int started = 0;
@@ -62,10 +56,6 @@ int StartWorkers(std::vector<std::jthread>& workers, int count,
 
 void LimitThreadStartsForTesting(int limit) {
     threadStartsLeft.store(limit < 0 ? -1 : limit);
-}
-
-void SetEngineJobs(int jobs) {
-    engineJobs.store(std::max(jobs, 0), std::memory_order_relaxed);
 }
 
 }  // namespace twinscope

@@ -1,6 +1,6 @@
-// How many threads the engine's long steps may use: a process-wide setting
-// (the -j of a command line) that front ends set and read; the results never
-// depend on it.
+// Threads for the engine's long steps. How many a run uses is a value that
+// travels with it (an analysis request's jobs, a detector's Jobs); the
+// results never depend on it.
 #pragma once
 
 #include <functional>
@@ -10,17 +10,13 @@
 
 namespace twinscope {
 
-// The number of cores, at least 1.
+// The number of cores, at least 1: the jobs of a run that asks for none.
 int HardwareJobs();
 
-// Threads the engine may use for one step: HardwareJobs() unless set.
-int EngineJobs();
-void SetEngineJobs(int jobs);  // below 1: back to HardwareJobs()
-
-// Runs task(0) .. task(count - 1) on up to EngineJobs() threads, the
-// engine's own rule for its long steps (errors included), for front ends
-// whose outputs are long steps too.
-void RunOnEngineJobs(int count, const std::function<void(int)>& task);
+// Runs task(0) .. task(count - 1) on up to jobs threads, the engine's own
+// rule for its long steps (errors included), for callers whose steps are
+// long too.
+void RunOnJobs(int count, int jobs, const std::function<void(int)>& task);
 
 // Starts up to count threads running work and returns how many started. A
 // thread that cannot be started (too little address space or too many

@@ -4,7 +4,6 @@
 #include <exception>
 #include <utility>
 
-#include "engine/EngineJobs.h"
 #include "engine/Text.h"
 #include "engine/internal/CommentRuleIndex.h"
 #include "engine/internal/Normalise.h"
@@ -139,7 +138,7 @@ void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, i
     ShapeState state;
     const int n = endRow - begin;
     const int pieces = (n + kPieceLines - 1) / kPieceLines;
-    const int jobs = EngineJobs();
+    const int jobs = d.Jobs;
     if (jobs <= 1 || pieces < 2) {
         lexer.Run(begin, endRow, state, d.TranList, out);
         d.LineCount = d.TranList.Count();

@@ -42,7 +42,7 @@ struct LexedEntries {
 // d.TranList and, for each entry, to out; sets d's TextColumn, LineNoWidth,
 // TextStart and LineCount as TranslateListing does. Linear in the bytes of
 // the rows, whatever they hold; long files are lexed in pieces on up to
-// EngineJobs() threads, with the result of one pass.
+// d.Jobs threads, with the result of one pass.
 void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, int firstRow,
                     int endRow, const ShapeSyntax& syntax, bool firstRowAsText, LexedEntries& out);
 

@@ -45,10 +45,10 @@ struct Keyed {
     int id;
 };
 
-std::vector<int> ClassBySorting(std::span<const std::string_view> texts) {
+std::vector<int> ClassBySorting(std::span<const std::string_view> texts, int jobs) {
     std::vector<int> ids(texts.size());
     std::iota(ids.begin(), ids.end(), 0);
-    SortByBytes(texts, ids);
+    SortByBytes(texts, ids, jobs);
     std::vector<int> classes(texts.size(), 0);
     int running = 0;
     for (std::size_t p = 1; p < ids.size(); ++p) {
@@ -131,8 +131,7 @@ constexpr std::size_t kLeadBuckets = 1 + 256 * 257;
 
 }  // namespace
 
-void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids) {
-    const int jobs = EngineJobs();
+void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids, int jobs) {
     if (jobs <= 1 || ids.size() < (std::size_t{1} << 16)) {
         SortSpanByBytes(texts, ids);
         return;
@@ -163,7 +162,7 @@ void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids)
 }
 
 std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
-                            std::size_t probeBudget) {
+                            std::size_t probeBudget, int jobs) {
     const std::size_t n = texts.size();
     std::vector<int> classes(n, 0);
     if (n == 0)
@@ -184,7 +183,7 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
     // few texts ahead so that their slots are on their way into the cache.
     std::vector<std::uint64_t> hashes(n);
     constexpr std::size_t kPiece = std::size_t{1} << 15;
-    ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), EngineJobs(), [&](int piece) {
+    ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), jobs, [&](int piece) {
         const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
         for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)
             hashes[k] = hash(texts[k]);
@@ -199,7 +198,7 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
         const auto tag = static_cast<std::uint32_t>(h >> 32);
         for (std::size_t slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
             if (++probes > probeBudget)
-                return ClassBySorting(texts);
+                return ClassBySorting(texts, jobs);
             Slot& s = table[slot];
             if (s.id < 0) {
                 s = {tag, static_cast<int>(firstOf.size())};
@@ -219,7 +218,7 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
 
     // Number the distinct texts in byte order, then every position after its text.
     std::vector<int> order = firstOf;
-    SortByBytes(texts, order);
+    SortByBytes(texts, order, jobs);
     std::vector<int> rankOf(order.size());
     for (std::size_t r = 0; r < order.size(); ++r)
         rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
@@ -244,7 +243,7 @@ void DupDetector::BuildLineClasses() {
     texts.reserve(entries.size());
     for (const auto& e : entries)
         texts.push_back(CopyFromView(e.text, TextStart));
-    LineClass = ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size()));
+    LineClass = ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size()), Jobs);
 }
 
 }  // namespace twinscope

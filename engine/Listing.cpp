@@ -53,7 +53,7 @@ int DecimalDigits(int n) {
 
 }  // namespace
 
-int PrepareListing(StringList& listing) {
+int PrepareListing(StringList& listing, int jobs) {
     if (listing.Empty())
         return 0;
     listing.DeleteIf([](const StringList::Entry& e) { return IsBlankText(e.text); });
@@ -86,18 +86,18 @@ int PrepareListing(StringList& listing) {
     }
 
     if (minDigits == 0)
-        return NumberLines(listing) + minSeparator;
+        return NumberLines(listing, jobs) + minSeparator;
 
     if (minDigits < maxDigits)
-        PadLineNumbers(maxDigits, listing);
+        PadLineNumbers(maxDigits, listing, jobs);
     if (increasing)
         return maxDigits + minSeparator + 1;
     // The old, padded numbers stay in front of the text; TextColumn skips the
     // new prefix, the old number field and the common separator.
-    return NumberLines(listing) + maxDigits + minSeparator;
+    return NumberLines(listing, jobs) + maxDigits + minSeparator;
 }
 
-int NumberLines(StringList& listing) {
+int NumberLines(StringList& listing, int jobs) {
     const int count = listing.Count();
     const int width = DecimalDigits(count);
     listing.PrependEach([width](int) { return static_cast<std::size_t>(width) + 1; },
@@ -107,11 +107,12 @@ int NumberLines(StringList& listing) {
                             for (int d = width; d-- > 0; value /= 10)
                                 out[d] = static_cast<char>('0' + value % 10);
                             out[width] = ' ';
-                        });
+                        },
+                        jobs);
     return width + 2;
 }
 
-void PadLineNumbers(int width, StringList& listing) {
+void PadLineNumbers(int width, StringList& listing, int jobs) {
     // Leading zeros let a number field of any width hold a small value, and
     // every line is padded to the widest one: a single line of millions of
     // zeros would multiply the listing until memory runs out. Refuse that
@@ -135,7 +136,8 @@ void PadLineNumbers(int width, StringList& listing) {
     listing.PrependEach([&padding](int i) { return padding[static_cast<std::size_t>(i)]; },
                         [&padding](int i, char* out) {
                             std::memset(out, '0', padding[static_cast<std::size_t>(i)]);
-                        });
+                        },
+                        jobs);
 }
 
 int RowOfOversizedNumber(const StringList& listing) {

@@ -12,7 +12,7 @@ namespace twinscope {
 // empty. Raises ConversionError for a leading number that does not fit in 32
 // bits, leaving the listing with its blank lines deleted and nothing else done,
 // and the Error of PadLineNumbers for number fields too wide to pad.
-int PrepareListing(StringList& listing);
+int PrepareListing(StringList& listing, int jobs = HardwareJobs());
 
 // The row whose leading number PrepareListing could not read (it does not
 // fit in 32 bits), among the rows it reads numbers from; -1 for none.
@@ -28,11 +28,11 @@ OversizedNumber FindOversizedNumber(const StringList& listing);
 // Puts "i+1" padded with '0' to the digit count of the line count, and one
 // space, in front of every line (one copy of the listing's bytes, on several
 // threads); returns the column just after that prefix.
-int NumberLines(StringList& listing);
+int NumberLines(StringList& listing, int jobs = HardwareJobs());
 
 // Left-pads every line's leading digit run with '0' to width digits. Raises
 // Error, changing nothing, when that would add more than 1 GiB to the listing
 // (a number field of millions of leading zeros).
-void PadLineNumbers(int width, StringList& listing);
+void PadLineNumbers(int width, StringList& listing, int jobs = HardwareJobs());
 
 }  // namespace twinscope

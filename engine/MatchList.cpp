@@ -45,7 +45,7 @@ void DupDetector::BuildMatchIndicators() {
     }
     ScanResult scan = ScanDiagonalsFast(
         std::span<const int>(LineClass->data(), static_cast<std::size_t>(LineCount)),
-        ThresholdLess1);
+        ThresholdLess1, Jobs);
     MatchIndicators = std::move(scan.indicators);
     MaxMatch = scan.maxMatch;
 }
@@ -82,7 +82,7 @@ MatchLineWriter::MatchLineWriter(const DupDetector& d)
     constexpr int kPiece = 1 << 15;
     const int pieces = (count + kPiece - 1) / kPiece;
     std::vector<char> shortField(static_cast<std::size_t>(pieces), 0);  // per piece
-    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+    ParallelFor(pieces, d.Jobs, [&](int piece) {
         const int end = std::min(count, (piece + 1) * kPiece);
         for (int k = piece * kPiece; k < end; ++k) {
             const std::string_view text = field(k);
@@ -168,7 +168,7 @@ std::vector<MatchPair> DupDetector::MatchPairs() const {
         }
     }
     const int count = TranList.Count();
-    ParallelFor(static_cast<int>(pieces.size()), EngineJobs(), [&](int k) {
+    ParallelFor(static_cast<int>(pieces.size()), Jobs, [&](int k) {
         Piece& piece = pieces[static_cast<std::size_t>(k)];
         for (const Segment& segment : piece.segments) {
             const std::string_view indicator =
@@ -220,7 +220,7 @@ std::vector<std::string> MatchLines(const DupDetector& d) {
     const MatchLineWriter writer(d);
     constexpr std::size_t kPiece = 1 << 14;
     const int pieces = static_cast<int>((pairs.size() + kPiece - 1) / kPiece);
-    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+    ParallelFor(pieces, d.Jobs, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
         const std::size_t end = std::min(pairs.size(), begin + kPiece);
         // Written into one buffer and copied, so that each line takes a

@@ -108,12 +108,12 @@ struct Run {
 // Linear, where a comparison sort of millions of runs took a large share of
 // the scan. Each pass counts and places on several threads, every thread its
 // own stretch of the runs, the stretches in order, so each pass stays stable.
-void SortRuns(std::vector<Run>& runs) {
+void SortRuns(std::vector<Run>& runs, int jobs) {
     constexpr int kDigitBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
     const std::size_t n = runs.size();
-    const int threads = static_cast<int>(
-        std::clamp<std::size_t>(n >> 16, 1, static_cast<std::size_t>(EngineJobs())));
+    const int threads =
+        static_cast<int>(std::clamp<std::size_t>(n >> 16, 1, static_cast<std::size_t>(jobs)));
     auto stretch = [&](int t) {
         return std::pair{n * static_cast<std::size_t>(t) / static_cast<std::size_t>(threads),
                          n * (static_cast<std::size_t>(t) + 1) / static_cast<std::size_t>(threads)};
@@ -192,7 +192,8 @@ ScanResult ScanDiagonalsPlain(std::span<const int> classes, int thresholdLess1) 
     return result;
 }
 
-ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
+ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, int jobs) {
+    jobs = std::max(jobs, 1);
     // A run that the plain scan records is a pair (a, b = a + i) whose next
     // `window` classes agree and whose preceding classes differ (or a = 0); its
     // length is the longest common extension of the two positions. So:
@@ -265,7 +266,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     starts.push_back(m);
     const int pieces = static_cast<int>(starts.size()) - 1;
     std::vector<Members> pieceMembers(static_cast<std::size_t>(pieces));
-    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+    ParallelFor(pieces, jobs, [&](int piece) {
         Members& g = pieceMembers[static_cast<std::size_t>(piece)];
         const int pieceEnd = starts[static_cast<std::size_t>(piece) + 1];
         for (int begin = starts[static_cast<std::size_t>(piece)]; begin < pieceEnd;) {
@@ -325,7 +326,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
                     " that can be listed; raise the threshold");
     }
     std::vector<Run> runs(firstRun[memberCount]);
-    const std::size_t stretches = static_cast<std::size_t>(8 * EngineJobs());
+    const std::size_t stretches = static_cast<std::size_t>(8 * jobs);
     std::vector<std::size_t> cut{0};
     for (std::size_t k = 1; k < stretches; ++k) {
         const std::size_t target = runs.size() * k / stretches;
@@ -336,7 +337,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
         }
     }
     cut.push_back(memberCount);
-    ParallelFor(static_cast<int>(cut.size()) - 1, EngineJobs(), [&](int k) {
+    ParallelFor(static_cast<int>(cut.size()) - 1, jobs, [&](int k) {
         for (std::size_t x = cut[static_cast<std::size_t>(k)];
              x < cut[static_cast<std::size_t>(k) + 1]; ++x) {
             const Member& p = all.member[x];
@@ -352,7 +353,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
     });
     all = {};
 
-    SortRuns(runs);
+    SortRuns(runs, jobs);
     // The indicator strings, on several threads. A length's runs form one
     // segment, or several of kIndicatorPiece runs when there are more, which
     // are written apart and joined afterwards; batches of short segments go
@@ -388,7 +389,7 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1) {
         size += segments[k].to - segments[k].from;
     }
     batches.push_back(segments.size());
-    ParallelFor(static_cast<int>(batches.size()) - 1, EngineJobs(), [&](int batch) {
+    ParallelFor(static_cast<int>(batches.size()) - 1, jobs, [&](int batch) {
         for (std::size_t k = batches[static_cast<std::size_t>(batch)];
              k < batches[static_cast<std::size_t>(batch) + 1]; ++k) {
             const Segment& segment = segments[k];

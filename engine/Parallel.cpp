@@ -46,8 +46,8 @@ void ParallelFor(int count, int jobs, const std::function<void(int)>& task) {
         std::rethrow_exception(error);
 }
 
-void RunOnEngineJobs(int count, const std::function<void(int)>& task) {
-    ParallelFor(count, EngineJobs(), task);
+void RunOnJobs(int count, int jobs, const std::function<void(int)>& task) {
+    ParallelFor(count, jobs, task);
 }
 
 }  // namespace twinscope

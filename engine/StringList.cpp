@@ -156,7 +156,7 @@ void StringList::Prepend(int i, std::string_view prefix) {
 }
 
 void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
-                             const std::function<void(int, char*)>& write) {
+                             const std::function<void(int, char*)>& write, int jobs) {
     // In pieces, each one's place in the new block known from the sizes of
     // the pieces before it; the slots change in place. So the only extra
     // memory while the old bytes are still held is the new block itself.
@@ -177,7 +177,7 @@ void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
         pieceStart[p] += pieceStart[p - 1];
     auto block =
         std::make_unique_for_overwrite<char[]>(std::max<std::size_t>(pieceStart.back(), 1));
-    ParallelFor(pieces, EngineJobs(), [&](int piece) {
+    ParallelFor(pieces, jobs, [&](int piece) {
         char* at = block.get() + pieceStart[static_cast<std::size_t>(piece)];
         const int end = std::min(count, (piece + 1) * kPiece);
         for (int i = piece * kPiece; i < end; ++i) {

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/EngineJobs.h"
+
 namespace twinscope {
 
 class StringList {
@@ -102,10 +104,10 @@ public:
     void Prepend(int i, std::string_view prefix);
     // Puts a prefix in front of every entry at once: prefixSize(i) bytes,
     // which write(i, out) writes to out. The entries move into one new block,
-    // so the cost is one copy of the list's bytes. write runs on several
+    // so the cost is one copy of the list's bytes. write runs on up to jobs
     // threads for long lists, each index once.
     void PrependEach(const std::function<std::size_t(int)>& prefixSize,
-                     const std::function<void(int, char*)>& write);
+                     const std::function<void(int, char*)>& write, int jobs = HardwareJobs());
     int GetTag(int i) const;
     void PutTag(int i, int tag);
 

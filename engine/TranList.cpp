@@ -134,7 +134,7 @@ void DupDetector::TranslateCode(const StringList& listing, int first, int end) {
     const int n = end - first;
     TranList.Reserve(TranList.Count() + n);
     const int pieces = (n + kPieceLines - 1) / kPieceLines;
-    const int jobs = EngineJobs();
+    const int jobs = Jobs;
     if (jobs <= 1 || pieces < 2) {
         int openBlock = -1;
         TranslateCodeLines(*this, listing, fieldWidth, first, end, openBlock, TranList);

@@ -99,7 +99,7 @@ void CheckScans(const std::vector<int>& classes, int thresholdLess1,
                 const std::vector<std::string>* detectorIndicators) {
     const std::span<const int> span(classes.data(), classes.size());
     const ScanResult plain = ScanDiagonalsPlain(span, thresholdLess1);
-    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1);
+    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1, HardwareJobs());
     Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
     if (detectorIndicators != nullptr)
         Check(*detectorIndicators == plain.indicators,

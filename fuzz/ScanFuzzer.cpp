@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "engine/CloneClasses.h"
+#include "engine/EngineJobs.h"
 #include "engine/internal/MatchScan.h"
 #include "fuzz/FuzzCheck.h"
 #include "tests/support/ReferenceCloneClasses.h"
@@ -79,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<int> classes = Classes(data + 2, size - 2, data[1]);
     const std::span<const int> span(classes.data(), classes.size());
     const ScanResult plain = ScanDiagonalsPlain(span, thresholdLess1);
-    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1);
+    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1, HardwareJobs());
     Check(plain.indicators.size() == classes.size(), "plain scan: one indicator per class");
     Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
 

@@ -9,13 +9,16 @@
 #   follow it too, since the generated ui_Name.h includes them.
 # - engine/internal/ is the engine's own: only the engine, the tests
 #   (engine and shared support), the benchmarks and the fuzz targets
-#   include it.
+#   include it. Its headers live in engine/private/engine/internal/, a
+#   folder that only those have on their include path, and are named
+#   "engine/internal/X.h", never by the path through private/.
 # - The layers include only downwards: engine/ nothing above it, core/ the
 #   engine only, the window (app/) and the CLI (cli/) core and the engine but
 #   never each other.
 if(NOT SOURCE_DIR)
   message(FATAL_ERROR "Run with -DSOURCE_DIR=<top of the repository>")
 endif()
+set(internal_dir engine/private)  # where "engine/internal/X.h" is found
 
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/engine/*.h ${SOURCE_DIR}/engine/*.cpp
@@ -26,6 +29,8 @@ file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
      ${SOURCE_DIR}/bench/*.h ${SOURCE_DIR}/bench/*.cpp
      ${SOURCE_DIR}/fuzz/*.h ${SOURCE_DIR}/fuzz/*.cpp)
 list(FILTER sources EXCLUDE REGEX "^fuzz/corpus/")
+# Trees that break the rules on purpose, for the tests of this check.
+list(FILTER sources EXCLUDE REGEX "^tests/include-rules/")
 
 set(may_include_internal "^(engine|tests/engine|tests/support|bench|fuzz)/")
 # Per layer, the top folders of the headers it may include.
@@ -41,10 +46,17 @@ foreach(source IN LISTS sources)
     if(name MATCHES "^ui_[A-Za-z0-9_]+\\.h$" OR name MATCHES "\\.moc$")
       continue()
     endif()
-    if(NOT EXISTS ${SOURCE_DIR}/${name})
+    if(name MATCHES "^${internal_dir}/")
+      string(APPEND failures "${source}: \"${name}\" names an internal header by its folder; "
+                             "it is \"engine/internal/...\"\n")
+    elseif(name MATCHES "^engine/internal/")
+      if(NOT EXISTS ${SOURCE_DIR}/${internal_dir}/${name})
+        string(APPEND failures "${source}: \"${name}\" is no internal header of the engine\n")
+      elseif(NOT source MATCHES "${may_include_internal}")
+        string(APPEND failures "${source}: \"${name}\" is internal to the engine\n")
+      endif()
+    elseif(NOT EXISTS ${SOURCE_DIR}/${name})
       string(APPEND failures "${source}: \"${name}\" is no path from the top of the repository\n")
-    elseif(name MATCHES "^engine/internal/" AND NOT source MATCHES "${may_include_internal}")
-      string(APPEND failures "${source}: \"${name}\" is internal to the engine\n")
     elseif(source MATCHES "^(engine|core|app|cli)/")
       string(REGEX REPLACE "/.*" "" layer "${source}")
       if(NOT name MATCHES "^(${layer_${layer}})/")

@@ -138,7 +138,7 @@ FolderAnalysis AnalyseFolder(const FolderRequest& run, const FolderRunControl& c
     request.ignoreMarkers = true;
     request.minTokens = kMinTokens;
     request.shape = run.shape;
-    request.jobs = EngineJobs();
+    request.jobs = HardwareJobs();
     request.progress = [&step, total](int index, int) { step(index, total); };
     request.phase = [&step, fileCount, total](AnalysisPhase phase) {
         step(fileCount + static_cast<int>(phase), total);

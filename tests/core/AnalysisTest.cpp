@@ -6,7 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "tests/support/ScratchFolderTest.h"
@@ -200,6 +203,72 @@ TEST_F(AnalysisTest, ProgressStepsInOrderAndCancelEndsTheRunAtEachStep) {
         EXPECT_EQ(static_cast<int>(steps.size()), at);
         EXPECT_TRUE(r.classes.empty()) << at;
     }
+}
+
+// What a run found, in a form that compares: the match pairs and, per
+// class, its length, fingerprint and the places of its copies.
+using Found = std::pair<std::vector<MatchPair>,
+                        std::vector<std::tuple<int, std::uint64_t, std::vector<int>>>>;
+
+Found FoundBy(const AnalysisResult& r) {
+    Found found{r.matchPairs, {}};
+    for (const CloneClassPlaces& c : r.classes) {
+        std::vector<int> places;
+        for (const ClonePlace& p : c.copies)
+            places.insert(places.end(), {p.file, p.firstLine, p.lastFile, p.lastLine});
+        found.second.emplace_back(c.length, c.fingerprint, std::move(places));
+    }
+    return found;
+}
+
+// The thread count travels with each request: two runs at the same time with
+// different counts each keep their own and find what a run alone finds.
+TEST_F(AnalysisTest, RunsSideBySideKeepTheirOwnJobsAndFindTheSame) {
+    // Long enough for every step to spread over threads (translation pieces,
+    // classes, scan groups), with one block copied many times.
+    std::mt19937 rng(5);
+    std::string block;
+    for (int k = 0; k < 12; ++k)
+        block += "copied" + std::to_string(k) + " = g(" + std::to_string(k) + ");\n";
+    AnalysisRequest request;
+    for (const char* name : {"a.c", "b.c", "c.c"}) {
+        std::string text;
+        for (int line = 0; line < 30000; ++line) {
+            text += "v" + std::to_string(rng() % 4000) + " = f(" + std::to_string(rng() % 5) +
+                    "); /* note */\n";
+            if (line % 1000 == 0)
+                text += block;
+        }
+        request.files.push_back(Write(name, text));
+    }
+    StartupSettings cRules;
+    cRules.blockCommentRules = StringList{"/* */"};
+    request.multiFileRun = true;
+    request.rules.settings = &cRules;
+    request.cloneClasses = true;
+    request.jobs = 1;
+    const AnalysisResult alone = Analyse(request);
+    ASSERT_EQ(alone.stop.reason, StopReason::None);
+    ASSERT_GT(alone.matchPairs.size(), 1000u);
+    ASSERT_FALSE(alone.classes.empty());
+    const Found expected = FoundBy(alone);
+
+    AnalysisResult one;
+    AnalysisResult eight;
+    {
+        AnalysisRequest oneJob = request;
+        AnalysisRequest eightJobs = request;
+        eightJobs.jobs = 8;
+        const std::jthread first([&] { one = Analyse(oneJob); });
+        const std::jthread second([&] { eight = Analyse(eightJobs); });
+    }
+    ASSERT_EQ(one.stop.reason, StopReason::None);
+    ASSERT_EQ(eight.stop.reason, StopReason::None);
+    EXPECT_EQ(one.detector->Jobs, 1);
+    EXPECT_EQ(eight.detector->Jobs, 8);
+    EXPECT_TRUE(FoundBy(one) == expected);
+    EXPECT_TRUE(FoundBy(eight) == expected);
+    EXPECT_TRUE(eight.detector->TranList == alone.detector->TranList);
 }
 
 }  // namespace

@@ -346,20 +346,20 @@ TEST(ReportText, PairsGiveTheBytesOfTheirMatchLines) {
         pairs.listing = &run.listing;
         pairs.rows = &run.rows;
         pairs.matchPairs = &run.pairs;
-        pairs.detector = &run.detector;
+        DupDetector detector = run.detector;  // its Jobs vary below
+        pairs.detector = &detector;
         const std::string expected = ReportOfLines(run, pairs);
         ASSERT_FALSE(expected.empty());
         for (const std::vector<int>* rows :
              {&run.tranRows, static_cast<const std::vector<int>*>(nullptr)}) {
             pairs.tranRows = rows;
             for (const int jobs : {1, 3}) {
-                SetEngineJobs(jobs);
+                detector.Jobs = jobs;
                 const std::string got = ReportText(pairs);
                 EXPECT_TRUE(got == expected)
                     << "multi " << multi << ", rows given " << (rows != nullptr) << ", jobs "
                     << jobs << ": " << testing::FirstDifference(got, expected);
             }
-            SetEngineJobs(0);
         }
     }
 }

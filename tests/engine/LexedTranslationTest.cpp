@@ -30,7 +30,8 @@ struct Translated {
 // Lines of one file under the lexer of syntax and, as for C-like files, "#"
 // in column 1 as a whole-line comment.
 Translated Translate(const std::vector<std::string>& lines, const ShapeSyntax& syntax,
-                     bool firstRowAsText = false, bool withShapes = true) {
+                     bool firstRowAsText = false, bool withShapes = true,
+                     int jobs = HardwareJobs()) {
     StringList listing;
     for (const std::string& line : lines)
         listing.Append(line);
@@ -38,6 +39,7 @@ Translated Translate(const std::vector<std::string>& lines, const ShapeSyntax& s
     StringList wholeLine;
     wholeLine.Append("#", 1);
     DupDetector d(2, false, CommentRules::Make(nullptr, nullptr, &wholeLine));
+    d.Jobs = jobs;
     Translated t;
     t.lexed.withShapes = withShapes;
     TranslateLexed(d, textColumn, listing, 0, -1, syntax, firstRowAsText, t.lexed);
@@ -112,11 +114,8 @@ TEST(LexedTranslation, PiecesOnThreadsGiveTheResultOfOnePass) {
     lines[32768] = "raw";
     lines[32769] = ")\";";
     for (const ShapeSyntax syntax : {ShapeSyntax::Of(L::Cpp), ShapeSyntax::Of(L::JavaScript)}) {
-        SetEngineJobs(1);
-        const Translated one = Translate(lines, syntax);
-        SetEngineJobs(4);
-        const Translated four = Translate(lines, syntax);
-        SetEngineJobs(0);
+        const Translated one = Translate(lines, syntax, false, true, 1);
+        const Translated four = Translate(lines, syntax, false, true, 4);
         EXPECT_EQ(four.texts, one.texts);
         EXPECT_EQ(four.lexed.tokens, one.lexed.tokens);
         EXPECT_EQ(four.shapes, one.shapes);

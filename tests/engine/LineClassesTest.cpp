@@ -170,9 +170,9 @@ TEST(ClassTexts, SameAsAnOrderedMapWhateverTheHash) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(ClassTexts(texts, c.hash, c.budget), expected);
+        EXPECT_EQ(ClassTexts(texts, c.hash, c.budget, HardwareJobs()), expected);
     }
-    EXPECT_TRUE(ClassTexts({}, &StandardTextHash, 0).empty());
+    EXPECT_TRUE(ClassTexts({}, &StandardTextHash, 0, HardwareJobs()).empty());
 }
 
 TEST(ClassTexts, ManyDistinctTextsSortedOnSeveralThreads) {
@@ -200,12 +200,12 @@ TEST(ClassTexts, ManyDistinctTextsSortedOnSeveralThreads) {
     for (const auto& t : owned)
         expected.push_back(byText.at(t));
     for (const int jobs : {1, 8}) {
-        SetEngineJobs(jobs);
-        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size())), expected)
+        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size()), jobs),
+                  expected)
             << jobs;
-        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, 0), expected) << jobs << ", sorting all";
+        EXPECT_EQ(ClassTexts(texts, &StandardTextHash, 0, jobs), expected)
+            << jobs << ", sorting all";
     }
-    SetEngineJobs(0);
 }
 
 TEST(BuildLineClasses, MillionLines) {

@@ -41,15 +41,14 @@ protected:
     // The match lines made on one thread and on several (parsed in pieces),
     // which must agree, as must the lines written one by one from the pairs.
     std::vector<std::string> Lines() const {
-        struct Restore {
-            ~Restore() { SetEngineJobs(0); }
-        } restore;
+        DupDetector one = d;
+        one.Jobs = 1;
         std::vector<std::string> lines{"stale line"};
-        SetEngineJobs(1);
-        d.FillMatchList(lines);
+        one.FillMatchList(lines);
+        DupDetector eight = d;
+        eight.Jobs = 8;
         std::vector<std::string> spread{"stale line"};
-        SetEngineJobs(8);
-        d.FillMatchList(spread);
+        eight.FillMatchList(spread);
         EXPECT_EQ(spread, lines);
         EXPECT_EQ(LinesFromPairs(), lines);
         return lines;

@@ -91,8 +91,9 @@ std::vector<EdgeCase> EdgeCases() {
 TEST(MatchScanTest, EdgeCasesBothScans) {
     for (const EdgeCase& c : EdgeCases()) {
         SCOPED_TRACE(c.name);
-        for (auto scan : {&ScanDiagonalsPlain, &ScanDiagonalsFast}) {
-            const ScanResult r = scan(c.classes, c.thresholdLess1);
+        for (const ScanResult& r :
+             {ScanDiagonalsPlain(c.classes, c.thresholdLess1),
+              ScanDiagonalsFast(c.classes, c.thresholdLess1, HardwareJobs())}) {
             EXPECT_EQ(r.indicators.size(), c.classes.size());
             EXPECT_EQ(Filled(r), c.filled);
             EXPECT_EQ(r.maxMatch, c.maxMatch);
@@ -106,7 +107,7 @@ TEST(MatchScanTest, ThresholdBelowTwoCountsAsTwo) {
     ASSERT_EQ(Filled(two), (std::map<int, std::string>{{2, "0,4"}}));
     for (int less1 : {0, -1, -100}) {
         EXPECT_EQ(ScanDiagonalsPlain(c, less1), two) << less1;
-        EXPECT_EQ(ScanDiagonalsFast(c, less1), two) << less1;
+        EXPECT_EQ(ScanDiagonalsFast(c, less1, HardwareJobs()), two) << less1;
     }
 }
 
@@ -119,7 +120,7 @@ TEST(MatchScanTest, ThresholdAtTheTopOfTheRangeRecordsNothing) {
         const ScanResult plain = ScanDiagonalsPlain(c, less1);
         EXPECT_EQ(plain.maxMatch, 0);
         EXPECT_TRUE(Filled(plain).empty());
-        EXPECT_EQ(ScanDiagonalsFast(c, less1), plain);
+        EXPECT_EQ(ScanDiagonalsFast(c, less1, HardwareJobs()), plain);
     }
 }
 
@@ -129,7 +130,7 @@ TEST(MatchScanTest, AllLinesEqual) {
     const std::vector<int> c(n, 4);
     for (int less1 : {1, 4, 9}) {
         SCOPED_TRACE(less1);
-        const ScanResult fast = ScanDiagonalsFast(c, less1);
+        const ScanResult fast = ScanDiagonalsFast(c, less1, HardwareJobs());
         EXPECT_EQ(fast.maxMatch, n - 1);
         for (int l = 0; l < n; ++l) {
             const std::string expected = l > less1 ? "0," + std::to_string(n - l) : "";
@@ -178,7 +179,7 @@ TEST(MatchScanTest, PeriodicAndStretchyInputsAgree) {
             SCOPED_TRACE(less1);
             const ScanResult plain = ScanDiagonalsPlain(shape.classes, less1);
             EXPECT_GT(plain.maxMatch, 0);
-            EXPECT_EQ(ScanDiagonalsFast(shape.classes, less1), plain);
+            EXPECT_EQ(ScanDiagonalsFast(shape.classes, less1, HardwareJobs()), plain);
         }
     }
 }
@@ -250,7 +251,7 @@ TEST(MatchScanTest, FastEqualsPlainOnRandomLists) {
                 break;
         }
         const ScanResult plain = ScanDiagonalsPlain(classes, less1);
-        const ScanResult fast = ScanDiagonalsFast(classes, less1);
+        const ScanResult fast = ScanDiagonalsFast(classes, less1, HardwareJobs());
         ++cases;
         if (plain.maxMatch > 0) {
             ++withRuns;
@@ -276,11 +277,8 @@ TEST(MatchScanTest, FastOnSeveralThreadsEqualsPlain) {
     const int highest = *std::max_element(classes.begin(), classes.end()) + 1;
     classes.resize(40000, highest);
     const ScanResult plain = ScanDiagonalsPlain(classes, 4);
-    for (const int jobs : {1, 8}) {
-        SetEngineJobs(jobs);
-        EXPECT_TRUE(ScanDiagonalsFast(classes, 4) == plain) << jobs;
-    }
-    SetEngineJobs(0);
+    for (const int jobs : {1, 8})
+        EXPECT_TRUE(ScanDiagonalsFast(classes, 4, jobs) == plain) << jobs;
     EXPECT_GT(plain.maxMatch, 2000);
 
     // 2,100 copies of one block, each after a line of its own: one group of
@@ -292,9 +290,7 @@ TEST(MatchScanTest, FastOnSeveralThreadsEqualsPlain) {
             copies.push_back(line);
     }
     const ScanResult plainCopies = ScanDiagonalsPlain(copies, 4);
-    SetEngineJobs(8);
-    EXPECT_TRUE(ScanDiagonalsFast(copies, 4) == plainCopies);
-    SetEngineJobs(0);
+    EXPECT_TRUE(ScanDiagonalsFast(copies, 4, 8) == plainCopies);
     EXPECT_EQ(plainCopies.maxMatch, 6);
 }
 
@@ -313,7 +309,7 @@ TEST(MatchScanLimit, TooManyRunsAreRefusedBeforeTheyAreMade) {
         classes.insert(classes.end(), {0, 1, 2});
     }
     try {
-        ScanDiagonalsFast(classes, 2);
+        ScanDiagonalsFast(classes, 2, HardwareJobs());
         FAIL() << "no error";
     } catch (const Error& e) {
         EXPECT_EQ(std::string(e.what()),

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/DupDetector.h"
+
 namespace twinscope {
 namespace {
 
@@ -52,12 +54,9 @@ TEST(ParallelFor, ThreadsThatCannotStartLeaveTheirShareToTheOthers) {
     EXPECT_EQ(workers.size(), 1u);
 }
 
-TEST(EngineJobs, SetAndBackToTheCores) {
-    SetEngineJobs(3);
-    EXPECT_EQ(EngineJobs(), 3);
-    SetEngineJobs(0);
-    EXPECT_EQ(EngineJobs(), HardwareJobs());
+TEST(EngineJobs, TheCoresAreAtLeastOne) {
     EXPECT_GE(HardwareJobs(), 1);
+    EXPECT_EQ(DupDetector(2, false, nullptr).Jobs, HardwareJobs());
 }
 
 }  // namespace

@@ -292,10 +292,9 @@ TEST(TranslateCodeInPieces, SameAsOneThread) {
     const StringList block{"/* */"};
     const StringList appended{"//"};
     auto translate = [&](int jobs) {
-        SetEngineJobs(jobs);
         DupDetector d(5, false, CommentRules::Make(&block, &appended, nullptr));
+        d.Jobs = jobs;
         d.BuildTranList(textColumn, listing);
-        SetEngineJobs(0);
         return std::pair{d.TranList, *d.LineClass};
     };
     const auto one = translate(1);

@@ -24,13 +24,14 @@ std::size_t DefaultProbeBudget(std::size_t n);
 // Equal texts are found through a hash table (bytes compared where hashes
 // agree), and only the distinct texts are sorted. When the table takes more
 // than probeBudget probes, the classes come from sorting every text instead:
-// the same result in O(n log n) comparisons whatever the hash.
+// the same result in O(n log n) comparisons whatever the hash. Both on up to
+// jobs threads, with the same classes for any number.
 std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
-                            std::size_t probeBudget);
+                            std::size_t probeBudget, int jobs);
 
 // Sorts ids (positions in texts) into byte order of their texts: an unsigned
 // byte comparison in which a proper prefix orders first. Equal texts end up
-// side by side in some order.
-void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids);
+// side by side in some order; on up to jobs threads.
+void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids, int jobs);
 
 }  // namespace twinscope

@@ -23,7 +23,8 @@ inline constexpr long long kMaxMatchLines = 50'000'000;
 
 // The production scan: same result, close to linear on real code. Raises
 // Error, before taking the memory, when it would give more than
-// kMaxMatchLines runs (one block copied thousands of times).
-ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1);
+// kMaxMatchLines runs (one block copied thousands of times). Runs on up to
+// jobs threads (below 1 counts as 1).
+ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, int jobs);
 
 }  // namespace twinscope
