@@ -84,7 +84,7 @@ double PercentValue(const std::string& text) {
 
 OutputFormat FormatValue(const std::string& text, const std::string& option) {
     if (const ReportFormat* format = FindReportFormat(text))
-        return format->format;
+        return format;
     const auto names = OutputFormatNames();
     std::string expected;
     for (std::size_t i = 0; i < names.size(); ++i)

@@ -7,20 +7,12 @@
 
 namespace twinscope::cli {
 
-// Text: clone classes for people (the default). Matches: the window's match
-// lines, byte for byte. The others are for tools and CI services.
-enum class OutputFormat {
-    Text,
-    Matches,
-    Json,
-    Sarif,
-    Github,
-    CodeClimate,
-    Xml,
-    Markdown,
-    Csv,
-    Html
-};
+// An output format is its row in the table of formats (ReportFormats.h):
+// "text", clone classes for people, is the default; "matches" the window's
+// match lines, byte for byte; the others are for tools and CI services.
+struct ReportFormat;
+using OutputFormat = const ReportFormat*;
+OutputFormat TextFormat();
 
 // Whether standard output gets colours: on a terminal unless switched off.
 enum class ColorChoice { Auto, Never };
@@ -35,7 +27,7 @@ struct Options {
     std::optional<std::string> settingsFile;  // --settings
     bool noSettings = false;                  // --no-settings
     std::optional<std::string> reportFile;    // --report
-    OutputFormat format = OutputFormat::Text;
+    OutputFormat format = TextFormat();
     bool formatGiven = false;  // --format named on the command line
     // -o FORMAT=FILE, in order; "-" names standard output.
     struct ExtraOutput {

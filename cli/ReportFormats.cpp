@@ -33,18 +33,13 @@ void WriteCodeClimate(const ReportContext& c, OutputSink& sink) {
 
 using enum PairUse;
 
-// In the order of the help text. pairs, needsClasses.
+// In the order of the help text; the first is the default. pairs, needsClasses.
 constexpr ReportFormat kFormats[] = {
-    {"text", OutputFormat::Text, &WriteText, Never, true},
-    {"matches", OutputFormat::Matches, &WriteMatches, Always, false},
-    {"json", OutputFormat::Json, &WriteJson, WithPairs, true},
-    {"sarif", OutputFormat::Sarif, &WriteSarif, Never, true},
-    {"github", OutputFormat::Github, &WriteGithub, Never, true},
-    {"codeclimate", OutputFormat::CodeClimate, &WriteCodeClimate, Never, true},
-    {"xml", OutputFormat::Xml, &CpdXmlOutput, Never, true},
-    {"markdown", OutputFormat::Markdown, &MarkdownOutput, Never, true},
-    {"csv", OutputFormat::Csv, &CsvOutput, Never, true},
-    {"html", OutputFormat::Html, &HtmlOutput, Never, true},
+    {"text", &WriteText, Never, true},     {"matches", &WriteMatches, Always, false},
+    {"json", &WriteJson, WithPairs, true}, {"sarif", &WriteSarif, Never, true},
+    {"github", &WriteGithub, Never, true}, {"codeclimate", &WriteCodeClimate, Never, true},
+    {"xml", &CpdXmlOutput, Never, true},   {"markdown", &MarkdownOutput, Never, true},
+    {"csv", &CsvOutput, Never, true},      {"html", &HtmlOutput, Never, true},
 };
 
 }  // namespace
@@ -53,10 +48,16 @@ std::span<const ReportFormat> ReportFormats() {
     return kFormats;
 }
 
+OutputFormat TextFormat() {
+    return &kFormats[0];
+}
+
 const ReportFormat& ReportFormatOf(OutputFormat format) {
-    const auto* row = std::find_if(std::begin(kFormats), std::end(kFormats),
-                                   [&](const ReportFormat& f) { return f.format == format; });
-    return row != std::end(kFormats) ? *row : kFormats[0];
+    return format != nullptr ? *format : kFormats[0];
+}
+
+bool IsMatchLines(OutputFormat format) {
+    return format != nullptr && format->write == &WriteMatches;
 }
 
 bool NeedsPairs(const ReportFormat& format, bool withPairs) {

@@ -39,7 +39,6 @@ enum class PairUse {
 
 struct ReportFormat {
     std::string_view name;  // as --format and -o take it
-    OutputFormat format;
     ReportWriter write;
     PairUse pairs;
     bool needsClasses;  // reads the clone classes
@@ -50,8 +49,10 @@ bool NeedsPairs(const ReportFormat& format, bool withPairs);
 
 // Every format, in the help text's order.
 std::span<const ReportFormat> ReportFormats();
-// The row of format (every OutputFormat has one).
+// The row of format; the text format's for none.
 const ReportFormat& ReportFormatOf(OutputFormat format);
+// Whether format is the window's match lines ("matches").
+bool IsMatchLines(OutputFormat format);
 // The row called name; nullptr when there is none.
 const ReportFormat* FindReportFormat(std::string_view name);
 

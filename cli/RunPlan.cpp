@@ -149,7 +149,7 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     }
 
     // Asked of git before the analysis, so that a bad revision fails at once.
-    plan.matchesOnly = options.format == OutputFormat::Matches;
+    plan.matchesOnly = IsMatchLines(options.format);
     if (options.changedSince || options.staged) {
         if (plan.matchesOnly)
             throw CliError(std::string("option '") +

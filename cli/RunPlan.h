@@ -58,8 +58,8 @@ struct RunPlan {
     std::chrono::steady_clock::time_point started;  // for the summary's time
 
     // Outputs.
-    OutputFormat format = OutputFormat::Text;  // to standard output
-    bool matchesOnly = false;                  // --format matches: a status line, no summary
+    OutputFormat format = TextFormat();  // to standard output
+    bool matchesOnly = false;            // --format matches: a status line, no summary
     std::vector<Options::ExtraOutput> outputs;
     std::optional<std::string> reportFile;    // --report
     std::optional<std::string> baselineFile;  // --write-baseline

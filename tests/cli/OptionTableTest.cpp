@@ -120,7 +120,7 @@ TEST(OptionTable, ChoicesAreWhatTheParserTakes) {
     for (const auto& name : ValueChoices(ValueKind::Format))
         formats.insert(ParseOptions({"--format", name}).format);
     EXPECT_EQ(formats.size(), ValueChoices(ValueKind::Format).size());
-    EXPECT_EQ(formats.size(), 10u);  // every OutputFormat
+    EXPECT_EQ(formats.size(), 10u);  // every row of the table of formats
     EXPECT_NE(ParseError({"--format", "yaml"}), "");
     for (const auto& choice : ValueChoices(ValueKind::FormatFile))
         EXPECT_EQ(ParseError({"-o", choice + "out"}), "") << choice;
