@@ -134,7 +134,8 @@ struct Candidate {
 // Probes every candidate; a long list on the engine's threads, since each
 // probe waits mostly for the system. Once cancel says so the probes left
 // are passed over, and the walk stops.
-std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates, const CancelCheck& cancel) {
+std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates,
+                                const CancelCheck& cancel) {
     constexpr std::size_t kPiece = 256;
     std::vector<FileProbe> probes(candidates.size());
     const auto pieces = static_cast<int>((candidates.size() + kPiece - 1) / kPiece);

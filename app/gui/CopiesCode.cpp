@@ -23,8 +23,7 @@ std::vector<QString> Squeezed(std::vector<QString> code) {
 }  // namespace
 
 std::vector<QString> ReadCopiesCode(const FolderAnalysis& analysis,
-                                    const std::function<bool()>& cancelled,
-                                    std::size_t maxChars) {
+                                    const std::function<bool()>& cancelled, std::size_t maxChars) {
     std::vector<QString> code(analysis.classes.size());
     // Each file is read once, for all the copies that lie in it.
     std::map<int, std::vector<std::pair<std::size_t, const ClonePlace*>>> copiesByFile;

@@ -202,7 +202,6 @@ TEST_F(InputsFixture, AFolderWithNothingToTakeIsAnError) {
     EXPECT_EQ(result.error->message, "no matching files in directory '" + tree.string() + "'");
 }
 
-
 // A walk given up part way: cancelled and no error, whichever step saw it;
 // a hook that never says so changes nothing.
 TEST_F(InputsFixture, ACancelledWalkSaysSoWhereverItStops) {

@@ -10,8 +10,8 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTest>
 #include <QStatusBar>
+#include <QTest>
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -258,9 +258,8 @@ private slots:
                      note.ends_with("); reading every file in it, ignored ones too"),
                  note.c_str());
         QVERIFY2(QString::fromStdString(note).contains(reason), note.c_str());
-        const std::string status = std::to_string(analysis.classes.size()) +
-                                   " clone classes in " + std::to_string(analysis.files.size()) +
-                                   " files; " + note;
+        const std::string status = std::to_string(analysis.classes.size()) + " clone classes in " +
+                                   std::to_string(analysis.files.size()) + " files; " + note;
         QCOMPARE(f.form->StatusText(), status);
         QCOMPARE(f.form->StatusBar->accessibleDescription().toStdString(), status);
     }
