@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -139,13 +140,20 @@ std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates,
     constexpr std::size_t kPiece = 256;
     std::vector<FileProbe> probes(candidates.size());
     const auto pieces = static_cast<int>((candidates.size() + kPiece - 1) / kPiece);
+    std::atomic<bool> givenUp{false};
     RunOnEngineJobs(pieces, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
         const std::size_t end = std::min(candidates.size(), begin + kPiece);
-        for (std::size_t k = begin; k < end && !cancel.Asked(); ++k)
+        for (std::size_t k = begin; k < end; ++k) {
+            if (givenUp.load() || cancel.Asked()) {
+                givenUp = true;  // the probes left unmade must not be taken
+                return;
+            }
             probes[k] = ProbeFile(candidates[k].path, candidates[k].origin != Origin::Alone);
+        }
     });
-    cancel.StopIfAsked();
+    if (givenUp)
+        throw WalkCancelled{};
     return probes;
 }
 
