@@ -39,6 +39,7 @@ for input in "${inputs[@]}"; do
   printf 'twinscope-cli --no-settings: '
   { "${timed[@]}" "$cli" --no-settings "$input" >/dev/null; } 2>&1 | tail -n 2 | paste -sd ' '
   printf 'window: '
-  TWINSCOPE_LARGE_INPUT=$input QT_QPA_PLATFORM=offscreen "$gui" LargeInputTest 2>&1 |
+  TWINSCOPE_LARGE_INPUT=$input QT_QPA_PLATFORM=offscreen \
+    "$gui" LargeInputTest largeListingThroughTheWindow 2>&1 |
     sed -n 's/^QINFO *: LargeInputTest::largeListingThroughTheWindow() //p'
 done

@@ -91,7 +91,8 @@ bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control,
         if (control.stop && control.stop())
             return false;
         std::array<pollfd, 2> fds{pollfd{out.Get(), POLLIN, 0}, pollfd{err.Get(), POLLIN, 0}};
-        if (::poll(fds.data(), fds.size(), -1) < 0) {
+        const int wait = control.stop ? ChildControl::kStopPollMs : -1;
+        if (::poll(fds.data(), fds.size(), wait) < 0) {
             if (errno == EINTR) {
                 if (control.stop && control.stop())
                     return false;

@@ -28,6 +28,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
 
 // More say over a run, for a child that writes much or runs long.
 struct ChildControl {
+    static constexpr int kStopPollMs = 50;
     std::string workingDirectory;  // empty: this process's
     // Takes standard output piece by piece as it comes (ChildRun::out stays
     // empty; maxOutput still bounds the whole). What it throws ends the child
@@ -36,8 +37,9 @@ struct ChildControl {
     // Told the child's process id once it runs, and 0 before it is waited
     // for, so that a signal handler can pass a signal on to it meanwhile.
     std::function<void(pid_t)> onPid;
-    // Asked whenever a wait is interrupted by a signal; true ends the child
-    // (SIGKILL) at once.
+    // Asked before every wait for output, at least every kStopPollMs while
+    // the child runs silent, and whenever a wait is interrupted by a signal;
+    // true ends the child (SIGKILL) at once.
     std::function<bool()> stop;
 };
 ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -48,6 +49,20 @@ struct WalkStop {
 [[noreturn]] void StopUnreadable(const std::string& path, std::string message) {
     Stop(WalkIssue::Kind::Unreadable, path, std::move(message));
 }
+
+// Ends the walk: the request's cancelled hook said so.
+struct WalkCancelled {};
+
+// The request's cancelled hook, asked at every step of the walk.
+struct CancelCheck {
+    const std::function<bool()>& cancelled;
+
+    bool Asked() const { return cancelled && cancelled(); }
+    void StopIfAsked() const {
+        if (Asked())
+            throw WalkCancelled{};
+    }
+};
 
 // What opening a file to be read tells: which file it is, whether its start
 // looks binary, or why it cannot be read.
@@ -118,17 +133,27 @@ struct Candidate {
 };
 
 // Probes every candidate; a long list on up to jobs threads, since each
-// probe waits mostly for the system.
-std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates, int jobs) {
+// probe waits mostly for the system. Once cancel says so the probes left
+// are passed over, and the walk stops.
+std::vector<FileProbe> ProbeAll(const std::vector<Candidate>& candidates, int jobs,
+                                const CancelCheck& cancel) {
     constexpr std::size_t kPiece = 256;
     std::vector<FileProbe> probes(candidates.size());
     const auto pieces = static_cast<int>((candidates.size() + kPiece - 1) / kPiece);
+    std::atomic<bool> givenUp{false};
     RunOnJobs(pieces, jobs, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
         const std::size_t end = std::min(candidates.size(), begin + kPiece);
-        for (std::size_t k = begin; k < end; ++k)
+        for (std::size_t k = begin; k < end; ++k) {
+            if (givenUp.load() || cancel.Asked()) {
+                givenUp = true;  // the probes left unmade must not be taken
+                return;
+            }
             probes[k] = ProbeFile(candidates[k].path, candidates[k].origin != Origin::Alone);
+        }
     });
+    if (givenUp)
+        throw WalkCancelled{};
     return probes;
 }
 
@@ -224,6 +249,7 @@ struct Patterns {
 // messages.
 struct Walker {
     const Patterns& patterns;
+    const CancelCheck& cancel;
     std::vector<std::string> found;
 
     void Walk(const std::string& dir, const std::string& relative) {
@@ -233,6 +259,7 @@ struct Walker {
                            "cannot read directory " + Quoted(dir) + ": " + std::strerror(errno));
         const std::string prefix = Prefix(dir);
         for (;;) {
+            cancel.StopIfAsked();
             errno = 0;
             const dirent* e = ::readdir(d.get());
             if (e == nullptr) {
@@ -282,8 +309,9 @@ struct Walker {
     }
 };
 
-std::vector<std::string> WalkOnDisk(const std::string& dir, const Patterns& patterns) {
-    Walker walker{patterns, {}};
+std::vector<std::string> WalkOnDisk(const std::string& dir, const Patterns& patterns,
+                                    const CancelCheck& cancel) {
+    Walker walker{patterns, cancel, {}};
     walker.Walk(dir, "");
     std::sort(walker.found.begin(), walker.found.end());
     return walker.found;
@@ -292,10 +320,11 @@ std::vector<std::string> WalkOnDisk(const std::string& dir, const Patterns& patt
 // What git listed, through the same patterns; files it still knows but that
 // are gone from disk (deleted, not yet staged) are passed over.
 std::vector<std::string> TakeGitPaths(const std::string& dir, const std::vector<std::string>& paths,
-                                      const Patterns& patterns) {
+                                      const Patterns& patterns, const CancelCheck& cancel) {
     const std::string prefix = Prefix(dir);
     std::vector<std::string> found;
     for (const auto& rel : paths) {
+        cancel.StopIfAsked();
         const auto slash = rel.rfind('/');
         const std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
         if (!patterns.TakesFile(name, rel) || patterns.SkipsAFolderOf(rel))
@@ -320,16 +349,18 @@ std::vector<std::string> TakeGitPaths(const std::string& dir, const std::vector<
 std::vector<std::string> DirectoryFiles(const std::string& dir, const WalkRequest& request,
                                         std::vector<WalkIssue>& notes) {
     const Patterns patterns{request.includes, request.excludes};
+    const CancelCheck cancel{request.cancelled};
     if (!request.useGit)
-        return WalkOnDisk(dir, patterns);
-    const GitListing git = ListGitFiles(dir, request.gitProgram);
+        return WalkOnDisk(dir, patterns, cancel);
+    const GitListing git = ListGitFiles(dir, request.gitProgram, request.cancelled);
+    cancel.StopIfAsked();  // git may have been ended for it
     switch (git.outcome) {
         case GitListing::Outcome::Listed:
             if (!git.paths.empty())
-                return TakeGitPaths(dir, git.paths, patterns);
+                return TakeGitPaths(dir, git.paths, patterns, cancel);
             // Named on purpose, although git ignores all of it (a build
             // folder, say): the user wants its files.
-            if (auto found = WalkOnDisk(dir, patterns); !found.empty()) {
+            if (auto found = WalkOnDisk(dir, patterns, cancel); !found.empty()) {
                 notes.push_back(
                     {WalkIssue::Kind::GitIgnoresAll, dir,
                      "git ignores every file in " + Quoted(dir) + "; reading them all"});
@@ -340,11 +371,11 @@ std::vector<std::string> DirectoryFiles(const std::string& dir, const WalkReques
             notes.push_back({WalkIssue::Kind::GitFailed, dir,
                              "cannot list the files of " + Quoted(dir) + " through git (" +
                                  git.reason + "); reading every file in it, ignored ones too"});
-            return WalkOnDisk(dir, patterns);
+            return WalkOnDisk(dir, patterns, cancel);
         case GitListing::Outcome::NotWorkTree:
             break;
     }
-    return WalkOnDisk(dir, patterns);
+    return WalkOnDisk(dir, patterns, cancel);
 }
 
 void Walk(const WalkRequest& request, WalkResult& result) {
@@ -357,8 +388,10 @@ void Walk(const WalkRequest& request, WalkResult& result) {
         Stop(WalkIssue::Kind::NoInputFiles, {}, "no input files");
     const std::size_t named = request.paths.size();
     result.multiFileRun = paths.size() > 1;
+    const CancelCheck cancel{request.cancelled};
     std::vector<Candidate> candidates;
     for (std::size_t k = 0; k < paths.size(); ++k) {
+        cancel.StopIfAsked();
         const std::string& path = *paths[k];
         struct stat st {};
         if (::stat(path.c_str(), &st) != 0)
@@ -382,7 +415,7 @@ void Walk(const WalkRequest& request, WalkResult& result) {
                            "cannot open " + Quoted(path) + ": not a regular file or directory");
         }
     }
-    const std::vector<FileProbe> probes = ProbeAll(candidates, request.jobs);
+    const std::vector<FileProbe> probes = ProbeAll(candidates, request.jobs, cancel);
     FileTaker taker(result);
     for (std::size_t k = 0; k < candidates.size(); ++k)
         taker.Take(candidates[k].path, candidates[k].origin, probes[k]);
@@ -407,6 +440,8 @@ WalkResult WalkFiles(const WalkRequest& request) {
         Walk(request, result);
     } catch (WalkStop& stop) {
         result.error = std::move(stop.issue);
+    } catch (const WalkCancelled&) {
+        result.cancelled = true;
     }
     return result;
 }

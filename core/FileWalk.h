@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +43,11 @@ struct WalkRequest {
     bool useGit = true;
     std::string gitProgram = "git";  // looked up in PATH
     int jobs = HardwareJobs();       // threads that open the files
+    // Asked between directory entries, git's names and file probes (on the
+    // probing threads too, so at once from several), and every few tens of
+    // milliseconds while git runs; true gives the walk up, git ended, with
+    // WalkResult::cancelled set and no error. Empty: the walk goes to its end.
+    std::function<bool()> cancelled;
 };
 
 struct WalkResult {
@@ -57,6 +63,7 @@ struct WalkResult {
     std::vector<Repeat> repeated;
     std::vector<WalkIssue> notes;    // in the order met, also when the walk stopped
     std::optional<WalkIssue> error;  // set: the walk stopped and the lists above are partial
+    bool cancelled = false;          // request.cancelled said so: the lists above are partial
 };
 
 // A path naming a file is taken as given (whatever the patterns say). A

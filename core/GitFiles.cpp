@@ -69,15 +69,18 @@ std::string FirstLine(const std::string& text) {
 
 }  // namespace
 
-GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram) {
+GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram,
+                        const std::function<bool()>& cancelled) {
     GitListing listing;
     if (!MayBeInWorkTree(folder))
         return listing;
     // The fsmonitor hook is a program named in the repository's own config;
     // listing files must not run it.
+    ChildControl control;
+    control.stop = cancelled;
     const ChildRun run = RunChild({gitProgram, "-c", "core.fsmonitor=false", "-C", folder,
                                    "ls-files", "-z", "--cached", "--others", "--exclude-standard"},
-                                  kMaxListing, RepositoryVariables());
+                                  kMaxListing, RepositoryVariables(), control);
     listing.outcome = GitListing::Outcome::Failed;
     if (run.spawnError != 0) {
         listing.reason = run.spawnError == ENOENT

@@ -2,6 +2,7 @@
 // that no ignore rule covers.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,9 @@ struct GitListing {
 // Runs `git -C folder ls-files -z --cached --others --exclude-standard`
 // (gitProgram is looked up in PATH). A folder with no ".git" in it or above it
 // is taken to be in no work tree without running git, unless GIT_DIR is set.
-GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram = "git");
+// When cancelled (asked while git runs) says true, git is ended and the
+// listing is Failed; the caller, which asked, knows why.
+GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram = "git",
+                        const std::function<bool()>& cancelled = {});
 
 }  // namespace twinscope

@@ -8,14 +8,11 @@
 #include <QListWidget>
 #include <QSplitter>
 #include <QVBoxLayout>
-#include <map>
 
 #include "app/gui/ClassesView.h"
 #include "app/gui/CopyPanes.h"
 #include "app/gui/EditorLauncher.h"
 #include "app/gui/FolderRun.h"
-#include "app/gui/WaitCursor.h"
-#include "engine/Errors.h"
 
 namespace twinscope {
 
@@ -129,8 +126,6 @@ ClassesBrowser::ClassesBrowser(QWidget* parent) : QWidget(parent) {
 
 void ClassesBrowser::SetAnalysis(std::shared_ptr<const FolderAnalysis> analysis) {
     analysis_ = std::move(analysis);
-    code_.clear();
-    codeRead_ = false;
     paneCopies_.assign(analysis_ ? analysis_->classes.size() : 0, {0, 1});
     const QSignalBlocker quiet(filter_);
     filter_->clear();
@@ -251,47 +246,16 @@ void ClassesBrowser::ApplyFilter() {
     }
 }
 
-bool ClassesBrowser::Passes(std::size_t classIndex, const QString& text) {
+bool ClassesBrowser::Passes(std::size_t classIndex, const QString& text) const {
     for (const ClonePlace& copy : analysis_->classes[classIndex].copies) {
         if (ShownFileName(*analysis_, copy.file).contains(text, Qt::CaseInsensitive) ||
             ShownFileName(*analysis_, copy.lastFile).contains(text, Qt::CaseInsensitive)) {
             return true;
         }
     }
-    ReadCode();
-    return code_[classIndex].contains(text, Qt::CaseInsensitive);
-}
-
-void ClassesBrowser::ReadCode() {
-    if (codeRead_) {
-        return;
-    }
-    codeRead_ = true;
-    const WaitCursor wait;
-    code_.assign(analysis_->classes.size(), QString());
-    // Each file is read once, for all the copies that lie in it.
-    std::map<int, std::vector<std::pair<std::size_t, const ClonePlace*>>> copiesByFile;
-    for (std::size_t c = 0; c < analysis_->classes.size(); ++c) {
-        for (const ClonePlace& copy : analysis_->classes[c].copies) {
-            if (copy.file >= 0 && static_cast<std::size_t>(copy.file) < analysis_->files.size()) {
-                copiesByFile[copy.file].emplace_back(c, &copy);
-            }
-        }
-    }
-    for (const auto& [file, copies] : copiesByFile) {
-        ListingFile listing;
-        try {
-            listing = ReadListingFile(analysis_->files[static_cast<std::size_t>(file)]);
-        } catch (const LoadError&) {
-            continue;  // gone or changed since the run: only its path can match
-        }
-        for (const auto& [c, copy] : copies) {
-            for (const std::string_view line : CopyLines(listing, *copy)) {
-                code_[c] += QString::fromUtf8(line.data(), static_cast<qsizetype>(line.size()));
-                code_[c] += '\n';
-            }
-        }
-    }
+    // The run read the code on its own thread: nothing is read here.
+    return classIndex < analysis_->code.size() &&
+           analysis_->code[classIndex].contains(text, Qt::CaseInsensitive);
 }
 
 }  // namespace twinscope

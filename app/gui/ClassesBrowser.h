@@ -8,8 +8,8 @@
 // Ctrl+F anywhere in the window goes to the filter while the browser is on
 // view; Esc there clears it. A class passes the filter when the path of one
 // of its copies below the folder, or the code of one of them, holds the
-// text, in any case. The code is read from the files at the first filter
-// with text, once per run.
+// text, in any case. The code is the run's (FolderAnalysis::code), read on
+// its worker thread; a class without it passes by its paths only.
 #pragma once
 
 #include <QString>
@@ -80,13 +80,10 @@ private:
     const ClonePlace* SelectedCopy(int copy) const;
     void ApplyFilter();
     void FillCopies();
-    bool Passes(std::size_t classIndex, const QString& text);
-    void ReadCode();
+    bool Passes(std::size_t classIndex, const QString& text) const;
 
     std::shared_ptr<const FolderAnalysis> analysis_;
     std::vector<std::array<int, 2>> paneCopies_;  // per class
-    std::vector<QString> code_;                   // per class: its copies' lines
-    bool codeRead_ = false;
     QLineEdit* filter_ = nullptr;
     ClassesView* classes_ = nullptr;
     QListWidget* copies_ = nullptr;

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "app/gui/CopiesCode.h"
 #include "core/Analysis.h"
 #include "core/FileWalk.h"
 #include "core/RuleChoice.h"
@@ -62,7 +63,7 @@ std::string StopMessage(const AnalysisResult& result, const std::string& folder)
 
 }  // namespace
 
-std::vector<std::string> FolderSourceFiles(const std::string& folder) {
+FolderFiles FolderSourceFiles(const std::string& folder, const std::function<bool()>& cancelled) {
     namespace fs = std::filesystem;
     std::string base = folder;
     while (base.size() > 1 && base.back() == '/') {
@@ -73,18 +74,26 @@ std::vector<std::string> FolderSourceFiles(const std::string& folder) {
         throw std::runtime_error(
             CannotRead(folder, error ? error : std::make_error_code(std::errc::not_a_directory)));
     }
-    // The command line's walk of a folder with its defaults; its notes (git
-    // failed, so ignored files are read too) change nothing the window shows.
+    // The command line's walk of a folder with its defaults.
     WalkRequest request;
     request.paths = {base};
+    request.cancelled = cancelled;
     WalkResult walk = WalkFiles(request);
+    if (walk.cancelled) {
+        throw FolderRunCancelled{};
+    }
+    FolderFiles found;
+    for (const WalkIssue& note : walk.notes) {
+        found.notes.push_back(note.message);
+    }
     if (!walk.error) {
-        return std::move(walk.files);
+        found.files = std::move(walk.files);
+        return found;
     }
     switch (walk.error->kind) {
         case WalkIssue::Kind::NoMatchingFiles:
         case WalkIssue::Kind::NoInputFiles:
-            return {};  // no source files: the caller says so
+            return found;  // no source files: the caller says so
         default:
             throw std::runtime_error(walk.error->message);
     }
@@ -118,7 +127,9 @@ FolderAnalysis AnalyseFolder(const FolderRequest& run, const FolderRunControl& c
         }
     } else {
         analysis.folder = run.folder;
-        analysis.files = FolderSourceFiles(run.folder);
+        FolderFiles found = FolderSourceFiles(run.folder, control.cancelled);
+        analysis.files = std::move(found.files);
+        analysis.notes = std::move(found.notes);
         if (analysis.files.empty()) {
             throw std::runtime_error("\"" + run.folder + "\" holds no source files");
         }
@@ -153,6 +164,7 @@ FolderAnalysis AnalyseFolder(const FolderRequest& run, const FolderRunControl& c
         throw std::runtime_error(StopMessage(result, subject));
     }
     analysis.classes = std::move(result.classes);
+    analysis.code = ReadCopiesCode(analysis, control.cancelled);
     step(total, total);
     return analysis;
 }

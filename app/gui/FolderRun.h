@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <QThread>
 #include <atomic>
 #include <cstdint>
@@ -17,11 +18,22 @@
 
 namespace twinscope {
 
+// Raised by AnalyseFolder when control.cancelled said so.
+struct FolderRunCancelled {};
+
+struct FolderFiles {
+    std::vector<std::string> files;
+    std::vector<std::string> notes;  // what the walk remarked on the way, one line each
+};
+
 // The files of folder that the command line reads for it by default
 // (WalkFiles: through git in a work tree, the table of languages, no binary
-// files, each file once), named folder + "/" + the path below it. Raises
-// std::runtime_error for a folder that cannot be read.
-std::vector<std::string> FolderSourceFiles(const std::string& folder);
+// files, each file once), named folder + "/" + the path below it, with the
+// notes the command line prints (git failed, so ignored files are read too).
+// Raises std::runtime_error for a folder that cannot be read, and
+// FolderRunCancelled once cancelled (asked all through the walk) says so.
+FolderFiles FolderSourceFiles(const std::string& folder,
+                              const std::function<bool()>& cancelled = {});
 
 struct FolderAnalysis {
     std::string folder;
@@ -37,6 +49,11 @@ struct FolderAnalysis {
                stale[cloneClass][copy];
     }
     bool shape = false;  // lines were classed by their shapes: copies may be renamed
+    // What the walk of the folder remarked (FolderFiles::notes).
+    std::vector<std::string> notes;
+    // Per class: its copies' code (ReadCopiesCode), for the classes filter;
+    // empty when the run read none.
+    std::vector<QString> code;
 };
 
 // What a folder run reads and how it compares.
@@ -55,12 +72,10 @@ struct FolderRunControl {
     std::function<bool()> cancelled;
 };
 
-// Raised by AnalyseFolder when control.cancelled said so.
-struct FolderRunCancelled {};
-
 // Runs the whole analysis of folder here, in the caller's thread. Raises
 // std::runtime_error with a one-line message for a folder without source
 // files, a file that cannot be read and any other stop of the analysis.
+// The copies' code is read last, for the filter.
 FolderAnalysis AnalyseFolder(const std::string& folder);
 FolderAnalysis AnalyseFolder(const FolderRequest& request, const FolderRunControl& control = {});
 

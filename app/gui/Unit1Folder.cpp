@@ -220,10 +220,17 @@ void TForm1::ShowFolderClasses(std::shared_ptr<const FolderAnalysis> analysis) {
     for (const std::vector<bool>& copies : FolderClasses->stale) {
         stale += static_cast<std::size_t>(std::count(copies.begin(), copies.end(), true));
     }
-    SetStatusText(std::to_string(FolderClasses->classes.size()) + " clone classes in " +
-                  std::to_string(FolderClasses->files.size()) + " files" +
-                  (stale == 0 ? std::string()
-                              : "; " + std::to_string(stale) + " copies changed since (stale)"));
+    std::string status =
+        std::to_string(FolderClasses->classes.size()) + " clone classes in " +
+        std::to_string(FolderClasses->files.size()) + " files" +
+        (stale == 0 ? std::string()
+                    : "; " + std::to_string(stale) + " copies changed since (stale)");
+    // The walk's notes (git could not list the files, so ignored ones were
+    // read too) say why the count may differ from what the user expects.
+    for (const std::string& note : FolderClasses->notes) {
+        status += "; " + note;
+    }
+    SetStatusText(status);
 }
 
 void TForm1::LeaveFolderView() {

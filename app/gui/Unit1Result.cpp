@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
+#include "app/gui/CopiesCode.h"
 #include "app/gui/Dialogs.h"
 #include "app/gui/FolderRun.h"
 #include "app/gui/Unit1.h"
@@ -51,6 +52,7 @@ void TForm1::OpenResult(const std::string& path) {
                 throw FolderRunCancelled{};
             }
             analysis.classes = std::move(result.classes);
+            analysis.code = ReadCopiesCode(analysis, control.cancelled);
             return analysis;
         },
         "Reading " + path + " ...");

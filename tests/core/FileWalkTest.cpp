@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 
 #include "tests/support/GitFixture.h"
@@ -198,6 +200,62 @@ TEST_F(InputsFixture, AFolderWithNothingToTakeIsAnError) {
     EXPECT_EQ(result.error->kind, WalkIssue::Kind::NoMatchingFiles);
     EXPECT_EQ(result.error->path, tree.string());
     EXPECT_EQ(result.error->message, "no matching files in directory '" + tree.string() + "'");
+}
+
+// A walk given up part way: cancelled and no error, whichever step saw it;
+// a hook that never says so changes nothing.
+TEST_F(InputsFixture, ACancelledWalkSaysSoWhereverItStops) {
+    struct Case {
+        const char* name;
+        const char* folder;
+        bool useGit;
+        int asksBeforeCancel;  // -1: never
+    };
+    const Case cases[] = {
+        {"at once", "tree", true, 0},
+        {"while git runs", "tree", true, 1},
+        {"inside the walk on disk", "tree", false, 3},
+        // One ask for the path, four for the entries of plain and the end
+        // of them, then the probe of a.c.
+        {"among the probes", "plain", true, 5},
+        {"never", "tree", true, -1},
+    };
+    for (const auto& c : cases) {
+        WalkRequest request;
+        request.paths = {(dir_ / c.folder).string()};
+        request.useGit = c.useGit;
+        const WalkResult plain = WalkFiles(request);
+        ASSERT_FALSE(plain.error) << c.name;
+        auto asks = std::make_shared<std::atomic<int>>(0);
+        request.cancelled = [asks, c] {
+            return c.asksBeforeCancel >= 0 && asks->fetch_add(1) >= c.asksBeforeCancel;
+        };
+        const WalkResult result = WalkFiles(request);
+        EXPECT_FALSE(result.error) << c.name;
+        EXPECT_EQ(result.cancelled, c.asksBeforeCancel >= 0) << c.name;
+        if (c.asksBeforeCancel < 0)
+            EXPECT_EQ(result.files, plain.files) << c.name;
+        else
+            EXPECT_LT(result.files.size(), plain.files.size()) << c.name;
+        EXPECT_GT(asks->load(), c.asksBeforeCancel) << c.name;
+    }
+}
+
+// A git that never answers is ended once the walk is cancelled.
+TEST_F(InputsFixture, CancellingEndsAGitThatHangs) {
+    const fs::path git = dir_ / "hanging-git";
+    Write("hanging-git", "#!/bin/sh\nexec sleep 600\n");
+    fs::permissions(git, fs::perms::owner_all);
+    WalkRequest request;
+    request.paths = {tree.string()};
+    request.gitProgram = git.string();
+    std::atomic<int> asks{0};
+    request.cancelled = [&asks] { return asks.fetch_add(1) >= 3; };
+    const WalkResult result = WalkFiles(request);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(result.error);
+    EXPECT_TRUE(result.notes.empty());
+    EXPECT_TRUE(result.files.empty());
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "app/gui/ClassesBrowser.h"
 #include "app/gui/ClassesView.h"
+#include "app/gui/CopiesCode.h"
 #include "app/gui/CopyPanes.h"
 #include "app/gui/CopyTokens.h"
 #include "app/gui/EditorLauncher.h"
@@ -275,6 +276,84 @@ private slots:
         }
         QCOMPARE(shown, copies);
         QCOMPARE(browser.ShownClassCount(), copies.size());
+    }
+
+    // The filter searches the code the run read on its worker thread, never
+    // the files: deleted since, they still pass by their code, and code that
+    // only the analysis holds passes too; an analysis without code passes
+    // by its paths only.
+    void filterSearchesTheRunsCodeNotTheFiles() {
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        f.Create();
+        f.Activate();
+        twinscope::FolderRequest request;
+        request.folder = folder;
+        const twinscope::FolderAnalysis analysis = twinscope::AnalyseFolder(request);
+        QCOMPARE(analysis.code.size(), analysis.classes.size());
+        QVERIFY(QDir(QString::fromStdString(folder)).removeRecursively());
+        const auto show = [&f](const twinscope::FolderAnalysis& shown, const QString& text) {
+            emit f.form->Folder->Finished(std::make_shared<const twinscope::FolderAnalysis>(shown));
+            QCoreApplication::processEvents();
+            f.form->ClassesPanel->FilterBox()->setText(text);
+            QList<int> passed;
+            for (int row = 0; row < f.form->ClassesList->count(); ++row) {
+                if (!f.form->ClassesList->item(row)->isHidden()) {
+                    passed << row;
+                }
+            }
+            return passed;
+        };
+        const int second = [&analysis] {
+            for (std::size_t c = 0; c < analysis.classes.size(); ++c) {
+                if (analysis.code[c].contains("print_line(table")) {
+                    return static_cast<int>(c);
+                }
+            }
+            return -1;
+        }();
+        QVERIFY(second >= 0);
+        QCOMPARE(show(analysis, "PRINT_LINE"), QList<int>{second});
+
+        twinscope::FolderAnalysis handMade = analysis;
+        handMade.code[0] = "held by the analysis alone\n";
+        QCOMPARE(show(handMade, "by the ANALYSIS"), QList<int>{0});
+        handMade.code.clear();
+        QCOMPARE(show(handMade, "print_line"), QList<int>{});
+        QCOMPARE(show(handMade, "lib/"), QList<int>{ClassOf(f, "src/a.c")});
+    }
+
+    // The copies' code in a bounded amount, each class's a start of its
+    // whole code; given up once cancelled.
+    void copiesCodeIsBoundedAndCancellable() {
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        twinscope::FolderRequest request;
+        request.folder = folder;
+        const twinscope::FolderAnalysis analysis = twinscope::AnalyseFolder(request);
+        const std::vector<QString> whole = twinscope::ReadCopiesCode(analysis);
+        QVERIFY(whole == analysis.code);
+        qsizetype total = 0;
+        for (const QString& code : whole) {
+            QVERIFY(code.endsWith('\n'));
+            total += code.size();
+        }
+        const auto cap = static_cast<std::size_t>(total / 2);
+        const std::vector<QString> bounded = twinscope::ReadCopiesCode(analysis, {}, cap);
+        QCOMPARE(bounded.size(), whole.size());
+        qsizetype kept = 0;
+        for (std::size_t c = 0; c < whole.size(); ++c) {
+            QVERIFY(whole[c].startsWith(bounded[c]));
+            kept += bounded[c].size();
+        }
+        QVERIFY(kept > 0 && static_cast<std::size_t>(kept) <= cap);
+        bool cancelled = false;
+        try {
+            twinscope::ReadCopiesCode(analysis, [] { return true; });
+        } catch (const twinscope::FolderRunCancelled&) {
+            cancelled = true;
+        }
+        QVERIFY(cancelled);
     }
 
     void filterKeysAndAHiddenSelection() {

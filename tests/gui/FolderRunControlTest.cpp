@@ -27,6 +27,7 @@
 #include "app/gui/ListingView.h"
 #include "tests/gui/FormFixture.h"
 #include "tests/gui/GuiTestRegistry.h"
+#include "tests/support/GitFixture.h"
 
 using twinscope::guitest::FormFixture;
 using twinscope::guitest::Lines;
@@ -175,6 +176,35 @@ private slots:
         WaitForTheRun(f);
         QVERIFY(f.form->FolderViewShown());
         QCOMPARE(f.form->ClassesList->count(), 1);
+    }
+
+    // Cancel reaches into the walk: a git that never answers is ended, and
+    // the run ends cancelled with nothing shown and no thread left.
+    void cancelInsideTheWalk() {
+        FormFixture f;
+        const std::string folder = WriteProject(f);
+        QVERIFY(QDir(f.dir.path()).mkpath("proj/.git"));  // a work tree: git is asked
+        QVERIFY(QDir(f.dir.path()).mkpath("bin"));
+        const std::string asked = f.Path("git-asked");
+        const std::string git =
+            f.WriteFile("bin/git", "#!/bin/sh\ntouch '" + asked + "'\nexec sleep 600\n");
+        QVERIFY(QFile::setPermissions(QString::fromStdString(git),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const twinscope::ScopedEnvironment hangingGit(
+            {"PATH=" + f.Path("bin") + ":" + qEnvironmentVariable("PATH").toStdString()});
+        f.Create();
+        f.Activate();
+        f.dialogs.folderAnswers.push_back(folder);
+        f.form->FileOpenFolder->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(QString::fromStdString(asked)), 60000);
+        QVERIFY(f.form->Folder->Running());
+        QTest::mouseClick(f.form->FolderCancel, Qt::LeftButton);
+        WaitForTheRun(f);
+        QVERIFY(!f.form->Folder->Running());
+        QVERIFY(!f.form->FolderViewShown());
+        QVERIFY(f.form->DupListBox->isVisible());
+        QCOMPARE(f.form->StatusText(), std::string("Folder run cancelled"));
+        QVERIFY(f.dialogs.errors.empty());
     }
 
     // Closing the window during a run cancels it rather than waiting for it.

@@ -10,8 +10,10 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStatusBar>
 #include <QTest>
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -212,6 +214,54 @@ private slots:
         QVERIFY(f.form->FolderViewShown());
         QCOMPARE(ClassesOf(*f.form->FolderClasses), expected);
         QVERIFY(f.dialogs.errors.empty());
+    }
+
+    // A work tree whose files git cannot list is read whole, as the command
+    // line reads it, and the status bar says so after the count, for
+    // assistive technology too.
+    void theWalksNotesAreShownAfterTheRun_data() {
+        QTest::addColumn<bool>("gitMissing");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("no git in PATH") << true << "git not found";
+        QTest::newRow("a broken repository") << false << "index file";
+    }
+    void theWalksNotesAreShownAfterTheRun() {
+        QFETCH(bool, gitMissing);
+        QFETCH(QString, reason);
+        if (!gitMissing && !twinscope::GitInstalled()) {
+            QSKIP("git is not installed");
+        }
+        FormFixture f;
+        const twinscope::ScopedEnvironment isolated(
+            twinscope::IsolatedGitEnvironment(f.Path("home")));
+        const std::string folder = WriteTree(f);
+        if (gitMissing) {
+            QVERIFY(QDir(f.dir.path()).mkpath("tree/.git"));  // a work tree to git
+        } else {
+            QCOMPARE(twinscope::RunGit(folder, {"init", "-q"}).exitStatus, 0);
+            f.WriteFile("tree/.git/index", "not an index");
+        }
+        QVERIFY(QDir(f.dir.path()).mkpath("no-programs"));
+        std::optional<twinscope::ScopedEnvironment> noGit;
+        if (gitMissing) {
+            noGit.emplace(std::vector<std::string>{"PATH=" + f.Path("no-programs")});
+        }
+        f.Create();
+        f.Activate();
+        RunFolder(f, folder);
+        QVERIFY(f.form->FolderViewShown());
+        QVERIFY(f.dialogs.errors.empty());
+        const twinscope::FolderAnalysis& analysis = *f.form->FolderClasses;
+        QCOMPARE(analysis.notes.size(), std::size_t(1));
+        const std::string note = analysis.notes.front();
+        QVERIFY2(note.starts_with("cannot list the files of '" + folder + "' through git (") &&
+                     note.ends_with("); reading every file in it, ignored ones too"),
+                 note.c_str());
+        QVERIFY2(QString::fromStdString(note).contains(reason), note.c_str());
+        const std::string status = std::to_string(analysis.classes.size()) + " clone classes in " +
+                                   std::to_string(analysis.files.size()) + " files; " + note;
+        QCOMPARE(f.form->StatusText(), status);
+        QCOMPARE(f.form->StatusBar->accessibleDescription().toStdString(), status);
     }
 
     void selectingAClassColoursBothCopies() {

@@ -3,13 +3,23 @@
 // a selection colours both copies. The times are printed for people (never
 // asserted), with the peak memory of the process. Set TWINSCOPE_LARGE_INPUT
 // to a file to run it on that file instead of the generated one.
+//
+// A large folder run the same way: from File > Open Folder to the classes
+// shown, with the filter's first search. Set TWINSCOPE_LARGE_FOLDER to a
+// folder to run it there instead of on generated files.
 #include <sys/resource.h>
 
+#include <QAction>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListView>
 #include <QScrollBar>
 #include <QTest>
 
+#include "app/gui/ClassesBrowser.h"
+#include "app/gui/ClassesView.h"
+#include "app/gui/FolderRun.h"
 #include "app/gui/ListingView.h"
 #include "app/gui/MatchListModel.h"
 #include "tests/gui/FormFixture.h"
@@ -130,6 +140,51 @@ private slots:
             lines, expected.size(), static_cast<long long>(loadAndRun), form.StatusText().c_str(),
             peakAfterRun, static_cast<long long>(scroll), static_cast<long long>(split), perPage,
             static_cast<long long>(select));
+    }
+
+    void largeFolderThroughTheWindow() {
+        FormFixture f;
+        std::string folder = qEnvironmentVariable("TWINSCOPE_LARGE_FOLDER").toStdString();
+        if (folder.empty()) {
+            QVERIFY(QDir(f.dir.path()).mkpath("tree"));
+            for (int k = 0; k < 40; ++k) {
+                f.WriteFile("tree/part" + std::to_string(k) + ".c",
+                            "int part_" + std::to_string(k) + ";\n" + GeneratedCode(5000));
+            }
+            folder = f.Path("tree");
+        }
+        TForm1& form = f.Create();
+        f.Activate();
+        f.dialogs.folderAnswers.push_back(folder);
+        const long peakBeforeRun = PeakMegabytes();  // the window on view, empty
+
+        QElapsedTimer clock;
+        qint64 shown = -1;
+        // After the window's own handler, which shows the classes.
+        QObject::connect(form.Folder, &twinscope::FolderRun::Finished, &form,
+                         [&] { shown = clock.elapsed(); });
+        clock.start();
+        form.FileOpenFolder->trigger();
+        QTRY_VERIFY_WITH_TIMEOUT(!form.Folder->Running(), 30 * 60 * 1000);
+        QCoreApplication::processEvents();
+        const long peakAfterRun = PeakMegabytes();
+        QVERIFY2(f.dialogs.errors.empty(),
+                 f.dialogs.errors.empty() ? "" : f.dialogs.errors.front().c_str());
+        QVERIFY(shown >= 0);
+        QVERIFY(form.FolderViewShown());
+        const auto& analysis = *form.FolderClasses;
+        QCOMPARE(form.ClassesList->count(), static_cast<int>(analysis.classes.size()));
+        QCOMPARE(analysis.code.size(), analysis.classes.size());
+
+        clock.restart();
+        form.ClassesPanel->FilterBox()->setText("return");
+        const qint64 filter = clock.elapsed();
+
+        qInfo(
+            "%zu files, %zu clone classes: Open Folder to the classes shown %lld ms (%s), "
+            "peak memory %ld MB (%ld MB before the run); the first filter %lld ms",
+            analysis.files.size(), analysis.classes.size(), static_cast<long long>(shown),
+            form.StatusText().c_str(), peakAfterRun, peakBeforeRun, static_cast<long long>(filter));
     }
 };
 
