@@ -1,0 +1,474 @@
+#include "core/WorkspaceIndex.h"
+
+#include <sys/stat.h>
+#include <time.h>
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/FileTranslation.h"
+#include "core/IgnoreMarkers.h"
+#include "core/ListingFile.h"
+#include "core/ListingRows.h"
+#include "core/RunText.h"
+#include "core/ShapeMatching.h"
+#include "engine/EngineJobs.h"
+#include "engine/Errors.h"
+#include "engine/FileBytes.h"
+#include "engine/Listing.h"
+#include "engine/Text.h"
+#include "core/Clones.h"
+
+namespace twinscope {
+
+namespace {
+
+// What a file on disk is while it stays unchanged.
+struct DiskIdentity {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    long long modified = 0;  // ns
+    long long changed = 0;
+    bool operator==(const DiskIdentity&) const = default;
+};
+
+std::optional<DiskIdentity> IdentityOf(const std::string& name) {
+    struct stat st {};
+    if (::stat(name.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    auto ns = [](const timespec& t) { return t.tv_sec * 1'000'000'000LL + t.tv_nsec; };
+    return DiskIdentity{st.st_dev, st.st_ino, st.st_size, ns(st.st_mtim), ns(st.st_ctim)};
+}
+
+// How the comment rules of a file were chosen, as far as its translation goes.
+struct RulesKey {
+    const StartupSettings* rules = nullptr;
+    std::string name;
+    std::optional<ShapeSyntax> lexer;
+    bool operator==(const RulesKey&) const = default;
+};
+
+RulesKey KeyOf(const FileRules& r) {
+    return RulesKey{r.rules, r.name, r.lexer};
+}
+
+int DecimalDigits(long long n) {
+    int w = 1;
+    while (n >= 10) {
+        n /= 10;
+        ++w;
+    }
+    return w;
+}
+
+// Appends the number field that NumberLines gives row (0-based) of a listing
+// whose numbers take width digits, and the blank after it.
+void AppendField(std::string& out, int row, int width) {
+    const std::size_t at = out.size();
+    out.resize(at + static_cast<std::size_t>(width) + 1);
+    unsigned value = static_cast<unsigned>(row) + 1;
+    for (int d = width; d-- > 0; value /= 10)
+        out[at + static_cast<std::size_t>(d)] = static_cast<char>('0' + value % 10);
+    out[at + static_cast<std::size_t>(width)] = ' ';
+}
+
+int LeadingWhite(std::string_view text) {
+    int n = 0;
+    while (static_cast<std::size_t>(n) < text.size() &&
+           IsWhite(static_cast<unsigned char>(text[static_cast<std::size_t>(n)])))
+        ++n;
+    return n;
+}
+
+// Rows beyond what a listing's int indexes reach are the full run's to refuse.
+constexpr long long kMaxRows = 1LL << 30;
+
+std::string HeaderOf(const std::string& name) {
+    return "0 " + name;
+}
+
+// What the options of a run change in every file's translation.
+std::string SettingsKeyOf(const AnalysisRequest& in) {
+    const bool tokens = in.shape || in.minTokens > 0;
+    return std::string(in.shape ? "s" : "-") + (tokens ? "t" : "-") + (in.ignoreMarkers ? "i" : "-");
+}
+
+}  // namespace
+
+struct WorkspaceIndex::FileData {
+    // The contents: their fingerprint, and for a file on disk what it was
+    // when read (trusted: unchanged while it stays).
+    bool read = false;
+    std::uint64_t contentHash = 0;
+    std::size_t contentSize = 0;
+    DiskIdentity disk;
+    bool diskTrusted = false;
+
+    StringList lines;  // the non-blank lines
+    std::vector<int> fileLines;
+
+    // The translation, valid for these rules and text shift.
+    bool translated = false;
+    RulesKey rules;
+    int shift = 0;  // columns of the text that the listing's number field takes in
+    std::vector<int> entryRows;  // per entry: row in the file's part (0: its header)
+    StringList texts;            // per entry: what follows its number field
+    std::vector<int> tokens;     // per entry, when counted
+    StringList shapes;           // per entry, in shape mode: what follows the field
+    std::vector<int> ignoredRows;            // rows of the part in ignored regions
+    std::vector<IgnoreMarkerNote> notes;     // rows of the part
+
+    int Rows() const { return lines.Empty() ? 0 : lines.Count() + 1; }
+};
+
+namespace {
+
+using FileData = WorkspaceIndex::FileData;
+
+// A file modified this close to its reading may change again within the
+// clock's granularity without a new time: it is read again next time.
+constexpr long long kRacyNs = 2'000'000'000LL;
+
+long long NowNs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_REALTIME, &t);
+    return t.tv_sec * 1'000'000'000LL + t.tv_nsec;
+}
+
+// Brings f to the contents of name, cut into lines; the translation stays
+// while the bytes are the same.
+void Refresh(FileData& f, const std::string& name, const ContentOverlay* overlay) {
+    auto take = [&](std::string_view bytes) {
+        const std::uint64_t hash = TextFingerprint(bytes);
+        if (f.read && f.contentHash == hash && f.contentSize == bytes.size())
+            return;
+        FileData fresh;
+        AppendLinesOfFile(name, bytes, fresh.lines, fresh.fileLines);
+        fresh.read = true;
+        fresh.contentHash = hash;
+        fresh.contentSize = bytes.size();
+        f = std::move(fresh);
+    };
+    if (overlay) {
+        if (const auto text = overlay->find(name); text != overlay->end()) {
+            f.diskTrusted = false;
+            take(text->second);
+            return;
+        }
+    }
+    const long long started = NowNs();
+    const std::optional<DiskIdentity> id = IdentityOf(name);
+    if (!id)
+        throw LoadError("not a regular file: " + name);  // Analyse words it
+    if (f.read && f.diskTrusted && f.disk == *id)
+        return;
+    take(ReadFileBytes(name));
+    f.disk = *id;
+    f.diskTrusted = IdentityOf(name) == id && id->modified < started - kRacyNs &&
+                    id->changed < started - kRacyNs;
+}
+
+// Translates the part of file f (its header and its lines) as a joined
+// listing would have it, with the number field of the part's own listing
+// cut off each entry.
+void Translate(FileData& f, const std::string& name, const FileRules& rules, int shift,
+               const AnalysisRequest& in) {
+    f.translated = false;
+    f.entryRows.clear();
+    f.texts = StringList();
+    f.tokens.clear();
+    f.shapes = StringList();
+    f.ignoredRows.clear();
+    f.notes.clear();
+    if (f.lines.Empty()) {
+        f.translated = true;
+        f.rules = KeyOf(rules);
+        f.shift = shift;
+        return;
+    }
+    StringList part;
+    part.Reserve(f.lines.Count() + 1);
+    part.Append(HeaderOf(name));
+    part.AppendAll(f.lines);
+    std::vector<RowOrigin> rows;
+    rows.reserve(static_cast<std::size_t>(part.Count()));
+    rows.push_back({0, 0});
+    for (const int line : f.fileLines)
+        rows.push_back({0, line});
+    const int fieldEnd = NumberLines(part);  // the field and its blank: fieldEnd - 1 bytes
+    const int textColumn = fieldEnd + shift;
+    const auto cut = static_cast<std::size_t>(fieldEnd - 1);
+
+    LexedEntries lexed;
+    lexed.withShapes = in.shape;
+    const std::vector<FileRules> partRules{rules};
+    const auto d = TranslatePerFile(part, rows, textColumn, partRules, 2, 1, lexed);
+    f.entryRows = TranListRows(*d, part);
+    f.texts.ReserveBytes(0);
+    for (const auto& e : d->TranList.Entries())
+        f.texts.Append(e.text.substr(cut));
+    if (in.shape || in.minTokens > 0) {
+        const std::vector<std::string> files{name};
+        LineShapes shapes = BuildLineShapes(*d, f.entryRows, rows, files, in.shape, 1, &lexed);
+        f.tokens = std::move(shapes.tokens);
+        if (shapes.detector) {
+            for (const auto& e : shapes.detector->TranList.Entries())
+                f.shapes.Append(e.text.substr(cut));
+        }
+    }
+    if (in.ignoreMarkers) {
+        const std::vector<bool> ignored = IgnoredRows(part, rows, f.notes);
+        for (std::size_t row = 0; row < ignored.size(); ++row) {
+            if (ignored[row])
+                f.ignoredRows.push_back(static_cast<int>(row));
+        }
+    }
+    f.rules = KeyOf(rules);
+    f.shift = shift;
+    f.translated = true;
+}
+
+// Whether the index serves the request (else it goes to Analyse).
+bool Indexable(const AnalysisRequest& in) {
+    return in.multiFileRun && in.rules.perFile && !in.matchLines && in.cloneClasses &&
+           !in.makeDetector && !in.prepared && !in.progress &&
+           in.rules.fileRules.size() == in.files.size();
+}
+
+// Runs task(k) for k in [0, count) on the engine's threads; the first
+// failure in order of k is raised once all have ended.
+template <typename Task>
+void ForEachFile(int count, Task task) {
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+    RunOnEngineJobs(count, [&](int k) {
+        try {
+            task(k);
+        } catch (...) {
+            failures[static_cast<std::size_t>(k)] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& e : failures) {
+        if (e)
+            std::rethrow_exception(e);
+    }
+}
+
+}  // namespace
+
+WorkspaceIndex::WorkspaceIndex() = default;
+WorkspaceIndex::~WorkspaceIndex() = default;
+
+void WorkspaceIndex::Forget(const std::string& name) {
+    files_.erase(name);
+}
+
+void WorkspaceIndex::Clear() {
+    files_.clear();
+}
+
+AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
+    last_ = RunFigures{};
+    if (!Indexable(in))
+        return twinscope::Analyse(in);
+    const std::string settingsKey = SettingsKeyOf(in);
+    if (settingsKey != settingsKey_) {
+        files_.clear();
+        settingsKey_ = settingsKey;
+    }
+    // The files of this run, each once; the others are dropped.
+    std::vector<FileData*> data(in.files.size());
+    {
+        std::map<std::string, std::unique_ptr<FileData>, std::less<>> kept;
+        for (std::size_t k = 0; k < in.files.size(); ++k) {
+            auto& slot = kept[in.files[k]];
+            if (!slot) {
+                auto old = files_.find(in.files[k]);
+                slot = old != files_.end() ? std::move(old->second) : std::make_unique<FileData>();
+            }
+            data[k] = slot.get();
+        }
+        files_ = std::move(kept);
+    }
+    const int count = static_cast<int>(in.files.size());
+    // A name listed twice is read and translated by its first listing only.
+    std::vector<char> first(in.files.size(), 0);
+    {
+        std::set<std::string_view> seen;
+        for (std::size_t k = 0; k < in.files.size(); ++k)
+            first[k] = seen.insert(in.files[k]).second ? 1 : 0;
+    }
+    try {
+        ForEachFile(count, [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            if (first[i])
+                Refresh(*data[i], in.files[i], in.overlay);
+        });
+    } catch (const Error&) {
+        files_.clear();
+        return twinscope::Analyse(in);  // which words the failure
+    }
+
+    // The listing's number field takes in as much of the text as the first
+    // line after the first header begins with white space (PrepareListing's
+    // separator); a listing whose first line begins with a digit keeps a
+    // numbering of its own, and the full run decides it.
+    int shift = -1;
+    long long totalRows = 0;
+    for (std::size_t k = 0; k < in.files.size(); ++k) {
+        const FileData& f = *data[k];
+        if (f.lines.Empty())
+            continue;
+        if (shift < 0) {
+            const std::string_view opening = f.lines.Get(0);
+            if (IsDigit(static_cast<unsigned char>(opening.front())))
+                return twinscope::Analyse(in);
+            shift = std::min(LeadingWhite(in.files[k]) + 1, LeadingWhite(opening));
+        }
+        totalRows += f.Rows();
+    }
+    if (totalRows < 2 || totalRows > kMaxRows)
+        return twinscope::Analyse(in);  // its stops say why
+
+    std::atomic<int> translatedFiles = 0;
+    try {
+        ForEachFile(count, [&](int k) {
+            const auto i = static_cast<std::size_t>(k);
+            FileData& f = *data[i];
+            if (!first[i] ||
+                (f.translated && f.rules == KeyOf(in.rules.fileRules[i]) && f.shift == shift))
+                return;
+            ++translatedFiles;
+            Translate(f, in.files[i], in.rules.fileRules[i], shift, in);
+        });
+    } catch (const Error&) {
+        files_.clear();
+        return twinscope::Analyse(in);
+    }
+
+    AnalysisResult r;
+    r.files = in.files;
+    r.multiFileRun = true;
+    const int width = DecimalDigits(totalRows);
+    r.textColumn = width + 2 + shift;
+    // The line step as the full run reads it from the first two rows.
+    {
+        StringList head;
+        std::string row;
+        for (std::size_t k = 0; k < in.files.size() && head.Count() < 2; ++k) {
+            const FileData& f = *data[k];
+            for (int line = -1; line < f.lines.Count() && head.Count() < 2; ++line) {
+                row.clear();
+                AppendField(row, head.Count(), width);
+                row += line < 0 ? HeaderOf(in.files[k]) : std::string(f.lines.Get(line));
+                head.Append(row);
+            }
+        }
+        const LineStepReading reading = ReadLineStep(head, r.textColumn, in.secondReading);
+        if (!LineStepAnalysed(reading.step) ||
+            (in.stopUnnumbered && DupDetector::HeadLineNoWidth(head, r.textColumn) < 1))
+            return twinscope::Analyse(in);
+        r.lineStep = reading.step;
+    }
+
+    // The joined rows and translated entries, each file's at its place.
+    const auto rows = static_cast<std::size_t>(totalRows);
+    r.rows.reserve(rows);
+    std::size_t entries = 0;
+    for (const FileData* f : data)
+        entries += f->entryRows.size();
+    const bool countTokens = in.shape || in.minTokens > 0;
+    auto detector = DetectorFor(nullptr, in.threshold);
+    std::unique_ptr<DupDetector> shapes;
+    if (in.shape)
+        shapes = std::make_unique<DupDetector>(2, false, nullptr);
+    LineShapes lineShapes;
+    detector->TranList.Reserve(static_cast<int>(entries));
+    if (shapes)
+        shapes->TranList.Reserve(static_cast<int>(entries));
+    r.tranRows.reserve(entries);
+    if (countTokens)
+        lineShapes.tokens.reserve(entries);
+    std::vector<bool> ignored(in.ignoreMarkers ? rows : 0, false);
+    std::string entry;
+    for (std::size_t k = 0; k < in.files.size(); ++k) {
+        const FileData& f = *data[k];
+        const int file = static_cast<int>(k);
+        if (f.lines.Empty()) {
+            r.fileList.Append(in.files[k], kNoHeaderRow);
+            continue;
+        }
+        const int base = static_cast<int>(r.rows.size());
+        r.fileList.Append(in.files[k], base);
+        r.multiFile = r.multiFile || base > 0;
+        r.rows.push_back({file, 0});
+        for (const int line : f.fileLines)
+            r.rows.push_back({file, line});
+        for (std::size_t e = 0; e < f.entryRows.size(); ++e) {
+            const int row = base + f.entryRows[e];
+            r.tranRows.push_back(row);
+            entry.clear();
+            AppendField(entry, row, width);
+            entry += f.texts.Get(static_cast<int>(e));
+            detector->TranList.Append(entry);
+            if (shapes) {
+                entry.resize(static_cast<std::size_t>(width) + 1);
+                entry += f.shapes.Get(static_cast<int>(e));
+                shapes->TranList.Append(entry);
+            }
+        }
+        if (countTokens)
+            lineShapes.tokens.insert(lineShapes.tokens.end(), f.tokens.begin(), f.tokens.end());
+        for (const int row : f.ignoredRows)
+            ignored[static_cast<std::size_t>(base + row)] = true;
+        for (IgnoreMarkerNote note : f.notes) {
+            note.row += base;
+            r.ignoreNotes.push_back(note);
+        }
+    }
+    r.detector = std::move(detector);
+    const DupDetector& translated = *r.detector;
+    r.detector->FinishTranList(r.textColumn, width);
+    last_.indexed = true;
+    last_.filesTranslated = translatedFiles;
+    last_.filesKept = static_cast<int>(files_.size()) - translatedFiles;
+    if (!translated.HasLines()) {
+        r.stop.reason = StopReason::NoExecutableLines;
+        return r;
+    }
+    if (shapes) {
+        shapes->FinishTranList(r.textColumn, width);
+        lineShapes.detector = std::move(shapes);
+    }
+
+    // From here on as Analyse's FindClasses.
+    const DupDetector& d = lineShapes.detector ? *lineShapes.detector : translated;
+    std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
+    if (in.ignoreMarkers) {
+        int next = *std::max_element(classes.begin(), classes.end()) + 1;
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            if (ignored[static_cast<std::size_t>(r.tranRows[k])])
+                classes[k] = next++;
+        }
+    }
+    CloneInput ci;
+    ci.detector = &d;
+    ci.lineClasses = &classes;
+    ci.tranRows = &r.tranRows;
+    ci.rows = &r.rows;
+    ci.threshold = in.threshold;
+    ci.lineTokens = &lineShapes.tokens;
+    ci.minTokens = in.minTokens;
+    r.classes = BuildClonePlaces(ci, r.figures);
+    if (in.shape)
+        DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
+    return r;
+}
+
+}  // namespace twinscope
