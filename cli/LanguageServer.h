@@ -1,6 +1,7 @@
 // twinscope-cli --lsp: a language server over standard input and output
 // that reports every copy of a duplicated block in an open document as a
-// diagnostic. Each change re-analyses the whole workspace folder.
+// diagnostic. Each change re-analyses the workspace folder, reading and
+// translating again only the files that changed (WorkspaceIndex).
 #pragma once
 
 #include <functional>
@@ -46,6 +47,7 @@ private:
     std::map<std::string, Document> documents_;  // open, by URI
     std::map<std::string, nlohmann::json> published_;
     std::vector<std::string> warnings_;  // of the last analysis
+    WorkspaceIndex index_;               // the files as the last analysis left them
 };
 
 // Reads framed messages from inFd and writes the answers to outFd until exit

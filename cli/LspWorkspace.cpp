@@ -37,6 +37,7 @@ nlohmann::json RangeOf(const ClonePlace& copy) {
 }  // namespace
 
 WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
+                                 WorkspaceIndex& index,
                                  const std::function<void(const std::string&)>& log) {
     std::vector<std::string> args{setup.root};
     args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
@@ -77,7 +78,7 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
     in.minTokens = options.minTokens.value_or(kDefaultMinTokens);
     in.jobs = EngineJobs();
     in.overlay = &overlay;
-    AnalysisResult result = AnalyseOrFail(in, log);
+    AnalysisResult result = CheckAnalysed(index.Analyse(in), log);
     // The result may point into settings: only what outlives it is kept.
     return WorkspaceClones{std::move(result.files), std::move(result.classes)};
 }

@@ -13,6 +13,7 @@
 
 #include "core/Clones.h"
 #include "core/MultiFile.h"
+#include "core/WorkspaceIndex.h"
 
 namespace twinscope::cli {
 
@@ -28,8 +29,10 @@ struct WorkspaceClones {
 };
 
 // Raises CliError as the CLI would fail on the same folder; notes and
-// warnings go to log, one line each.
+// warnings go to log, one line each. index keeps what the files that did not
+// change give from one analysis to the next.
 WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
+                                 WorkspaceIndex& index,
                                  const std::function<void(const std::string&)>& log);
 
 // file:// URIs and paths, percent-decoded and -encoded; nullopt for another scheme.
