@@ -4,7 +4,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <exception>
 #include <optional>
 #include <set>
@@ -119,11 +118,17 @@ struct WorkspaceIndex::FileData {
     RulesKey rules;
     int shift = 0;  // columns of the text that the listing's number field takes in
     std::vector<int> entryRows;  // per entry: row in the file's part (0: its header)
-    StringList texts;            // per entry: what follows its number field
     std::vector<int> tokens;     // per entry, when counted
-    StringList shapes;           // per entry, in shape mode: what follows the field
-    std::vector<int> ignoredRows;            // rows of the part in ignored regions
-    std::vector<IgnoreMarkerNote> notes;     // rows of the part
+    std::vector<int> ignoredRows;         // rows of the part in ignored regions
+    std::vector<IgnoreMarkerNote> notes;  // rows of the part
+    // Per entry, the number of what follows its number field in the index's
+    // table of texts (and of its shape in shape mode), held for this file.
+    std::vector<int> classes;
+    std::vector<int> shapeClasses;
+    // What a translation on a worker thread found, until the classes are
+    // numbered on the index's thread.
+    StringList texts;
+    StringList shapes;
 
     int Rows() const { return lines.Empty() ? 0 : lines.Count() + 1; }
 };
@@ -149,12 +154,15 @@ void Refresh(FileData& f, const std::string& name, const ContentOverlay* overlay
         const std::uint64_t hash = TextFingerprint(bytes);
         if (f.read && f.contentHash == hash && f.contentSize == bytes.size())
             return;
-        FileData fresh;
-        AppendLinesOfFile(name, bytes, fresh.lines, fresh.fileLines);
-        fresh.read = true;
-        fresh.contentHash = hash;
-        fresh.contentSize = bytes.size();
-        f = std::move(fresh);
+        StringList lines;
+        std::vector<int> fileLines;
+        AppendLinesOfFile(name, bytes, lines, fileLines);
+        f.lines = std::move(lines);
+        f.fileLines = std::move(fileLines);
+        f.read = true;
+        f.contentHash = hash;
+        f.contentSize = bytes.size();
+        f.translated = false;  // its classes stay held until they are replaced
     };
     if (overlay) {
         if (const auto text = overlay->find(name); text != overlay->end()) {
@@ -265,13 +273,39 @@ void ForEachFile(int count, Task task) {
 WorkspaceIndex::WorkspaceIndex() = default;
 WorkspaceIndex::~WorkspaceIndex() = default;
 
+void WorkspaceIndex::Release(FileData& f) {
+    for (const int id : f.classes)
+        texts_.Release(id);
+    for (const int id : f.shapeClasses)
+        shapes_.Release(id);
+    f.classes.clear();
+    f.shapeClasses.clear();
+}
+
 void WorkspaceIndex::Forget(const std::string& name) {
-    files_.erase(name);
+    if (const auto found = files_.find(name); found != files_.end()) {
+        Release(*found->second);
+        files_.erase(found);
+    }
 }
 
 void WorkspaceIndex::Clear() {
     files_.clear();
+    texts_.Clear();
+    shapes_.Clear();
 }
+
+namespace {
+
+// A stretch of the index's files whose entries one thread joins.
+struct Share {
+    std::size_t from = 0;  // files [from, to)
+    std::size_t to = 0;
+    StringList texts;
+    StringList shapes;
+};
+
+}  // namespace
 
 AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     last_ = RunFigures{};
@@ -279,10 +313,10 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         return twinscope::Analyse(in);
     const std::string settingsKey = SettingsKeyOf(in);
     if (settingsKey != settingsKey_) {
-        files_.clear();
+        Clear();
         settingsKey_ = settingsKey;
     }
-    // The files of this run, each once; the others are dropped.
+    // The files of this run, each once; the others are let go.
     std::vector<FileData*> data(in.files.size());
     {
         std::map<std::string, std::unique_ptr<FileData>, std::less<>> kept;
@@ -294,9 +328,12 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
             }
             data[k] = slot.get();
         }
+        for (auto& [name, f] : files_) {
+            if (f)
+                Release(*f);
+        }
         files_ = std::move(kept);
     }
-    const int count = static_cast<int>(in.files.size());
     // A name listed twice is read and translated by its first listing only.
     std::vector<char> first(in.files.size(), 0);
     {
@@ -304,6 +341,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         for (std::size_t k = 0; k < in.files.size(); ++k)
             first[k] = seen.insert(in.files[k]).second ? 1 : 0;
     }
+    const int count = static_cast<int>(in.files.size());
     try {
         ForEachFile(count, [&](int k) {
             const auto i = static_cast<std::size_t>(k);
@@ -311,7 +349,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
                 Refresh(*data[i], in.files[i], in.overlay);
         });
     } catch (const Error&) {
-        files_.clear();
+        Clear();
         return twinscope::Analyse(in);  // which words the failure
     }
 
@@ -336,7 +374,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     if (totalRows < 2 || totalRows > kMaxRows)
         return twinscope::Analyse(in);  // its stops say why
 
-    std::atomic<int> translatedFiles = 0;
+    std::vector<char> retranslated(in.files.size(), 0);
     try {
         ForEachFile(count, [&](int k) {
             const auto i = static_cast<std::size_t>(k);
@@ -344,13 +382,30 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
             if (!first[i] ||
                 (f.translated && f.rules == KeyOf(in.rules.fileRules[i]) && f.shift == shift))
                 return;
-            ++translatedFiles;
             Translate(f, in.files[i], in.rules.fileRules[i], shift, in);
+            retranslated[i] = 1;
         });
     } catch (const Error&) {
-        files_.clear();
+        Clear();
         return twinscope::Analyse(in);
     }
+    // The new translations' texts numbered, the old ones let go.
+    for (std::size_t k = 0; k < in.files.size(); ++k) {
+        if (!retranslated[k])
+            continue;
+        FileData& f = *data[k];
+        Release(f);
+        f.classes.reserve(static_cast<std::size_t>(f.texts.Count()));
+        for (const auto& e : f.texts.Entries())
+            f.classes.push_back(texts_.Acquire(e.text));
+        f.shapeClasses.reserve(static_cast<std::size_t>(f.shapes.Count()));
+        for (const auto& e : f.shapes.Entries())
+            f.shapeClasses.push_back(shapes_.Acquire(e.text));
+        f.texts = StringList();
+        f.shapes = StringList();
+        ++last_.filesTranslated;
+    }
+    last_.filesKept = static_cast<int>(files_.size()) - last_.filesTranslated;
 
     AnalysisResult r;
     r.files = in.files;
@@ -377,54 +432,27 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         r.lineStep = reading.step;
     }
 
-    // The joined rows and translated entries, each file's at its place.
+    // Rows, file list, ignored regions and notes, file by file.
     const auto rows = static_cast<std::size_t>(totalRows);
     r.rows.reserve(rows);
-    std::size_t entries = 0;
-    for (const FileData* f : data)
-        entries += f->entryRows.size();
-    const bool countTokens = in.shape || in.minTokens > 0;
-    auto detector = DetectorFor(nullptr, in.threshold);
-    std::unique_ptr<DupDetector> shapes;
-    if (in.shape)
-        shapes = std::make_unique<DupDetector>(2, false, nullptr);
-    LineShapes lineShapes;
-    detector->TranList.Reserve(static_cast<int>(entries));
-    if (shapes)
-        shapes->TranList.Reserve(static_cast<int>(entries));
-    r.tranRows.reserve(entries);
-    if (countTokens)
-        lineShapes.tokens.reserve(entries);
     std::vector<bool> ignored(in.ignoreMarkers ? rows : 0, false);
-    std::string entry;
+    std::vector<int> bases(in.files.size(), 0);   // header row of each file
+    std::vector<std::size_t> at(in.files.size() + 1, 0);  // first entry of each file
     for (std::size_t k = 0; k < in.files.size(); ++k) {
         const FileData& f = *data[k];
+        at[k + 1] = at[k] + f.entryRows.size();
         const int file = static_cast<int>(k);
         if (f.lines.Empty()) {
             r.fileList.Append(in.files[k], kNoHeaderRow);
             continue;
         }
         const int base = static_cast<int>(r.rows.size());
+        bases[k] = base;
         r.fileList.Append(in.files[k], base);
         r.multiFile = r.multiFile || base > 0;
         r.rows.push_back({file, 0});
         for (const int line : f.fileLines)
             r.rows.push_back({file, line});
-        for (std::size_t e = 0; e < f.entryRows.size(); ++e) {
-            const int row = base + f.entryRows[e];
-            r.tranRows.push_back(row);
-            entry.clear();
-            AppendField(entry, row, width);
-            entry += f.texts.Get(static_cast<int>(e));
-            detector->TranList.Append(entry);
-            if (shapes) {
-                entry.resize(static_cast<std::size_t>(width) + 1);
-                entry += f.shapes.Get(static_cast<int>(e));
-                shapes->TranList.Append(entry);
-            }
-        }
-        if (countTokens)
-            lineShapes.tokens.insert(lineShapes.tokens.end(), f.tokens.begin(), f.tokens.end());
         for (const int row : f.ignoredRows)
             ignored[static_cast<std::size_t>(base + row)] = true;
         for (IgnoreMarkerNote note : f.notes) {
@@ -432,34 +460,108 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
             r.ignoreNotes.push_back(note);
         }
     }
-    r.detector = std::move(detector);
-    const DupDetector& translated = *r.detector;
-    r.detector->FinishTranList(r.textColumn, width);
+
+    // The translated entries and their classes, each file's at its place:
+    // stretches of files of about equal numbers of entries on the engine's
+    // threads, each written only by its own.
+    const std::size_t entries = at.back();
+    const bool countTokens = in.shape || in.minTokens > 0;
+    r.tranRows.resize(entries);
+    std::vector<int> classes(entries);
+    std::vector<int> shapeClasses(in.shape ? entries : 0);
+    LineShapes lineShapes;
+    lineShapes.tokens.resize(countTokens ? entries : 0);
+    std::vector<Share> shares;
+    {
+        const std::size_t wanted = static_cast<std::size_t>(std::clamp(in.jobs, 1, 64)) * 4;
+        std::size_t from = 0;
+        for (std::size_t s = 1; s <= wanted && from < in.files.size(); ++s) {
+            std::size_t to = from;
+            while (to < in.files.size() && (at[to] < entries * s / wanted || s == wanted))
+                ++to;
+            to = std::max(to, from + 1);
+            shares.push_back(Share{from, to, {}, {}});
+            from = to;
+        }
+    }
+    RunOnEngineJobs(static_cast<int>(shares.size()), [&](int s) {
+        Share& share = shares[static_cast<std::size_t>(s)];
+        std::size_t textBytes = 0;
+        std::size_t shapeBytes = 0;
+        for (std::size_t k = share.from; k < share.to; ++k) {
+            for (const int id : data[k]->classes)
+                textBytes += static_cast<std::size_t>(width) + 1 + texts_.Text(id).size();
+            for (const int id : data[k]->shapeClasses)
+                shapeBytes += static_cast<std::size_t>(width) + 1 + shapes_.Text(id).size();
+        }
+        share.texts.ReserveBytes(textBytes);
+        share.texts.Reserve(static_cast<int>(at[share.to] - at[share.from]));
+        if (in.shape) {
+            share.shapes.ReserveBytes(shapeBytes);
+            share.shapes.Reserve(static_cast<int>(at[share.to] - at[share.from]));
+        }
+        std::string entry;
+        for (std::size_t k = share.from; k < share.to; ++k) {
+            const FileData& f = *data[k];
+            for (std::size_t e = 0; e < f.entryRows.size(); ++e) {
+                const std::size_t j = at[k] + e;
+                const int row = bases[k] + f.entryRows[e];
+                r.tranRows[j] = row;
+                classes[j] = f.classes[e];
+                entry.clear();
+                AppendField(entry, row, width);
+                entry += texts_.Text(f.classes[e]);
+                share.texts.Append(entry);
+                if (in.shape) {
+                    shapeClasses[j] = f.shapeClasses[e];
+                    entry.resize(static_cast<std::size_t>(width) + 1);
+                    entry += shapes_.Text(f.shapeClasses[e]);
+                    share.shapes.Append(entry);
+                }
+            }
+            if (countTokens)
+                std::copy(f.tokens.begin(), f.tokens.end(),
+                          lineShapes.tokens.begin() + static_cast<std::ptrdiff_t>(at[k]));
+        }
+    });
+    // A detector as translation and classing leave it, the classes the table's.
+    auto finish = [&](std::vector<Share>& parts, StringList Share::*list,
+                      std::vector<int>&& lineClasses) {
+        auto d = DetectorFor(nullptr, in.threshold);
+        d->TranList.Reserve(static_cast<int>(entries));
+        for (Share& share : parts)
+            d->TranList.AppendAll(std::move(share.*list));
+        d->TextColumn = r.textColumn;
+        d->LineNoWidth = width;
+        d->TextStart = width + 2;
+        d->LineCount = d->TranList.Count();
+        if (d->LineCount > 0)
+            d->LineClass = std::move(lineClasses);
+        return d;
+    };
+    r.detector = finish(shares, &Share::texts, std::move(classes));
     last_.indexed = true;
-    last_.filesTranslated = translatedFiles;
-    last_.filesKept = static_cast<int>(files_.size()) - translatedFiles;
+    const DupDetector& translated = *r.detector;
     if (!translated.HasLines()) {
         r.stop.reason = StopReason::NoExecutableLines;
         return r;
     }
-    if (shapes) {
-        shapes->FinishTranList(r.textColumn, width);
-        lineShapes.detector = std::move(shapes);
-    }
+    if (in.shape)
+        lineShapes.detector = finish(shares, &Share::shapes, std::move(shapeClasses));
 
     // From here on as Analyse's FindClasses.
     const DupDetector& d = lineShapes.detector ? *lineShapes.detector : translated;
-    std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
+    std::vector<int> lineClasses(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
     if (in.ignoreMarkers) {
-        int next = *std::max_element(classes.begin(), classes.end()) + 1;
-        for (std::size_t k = 0; k < classes.size(); ++k) {
+        int next = *std::max_element(lineClasses.begin(), lineClasses.end()) + 1;
+        for (std::size_t k = 0; k < lineClasses.size(); ++k) {
             if (ignored[static_cast<std::size_t>(r.tranRows[k])])
-                classes[k] = next++;
+                lineClasses[k] = next++;
         }
     }
     CloneInput ci;
     ci.detector = &d;
-    ci.lineClasses = &classes;
+    ci.lineClasses = &lineClasses;
     ci.tranRows = &r.tranRows;
     ci.rows = &r.rows;
     ci.threshold = in.threshold;

@@ -7,7 +7,9 @@
 //
 // The result is the one Analyse gives for the same request and contents,
 // but for the prepared listing, which the index does not rebuild (listing
-// stays empty). Requests that the index does not serve this way (one file,
+// stays empty), and the detectors' line classes: equal texts have equal
+// classes, numbered by the index's tables in no order of the texts, which
+// gives the same clone classes. Requests that the index does not serve this way (one file,
 // a rule set over the whole listing, match lines, callbacks, a listing whose
 // first line carries a number) go to Analyse as they are.
 #pragma once
@@ -18,6 +20,7 @@
 #include <string>
 
 #include "core/Analysis.h"
+#include "engine/LineClassTable.h"
 
 namespace twinscope {
 
@@ -48,9 +51,13 @@ public:
     struct FileData;
 
 private:
+    void Release(FileData& f);
+
     std::map<std::string, std::unique_ptr<FileData>, std::less<>> files_;
     std::string settingsKey_;  // what every entry was made with
     RunFigures last_;
+    LineClassTable texts_;   // the translated lines' texts after their number fields
+    LineClassTable shapes_;  // their shapes, in shape mode
 };
 
 }  // namespace twinscope

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -187,6 +188,17 @@ void ExpectSameClasses(const std::vector<CloneClassPlaces>& index,
     }
 }
 
+// Equal classes in a exactly where equal classes in b.
+void ExpectSamePartition(const std::vector<int>& a, const std::vector<int>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    std::map<int, int> aToB;
+    std::map<int, int> bToA;
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        ASSERT_EQ(aToB.try_emplace(a[k], b[k]).first->second, b[k]) << "line " << k;
+        ASSERT_EQ(bToA.try_emplace(b[k], a[k]).first->second, a[k]) << "line " << k;
+    }
+}
+
 void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full) {
     ASSERT_EQ(index.stop.reason, full.stop.reason);
     EXPECT_EQ(index.files, full.files);
@@ -209,7 +221,9 @@ void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full) {
     ASSERT_EQ(index.detector->TranList.Count(), full.detector->TranList.Count());
     for (int k = 0; k < full.detector->TranList.Count(); ++k)
         ASSERT_EQ(index.detector->TranList.Get(k), full.detector->TranList.Get(k)) << "entry " << k;
-    EXPECT_EQ(index.detector->LineClass, full.detector->LineClass);
+    // Numbered apart, but equal for the same lines.
+    ASSERT_TRUE(index.detector->LineClass && full.detector->LineClass);
+    ExpectSamePartition(*index.detector->LineClass, *full.detector->LineClass);
     EXPECT_EQ(index.detector->TextStart, full.detector->TextStart);
     EXPECT_EQ(index.figures.executableLines, full.figures.executableLines);
     EXPECT_EQ(index.figures.duplicatedLines, full.figures.duplicatedLines);
