@@ -47,7 +47,7 @@ private:
     std::map<std::string, Document> documents_;  // open, by URI
     std::map<std::string, nlohmann::json> published_;
     std::vector<std::string> warnings_;  // of the last analysis
-    WorkspaceIndex index_;               // the files as the last analysis left them
+    WorkspaceIndex index_{false};        // the files as the last analysis left them
 };
 
 // Reads framed messages from inFd and writes the answers to outFd until exit

@@ -47,6 +47,8 @@ class Fingerprints {
 public:
     explicit Fingerprints(const std::vector<std::string_view>& lines)
         : prefix_(LineHashes(lines)) {}
+    // From the lines' hashes (TextFingerprint of each).
+    explicit Fingerprints(const std::vector<std::uint64_t>& lineHashes) : prefix_(lineHashes) {}
     std::uint64_t Of(int first, int length) const {
         const std::uint64_t parts[2] = {prefix_.Of(first, length),
                                         static_cast<std::uint64_t>(length)};
@@ -130,12 +132,15 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     }
 
     // Lines covered by any copy, each once: +1 where a copy starts, -1 after it.
-    std::vector<std::string_view> texts;
-    texts.reserve(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-        texts.push_back(CopyFromView(d.TranList.Get(k), d.TextStart));
-    const Fingerprints fingerprints(texts);
-    texts = {};
+    const Fingerprints fingerprints = [&] {
+        if (in.lineHashes != nullptr && in.lineHashes->size() == static_cast<std::size_t>(n))
+            return Fingerprints(*in.lineHashes);
+        std::vector<std::string_view> texts;
+        texts.reserve(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            texts.push_back(CopyFromView(d.TranList.Get(k), d.TextStart));
+        return Fingerprints(texts);
+    }();
     std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
     // The places' room is made here, on one thread: memory taken in many
     // small pieces on other threads grows their heaps a page at a time.

@@ -82,6 +82,9 @@ struct CloneInput {
     // hold at least minTokens tokens in all (lineTokens: per TranList entry).
     const std::vector<int>* lineTokens = nullptr;
     int minTokens = 0;
+    // Per TranList entry, TextFingerprint of its compared text, for a caller
+    // that keeps them (the entries' texts are then not read); nullptr: none.
+    const std::vector<std::uint64_t>* lineHashes = nullptr;
 };
 
 // The classes in their output order: most duplicated lines first

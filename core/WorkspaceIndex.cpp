@@ -119,6 +119,7 @@ struct WorkspaceIndex::FileData {
     int shift = 0;  // columns of the text that the listing's number field takes in
     std::vector<int> entryRows;  // per entry: row in the file's part (0: its header)
     std::vector<int> tokens;     // per entry, when counted
+    std::vector<std::uint64_t> hashes;  // per entry: TextFingerprint of what its class compares
     std::vector<int> ignoredRows;         // rows of the part in ignored regions
     std::vector<IgnoreMarkerNote> notes;  // rows of the part
     // Per entry, the number of what follows its number field in the index's
@@ -192,6 +193,7 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
     f.entryRows.clear();
     f.texts = StringList();
     f.tokens.clear();
+    f.hashes.clear();
     f.shapes = StringList();
     f.ignoredRows.clear();
     f.notes.clear();
@@ -231,6 +233,10 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
                 f.shapes.Append(e.text.substr(cut));
         }
     }
+    const StringList& compared = in.shape ? f.shapes : f.texts;
+    f.hashes.reserve(static_cast<std::size_t>(compared.Count()));
+    for (const auto& e : compared.Entries())
+        f.hashes.push_back(TextFingerprint(e.text));
     if (in.ignoreMarkers) {
         const std::vector<bool> ignored = IgnoredRows(part, rows, f.notes);
         for (std::size_t row = 0; row < ignored.size(); ++row) {
@@ -270,7 +276,7 @@ void ForEachFile(int count, Task task) {
 
 }  // namespace
 
-WorkspaceIndex::WorkspaceIndex() = default;
+WorkspaceIndex::WorkspaceIndex(bool entries) : entries_(entries) {}
 WorkspaceIndex::~WorkspaceIndex() = default;
 
 void WorkspaceIndex::Release(FileData& f) {
@@ -469,6 +475,9 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     r.tranRows.resize(entries);
     std::vector<int> classes(entries);
     std::vector<int> shapeClasses(in.shape ? entries : 0);
+    std::vector<std::uint64_t> hashes(entries);
+    // The renamings of shape mode read the entries' texts.
+    const bool withEntries = entries_ || in.shape;
     LineShapes lineShapes;
     lineShapes.tokens.resize(countTokens ? entries : 0);
     std::vector<Share> shares;
@@ -488,14 +497,16 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         Share& share = shares[static_cast<std::size_t>(s)];
         std::size_t textBytes = 0;
         std::size_t shapeBytes = 0;
-        for (std::size_t k = share.from; k < share.to; ++k) {
+        for (std::size_t k = share.from; k < share.to && withEntries; ++k) {
             for (const int id : data[k]->classes)
                 textBytes += static_cast<std::size_t>(width) + 1 + texts_.Text(id).size();
             for (const int id : data[k]->shapeClasses)
                 shapeBytes += static_cast<std::size_t>(width) + 1 + shapes_.Text(id).size();
         }
-        share.texts.ReserveBytes(textBytes);
-        share.texts.Reserve(static_cast<int>(at[share.to] - at[share.from]));
+        if (withEntries) {
+            share.texts.ReserveBytes(textBytes);
+            share.texts.Reserve(static_cast<int>(at[share.to] - at[share.from]));
+        }
         if (in.shape) {
             share.shapes.ReserveBytes(shapeBytes);
             share.shapes.Reserve(static_cast<int>(at[share.to] - at[share.from]));
@@ -508,12 +519,16 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
                 const int row = bases[k] + f.entryRows[e];
                 r.tranRows[j] = row;
                 classes[j] = f.classes[e];
+                hashes[j] = f.hashes[e];
+                if (in.shape)
+                    shapeClasses[j] = f.shapeClasses[e];
+                if (!withEntries)
+                    continue;
                 entry.clear();
                 AppendField(entry, row, width);
                 entry += texts_.Text(f.classes[e]);
                 share.texts.Append(entry);
                 if (in.shape) {
-                    shapeClasses[j] = f.shapeClasses[e];
                     entry.resize(static_cast<std::size_t>(width) + 1);
                     entry += shapes_.Text(f.shapeClasses[e]);
                     share.shapes.Append(entry);
@@ -528,13 +543,14 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     auto finish = [&](std::vector<Share>& parts, StringList Share::*list,
                       std::vector<int>&& lineClasses) {
         auto d = DetectorFor(nullptr, in.threshold);
-        d->TranList.Reserve(static_cast<int>(entries));
+        if (withEntries)
+            d->TranList.Reserve(static_cast<int>(entries));
         for (Share& share : parts)
             d->TranList.AppendAll(std::move(share.*list));
         d->TextColumn = r.textColumn;
         d->LineNoWidth = width;
         d->TextStart = width + 2;
-        d->LineCount = d->TranList.Count();
+        d->LineCount = static_cast<int>(entries);
         if (d->LineCount > 0)
             d->LineClass = std::move(lineClasses);
         return d;
@@ -567,6 +583,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     ci.threshold = in.threshold;
     ci.lineTokens = &lineShapes.tokens;
     ci.minTokens = in.minTokens;
+    ci.lineHashes = &hashes;
     r.classes = BuildClonePlaces(ci, r.figures);
     if (in.shape)
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);

@@ -26,7 +26,11 @@ namespace twinscope {
 
 class WorkspaceIndex {
 public:
-    WorkspaceIndex();
+    // entries: whether a result's detectors hold their translated entries
+    // (TranList). Without them, outside shape mode (whose renamings read
+    // them), a result holds the classes, rows and places but no entries,
+    // for a front end that shows only the classes: less time and memory.
+    explicit WorkspaceIndex(bool entries = true);
     ~WorkspaceIndex();
     WorkspaceIndex(const WorkspaceIndex&) = delete;
     WorkspaceIndex& operator=(const WorkspaceIndex&) = delete;
@@ -55,6 +59,7 @@ private:
 
     std::map<std::string, std::unique_ptr<FileData>, std::less<>> files_;
     std::string settingsKey_;  // what every entry was made with
+    bool entries_ = true;
     RunFigures last_;
     LineClassTable texts_;   // the translated lines' texts after their number fields
     LineClassTable shapes_;  // their shapes, in shape mode

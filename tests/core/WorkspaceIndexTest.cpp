@@ -199,7 +199,7 @@ void ExpectSamePartition(const std::vector<int>& a, const std::vector<int>& b) {
     }
 }
 
-void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full) {
+void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full, bool entries) {
     ASSERT_EQ(index.stop.reason, full.stop.reason);
     EXPECT_EQ(index.files, full.files);
     EXPECT_EQ(index.rows, full.rows);
@@ -218,9 +218,12 @@ void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full) {
         return;
     EXPECT_EQ(index.tranRows, full.tranRows);
     ASSERT_TRUE(index.detector && full.detector);
-    ASSERT_EQ(index.detector->TranList.Count(), full.detector->TranList.Count());
-    for (int k = 0; k < full.detector->TranList.Count(); ++k)
-        ASSERT_EQ(index.detector->TranList.Get(k), full.detector->TranList.Get(k)) << "entry " << k;
+    EXPECT_EQ(index.detector->LineCount, full.detector->LineCount);
+    if (entries) {
+        ASSERT_EQ(index.detector->TranList.Count(), full.detector->TranList.Count());
+        for (int k = 0; k < full.detector->TranList.Count(); ++k)
+            ASSERT_EQ(index.detector->TranList.Get(k), full.detector->TranList.Get(k)) << k;
+    }
     // Numbered apart, but equal for the same lines.
     ASSERT_TRUE(index.detector->LineClass && full.detector->LineClass);
     ExpectSamePartition(*index.detector->LineClass, *full.detector->LineClass);
@@ -252,6 +255,7 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
         Workspace workspace(seed, mode.name);
         WorkspaceIndex index;
+        WorkspaceIndex lean(false);  // no entries
         int indexed = 0;
         for (int step = 0; step < 60; ++step) {
             const std::string edit = step == 0 ? "none" : workspace.Edit();
@@ -272,7 +276,8 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
             const AnalysisResult fromIndex = index.Analyse(request);
             indexed += index.LastRun().indexed ? 1 : 0;
             const AnalysisResult full = Analyse(request);
-            ExpectSameResult(fromIndex, full);
+            ExpectSameResult(fromIndex, full, true);
+            ExpectSameResult(lean.Analyse(request), full, mode.shape);
             if (HasFatalFailure())
                 return;
         }
