@@ -4,6 +4,7 @@
 #include <time.h>
 
 #include <algorithm>
+#include <climits>
 #include <exception>
 #include <optional>
 #include <set>
@@ -120,7 +121,7 @@ struct WorkspaceIndex::FileData {
     std::vector<int> entryRows;  // per entry: row in the file's part (0: its header)
     std::vector<int> tokens;     // per entry, when counted
     std::vector<std::uint64_t> hashes;  // per entry: TextFingerprint of what its class compares
-    std::vector<int> ignoredRows;         // rows of the part in ignored regions
+    std::vector<int> ignoredEntries;      // entries of rows in ignored regions
     std::vector<IgnoreMarkerNote> notes;  // rows of the part
     // Per entry, the number of what follows its number field in the index's
     // table of texts (and of its shape in shape mode), held for this file.
@@ -195,7 +196,7 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
     f.tokens.clear();
     f.hashes.clear();
     f.shapes = StringList();
-    f.ignoredRows.clear();
+    f.ignoredEntries.clear();
     f.notes.clear();
     if (f.lines.Empty()) {
         f.translated = true;
@@ -239,9 +240,9 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
         f.hashes.push_back(TextFingerprint(e.text));
     if (in.ignoreMarkers) {
         const std::vector<bool> ignored = IgnoredRows(part, rows, f.notes);
-        for (std::size_t row = 0; row < ignored.size(); ++row) {
-            if (ignored[row])
-                f.ignoredRows.push_back(static_cast<int>(row));
+        for (std::size_t e = 0; e < f.entryRows.size(); ++e) {
+            if (ignored[static_cast<std::size_t>(f.entryRows[e])])
+                f.ignoredEntries.push_back(static_cast<int>(e));
         }
     }
     f.rules = KeyOf(rules);
@@ -438,34 +439,27 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         r.lineStep = reading.step;
     }
 
-    // Rows, file list, ignored regions and notes, file by file.
-    const auto rows = static_cast<std::size_t>(totalRows);
-    r.rows.reserve(rows);
-    std::vector<bool> ignored(in.ignoreMarkers ? rows : 0, false);
-    std::vector<int> bases(in.files.size(), 0);   // header row of each file
+    // The file list and notes, and where each file's rows and entries go.
+    std::vector<int> bases(in.files.size(), 0);           // header row of each file
     std::vector<std::size_t> at(in.files.size() + 1, 0);  // first entry of each file
+    int base = 0;
     for (std::size_t k = 0; k < in.files.size(); ++k) {
         const FileData& f = *data[k];
         at[k + 1] = at[k] + f.entryRows.size();
-        const int file = static_cast<int>(k);
         if (f.lines.Empty()) {
             r.fileList.Append(in.files[k], kNoHeaderRow);
             continue;
         }
-        const int base = static_cast<int>(r.rows.size());
         bases[k] = base;
         r.fileList.Append(in.files[k], base);
         r.multiFile = r.multiFile || base > 0;
-        r.rows.push_back({file, 0});
-        for (const int line : f.fileLines)
-            r.rows.push_back({file, line});
-        for (const int row : f.ignoredRows)
-            ignored[static_cast<std::size_t>(base + row)] = true;
         for (IgnoreMarkerNote note : f.notes) {
             note.row += base;
             r.ignoreNotes.push_back(note);
         }
+        base += f.Rows();
     }
+    r.rows.resize(static_cast<std::size_t>(totalRows));
 
     // The translated entries and their classes, each file's at its place:
     // stretches of files of about equal numbers of entries on the engine's
@@ -476,6 +470,13 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     std::vector<int> classes(entries);
     std::vector<int> shapeClasses(in.shape ? entries : 0);
     std::vector<std::uint64_t> hashes(entries);
+    // The classes grouped: those of the lines compared, where each line of
+    // an ignored region has one of its own above every real one, so that no
+    // run takes it.
+    std::vector<int> grouped(entries);
+    const long long above = (in.shape ? shapes_ : texts_).Bound();
+    if (above + static_cast<long long>(entries) > INT_MAX)
+        return twinscope::Analyse(in);
     // The renamings of shape mode read the entries' texts.
     const bool withEntries = entries_ || in.shape;
     LineShapes lineShapes;
@@ -514,6 +515,13 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         std::string entry;
         for (std::size_t k = share.from; k < share.to; ++k) {
             const FileData& f = *data[k];
+            if (!f.lines.Empty()) {
+                const int file = static_cast<int>(k);
+                auto out = r.rows.begin() + bases[k];
+                *out++ = {file, 0};
+                for (const int line : f.fileLines)
+                    *out++ = {file, line};
+            }
             for (std::size_t e = 0; e < f.entryRows.size(); ++e) {
                 const std::size_t j = at[k] + e;
                 const int row = bases[k] + f.entryRows[e];
@@ -522,6 +530,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
                 hashes[j] = f.hashes[e];
                 if (in.shape)
                     shapeClasses[j] = f.shapeClasses[e];
+                grouped[j] = in.shape ? f.shapeClasses[e] : f.classes[e];
                 if (!withEntries)
                     continue;
                 entry.clear();
@@ -533,6 +542,10 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
                     entry += shapes_.Text(f.shapeClasses[e]);
                     share.shapes.Append(entry);
                 }
+            }
+            for (const int e : f.ignoredEntries) {
+                const std::size_t j = at[k] + static_cast<std::size_t>(e);
+                grouped[j] = static_cast<int>(above + static_cast<long long>(j));
             }
             if (countTokens)
                 std::copy(f.tokens.begin(), f.tokens.end(),
@@ -567,17 +580,9 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
 
     // From here on as Analyse's FindClasses.
     const DupDetector& d = lineShapes.detector ? *lineShapes.detector : translated;
-    std::vector<int> lineClasses(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
-    if (in.ignoreMarkers) {
-        int next = *std::max_element(lineClasses.begin(), lineClasses.end()) + 1;
-        for (std::size_t k = 0; k < lineClasses.size(); ++k) {
-            if (ignored[static_cast<std::size_t>(r.tranRows[k])])
-                lineClasses[k] = next++;
-        }
-    }
     CloneInput ci;
     ci.detector = &d;
-    ci.lineClasses = &lineClasses;
+    ci.lineClasses = &grouped;
     ci.tranRows = &r.tranRows;
     ci.rows = &r.rows;
     ci.threshold = in.threshold;
