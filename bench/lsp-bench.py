@@ -2,7 +2,7 @@
 """Latency of the language server's diagnostics after an edit, on a workspace
 of about a million lines, beside the command line's full run of the same tree.
 
-    python3 bench/lsp-bench.py TWINSCOPE_CLI [DIR] [LINES]
+    python3 bench/lsp-bench.py TWINSCOPE_CLI [DIR] [LINES] [--shape]
 
 DIR (default ${XDG_CACHE_HOME:-~/.cache}/twinscope-lsp-bench) is filled, once,
 with copies of C sources and headers (the corpus under /work/corpus/git when
@@ -13,7 +13,8 @@ line deleted, a block of another file pasted, the last change undone. The
 latency of a change runs from sending it to reading the diagnostics
 published for the file. Printed: the first analysis, the median and worst
 latency, the server's peak memory, and the wall time and peak memory of
-`twinscope-cli --format json DIR` (the full run).
+`twinscope-cli --format json DIR` (the full run). With --shape, both run in
+shape mode.
 """
 import json
 import os
@@ -153,6 +154,8 @@ def edits(text, other, count, seed=11):
 
 
 def main():
+    shape = "--shape" in sys.argv
+    sys.argv = [a for a in sys.argv if a != "--shape"]
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
     cli = os.path.abspath(sys.argv[1])
@@ -167,7 +170,7 @@ def main():
 
     started = time.monotonic()
     before = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
-    full = subprocess.run([cli, "--format", "json", root],
+    full = subprocess.run([cli, "--format", "json", root] + (["--shape"] if shape else []),
                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
     full_ms = (time.monotonic() - started) * 1000
     full_kib = resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss
@@ -181,7 +184,8 @@ def main():
     uri = "file://" + document
     text = open(document, encoding="utf-8", errors="replace").read()
     client = Client(cli, root)
-    client.request("initialize", {"rootUri": "file://" + root, "capabilities": {}})
+    client.request("initialize", {"rootUri": "file://" + root, "capabilities": {},
+                                  "initializationOptions": {"shape": shape}})
     client.notify("initialized", {})
     started = time.monotonic()
     client.notify("textDocument/didOpen", {"textDocument": {

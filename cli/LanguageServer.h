@@ -47,7 +47,8 @@ private:
     std::map<std::string, Document> documents_;  // open, by URI
     std::map<std::string, nlohmann::json> published_;
     std::vector<std::string> warnings_;  // of the last analysis
-    WorkspaceIndex index_{false};        // the files as the last analysis left them
+    // The files as the last analysis left them; diagnostics show places only.
+    WorkspaceIndex index_{WorkspaceIndex::Detail::Places};
 };
 
 // Reads framed messages from inFd and writes the answers to outFd until exit

@@ -277,7 +277,7 @@ void ForEachFile(int count, Task task) {
 
 }  // namespace
 
-WorkspaceIndex::WorkspaceIndex(bool entries) : entries_(entries) {}
+WorkspaceIndex::WorkspaceIndex(Detail detail) : detail_(detail) {}
 WorkspaceIndex::~WorkspaceIndex() = default;
 
 void WorkspaceIndex::Release(FileData& f) {
@@ -477,8 +477,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     const long long above = (in.shape ? shapes_ : texts_).Bound();
     if (above + static_cast<long long>(entries) > INT_MAX)
         return twinscope::Analyse(in);
-    // The renamings of shape mode read the entries' texts.
-    const bool withEntries = entries_ || in.shape;
+    const bool withEntries = detail_ == Detail::Full;
     LineShapes lineShapes;
     lineShapes.tokens.resize(countTokens ? entries : 0);
     std::vector<Share> shares;
@@ -590,7 +589,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     ci.minTokens = in.minTokens;
     ci.lineHashes = &hashes;
     r.classes = BuildClonePlaces(ci, r.figures);
-    if (in.shape)
+    if (in.shape && detail_ == Detail::Full)
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
     return r;
 }

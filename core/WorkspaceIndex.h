@@ -26,11 +26,15 @@ namespace twinscope {
 
 class WorkspaceIndex {
 public:
-    // entries: whether a result's detectors hold their translated entries
-    // (TranList). Without them, outside shape mode (whose renamings read
-    // them), a result holds the classes, rows and places but no entries,
-    // for a front end that shows only the classes: less time and memory.
-    explicit WorkspaceIndex(bool entries = true);
+    // What a result holds besides the classes, their places and figures,
+    // the rows and the file list.
+    enum class Detail {
+        Full,    // as Analyse's: the detectors' entries, and in shape mode the renamings
+        Places,  // no entries (TranList), no renamings (every copy identical):
+                 // for a front end that shows where the copies lie, in less
+                 // time and memory
+    };
+    explicit WorkspaceIndex(Detail detail = Detail::Full);
     ~WorkspaceIndex();
     WorkspaceIndex(const WorkspaceIndex&) = delete;
     WorkspaceIndex& operator=(const WorkspaceIndex&) = delete;
@@ -59,7 +63,7 @@ private:
 
     std::map<std::string, std::unique_ptr<FileData>, std::less<>> files_;
     std::string settingsKey_;  // what every entry was made with
-    bool entries_ = true;
+    Detail detail_;
     RunFigures last_;
     LineClassTable texts_;   // the translated lines' texts after their number fields
     LineClassTable shapes_;  // their shapes, in shape mode

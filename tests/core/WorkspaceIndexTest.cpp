@@ -167,7 +167,7 @@ private:
 };
 
 void ExpectSameClasses(const std::vector<CloneClassPlaces>& index,
-                       const std::vector<CloneClassPlaces>& full) {
+                       const std::vector<CloneClassPlaces>& full, bool renamings) {
     ASSERT_EQ(index.size(), full.size());
     for (std::size_t c = 0; c < full.size(); ++c) {
         const CloneClassPlaces& a = index[c];
@@ -180,10 +180,16 @@ void ExpectSameClasses(const std::vector<CloneClassPlaces>& index,
             const ClonePlace& p = a.copies[k];
             const ClonePlace& q = b.copies[k];
             EXPECT_EQ(std::tie(p.file, p.firstLine, p.lastFile, p.lastLine, p.firstEntry,
-                               p.overlaps, p.identical, p.renamings),
+                               p.overlaps),
                       std::tie(q.file, q.firstLine, q.lastFile, q.lastLine, q.firstEntry,
-                               q.overlaps, q.identical, q.renamings))
+                               q.overlaps))
                 << "class " << c << " copy " << k;
+            if (renamings) {
+                EXPECT_EQ(p.identical, q.identical) << "class " << c << " copy " << k;
+                EXPECT_EQ(p.renamings, q.renamings) << "class " << c << " copy " << k;
+            } else {
+                EXPECT_TRUE(p.identical && p.renamings.empty());
+            }
         }
     }
 }
@@ -199,6 +205,7 @@ void ExpectSamePartition(const std::vector<int>& a, const std::vector<int>& b) {
     }
 }
 
+// entries: the index gives every detail (WorkspaceIndex::Detail::Full).
 void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full, bool entries) {
     ASSERT_EQ(index.stop.reason, full.stop.reason);
     EXPECT_EQ(index.files, full.files);
@@ -230,7 +237,7 @@ void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full, b
     EXPECT_EQ(index.detector->TextStart, full.detector->TextStart);
     EXPECT_EQ(index.figures.executableLines, full.figures.executableLines);
     EXPECT_EQ(index.figures.duplicatedLines, full.figures.duplicatedLines);
-    ExpectSameClasses(index.classes, full.classes);
+    ExpectSameClasses(index.classes, full.classes, entries);
 }
 
 struct Mode {
@@ -255,7 +262,7 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
     for (const std::uint32_t seed : {1u, 2u, 3u}) {
         Workspace workspace(seed, mode.name);
         WorkspaceIndex index;
-        WorkspaceIndex lean(false);  // no entries
+        WorkspaceIndex lean(WorkspaceIndex::Detail::Places);
         int indexed = 0;
         for (int step = 0; step < 60; ++step) {
             const std::string edit = step == 0 ? "none" : workspace.Edit();
@@ -277,7 +284,7 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
             indexed += index.LastRun().indexed ? 1 : 0;
             const AnalysisResult full = Analyse(request);
             ExpectSameResult(fromIndex, full, true);
-            ExpectSameResult(lean.Analyse(request), full, mode.shape);
+            ExpectSameResult(lean.Analyse(request), full, false);
             if (HasFatalFailure())
                 return;
         }
