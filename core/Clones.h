@@ -92,4 +92,9 @@ struct CloneInput {
 // first. Fills figures.
 std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& input, CloneFigures& figures);
 
+// The figures of classes found over input's entries (BuildClonePlaces's).
+CloneFigures FiguresOf(const CloneInput& input, const std::vector<CloneClassPlaces>& classes);
+// Puts classes in the output order of BuildClonePlaces.
+void SortClonePlaces(std::vector<CloneClassPlaces>& classes);
+
 }  // namespace twinscope
