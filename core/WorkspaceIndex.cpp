@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <iterator>
 #include <exception>
 #include <optional>
 #include <set>
@@ -277,6 +278,156 @@ void ForEachFile(int count, Task task) {
 
 }  // namespace
 
+// The classes of the last run, from which the next one regroups.
+struct WorkspaceIndex::Grouping {
+    std::vector<std::string> files;
+    int threshold = 0;
+    int minTokens = 0;
+    std::vector<std::size_t> at;  // first entry of each file
+    std::vector<CloneClassPlaces> classes;
+};
+
+namespace {
+
+// The classes after one file changed, from those before. A class whose run
+// holds a line of a class that the file had neither before nor has now
+// cannot have a copy in the file, and no copy of its run came or went: it
+// stays as it was, its copies after the file moved by the entries the file
+// gained. The others are found again over the stretches of lines whose
+// classes the file had or has, each with the line before and after it (the
+// lines that tell where a copy could extend) and a separator: the copies of
+// a run in those stretches, their neighbours and so their classes are those
+// of the whole array. Of what that finds, the classes whose runs lie in the
+// stretches are the new ones; the others, cut off at a stretch's end, are
+// those that stay.
+class Regrouping {
+public:
+    Regrouping(const CloneInput& all, const WorkspaceIndex::Grouping& before,
+               const std::vector<std::size_t>& at, std::size_t file,
+               const std::vector<int>& classesBefore, long long above)
+        : all_(all), before_(before), at_(at), file_(file) {
+        const std::vector<int>& grouped = *all.lineClasses;
+        member_.assign(static_cast<std::size_t>(above), 0);
+        for (const int id : classesBefore) {
+            if (id >= 0 && id < above)
+                member_[static_cast<std::size_t>(id)] = 1;
+        }
+        for (std::size_t j = at[file]; j < at[file + 1]; ++j) {
+            if (grouped[j] < above)
+                member_[static_cast<std::size_t>(grouped[j])] = 1;
+        }
+        above_ = above;
+    }
+
+    // The classes whose runs lie in the stretches.
+    std::vector<CloneClassPlaces> Found() const {
+        const std::vector<int>& grouped = *all_.lineClasses;
+        const std::size_t n = grouped.size();
+        const std::size_t window = static_cast<std::size_t>(std::max(all_.threshold, 2));
+        std::vector<int> classes;
+        std::vector<int> where;  // per position: its entry; -1 for a separator
+        int separator = static_cast<int>(above_ + static_cast<long long>(n));
+        for (std::size_t j = 0; j < n;) {
+            if (!Member(j)) {
+                ++j;
+                continue;
+            }
+            std::size_t end = j;
+            while (end < n && Member(end))
+                ++end;
+            if (end - j >= window) {
+                for (std::size_t k = j > 0 ? j - 1 : j; k < std::min(n, end + 1); ++k) {
+                    classes.push_back(grouped[k]);
+                    where.push_back(static_cast<int>(k));
+                }
+                classes.push_back(separator++);
+                where.push_back(-1);
+            }
+            j = end;
+        }
+        if (classes.empty())
+            return {};
+        const std::size_t m = classes.size();
+        std::vector<int> tranRows(m, -1);
+        std::vector<int> tokens;
+        std::vector<std::uint64_t> hashes(m, 0);
+        const bool counted = !all_.lineTokens->empty();
+        if (counted)
+            tokens.assign(m, 0);
+        for (std::size_t k = 0; k < m; ++k) {
+            if (where[k] < 0)
+                continue;
+            const auto e = static_cast<std::size_t>(where[k]);
+            tranRows[k] = (*all_.tranRows)[e];
+            hashes[k] = (*all_.lineHashes)[e];
+            if (counted)
+                tokens[k] = (*all_.lineTokens)[e];
+        }
+        DupDetector stretches(2, false, nullptr);
+        stretches.LineCount = static_cast<int>(m);
+        stretches.TextStart = all_.detector->TextStart;
+        CloneInput in = all_;
+        in.detector = &stretches;
+        in.lineClasses = &classes;
+        in.tranRows = &tranRows;
+        in.lineTokens = &tokens;
+        in.lineHashes = &hashes;
+        CloneFigures unused;
+        std::vector<CloneClassPlaces> found = BuildClonePlaces(in, unused);
+        std::erase_if(found, [&](CloneClassPlaces& c) {
+            for (ClonePlace& copy : c.copies)
+                copy.firstEntry = where[static_cast<std::size_t>(copy.firstEntry)];
+            return !AllMembers(static_cast<std::size_t>(c.copies.front().firstEntry), c.length);
+        });
+        return found;
+    }
+
+    // The classes that stay, their copies where they are now.
+    std::vector<CloneClassPlaces> Kept() const {
+        const long long from = static_cast<long long>(before_.at[file_]);
+        const long long to = static_cast<long long>(before_.at[file_ + 1]);
+        const long long moved = static_cast<long long>(at_[file_ + 1] - at_[file_]) - (to - from);
+        std::vector<CloneClassPlaces> kept;
+        for (const CloneClassPlaces& c : before_.classes) {
+            const bool inFile = std::any_of(c.copies.begin(), c.copies.end(), [&](const auto& p) {
+                return p.firstEntry + c.length > from && p.firstEntry < to;
+            });
+            if (inFile)
+                continue;
+            CloneClassPlaces now = c;
+            for (ClonePlace& copy : now.copies) {
+                if (copy.firstEntry >= to)
+                    copy.firstEntry = static_cast<int>(copy.firstEntry + moved);
+            }
+            if (!AllMembers(static_cast<std::size_t>(now.copies.front().firstEntry), now.length))
+                kept.push_back(std::move(now));
+        }
+        return kept;
+    }
+
+private:
+    bool Member(std::size_t entry) const {
+        const int id = (*all_.lineClasses)[entry];
+        return id < above_ && member_[static_cast<std::size_t>(id)] != 0;
+    }
+    bool AllMembers(std::size_t first, int length) const {
+        for (std::size_t j = first; j < first + static_cast<std::size_t>(length); ++j) {
+            if (!Member(j))
+                return false;
+        }
+        return true;
+    }
+
+    const CloneInput& all_;
+    const WorkspaceIndex::Grouping& before_;
+    const std::vector<std::size_t>& at_;
+    std::size_t file_;
+    long long above_ = 0;
+    std::vector<char> member_;  // per class below above_: the file had or has it
+};
+
+}  // namespace
+
 WorkspaceIndex::WorkspaceIndex(Detail detail) : detail_(detail) {}
 WorkspaceIndex::~WorkspaceIndex() = default;
 
@@ -290,6 +441,7 @@ void WorkspaceIndex::Release(FileData& f) {
 }
 
 void WorkspaceIndex::Forget(const std::string& name) {
+    grouping_.reset();  // which held the file's classes
     if (const auto found = files_.find(name); found != files_.end()) {
         Release(*found->second);
         files_.erase(found);
@@ -297,6 +449,7 @@ void WorkspaceIndex::Forget(const std::string& name) {
 }
 
 void WorkspaceIndex::Clear() {
+    grouping_.reset();
     files_.clear();
     texts_.Clear();
     shapes_.Clear();
@@ -316,6 +469,8 @@ struct Share {
 
 AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     last_ = RunFigures{};
+    // Any end before the classes are grouped leaves nothing to regroup from.
+    std::unique_ptr<Grouping> previous = std::move(grouping_);
     if (!Indexable(in))
         return twinscope::Analyse(in);
     const std::string settingsKey = SettingsKeyOf(in);
@@ -396,11 +551,19 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         Clear();
         return twinscope::Analyse(in);
     }
-    // The new translations' texts numbered, the old ones let go.
+    // The new translations' texts numbered, the old ones let go. Where one
+    // file changed, the classes its lines had go with it to the grouping.
+    const auto changes = std::count(retranslated.begin(), retranslated.end(), 1);
+    std::optional<std::size_t> changed;
+    std::vector<int> changedClasses;
     for (std::size_t k = 0; k < in.files.size(); ++k) {
         if (!retranslated[k])
             continue;
         FileData& f = *data[k];
+        if (changes == 1) {
+            changed = k;
+            changedClasses = in.shape ? f.shapeClasses : f.classes;
+        }
         Release(f);
         f.classes.reserve(static_cast<std::size_t>(f.texts.Count()));
         for (const auto& e : f.texts.Entries())
@@ -588,9 +751,31 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     ci.lineTokens = &lineShapes.tokens;
     ci.minTokens = in.minTokens;
     ci.lineHashes = &hashes;
-    r.classes = BuildClonePlaces(ci, r.figures);
-    if (in.shape && detail_ == Detail::Full)
-        DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
+    const bool unique = std::all_of(first.begin(), first.end(), [](char c) { return c != 0; });
+    if (previous && unique && previous->files == in.files && previous->threshold == in.threshold &&
+        previous->minTokens == in.minTokens && changes <= 1 &&
+        above + 2 * static_cast<long long>(entries) + 2 < INT_MAX) {
+        std::vector<CloneClassPlaces> fresh;
+        if (changed) {
+            const Regrouping again{ci, *previous, at, *changed, changedClasses, above};
+            fresh = again.Found();
+            r.classes = again.Kept();
+        } else {
+            r.classes = std::move(previous->classes);
+        }
+        if (in.shape && detail_ == Detail::Full)
+            DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, fresh);
+        std::move(fresh.begin(), fresh.end(), std::back_inserter(r.classes));
+        r.figures = FiguresOf(ci, r.classes);
+        SortClonePlaces(r.classes);
+        last_.regrouped = true;
+    } else {
+        r.classes = BuildClonePlaces(ci, r.figures);
+        if (in.shape && detail_ == Detail::Full)
+            DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
+    }
+    grouping_ = std::make_unique<Grouping>(
+        Grouping{in.files, in.threshold, in.minTokens, std::move(at), r.classes});
     return r;
 }
 

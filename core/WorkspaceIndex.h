@@ -53,10 +53,12 @@ public:
         bool indexed = false;  // false: it went to Analyse
         int filesTranslated = 0;
         int filesKept = 0;
+        bool regrouped = false;  // the classes came from the last run's and the change
     };
     const RunFigures& LastRun() const { return last_; }
 
     struct FileData;
+    struct Grouping;
 
 private:
     void Release(FileData& f);
@@ -64,6 +66,7 @@ private:
     std::map<std::string, std::unique_ptr<FileData>, std::less<>> files_;
     std::string settingsKey_;  // what every entry was made with
     Detail detail_;
+    std::unique_ptr<Grouping> grouping_;
     RunFigures last_;
     LineClassTable texts_;   // the translated lines' texts after their number fields
     LineClassTable shapes_;  // their shapes, in shape mode

@@ -51,7 +51,7 @@ const std::vector<std::string> kPool = {
 std::string Fill(std::string line, std::mt19937& rng) {
     for (const std::string key : {"{n}", "{m}"}) {
         for (std::size_t at; (at = line.find(key)) != std::string::npos;)
-            line.replace(at, key.size(), std::to_string(rng() % (key == "{n}" ? 6 : 3)));
+            line.replace(at, key.size(), std::to_string(rng() % (key == "{n}" ? 40 : 3)));
     }
     return line;
 }
@@ -259,11 +259,12 @@ protected:
 TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
     const Mode mode = GetParam();
     SetEngineJobs(mode.jobs);
-    for (const std::uint32_t seed : {1u, 2u, 3u}) {
+    for (const std::uint32_t seed : {1u, 2u, 3u, 4u, 5u}) {
         Workspace workspace(seed, mode.name);
         WorkspaceIndex index;
         WorkspaceIndex lean(WorkspaceIndex::Detail::Places);
         int indexed = 0;
+        int regrouped = 0;
         for (int step = 0; step < 60; ++step) {
             const std::string edit = step == 0 ? "none" : workspace.Edit();
             SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " +
@@ -282,6 +283,7 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
             request.overlay = &workspace.Overlay();
             const AnalysisResult fromIndex = index.Analyse(request);
             indexed += index.LastRun().indexed ? 1 : 0;
+            regrouped += index.LastRun().regrouped ? 1 : 0;
             const AnalysisResult full = Analyse(request);
             ExpectSameResult(fromIndex, full, true);
             ExpectSameResult(lean.Analyse(request), full, false);
@@ -290,7 +292,66 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
         }
         // The sequences are meant to test the index, not the fallback.
         EXPECT_GT(indexed, 30) << "seed " << seed;
+        EXPECT_GT(regrouped, 20) << "seed " << seed;
     }
+}
+
+// The changes whose classes the regrouping must get right, each from one
+// workspace of three copies of a block, one of them in the file that changes.
+TEST(WorkspaceIndexRegroupingTest, ClassesThatTheChangedFileTakesPartInOrNot) {
+    const Lines block = {"alpha = one(1);", "beta = two(alpha);", "gamma = three(beta);",
+                         "delta = four(gamma);", "epsilon = five(delta);"};
+    auto around = [&](const std::string& tag, const Lines& middle) {
+        Lines lines = {"unique_" + tag + "_a();", "unique_" + tag + "_b();"};
+        lines.insert(lines.end(), middle.begin(), middle.end());
+        lines.push_back("unique_" + tag + "_c();");
+        return Text(lines);
+    };
+    Lines cut = block;
+    cut.erase(cut.begin() + 2);
+    Lines longer = block;
+    longer.push_back("zeta = six(epsilon);");
+    const struct {
+        const char* change;
+        Lines after;
+    } cases[] = {
+        {"a line of the copy deleted", cut},
+        {"the copy deleted", {}},
+        {"the copy grown by a line", longer},
+        {"a second copy pasted", [&] {
+             Lines two = block;
+             two.push_back("between();");
+             two.insert(two.end(), block.begin(), block.end());
+             return two;
+         }()},
+    };
+    const fs::path root = fs::temp_directory_path() / ("twinscope-regroup-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const std::vector<std::string> files = {(root / "a.c").string(), (root / "b.c").string(),
+                                            (root / "f.c").string()};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        ContentOverlay overlay = {{files[0], around("a", block)},
+                                  {files[1], around("b", block)},
+                                  {files[2], around("f", block)}};
+        AnalysisRequest request;
+        request.files = files;
+        request.multiFileRun = true;
+        request.threshold = 3;
+        request.rules = ChooseRules(nullptr, std::nullopt, files);
+        request.matchLines = false;
+        request.cloneClasses = true;
+        request.overlay = &overlay;
+        WorkspaceIndex index;
+        const AnalysisResult before = index.Analyse(request);
+        ASSERT_EQ(before.classes.size(), 1u);
+        ASSERT_EQ(before.classes.front().copies.size(), 3u);
+        overlay[files[2]] = around("f", c.after);
+        const AnalysisResult after = index.Analyse(request);
+        EXPECT_TRUE(index.LastRun().regrouped);
+        ExpectSameResult(after, Analyse(request), true);
+    }
+    fs::remove_all(root);
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WorkspaceIndexTest,
