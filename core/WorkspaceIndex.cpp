@@ -5,14 +5,15 @@
 
 #include <algorithm>
 #include <climits>
-#include <iterator>
 #include <exception>
+#include <iterator>
 #include <optional>
 #include <set>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "core/Clones.h"
 #include "core/FileTranslation.h"
 #include "core/IgnoreMarkers.h"
 #include "core/ListingFile.h"
@@ -24,7 +25,6 @@
 #include "engine/FileBytes.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
-#include "core/Clones.h"
 
 namespace twinscope {
 
@@ -98,7 +98,8 @@ std::string HeaderOf(const std::string& name) {
 // What the options of a run change in every file's translation.
 std::string SettingsKeyOf(const AnalysisRequest& in) {
     const bool tokens = in.shape || in.minTokens > 0;
-    return std::string(in.shape ? "s" : "-") + (tokens ? "t" : "-") + (in.ignoreMarkers ? "i" : "-");
+    return std::string(in.shape ? "s" : "-") + (tokens ? "t" : "-") +
+           (in.ignoreMarkers ? "i" : "-");
 }
 
 }  // namespace
@@ -118,10 +119,10 @@ struct WorkspaceIndex::FileData {
     // The translation, valid for these rules and text shift.
     bool translated = false;
     RulesKey rules;
-    int shift = 0;  // columns of the text that the listing's number field takes in
+    int shift = 0;               // columns of the text that the listing's number field takes in
     std::vector<int> entryRows;  // per entry: row in the file's part (0: its header)
     std::vector<int> tokens;     // per entry, when counted
-    std::vector<std::uint64_t> hashes;  // per entry: TextFingerprint of what its class compares
+    std::vector<std::uint64_t> hashes;    // per entry: TextFingerprint of what its class compares
     std::vector<int> ignoredEntries;      // entries of rows in ignored regions
     std::vector<IgnoreMarkerNote> notes;  // rows of the part
     // Per entry, the number of what follows its number field in the index's

@@ -66,8 +66,9 @@ std::string Text(const Lines& lines) {
 class Workspace {
 public:
     Workspace(std::uint32_t seed, const std::string& tag)
-        : rng_(seed), root_(fs::temp_directory_path() / ("twinscope-index-" + tag + "-" +
-                                                          std::to_string(::getpid()))) {
+        : rng_(seed),
+          root_(fs::temp_directory_path() /
+                ("twinscope-index-" + tag + "-" + std::to_string(::getpid()))) {
         fs::remove_all(root_);
         fs::create_directories(root_);
         for (const char* name : {"a.c", "b.cpp", "c.py", "d.txt", "e.h", "f.unknown", "g.c"})
@@ -179,10 +180,9 @@ void ExpectSameClasses(const std::vector<CloneClassPlaces>& index,
         for (std::size_t k = 0; k < a.copies.size(); ++k) {
             const ClonePlace& p = a.copies[k];
             const ClonePlace& q = b.copies[k];
-            EXPECT_EQ(std::tie(p.file, p.firstLine, p.lastFile, p.lastLine, p.firstEntry,
-                               p.overlaps),
-                      std::tie(q.file, q.firstLine, q.lastFile, q.lastLine, q.firstEntry,
-                               q.overlaps))
+            EXPECT_EQ(
+                std::tie(p.file, p.firstLine, p.lastFile, p.lastLine, p.firstEntry, p.overlaps),
+                std::tie(q.file, q.firstLine, q.lastFile, q.lastLine, q.firstEntry, q.overlaps))
                 << "class " << c << " copy " << k;
             if (renamings) {
                 EXPECT_EQ(p.identical, q.identical) << "class " << c << " copy " << k;
@@ -318,14 +318,16 @@ TEST(WorkspaceIndexRegroupingTest, ClassesThatTheChangedFileTakesPartInOrNot) {
         {"a line of the copy deleted", cut},
         {"the copy deleted", {}},
         {"the copy grown by a line", longer},
-        {"a second copy pasted", [&] {
+        {"a second copy pasted",
+         [&] {
              Lines two = block;
              two.push_back("between();");
              two.insert(two.end(), block.begin(), block.end());
              return two;
          }()},
     };
-    const fs::path root = fs::temp_directory_path() / ("twinscope-regroup-" + std::to_string(::getpid()));
+    const fs::path root =
+        fs::temp_directory_path() / ("twinscope-regroup-" + std::to_string(::getpid()));
     fs::create_directories(root);
     const std::vector<std::string> files = {(root / "a.c").string(), (root / "b.c").string(),
                                             (root / "f.c").string()};
@@ -356,8 +358,8 @@ TEST(WorkspaceIndexRegroupingTest, ClassesThatTheChangedFileTakesPartInOrNot) {
 
 INSTANTIATE_TEST_SUITE_P(Modes, WorkspaceIndexTest,
                          ::testing::Values(Mode{"plain1", false, 0, 1}, Mode{"plain4", false, 0, 4},
-                                           Mode{"tokens1", false, 8, 1},
-                                           Mode{"shape1", true, 8, 1}, Mode{"shape4", true, 8, 4}),
+                                           Mode{"tokens1", false, 8, 1}, Mode{"shape1", true, 8, 1},
+                                           Mode{"shape4", true, 8, 4}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
