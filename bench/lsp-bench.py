@@ -2,13 +2,13 @@
 """Latency of the language server's diagnostics after an edit, on a workspace
 of about a million lines, beside the command line's full run of the same tree.
 
-    python3 bench/lsp-bench.py TWINSCOPE_CLI [DIR] [LINES] [--shape]
+    python3 bench/lsp-bench.py TWINSCOPE_CLI [DIR] [LINES] [--shape] [--edit=FILE]
 
 DIR (default ${XDG_CACHE_HOME:-~/.cache}/twinscope-lsp-bench) is filled, once,
 with copies of C sources and headers (the corpus under /work/corpus/git when
 present, /usr/include/c++/*, /usr/include) up to LINES lines (default
 1,000,000) in about 3,000 files. The server opens one file of the middle of
-the tree and gets 100 full-text changes of it in turn: a line inserted, a
+the tree (or FILE, relative to DIR) and gets 100 full-text changes of it in turn: a line inserted, a
 line deleted, a block of another file pasted, the last change undone. The
 latency of a change runs from sending it to reading the diagnostics
 published for the file. Printed: the first analysis, the median and worst
@@ -155,7 +155,8 @@ def edits(text, other, count, seed=11):
 
 def main():
     shape = "--shape" in sys.argv
-    sys.argv = [a for a in sys.argv if a != "--shape"]
+    edited = [a.split("=", 1)[1] for a in sys.argv if a.startswith("--edit=")]
+    sys.argv = [a for a in sys.argv if a != "--shape" and not a.startswith("--edit=")]
     if len(sys.argv) < 2:
         raise SystemExit(__doc__)
     cli = os.path.abspath(sys.argv[1])
@@ -179,7 +180,7 @@ def main():
     print(f"full run: {full_ms:.0f} ms, peak {full_kib / 1024:.0f} MiB"
           + ("" if before < full_kib else " (an earlier child's peak)"))
 
-    document = files[len(files) // 2]
+    document = os.path.join(root, edited[0]) if edited else files[len(files) // 2]
     other = files[len(files) // 3]
     uri = "file://" + document
     text = open(document, encoding="utf-8", errors="replace").read()

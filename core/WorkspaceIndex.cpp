@@ -224,7 +224,6 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
     const std::vector<FileRules> partRules{rules};
     const auto d = TranslatePerFile(part, rows, textColumn, partRules, 2, 1, lexed);
     f.entryRows = TranListRows(*d, part);
-    f.texts.ReserveBytes(0);
     for (const auto& e : d->TranList.Entries())
         f.texts.Append(e.text.substr(cut));
     if (in.shape || in.minTokens > 0) {
