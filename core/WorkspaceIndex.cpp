@@ -476,6 +476,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     const std::string settingsKey = SettingsKeyOf(in);
     if (settingsKey != settingsKey_) {
         Clear();
+        previous.reset();
         settingsKey_ = settingsKey;
     }
     // The files of this run, each once; the others are let go.
