@@ -10,6 +10,7 @@
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/RuleChoice.h"
@@ -353,6 +354,40 @@ TEST(WorkspaceIndexRegroupingTest, ClassesThatTheChangedFileTakesPartInOrNot) {
         EXPECT_TRUE(index.LastRun().regrouped);
         ExpectSameResult(after, Analyse(request), true);
     }
+    fs::remove_all(root);
+}
+
+// A file on disk that the index has read long enough after its last change
+// is taken as unchanged while its size, times and inode stay; a rewrite of
+// the same size still shows.
+TEST(WorkspaceIndexDiskTest, ARewriteOfAFileItTrustsIsRead) {
+    const fs::path root =
+        fs::temp_directory_path() / ("twinscope-disk-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const std::string block = "one(1);\ntwo(2);\nthree(3);\nfour(4);\n";
+    const std::vector<std::string> files = {(root / "a.c").string(), (root / "b.c").string()};
+    std::ofstream(files[0]) << "a();\n" << block;
+    std::ofstream(files[1]) << "b();\n" << block;
+    // Older than the window in which a file may change again unseen.
+    std::this_thread::sleep_for(std::chrono::milliseconds(2100));
+    AnalysisRequest request;
+    request.files = files;
+    request.multiFileRun = true;
+    request.threshold = 3;
+    request.rules = ChooseRules(nullptr, std::nullopt, files);
+    request.matchLines = false;
+    request.cloneClasses = true;
+    WorkspaceIndex index;
+    ASSERT_EQ(index.Analyse(request).classes.size(), 1u);
+    ASSERT_EQ(index.Analyse(request).classes.size(), 1u);
+    EXPECT_EQ(index.LastRun().filesTranslated, 0);
+    std::string changed = block;
+    changed[8] = 'x';  // "xwo(2);": the same size, and no run of three lines left
+    std::ofstream(files[1], std::ios::trunc) << "b();\n" << changed;
+    const AnalysisResult after = index.Analyse(request);
+    EXPECT_EQ(index.LastRun().filesTranslated, 1);
+    ExpectSameResult(after, Analyse(request), true);
+    EXPECT_TRUE(after.classes.empty());
     fs::remove_all(root);
 }
 
