@@ -81,7 +81,11 @@ std::string StopText(const AnalysisResult& r) {
 
 AnalysisResult AnalyseOrFail(const AnalysisRequest& request,
                              const std::function<void(const std::string&)>& warn) {
-    AnalysisResult result = Analyse(request);
+    return CheckAnalysed(Analyse(request), warn);
+}
+
+AnalysisResult CheckAnalysed(AnalysisResult result,
+                             const std::function<void(const std::string&)>& warn) {
     if (warn) {
         for (const IgnoreMarkerNote& note : result.ignoreNotes)
             warn(IgnoreNoteText(result, note));

@@ -16,6 +16,9 @@ namespace twinscope::cli {
 // first, one line each, without its line end.
 AnalysisResult AnalyseOrFail(const AnalysisRequest& request,
                              const std::function<void(const std::string&)>& warn);
+// The same over a result that the caller's own analysis gave (an index's).
+AnalysisResult CheckAnalysed(AnalysisResult result,
+                             const std::function<void(const std::string&)>& warn);
 
 // How messages name the listing: the file (also the only one of a
 // multi-file run), or the one contributing file of a multi-file run, or

@@ -471,7 +471,7 @@ bool LanguageServer::Publish(std::vector<std::string>& out, const std::string& c
     // The same warnings come with every analysis: each set is logged once.
     std::vector<std::string> warnings;
     try {
-        clones = AnalyseWorkspace(workspace_, overlay, [&](const std::string& line) {
+        clones = AnalyseWorkspace(workspace_, overlay, index_, [&](const std::string& line) {
             constexpr std::string_view prefix = "twinscope-cli: ";
             warnings.push_back(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
         });

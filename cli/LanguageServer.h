@@ -1,7 +1,8 @@
 // twinscope-cli --lsp: a language server over standard input and output
 // that reports every copy of a duplicated block in an open document as a
 // diagnostic, with a hover that lists the places of a class and code actions
-// that show the other copies. Each change re-analyses the whole workspace folder.
+// that show the other copies. Each change re-analyses the workspace folder,
+// reading and translating again only the files that changed (WorkspaceIndex).
 #pragma once
 
 #include <functional>
@@ -74,6 +75,8 @@ private:
     std::map<std::string, Document> documents_;  // open, by URI
     std::map<std::string, nlohmann::json> published_;
     std::vector<std::string> warnings_;  // of the last analysis
+    // The files as the last analysis left them; diagnostics show places only.
+    WorkspaceIndex index_{WorkspaceIndex::Detail::PlacesAndRenamings};
 };
 
 // Reads framed messages from inFd and writes the answers to outFd until exit

@@ -34,18 +34,22 @@ nlohmann::json RangeOf(const ClonePlace& copy) {
 }
 
 WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
+                                 WorkspaceIndex& index,
                                  const std::function<void(const std::string&)>& log) {
     WorkspaceClones clones;
-    AnalyseWorkspaceWith(setup, overlay, log, {}, [&](AnalysisResult& result) {
-        clones = WorkspaceClones{std::move(result.files), std::move(result.classes)};
-    });
+    AnalyseWorkspaceWith(
+        setup, overlay, log, {},
+        [&](AnalysisResult& result) {
+            clones = WorkspaceClones{std::move(result.files), std::move(result.classes)};
+        },
+        &index);
     return clones;
 }
 
 void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                           const std::function<void(const std::string&)>& log,
                           const std::vector<std::string>& extraFiles,
-                          const std::function<void(AnalysisResult&)>& use) {
+                          const std::function<void(AnalysisResult&)>& use, WorkspaceIndex* index) {
     std::vector<std::string> args{setup.root};
     args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
     Options options = ParseOptions(WithProjectConfig(args, setup.root + "/" + kProjectConfigFile));
@@ -64,7 +68,8 @@ void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& ove
     in.matchLines = false;
     in.cloneClasses = true;
     in.overlay = &overlay;
-    AnalysisResult result = AnalyseOrFail(in, log);
+    AnalysisResult result =
+        index != nullptr ? CheckAnalysed(index->Analyse(in), log) : AnalyseOrFail(in, log);
     // The result may point into settings, which live until here.
     use(result);
 }

@@ -14,6 +14,7 @@
 #include "core/Analysis.h"
 #include "core/Clones.h"
 #include "core/MultiFile.h"
+#include "core/WorkspaceIndex.h"
 
 namespace twinscope::cli {
 
@@ -29,16 +30,20 @@ struct WorkspaceClones {
 };
 
 // Raises CliError as the CLI would fail on the same folder; notes and
-// warnings go to log, one line each.
+// warnings go to log, one line each. index keeps what the files that did not
+// change give from one analysis to the next.
 WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverlay& overlay,
+                                 WorkspaceIndex& index,
                                  const std::function<void(const std::string&)>& log);
 
 // The same run with extraFiles after the folder's (texts of the overlay that
-// no file holds, say), handing the whole result to use while it is valid.
+// no file holds, say), handing the whole result to use while it is valid;
+// through index when one is given, else a full analysis.
 void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                           const std::function<void(const std::string&)>& log,
                           const std::vector<std::string>& extraFiles,
-                          const std::function<void(AnalysisResult&)>& use);
+                          const std::function<void(AnalysisResult&)>& use,
+                          WorkspaceIndex* index = nullptr);
 
 // The path with links and dot segments resolved, as far as it exists; the
 // path itself when that fails.

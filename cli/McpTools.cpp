@@ -213,7 +213,7 @@ void McpTools::Analyse(const ContentOverlay& overlay, const std::vector<std::str
                 constexpr std::string_view prefix = "twinscope-cli: ";
                 warnings.push_back(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
             },
-            extraFiles, use);
+            extraFiles, use, &index_);
     } catch (...) {
         for (const auto& line : warnings)
             log_(line);

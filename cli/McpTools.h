@@ -17,6 +17,7 @@
 
 #include "cli/LspWorkspace.h"
 #include "cli/Options.h"
+#include "core/WorkspaceIndex.h"
 
 namespace twinscope::cli {
 
@@ -59,6 +60,9 @@ private:
     WorkspaceSetup setup_;
     std::function<void(const std::string&)> log_;
     std::vector<std::string> warnings_;  // of the last analysis
+    // What the files that did not change give, kept from call to call; in
+    // full detail, since find_snippet reads the translated lines.
+    WorkspaceIndex index_{WorkspaceIndex::Detail::Full};
 };
 
 }  // namespace twinscope::cli

@@ -26,6 +26,8 @@ class Fingerprints {
 public:
     explicit Fingerprints(const std::vector<std::string_view>& lines)
         : prefix_(LineHashes(lines)) {}
+    // From the lines' hashes (TextFingerprint of each).
+    explicit Fingerprints(const std::vector<std::uint64_t>& lineHashes) : prefix_(lineHashes) {}
     std::uint64_t Of(int first, int length) const {
         const std::uint64_t parts[2] = {prefix_.Of(first, length),
                                         static_cast<std::uint64_t>(length)};
@@ -49,9 +51,8 @@ std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines) {
     return Fingerprints(lines).Of(0, static_cast<int>(lines.size()));
 }
 
-std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigures& figures) {
-    const DupDetector& d = *in.detector;
-    const int n = d.LineCount;
+CloneFigures FiguresOf(const CloneInput& in, const std::vector<CloneClassPlaces>& classes) {
+    const int n = in.detector->LineCount;
     // The figures count the files' own lines: a joined listing's header
     // rows are translated lines too, but no file holds them. (Without rows
     // nothing tells them apart, and every line counts.)
@@ -62,13 +63,63 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         return row < 0 || row >= static_cast<int>(in.rows->size()) ||
                (*in.rows)[static_cast<std::size_t>(row)].fileLine > 0;
     };
-    figures.executableLines = 0;
+    CloneFigures figures;
     for (int k = 0; k < n; ++k)
         figures.executableLines += ofAFile(k);
+    if (classes.empty())
+        return figures;
+    // Lines covered by any copy, each once: +1 where a copy starts, -1 after it.
+    std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
+    for (const CloneClassPlaces& c : classes) {
+        for (const ClonePlace& copy : c.copies) {
+            ++cover[static_cast<std::size_t>(copy.firstEntry)];
+            --cover[static_cast<std::size_t>(copy.firstEntry + c.length)];
+        }
+    }
+    int depth = 0;
+    for (int k = 0; k < n; ++k) {
+        depth += cover[static_cast<std::size_t>(k)];
+        figures.duplicatedLines += depth > 0 && ofAFile(k);
+    }
+    return figures;
+}
+
+void SortClonePlaces(std::vector<CloneClassPlaces>& classes) {
+    // Sorted by keys side by side, so that the sort reads no class; the
+    // classes themselves move once.
+    struct SortKey {
+        long long weight;  // length x (copies - 1), the larger first
+        int first;         // the first copy's entry
+        int length;        // the longer first
+        std::size_t index;
+    };
+    std::vector<SortKey> keys(classes.size());
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        const CloneClassPlaces& c = classes[i];
+        keys[i] = {static_cast<long long>(c.length) * static_cast<long long>(c.copies.size() - 1),
+                   c.copies.front().firstEntry, c.length, i};
+    }
+    std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
+        if (x.weight != y.weight)
+            return x.weight > y.weight;
+        if (x.first != y.first)
+            return x.first < y.first;
+        return x.length > y.length;
+    });
+    std::vector<CloneClassPlaces> sorted;
+    sorted.reserve(classes.size());
+    for (const SortKey& key : keys)
+        sorted.push_back(std::move(classes[key.index]));
+    classes = std::move(sorted);
+}
+
+std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigures& figures) {
+    const DupDetector& d = *in.detector;
+    const int n = d.LineCount;
     std::vector<CloneClassPlaces> result;
     const PlaceLocator locator(nullptr, in.rows, nullptr, in.tranRows);
     if (n <= 0 || in.lineClasses == nullptr) {
-        figures.duplicatedLines = 0;
+        figures = FiguresOf(in, result);
         return result;
     }
     const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
@@ -89,25 +140,20 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         });
     }
 
-    // Lines covered by any copy, each once: +1 where a copy starts, -1 after it.
-    std::vector<std::string_view> texts;
-    texts.reserve(static_cast<std::size_t>(n));
-    for (int k = 0; k < n; ++k)
-        texts.push_back(CopyFromView(d.TranList.Get(k), d.TextStart));
-    const Fingerprints fingerprints(texts);
-    texts = {};
-    std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
+    const Fingerprints fingerprints = [&] {
+        if (in.lineHashes != nullptr && in.lineHashes->size() == static_cast<std::size_t>(n))
+            return Fingerprints(*in.lineHashes);
+        std::vector<std::string_view> texts;
+        texts.reserve(static_cast<std::size_t>(n));
+        for (int k = 0; k < n; ++k)
+            texts.push_back(CopyFromView(d.TranList.Get(k), d.TextStart));
+        return Fingerprints(texts);
+    }();
     // The places' room is made here, on one thread: memory taken in many
     // small pieces on other threads grows their heaps a page at a time.
     result.resize(found.size());
-    for (std::size_t k = 0; k < found.size(); ++k) {
-        const CloneClass& c = found[k];
-        for (const int start : c.starts) {
-            ++cover[static_cast<std::size_t>(start)];
-            --cover[static_cast<std::size_t>(start + c.length)];
-        }
-        result[k].copies.reserve(c.starts.size());
-    }
+    for (std::size_t k = 0; k < found.size(); ++k)
+        result[k].copies.reserve(found[k].starts.size());
     // Each class's places on its own, in pieces on the run's threads.
     constexpr std::size_t kPiece = 4096;
     RunOnJobs(static_cast<int>((found.size() + kPiece - 1) / kPiece), in.jobs, [&](int piece) {
@@ -135,40 +181,8 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
             c.starts = {};
         }
     });
-    int depth = 0;
-    int covered = 0;
-    for (int k = 0; k < n; ++k) {
-        depth += cover[static_cast<std::size_t>(k)];
-        covered += depth > 0 && ofAFile(k);
-    }
-    figures.duplicatedLines = covered;
-
-    // Sorted by keys side by side, so that the sort reads no class; the
-    // classes themselves move once.
-    struct SortKey {
-        long long weight;  // length x (copies - 1), the larger first
-        int first;         // the first copy's entry
-        int length;        // the longer first
-        std::size_t index;
-    };
-    std::vector<SortKey> keys(result.size());
-    for (std::size_t i = 0; i < keys.size(); ++i) {
-        const CloneClassPlaces& c = result[i];
-        keys[i] = {static_cast<long long>(c.length) * static_cast<long long>(c.copies.size() - 1),
-                   c.copies.front().firstEntry, c.length, i};
-    }
-    std::sort(keys.begin(), keys.end(), [](const SortKey& x, const SortKey& y) {
-        if (x.weight != y.weight)
-            return x.weight > y.weight;
-        if (x.first != y.first)
-            return x.first < y.first;
-        return x.length > y.length;
-    });
-    std::vector<CloneClassPlaces> sorted;
-    sorted.reserve(result.size());
-    for (const SortKey& key : keys)
-        sorted.push_back(std::move(result[key.index]));
-    result = std::move(sorted);
+    figures = FiguresOf(in, result);
+    SortClonePlaces(result);
     return result;
 }
 

@@ -75,11 +75,19 @@ struct CloneInput {
     const std::vector<int>* lineTokens = nullptr;
     int minTokens = 0;
     int jobs = 1;  // threads for the classes' places
+    // Per TranList entry, TextFingerprint of its compared text, for a caller
+    // that keeps them (the entries' texts are then not read); nullptr: none.
+    const std::vector<std::uint64_t>* lineHashes = nullptr;
 };
 
 // The classes in their output order: most duplicated lines first
 // (length x (copies - 1)), then by the place of the first copy, then longer
 // first. Fills figures.
 std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& input, CloneFigures& figures);
+
+// The figures of classes found over input's entries (BuildClonePlaces's).
+CloneFigures FiguresOf(const CloneInput& input, const std::vector<CloneClassPlaces>& classes);
+// Puts classes in the output order of BuildClonePlaces.
+void SortClonePlaces(std::vector<CloneClassPlaces>& classes);
 
 }  // namespace twinscope
