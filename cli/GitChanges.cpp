@@ -9,16 +9,10 @@
 #include <utility>
 
 #include "cli/CliError.h"
+#include "cli/NameList.h"
 #include "core/ChildProcess.h"
 
 namespace twinscope::cli {
-
-namespace {
-
-// More names than a real change holds; the listing is refused beyond it.
-constexpr std::size_t kMaxListing = std::size_t{256} << 20;
-
-}  // namespace
 
 std::vector<std::string> ChangedFiles(const std::optional<std::string>& ref) {
     const std::string subject =
@@ -34,22 +28,12 @@ std::vector<std::string> ChangedFiles(const std::optional<std::string>& ref) {
         argv.push_back("--cached");
     }
     argv.push_back("--");
-    const ChildRun run = RunChild(argv, kMaxListing);
+    const ChildRun run = RunChild(argv, kMaxNameListBytes);
     if (run.outputTooLarge)
         throw CliError("cannot list " + subject + ": git lists more than 256 MB of names");
     if (const std::string failure = ChildFailure(run, "git"); !failure.empty())
         throw CliError("cannot list " + subject + ": " + failure);
-    std::vector<std::string> names;
-    std::size_t from = 0;
-    while (from < run.out.size()) {
-        std::size_t end = run.out.find('\0', from);
-        if (end == std::string::npos)
-            end = run.out.size();
-        if (end > from)
-            names.emplace_back(run.out, from, end - from);
-        from = end + 1;
-    }
-    return names;
+    return SplitNameList(run.out, true);
 }
 
 std::vector<bool> FilesAmong(const std::vector<std::string>& files,

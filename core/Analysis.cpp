@@ -167,16 +167,7 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
                 classes[k] = next++;
         }
     }
-    CloneInput ci;
-    ci.detector = &d;
-    ci.lineClasses = &classes;
-    ci.tranRows = &r.tranRows;
-    ci.rows = &r.rows;
-    ci.threshold = in.threshold;
-    ci.lineTokens = &shapes.tokens;
-    ci.minTokens = in.minTokens;
-    ci.jobs = in.jobs;
-    r.classes = BuildClonePlaces(ci, r.figures);
+    r.classes = BuildClonePlaces(ClassInputOf(in, r, shapes, classes), r.figures);
     if (in.shape)
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
 }
@@ -271,6 +262,20 @@ void Stoppable(AnalysisResult& r, Step step) {
 }
 
 }  // namespace
+
+CloneInput ClassInputOf(const AnalysisRequest& in, const AnalysisResult& r, const LineShapes& shapes,
+                        const std::vector<int>& lineClasses) {
+    CloneInput ci;
+    ci.detector = shapes.detector ? shapes.detector.get() : r.detector.get();
+    ci.lineClasses = &lineClasses;
+    ci.tranRows = &r.tranRows;
+    ci.rows = &r.rows;
+    ci.threshold = in.threshold;
+    ci.lineTokens = &shapes.tokens;
+    ci.minTokens = in.minTokens;
+    ci.jobs = in.jobs;
+    return ci;
+}
 
 AnalysisResult Analyse(const AnalysisRequest& input) {
     AnalysisResult r;

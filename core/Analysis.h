@@ -47,6 +47,7 @@ struct RuleChoice {
 };
 
 struct AnalysisResult;
+struct LineShapes;
 
 // The steps of a run after its files are read, as a front end shows them.
 enum class AnalysisPhase {
@@ -149,5 +150,13 @@ AnalysisResult Analyse(const AnalysisRequest& request);
 // Analyse from the preparation on, for a listing that result holds already
 // (read by the caller: listing, and rows where classes are asked for).
 void AnalyseListing(const AnalysisRequest& request, AnalysisResult& result);
+
+// What a run groups into clone classes: result's translated lines, or
+// shapes' lines where shapes were built, in lineClasses (one a line) with
+// shapes' token counts, at result's rows; request's threshold, token floor
+// and jobs. The index groups its lines so too, to find what Analyse finds.
+// Keeps pointers to result, shapes and lineClasses.
+CloneInput ClassInputOf(const AnalysisRequest& request, const AnalysisResult& result,
+                        const LineShapes& shapes, const std::vector<int>& lineClasses);
 
 }  // namespace twinscope

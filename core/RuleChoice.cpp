@@ -78,4 +78,14 @@ RuleChoice ChooseRules(const StartupSettings* settingsFile, const std::optional<
     return c;
 }
 
+AnalysisRequest ClassesRequest(const std::vector<std::string>& files) {
+    AnalysisRequest request;
+    request.files = files;
+    request.multiFileRun = true;
+    request.rules = ChooseRules(nullptr, std::nullopt, files);
+    request.matchLines = false;
+    request.cloneClasses = true;
+    return request;
+}
+
 }  // namespace twinscope

@@ -28,4 +28,10 @@ std::optional<ShapeSyntax> CommentLexerFor(const Language& set, std::string_view
 RuleChoice ChooseRules(const StartupSettings* settingsFile, const std::optional<std::string>& lang,
                        const std::vector<std::string>& files);
 
+// A run that lists the clone classes of files joined with their headers,
+// each translated alone with its own language's rules, without the match
+// lines: the window's folder run, and what checks a copy it found; the rest
+// as AnalysisRequest has it.
+AnalysisRequest ClassesRequest(const std::vector<std::string>& files);
+
 }  // namespace twinscope

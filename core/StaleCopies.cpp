@@ -26,11 +26,8 @@ struct TranslatedFile {
 // joined with its header line, its own language's rules.
 TranslatedFile Translate(const std::string& path, bool shape) {
     TranslatedFile out;
-    AnalysisRequest request;
-    request.files = {path};
-    request.multiFileRun = true;
-    request.rules = ChooseRules(nullptr, std::nullopt, request.files);
-    request.matchLines = false;
+    AnalysisRequest request = ClassesRequest({path});
+    request.cloneClasses = false;  // the translated lines are all it reads
     request.shape = shape;
     const AnalysisResult r = Analyse(request);
     if (r.stop.reason != StopReason::None && r.stop.reason != StopReason::NoExecutableLines)

@@ -743,15 +743,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         lineShapes.detector = finish(shares, &Share::shapes, std::move(shapeClasses));
 
     // From here on as Analyse's FindClasses.
-    const DupDetector& d = lineShapes.detector ? *lineShapes.detector : translated;
-    CloneInput ci;
-    ci.detector = &d;
-    ci.lineClasses = &grouped;
-    ci.tranRows = &r.tranRows;
-    ci.rows = &r.rows;
-    ci.threshold = in.threshold;
-    ci.lineTokens = &lineShapes.tokens;
-    ci.minTokens = in.minTokens;
+    CloneInput ci = ClassInputOf(in, r, lineShapes, grouped);
     ci.lineHashes = &hashes;
     const bool unique = std::all_of(first.begin(), first.end(), [](char c) { return c != 0; });
     if (previous && unique && previous->files == in.files && previous->threshold == in.threshold &&

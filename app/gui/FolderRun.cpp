@@ -139,13 +139,8 @@ FolderAnalysis AnalyseFolder(const FolderRequest& run, const FolderRunControl& c
     // One step per file, then one per phase; the last step is the end.
     const int fileCount = static_cast<int>(analysis.files.size());
     const int total = fileCount + kPhases;
-    AnalysisRequest request;
-    request.files = analysis.files;
-    request.multiFileRun = true;
+    AnalysisRequest request = ClassesRequest(analysis.files);
     request.threshold = run.threshold;
-    request.rules = ChooseRules(nullptr, std::nullopt, analysis.files);
-    request.matchLines = false;
-    request.cloneClasses = true;
     request.ignoreMarkers = true;
     request.minTokens = kMinTokens;
     request.shape = run.shape;

@@ -173,12 +173,7 @@ TEST_F(ResultFileTest, StaleCopiesAreThoseWhoseFilesChanged) {
     const std::string b = Write("b.c", block + "\nint b_mid = 2;\n" + block);
     for (const bool shape : {false, true}) {
         Write("a.c", "a_only();\n" + block);
-        AnalysisRequest request;
-        request.files = {a, b};
-        request.multiFileRun = true;
-        request.rules = ChooseRules(nullptr, std::nullopt, request.files);
-        request.matchLines = false;
-        request.cloneClasses = true;
+        AnalysisRequest request = ClassesRequest({a, b});
         request.shape = shape;
         const AnalysisResult run = Analyse(request);
         ASSERT_EQ(run.stop.reason, StopReason::None);
@@ -219,12 +214,7 @@ TEST_F(ResultFileTest, StaleCopiesStepsPerPathAndCanBeCancelled) {
         "if (rest > maximum) { rest = maximum - 1; }\nvalues[index] = rest + total * scale;\n"
         "report(values, index, total, rest);\n";
     const std::string a = Write("a.c", block + "\nx();\n" + block);
-    AnalysisRequest request;
-    request.files = {a};
-    request.multiFileRun = true;
-    request.rules = ChooseRules(nullptr, std::nullopt, request.files);
-    request.matchLines = false;
-    request.cloneClasses = true;
+    AnalysisRequest request = ClassesRequest({a});
     const AnalysisResult run = Analyse(request);
     ASSERT_EQ(run.classes.size(), 1U);
     ResultClasses result;

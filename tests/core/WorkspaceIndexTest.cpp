@@ -266,13 +266,8 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
             const std::string edit = step == 0 ? "none" : workspace.Edit();
             SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " +
                          edit);
-            AnalysisRequest request;
-            request.files = workspace.Names();
-            request.multiFileRun = true;
+            AnalysisRequest request = ClassesRequest(workspace.Names());
             request.threshold = 3;
-            request.rules = ChooseRules(nullptr, std::nullopt, request.files);
-            request.matchLines = false;
-            request.cloneClasses = true;
             request.ignoreMarkers = true;
             request.shape = mode.shape;
             request.minTokens = mode.minTokens;
@@ -333,13 +328,8 @@ TEST(WorkspaceIndexRegroupingTest, ClassesThatTheChangedFileTakesPartInOrNot) {
         ContentOverlay overlay = {{files[0], around("a", block)},
                                   {files[1], around("b", block)},
                                   {files[2], around("f", block)}};
-        AnalysisRequest request;
-        request.files = files;
-        request.multiFileRun = true;
+        AnalysisRequest request = ClassesRequest(files);
         request.threshold = 3;
-        request.rules = ChooseRules(nullptr, std::nullopt, files);
-        request.matchLines = false;
-        request.cloneClasses = true;
         request.overlay = &overlay;
         WorkspaceIndex index;
         const AnalysisResult before = index.Analyse(request);
@@ -366,13 +356,8 @@ TEST(WorkspaceIndexDiskTest, ARewriteOfAFileItTrustsIsRead) {
     std::ofstream(files[1]) << "b();\n" << block;
     // Older than the window in which a file may change again unseen.
     std::this_thread::sleep_for(std::chrono::milliseconds(2100));
-    AnalysisRequest request;
-    request.files = files;
-    request.multiFileRun = true;
+    AnalysisRequest request = ClassesRequest(files);
     request.threshold = 3;
-    request.rules = ChooseRules(nullptr, std::nullopt, files);
-    request.matchLines = false;
-    request.cloneClasses = true;
     WorkspaceIndex index;
     ASSERT_EQ(index.Analyse(request).classes.size(), 1u);
     ASSERT_EQ(index.Analyse(request).classes.size(), 1u);

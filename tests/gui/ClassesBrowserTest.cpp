@@ -33,53 +33,33 @@
 #include "tests/gui/GuiTestRegistry.h"
 
 using twinscope::guitest::FormFixture;
+using twinscope::guitest::Joined;
+using twinscope::guitest::kLongBlock;
+using twinscope::guitest::kOtherLongBlock;
 using twinscope::guitest::Lines;
 
 namespace {
 
-// Two blocks long enough for the token floor: the first in three files, the
-// second in two, among lines and blank lines of their own, so that rows of
-// the panes (non-blank lines) are not the files' physical lines.
-const std::vector<std::string> kFirst = {
-    "int total = first_value + second_value * 3;", "int rest = total - limit_value / 2;",
-    "if (rest > maximum) { rest = maximum - 1; }", "values[index] = rest + total * scale;",
-    "report(values, index, total, rest);",         "index = index + step_size + 1;"};
-const std::vector<std::string> kSecond = {
-    "count = count + weight * factor;",      "while (count > bound) { count = count - 7; }",
-    "table[count] = table[count - 1] + 2;",  "print_line(table, count, weight, factor);",
-    "weight = weight * 2 + offset - count;", "factor = factor + weight / 3 + offset;"};
-
-std::vector<std::string> Joined(std::vector<std::vector<std::string>> parts) {
-    std::vector<std::string> all;
-    for (const auto& part : parts) {
-        all.insert(all.end(), part.begin(), part.end());
-    }
-    return all;
-}
-
+// The first long block in three files, the other in two, among lines and
+// blank lines of their own, so that rows of the panes (non-blank lines) are
+// not the files' physical lines.
 std::string WriteTree(FormFixture& f) {
-    if (!QDir(f.dir.path()).mkpath("tree/src/lib")) {
-        qFatal("cannot make the tree");
-    }
-    f.WriteFile("tree/src/a.c", Lines(Joined({{"int a_only = 1;", "", ""}, kFirst})));
-    f.WriteFile("tree/src/b.c", Lines(Joined({kSecond, {"", "int b_mid = 2;", ""}, kFirst})));
-    f.WriteFile("tree/src/lib/c.c", Lines(Joined({{"", "int c_head = 4;"}, kFirst})));
-    f.WriteFile("tree/src/d.c", Lines(Joined({{"int d_head = 5;", ""}, kSecond})));
+    f.WriteFile("tree/src/a.c", Lines(Joined({{"int a_only = 1;", "", ""}, kLongBlock})));
+    f.WriteFile("tree/src/b.c", Lines(Joined({kOtherLongBlock, {"", "int b_mid = 2;", ""}, kLongBlock})));
+    f.WriteFile("tree/src/lib/c.c", Lines(Joined({{"", "int c_head = 4;"}, kLongBlock})));
+    f.WriteFile("tree/src/d.c", Lines(Joined({{"int d_head = 5;", ""}, kOtherLongBlock})));
     return f.Path("tree");
 }
 
 // The first block again with "total" renamed: a class only by shapes.
 std::string WriteRenamedTree(FormFixture& f) {
-    if (!QDir(f.dir.path()).mkpath("shapes")) {
-        qFatal("cannot make the tree");
-    }
-    std::vector<std::string> renamed = kFirst;
+    std::vector<std::string> renamed = kLongBlock;
     for (std::string& line : renamed) {
         for (std::size_t at; (at = line.find("total")) != std::string::npos;) {
             line.replace(at, 5, "sum");
         }
     }
-    f.WriteFile("shapes/x.c", Lines(kFirst));
+    f.WriteFile("shapes/x.c", Lines(kLongBlock));
     f.WriteFile("shapes/y.c", Lines(Joined({{"int y_head = 1;"}, renamed})));
     return f.Path("shapes");
 }
@@ -93,6 +73,14 @@ void ShowRun(FormFixture& f, const std::string& folder, bool shape) {
         std::make_shared<const twinscope::FolderAnalysis>(twinscope::AnalyseFolder(request));
     emit f.form->Folder->Finished(analysis);
     QCoreApplication::processEvents();
+}
+
+// The window made and showing the run of folder; its classes browser.
+twinscope::ClassesBrowser& ShowInWindow(FormFixture& f, const std::string& folder, bool shape) {
+    f.Create();
+    f.Activate();
+    ShowRun(f, folder, shape);
+    return *f.form->ClassesPanel;
 }
 
 // The class whose first copy lies in file (below the folder).
@@ -261,10 +249,7 @@ private slots:
         QFETCH(QList<int>, copies);
         FormFixture f;
         const std::string folder = WriteTree(f);
-        f.Create();
-        f.Activate();
-        ShowRun(f, folder, false);
-        twinscope::ClassesBrowser& browser = *f.form->ClassesPanel;
+        twinscope::ClassesBrowser& browser = ShowInWindow(f, folder, false);
         QCOMPARE(browser.Classes()->count(), 2);
         browser.FilterBox()->setText(text);
         QList<int> shown;
@@ -359,10 +344,7 @@ private slots:
     void filterKeysAndAHiddenSelection() {
         FormFixture f;
         const std::string folder = WriteTree(f);
-        f.Create();
-        f.Activate();
-        ShowRun(f, folder, false);
-        twinscope::ClassesBrowser& browser = *f.form->ClassesPanel;
+        twinscope::ClassesBrowser& browser = ShowInWindow(f, folder, false);
         f.form->activateWindow();
         browser.Classes()->setFocus();
         QTRY_VERIFY(browser.Classes()->hasFocus());
@@ -397,10 +379,7 @@ private slots:
     void eachPaneShowsTheCopyChosenForIt() {
         FormFixture f;
         const std::string folder = WriteTree(f);
-        f.Create();
-        f.Activate();
-        ShowRun(f, folder, false);
-        twinscope::ClassesBrowser& browser = *f.form->ClassesPanel;
+        twinscope::ClassesBrowser& browser = ShowInWindow(f, folder, false);
         const int row = ClassOf(f, "src/a.c");
         const auto& clones = f.form->FolderClasses->classes[static_cast<std::size_t>(row)];
         QCOMPARE(clones.copies.size(), std::size_t(3));
@@ -410,14 +389,14 @@ private slots:
         const auto showsFile = [](const twinscope::ListingView& pane, const char* firstLine) {
             return pane.RowText(0) == firstLine;
         };
-        const char* const firstLines[] = {"int a_only = 1;", kSecond[0].c_str(), "int c_head = 4;"};
+        const char* const firstLines[] = {"int a_only = 1;", kOtherLongBlock[0].c_str(), "int c_head = 4;"};
         const auto check = [&](int first, int second) {
             QVERIFY(showsFile(*f.form->RE1, firstLines[first]));
             QVERIFY(showsFile(*f.form->RE2, firstLines[second]));
             // Exactly the block's rows are blue, wherever it lies in its file.
-            QCOMPARE(BlueRows(*f.form->RE1), RowsOf(*f.form->RE1, kFirst));
-            QCOMPARE(BlueRows(*f.form->RE2), RowsOf(*f.form->RE2, kFirst));
-            QCOMPARE(RowsOf(*f.form->RE1, kFirst).size(), kFirst.size());
+            QCOMPARE(BlueRows(*f.form->RE1), RowsOf(*f.form->RE1, kLongBlock));
+            QCOMPARE(BlueRows(*f.form->RE2), RowsOf(*f.form->RE2, kLongBlock));
+            QCOMPARE(RowsOf(*f.form->RE1, kLongBlock).size(), kLongBlock.size());
             QCOMPARE(browser.PaneCopy(0), first);
             QCOMPARE(browser.PaneCopy(1), second);
         };
@@ -464,10 +443,7 @@ private slots:
     void renamedTokensHaveTheirOwnColour() {
         FormFixture f;
         const std::string folder = WriteRenamedTree(f);
-        f.Create();
-        f.Activate();
-        ShowRun(f, folder, true);
-        twinscope::ClassesBrowser& browser = *f.form->ClassesPanel;
+        twinscope::ClassesBrowser& browser = ShowInWindow(f, folder, true);
         QCOMPARE(browser.Classes()->count(), 1);
         QCOMPARE(browser.Classes()->item(0)->text(), "6 lines, 2 copies, 1 renamed, x.c:1-6");
         browser.Classes()->setCurrentRow(0);
@@ -630,10 +606,7 @@ private slots:
     void openAndCopyFromTheCopiesList() {
         FormFixture f;
         const std::string folder = WriteTree(f);
-        f.Create();
-        f.Activate();
-        ShowRun(f, folder, false);
-        twinscope::ClassesBrowser& browser = *f.form->ClassesPanel;
+        twinscope::ClassesBrowser& browser = ShowInWindow(f, folder, false);
         browser.Classes()->setCurrentRow(ClassOf(f, "src/a.c"));
         browser.Copies()->setFocus();
         browser.Copies()->setCurrentRow(1);
@@ -665,10 +638,7 @@ private slots:
     void rowsReadAsTheyShow() {
         FormFixture f;
         const std::string folder = WriteTree(f);
-        f.Create();
-        f.Activate();
-        ShowRun(f, folder, false);
-        twinscope::ClassesBrowser& browser = *f.form->ClassesPanel;
+        twinscope::ClassesBrowser& browser = ShowInWindow(f, folder, false);
         browser.Classes()->setCurrentRow(ClassOf(f, "src/b.c"));
         for (QListWidget* list : {static_cast<QListWidget*>(browser.Classes()), browser.Copies()}) {
             QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(list);

@@ -36,10 +36,7 @@ namespace {
 
 // A block long enough for the token floor, and the same block with its
 // names changed (a copy only shape matching finds).
-const std::vector<std::string> kCopied = {
-    "int total = first_value + second_value * 3;", "int rest = total - limit_value / 2;",
-    "if (rest > maximum) { rest = maximum - 1; }", "values[index] = rest + total * scale;",
-    "report(values, index, total, rest);",         "index = index + step_size + 1;"};
+const std::vector<std::string>& kCopied = twinscope::guitest::kLongBlock;
 const std::vector<std::string> kRenamed = {"int sum = first_item + second_item * 3;",
                                            "int left = sum - limit_item / 2;",
                                            "if (left > maximum) { left = maximum - 1; }",
@@ -54,9 +51,6 @@ std::vector<std::string> With(const std::string& head, std::vector<std::string> 
 
 // Below f's folder "proj": a.c and b.c share kCopied, c.c holds kRenamed.
 std::string WriteProject(FormFixture& f) {
-    if (!QDir(f.dir.path()).mkpath("proj/src")) {
-        qFatal("cannot make the project");
-    }
     f.WriteFile("proj/src/a.c", Lines(With("int a_only = 1;", kCopied)));
     f.WriteFile("proj/src/b.c", Lines(With("b_only();", kCopied)));
     f.WriteFile("proj/c.c", Lines(With("c_only(1, 2);", kRenamed)));

@@ -25,44 +25,30 @@
 #include "tests/support/GitFixture.h"
 
 using twinscope::guitest::FormFixture;
+using twinscope::guitest::Joined;
 using twinscope::guitest::kBlock;
+using twinscope::guitest::kLongBlock;
+using twinscope::guitest::kOtherLongBlock;
 using twinscope::guitest::Lines;
 
 namespace {
 
-// Two blocks long enough for the token floor: one in two files, the other
-// twice in one file and once in a third, among lines of their own.
-const std::vector<std::string> kFirst = {
-    "int total = first_value + second_value * 3;", "int rest = total - limit_value / 2;",
-    "if (rest > maximum) { rest = maximum - 1; }", "values[index] = rest + total * scale;",
-    "report(values, index, total, rest);",         "index = index + step_size + 1;"};
-const std::vector<std::string> kSecond = {
-    "count = count + weight * factor;",      "while (count > bound) { count = count - 7; }",
-    "table[count] = table[count - 1] + 2;",  "print_line(table, count, weight, factor);",
-    "weight = weight * 2 + offset - count;", "factor = factor + weight / 3 + offset;"};
-
-std::vector<std::string> Joined(std::vector<std::string> a, const std::vector<std::string>& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
-// Writes the tree below f's folder "tree"; returns the folder.
+// Writes the tree below f's folder "tree": the first long block in two
+// files, the other twice in one file and once in a third, among lines of
+// their own; returns the folder.
 std::string WriteTree(FormFixture& f) {
-    if (!QDir(f.dir.path()).mkpath("tree/src/lib")) {
-        qFatal("cannot make the tree");
-    }
-    f.WriteFile("tree/src/a.c", Lines(Joined({"int a_only = 1;"}, kFirst)));
+    f.WriteFile("tree/src/a.c", Lines(Joined({{"int a_only = 1;"}, kLongBlock})));
     f.WriteFile("tree/src/b.c",
-                Lines(Joined(Joined(kFirst, {"int b_mid = 2;"}),
-                             Joined(kSecond, Joined({"int b_end = 3;"}, kSecond)))));
-    f.WriteFile("tree/src/lib/c.c", Lines(Joined({"int c_head = 4;", "int c_two = 5;"}, kSecond)));
+                Lines(Joined({kLongBlock, {"int b_mid = 2;"}, kOtherLongBlock, {"int b_end = 3;"},
+                             kOtherLongBlock})));
+    f.WriteFile("tree/src/lib/c.c", Lines(Joined({{"int c_head = 4;", "int c_two = 5;"}, kOtherLongBlock})));
     // The same file again, and a folder link that is not followed.
     QFile::link(QString::fromStdString(f.Path("tree/src/a.c")),
                 QString::fromStdString(f.Path("tree/src/z_link.c")));
     QFile::link(QString::fromStdString(f.Path("tree/src")),
                 QString::fromStdString(f.Path("tree/src_again")));
-    f.WriteFile("tree/notes.txt", Lines(kFirst));  // no source file by its name
-    f.WriteFile("tree/blob.c", std::string("\0\1", 2) + Lines(kSecond));  // looks binary
+    f.WriteFile("tree/notes.txt", Lines(kLongBlock));  // no source file by its name
+    f.WriteFile("tree/blob.c", std::string("\0\1", 2) + Lines(kOtherLongBlock));  // looks binary
     return f.Path("tree");
 }
 
@@ -188,8 +174,8 @@ private slots:
             twinscope::IsolatedGitEnvironment(f.Path("home")));
         const std::string folder = WriteTree(f);
         QVERIFY(QDir(f.dir.path()).mkpath("tree/build"));
-        f.WriteFile("tree/build/generated.c", Lines(Joined({"int generated = 6;"}, kFirst)));
-        f.WriteFile("tree/build/other.c", Lines(kSecond));
+        f.WriteFile("tree/build/generated.c", Lines(Joined({{"int generated = 6;"}, kLongBlock})));
+        f.WriteFile("tree/build/other.c", Lines(kOtherLongBlock));
         f.WriteFile("tree/.gitignore", "build/\n");
         for (const std::vector<std::string>& args :
              {std::vector<std::string>{"init", "-q"}, {"add", "-A"}, {"commit", "-q", "-m", "t"}}) {

@@ -9,7 +9,9 @@
 #pragma once
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
@@ -33,10 +35,12 @@ public:
         return (dir.path() + "/" + QString::fromStdString(name)).toStdString();
     }
 
-    // Writes bytes exactly as given; returns the full path.
+    // Writes bytes exactly as given, in folders made as needed; returns the
+    // full path.
     std::string WriteFile(const std::string& name, const std::string& bytes) const {
         const std::string path = Path(name);
         QFile file(QString::fromStdString(path));
+        QDir().mkpath(QFileInfo(file).absolutePath());
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
             qFatal("cannot write %s", path.c_str());
         }
@@ -77,6 +81,26 @@ inline std::string Lines(const std::vector<std::string>& lines) {
     }
     return text;
 }
+
+// The parts one after the other: the lines of a test file built of blocks.
+inline std::vector<std::string> Joined(const std::vector<std::vector<std::string>>& parts) {
+    std::vector<std::string> all;
+    for (const auto& part : parts) {
+        all.insert(all.end(), part.begin(), part.end());
+    }
+    return all;
+}
+
+// Two blocks of six lines long enough for the token floor of a folder run,
+// with no line in common.
+inline const std::vector<std::string> kLongBlock = {
+    "int total = first_value + second_value * 3;", "int rest = total - limit_value / 2;",
+    "if (rest > maximum) { rest = maximum - 1; }", "values[index] = rest + total * scale;",
+    "report(values, index, total, rest);",         "index = index + step_size + 1;"};
+inline const std::vector<std::string> kOtherLongBlock = {
+    "count = count + weight * factor;",      "while (count > bound) { count = count - 7; }",
+    "table[count] = table[count - 1] + 2;",  "print_line(table, count, weight, factor);",
+    "weight = weight * 2 + offset - count;", "factor = factor + weight / 3 + offset;"};
 
 // Five distinct statements: a block long enough for the default threshold.
 inline const std::vector<std::string> kBlock = {"alpha = 1;", "beta = alpha + 2;", "gamma(beta);",

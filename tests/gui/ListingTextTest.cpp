@@ -13,6 +13,30 @@
 using twinscope::ListingText;
 using twinscope::StringList;
 
+namespace {
+
+// The listing of these entries.
+StringList ListingOf(const QList<QByteArray>& lines) {
+    StringList listing;
+    for (const QByteArray& line : lines) {
+        listing.Append(line.toStdString());
+    }
+    return listing;
+}
+
+// The lines, each ended by lineEnd, as a text file of them reads: UTF-8
+// where all of it is, else Latin-1.
+QString Decoded(const QList<QByteArray>& lines, const char* lineEnd) {
+    QByteArray bytes;
+    for (const QByteArray& line : lines) {
+        bytes += line + lineEnd;
+    }
+    const QString decoded = QString::fromUtf8(bytes);
+    return decoded.toUtf8() == bytes ? decoded : QString::fromLatin1(bytes);
+}
+
+}  // namespace
+
 class ListingTextTest : public QObject {
     Q_OBJECT
 
@@ -65,16 +89,9 @@ private slots:
     }
     void rowsAsATextDocumentHasThem() {
         QFETCH(QList<QByteArray>, lines);
-        StringList listing;
-        QByteArray bytes;
-        for (const QByteArray& line : lines) {
-            listing.Append(line.toStdString());
-            bytes += line + "\r\n";
-        }
-        const ListingText text(listing);
+        const ListingText text(ListingOf(lines));
         QPlainTextEdit reference;
-        const QString decoded = QString::fromUtf8(bytes);
-        reference.setPlainText(decoded.toUtf8() == bytes ? decoded : QString::fromLatin1(bytes));
+        reference.setPlainText(Decoded(lines, "\r\n"));
 
         const QTextDocument* document = reference.document();
         QCOMPARE(text.RowCount(), document->blockCount());
@@ -98,15 +115,8 @@ private slots:
     }
     void slicesAreStretchesOfTheText() {
         QFETCH(QList<QByteArray>, lines);
-        StringList listing;
-        QByteArray bytes;
-        for (const QByteArray& line : lines) {
-            listing.Append(line.toStdString());
-            bytes += line + "\n";
-        }
-        const ListingText text(listing);
-        const QString decoded = QString::fromUtf8(bytes);
-        QString whole = decoded.toUtf8() == bytes ? decoded : QString::fromLatin1(bytes);
+        const ListingText text(ListingOf(lines));
+        QString whole = Decoded(lines, "\n");
         whole.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
         QCOMPARE(text.Size(), whole.size());
         for (qsizetype start = 0; start <= whole.size(); ++start) {
