@@ -31,7 +31,9 @@
 #include "app/gui/ListingView.h"
 #include "tests/gui/FormFixture.h"
 #include "tests/gui/GuiTestRegistry.h"
+#include "tests/support/GitFixture.h"
 
+using twinscope::ScopedEnvironment;
 using twinscope::guitest::FormFixture;
 using twinscope::guitest::Joined;
 using twinscope::guitest::kLongBlock;
@@ -187,31 +189,6 @@ struct RecordingEditor {
         lines.removeLast();
         return lines;
     }
-};
-
-// Sets an environment variable for the life of the scope.
-class EnvironmentValue {
-public:
-    EnvironmentValue(const char* name, const QByteArray& value)
-        : name_(name), had_(qEnvironmentVariableIsSet(name)), old_(qgetenv(name)) {
-        if (value.isNull()) {
-            qunsetenv(name);
-        } else {
-            qputenv(name, value);
-        }
-    }
-    ~EnvironmentValue() {
-        if (had_) {
-            qputenv(name_, old_);
-        } else {
-            qunsetenv(name_);
-        }
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    QByteArray old_;
 };
 
 // Stands in for the desktop: records the files it is asked to open.
@@ -586,15 +563,14 @@ private slots:
     void editorGetsTheLineAndThePathIntact() {
         QFETCH(QString, path);
         RecordingEditor editor;
-        const EnvironmentValue visual("VISUAL", "\"" + editor.script.toUtf8() + "\"");
-        const EnvironmentValue other("EDITOR", "false");
+        const ScopedEnvironment editors(
+            {"VISUAL=\"" + editor.script.toStdString() + "\"", "EDITOR=false"});
         QCOMPARE(twinscope::OpenInEditor(path, 42), QString());
         QCOMPARE(editor.Arguments(), (QStringList{"+42", path}));
     }
 
     void withoutAnEditorTheDesktopOpensTheFile() {
-        const EnvironmentValue visual("VISUAL", QByteArray());
-        const EnvironmentValue editor("EDITOR", "   ");
+        const ScopedEnvironment editors({"VISUAL", "EDITOR=   "});
         DesktopStandIn desktop;
         QDesktopServices::setUrlHandler("file", &desktop, "Open");
         const QString error = twinscope::OpenInEditor("/src/a b.c", 3);
@@ -613,15 +589,15 @@ private slots:
 
         {
             RecordingEditor editor;
-            const EnvironmentValue visual("VISUAL", QByteArray());
-            const EnvironmentValue other("EDITOR", "\"" + editor.script.toUtf8() + "\" --flag");
+            const ScopedEnvironment editors(
+                {"VISUAL", "EDITOR=\"" + editor.script.toStdString() + "\" --flag"});
             QTest::keyClick(browser.Copies(), Qt::Key_Return);
             QCOMPARE(editor.Arguments(),
                      (QStringList{"--flag", "+10", QString::fromStdString(folder + "/src/b.c")}));
             QCOMPARE(f.form->StatusText(), "Opened src/b.c:10-15 in the editor");
         }
         {
-            const EnvironmentValue visual("VISUAL", "/no/such/editor --wait");
+            const ScopedEnvironment editors({"VISUAL=/no/such/editor --wait"});
             browser.OpenInEditor->trigger();
             const QString status = QString::fromStdString(f.form->StatusText());
             QVERIFY2(status.startsWith("Cannot start the editor \"/no/such/editor\""),

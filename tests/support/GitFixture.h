@@ -20,8 +20,9 @@ inline std::vector<std::string> IsolatedGitEnvironment(const std::filesystem::pa
             "XDG_CONFIG_HOME=" + (home / ".config").string()};
 }
 
-// Sets "NAME=value" entries in this process's environment, which the walk's
-// git and the programs a test starts inherit, while it lives.
+// Sets "NAME=value" entries (a bare "NAME" unsets it) in this process's
+// environment, which the walk's git and the programs a test starts inherit,
+// while it lives.
 class ScopedEnvironment {
 public:
     explicit ScopedEnvironment(const std::vector<std::string>& entries) {
@@ -30,7 +31,11 @@ public:
             std::string name = entry.substr(0, equals);
             const char* old = ::getenv(name.c_str());
             saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
-            ::setenv(name.c_str(), entry.c_str() + equals + 1, 1);
+            if (equals == std::string::npos) {
+                ::unsetenv(name.c_str());
+            } else {
+                ::setenv(name.c_str(), entry.c_str() + equals + 1, 1);
+            }
         }
     }
     ~ScopedEnvironment() {
