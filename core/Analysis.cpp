@@ -263,8 +263,8 @@ void Stoppable(AnalysisResult& r, Step step) {
 
 }  // namespace
 
-CloneInput ClassInputOf(const AnalysisRequest& in, const AnalysisResult& r, const LineShapes& shapes,
-                        const std::vector<int>& lineClasses) {
+CloneInput ClassInputOf(const AnalysisRequest& in, const AnalysisResult& r,
+                        const LineShapes& shapes, const std::vector<int>& lineClasses) {
     CloneInput ci;
     ci.detector = shapes.detector ? shapes.detector.get() : r.detector.get();
     ci.lineClasses = &lineClasses;

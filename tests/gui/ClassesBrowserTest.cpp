@@ -47,7 +47,8 @@ namespace {
 // not the files' physical lines.
 std::string WriteTree(FormFixture& f) {
     f.WriteFile("tree/src/a.c", Lines(Joined({{"int a_only = 1;", "", ""}, kLongBlock})));
-    f.WriteFile("tree/src/b.c", Lines(Joined({kOtherLongBlock, {"", "int b_mid = 2;", ""}, kLongBlock})));
+    f.WriteFile("tree/src/b.c",
+                Lines(Joined({kOtherLongBlock, {"", "int b_mid = 2;", ""}, kLongBlock})));
     f.WriteFile("tree/src/lib/c.c", Lines(Joined({{"", "int c_head = 4;"}, kLongBlock})));
     f.WriteFile("tree/src/d.c", Lines(Joined({{"int d_head = 5;", ""}, kOtherLongBlock})));
     return f.Path("tree");
@@ -366,7 +367,8 @@ private slots:
         const auto showsFile = [](const twinscope::ListingView& pane, const char* firstLine) {
             return pane.RowText(0) == firstLine;
         };
-        const char* const firstLines[] = {"int a_only = 1;", kOtherLongBlock[0].c_str(), "int c_head = 4;"};
+        const char* const firstLines[] = {"int a_only = 1;", kOtherLongBlock[0].c_str(),
+                                          "int c_head = 4;"};
         const auto check = [&](int first, int second) {
             QVERIFY(showsFile(*f.form->RE1, firstLines[first]));
             QVERIFY(showsFile(*f.form->RE2, firstLines[second]));

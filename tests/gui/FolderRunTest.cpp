@@ -38,10 +38,13 @@ namespace {
 // their own; returns the folder.
 std::string WriteTree(FormFixture& f) {
     f.WriteFile("tree/src/a.c", Lines(Joined({{"int a_only = 1;"}, kLongBlock})));
-    f.WriteFile("tree/src/b.c",
-                Lines(Joined({kLongBlock, {"int b_mid = 2;"}, kOtherLongBlock, {"int b_end = 3;"},
-                             kOtherLongBlock})));
-    f.WriteFile("tree/src/lib/c.c", Lines(Joined({{"int c_head = 4;", "int c_two = 5;"}, kOtherLongBlock})));
+    f.WriteFile("tree/src/b.c", Lines(Joined({kLongBlock,
+                                              {"int b_mid = 2;"},
+                                              kOtherLongBlock,
+                                              {"int b_end = 3;"},
+                                              kOtherLongBlock})));
+    f.WriteFile("tree/src/lib/c.c",
+                Lines(Joined({{"int c_head = 4;", "int c_two = 5;"}, kOtherLongBlock})));
     // The same file again, and a folder link that is not followed.
     QFile::link(QString::fromStdString(f.Path("tree/src/a.c")),
                 QString::fromStdString(f.Path("tree/src/z_link.c")));
