@@ -6,8 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <new>
@@ -479,8 +479,10 @@ void LanguageServer::Analyse(std::vector<std::string>& out, const std::string& c
 void LanguageServer::StartAnalysis(std::vector<std::string>& out) {
     AnalysisJob job;
     job.setup = workspace_;
+    Running run{{}, std::exchange(changed_, {}), false, options_, workspace_.extraArgs};
     for (const auto& [uri, document] : documents_) {
         job.overlay[document.path] = document.text;
+        run.documents[uri] = {document.path, document.version};
         // A new file, or one deleted while open, is analysed from its text
         // when the walk would list it: inside the folder, of a known language.
         std::error_code ec;
@@ -500,8 +502,8 @@ void LanguageServer::StartAnalysis(std::vector<std::string>& out) {
                                                     {"title", "Twinscope"},
                                                     {"message", "analysing the workspace"}}}}));
     }
-    running_ = Running{documents_, std::exchange(changed_, {}), progress, options_,
-                       workspace_.extraArgs};
+    run.progress = progress;
+    running_ = std::move(run);
     due_ = false;
     worker_.Start(std::move(job));
 }

@@ -100,9 +100,13 @@ private:
     std::vector<std::string> warnings_;  // of the last analysis
     // What the analysis that runs saw, for its outcome.
     struct Running {
-        std::map<std::string, Document> documents;  // by URI, with their versions
-        std::set<std::string> changed;              // URIs published even if unchanged
-        bool progress = false;                      // it ends the first analysis's progress
+        struct Seen {
+            std::string path;
+            std::optional<long long> version;
+        };
+        std::map<std::string, Seen> documents;  // by URI
+        std::set<std::string> changed;          // URIs published even if unchanged
+        bool progress = false;                  // it ends the first analysis's progress
         nlohmann::json options;
         std::vector<std::string> args;
     };

@@ -110,9 +110,9 @@ std::string Change(const std::string& uri, int version, const std::string& text)
 }
 
 std::string Hover(int id, const std::string& uri, int line) {
-    return Request(id, "textDocument/hover",
-                   {{"textDocument", {{"uri", uri}}},
-                    {"position", {{"line", line}, {"character", 0}}}});
+    return Request(
+        id, "textDocument/hover",
+        {{"textDocument", {{"uri", uri}}}, {"position", {{"line", line}, {"character", 0}}}});
 }
 
 TEST(LspBackground, RequestsAreAnsweredFromTheLastResultsWhileAnAnalysisRuns) {
@@ -236,8 +236,8 @@ TEST(LspBackground, TheProcessEndsWithAnalysesDue) {
     } cases[] = {
         {"exit", opened + FrameOf(Note("exit")), 1, false},
         {"the end of the input", opened, 1, false},
-        {"shutdown, then exit", opened + FrameOf(Request(2, "shutdown")) + FrameOf(Note("exit")),
-         0, true},
+        {"shutdown, then exit", opened + FrameOf(Request(2, "shutdown")) + FrameOf(Note("exit")), 0,
+         true},
     };
     for (const auto& c : cases) {
         clitest::RunSetup setup;
