@@ -484,7 +484,8 @@ void LanguageServer::StartAnalysis(std::vector<std::string>& out) {
         job.overlay[document.path] = document.text;
         run.documents[uri] = {document.path, document.version};
         // A new file, or one deleted while open, is analysed from its text
-        // when the walk would list it: inside the folder, of a known language.
+        // when its place and name are such as the walk lists: inside the
+        // folder, of a known language (the folder's patterns are not asked).
         std::error_code ec;
         if (Relative(document.path, workspace_.root) != document.path &&
             LanguageForFile(document.path) != nullptr &&
