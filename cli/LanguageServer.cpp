@@ -1,11 +1,13 @@
 #include "cli/LanguageServer.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <initializer_list>
 #include <new>
@@ -15,6 +17,7 @@
 #include "cli/JsonRpc.h"
 #include "cli/LspCopies.h"
 #include "cli/LspFraming.h"
+#include "core/Languages.h"
 #include "engine/FileBytes.h"
 
 namespace twinscope::cli {
@@ -106,6 +109,26 @@ LanguageServer::LanguageServer(std::string programPath, std::function<void(const
     : programPath_(std::move(programPath)), log_(std::move(log)) {}
 
 std::vector<std::string> LanguageServer::Handle(std::string_view body) {
+    std::vector<std::string> out = Receive(body);
+    Settle(out);
+    return out;
+}
+
+std::vector<std::string> LanguageServer::TakeFinished() {
+    std::vector<std::string> out;
+    if (running_) {
+        if (std::optional<AnalysisOutcome> outcome = worker_.Take())
+            Finish(std::move(*outcome), out);
+    }
+    return out;
+}
+
+void LanguageServer::Settle(std::vector<std::string>& out) {
+    while (running_)
+        Finish(worker_.Wait(), out);
+}
+
+std::vector<std::string> LanguageServer::Receive(std::string_view body) {
     std::vector<std::string> out;
     json message = json::parse(body, nullptr, false);
     if (message.is_discarded()) {
@@ -168,6 +191,9 @@ void LanguageServer::Dispatch(const json& message, std::vector<std::string>& out
         return;
     }
     if (method == "shutdown") {
+        // The analysis that runs, and the one due after it, end first: the
+        // client sees the diagnostics of its last changes.
+        Settle(out);
         shuttingDown_ = true;
         if (request)
             out.push_back(Response(id, nullptr));
@@ -246,6 +272,8 @@ json LanguageServer::Initialize(const json& params) {
     workspace_.extraArgs = ArgsOf(options, "initializationOptions");
     if (options.is_object())
         options_ = options;
+    takenOptions_ = options_;
+    takenArgs_ = workspace_.extraArgs;
     workspace_.root = NormalPath(*root);
     workspace_.programPath = programPath_;
     const json capabilities = params.value("capabilities", json::object());
@@ -350,7 +378,7 @@ void LanguageServer::DocumentChanged(const std::string& method, const json& para
     } else {
         return;
     }
-    Publish(out, uri);
+    Analyse(out, uri);
 }
 
 void LanguageServer::ConfigurationChanged(const json& params, std::vector<std::string>& out) {
@@ -374,14 +402,10 @@ void LanguageServer::ConfigurationChanged(const json& params, std::vector<std::s
     }
     if (!changed)
         return;
-    std::vector<std::string> args = ArgsOf(options, "settings");
-    std::swap(workspace_.extraArgs, args);
-    if (!Publish(out, "")) {
-        log_("the new settings are not taken");
-        workspace_.extraArgs = std::move(args);
-        return;
-    }
+    // Taken once an analysis succeeds with them (Finish).
+    workspace_.extraArgs = ArgsOf(options, "settings");
     options_ = std::move(options);
+    Analyse(out, "");
 }
 
 void LanguageServer::WatchedFilesChanged(const json& params, std::vector<std::string>& out) {
@@ -406,7 +430,7 @@ void LanguageServer::WatchedFilesChanged(const json& params, std::vector<std::st
     }
     // An open document stands for its file whatever the disk holds.
     if (outsideEditor)
-        Publish(out, "");
+        Analyse(out, "");
 }
 
 json LanguageServer::ExecuteCommand(const json& params, std::vector<std::string>& out) {
@@ -441,11 +465,35 @@ json LanguageServer::ExecuteCommand(const json& params, std::vector<std::string>
     return nullptr;
 }
 
-bool LanguageServer::Publish(std::vector<std::string>& out, const std::string& changedUri) {
-    ContentOverlay overlay;
-    for (const auto& [uri, document] : documents_)
-        overlay[document.path] = document.text;
+void LanguageServer::Analyse(std::vector<std::string>& out, const std::string& changedUri) {
+    if (!changedUri.empty())
+        changed_.insert(changedUri);
+    // A burst of changes costs at most two analyses: the one that runs and
+    // one after it for all that came meanwhile.
+    if (running_)
+        due_ = true;
+    else
+        StartAnalysis(out);
+}
+
+void LanguageServer::StartAnalysis(std::vector<std::string>& out) {
+    AnalysisJob job;
+    job.setup = workspace_;
+    Running run{{}, std::exchange(changed_, {}), false, options_, workspace_.extraArgs};
+    for (const auto& [uri, document] : documents_) {
+        job.overlay[document.path] = document.text;
+        run.documents[uri] = {document.path, document.version};
+        // A new file, or one deleted while open, is analysed from its text
+        // when its place and name are such as the walk lists: inside the
+        // folder, of a known language (the folder's patterns are not asked).
+        std::error_code ec;
+        if (Relative(document.path, workspace_.root) != document.path &&
+            LanguageForFile(document.path) != nullptr &&
+            !std::filesystem::exists(document.path, ec) && !ec)
+            job.extraFiles.push_back(document.path);
+    }
     // The first analysis reads every file: the client shows that it runs.
+    // (The index tells nothing while it reads, so there are no report steps.)
     const bool progress = !analysedOnce_ && progressReady_;
     analysedOnce_ = true;
     if (progress) {
@@ -455,62 +503,104 @@ bool LanguageServer::Publish(std::vector<std::string>& out, const std::string& c
                                                     {"title", "Twinscope"},
                                                     {"message", "analysing the workspace"}}}}));
     }
-    if (sendEarly_) {
-        for (const std::string& body : out)
-            sendEarly_(body);
-        out.clear();
-    }
+    run.progress = progress;
+    running_ = std::move(run);
+    due_ = false;
+    worker_.Start(std::move(job));
+}
+
+void LanguageServer::Finish(AnalysisOutcome outcome, std::vector<std::string>& out) {
+    const Running run = std::move(*running_);
+    running_.reset();
     auto endProgress = [&](const std::string& message) {
-        if (progress)
+        if (run.progress)
             out.push_back(Notification(
                 "$/progress",
                 {{"token", kProgressToken}, {"value", {{"kind", "end"}, {"message", message}}}}));
     };
-    WorkspaceClones clones;
-    const auto started = std::chrono::steady_clock::now();
     // The same warnings come with every analysis: each set is logged once.
-    std::vector<std::string> warnings;
-    try {
-        clones = AnalyseWorkspace(workspace_, overlay, index_, [&](const std::string& line) {
-            constexpr std::string_view prefix = "twinscope-cli: ";
-            warnings.push_back(line.starts_with(prefix) ? line.substr(prefix.size()) : line);
-        });
-        if (warnings != warnings_) {
-            for (const auto& line : warnings)
-                log_(line);
-            warnings_ = std::move(warnings);
-        }
-    } catch (const CliError& e) {
-        for (const auto& line : warnings)
+    if (!outcome.clones || outcome.warnings != warnings_) {
+        for (const auto& line : outcome.warnings)
             log_(line);
+    }
+    if (!outcome.clones) {
         // The diagnostics shown stay as they were: "not analysed" is no "no duplicates".
-        log_(OneLine(e.what()));
+        log_(outcome.error);
         endProgress("not analysed");
-        return false;
+        changed_.insert(run.changed.begin(), run.changed.end());
+        if (run.args != takenArgs_) {
+            log_("the new settings are not taken");
+            // Unless newer ones came, which the analysis due tries.
+            if (workspace_.extraArgs == run.args) {
+                workspace_.extraArgs = takenArgs_;
+                options_ = takenOptions_;
+            }
+        }
+    } else {
+        warnings_ = std::move(outcome.warnings);
+        takenArgs_ = run.args;
+        takenOptions_ = run.options;
+        const WorkspaceClones& clones = *outcome.clones;
+        log_("analysed " + std::to_string(clones.files.size()) + " files in " +
+             std::to_string(outcome.milliseconds) + " ms");
+        endProgress(std::to_string(clones.files.size()) +
+                    (clones.files.size() == 1 ? " file, " : " files, ") +
+                    std::to_string(clones.classes.size()) +
+                    (clones.classes.size() == 1 ? " duplicated block" : " duplicated blocks"));
+        // The documents as the analysis saw them, with those versions; one
+        // closed since then was cleared as it closed.
+        for (const auto& [uri, document] : run.documents) {
+            if (!documents_.contains(uri))
+                continue;
+            json diagnostics = DiagnosticsOf(clones, document.path, workspace_.root);
+            const auto last = published_.find(uri);
+            if (!run.changed.contains(uri) && last != published_.end() &&
+                last->second == diagnostics)
+                continue;
+            json params = {{"uri", uri}, {"diagnostics", diagnostics}};
+            if (document.version)
+                params["version"] = *document.version;
+            out.push_back(Notification("textDocument/publishDiagnostics", std::move(params)));
+            published_[uri] = std::move(diagnostics);
+        }
+        clones_ = std::move(*outcome.clones);
     }
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
-                        std::chrono::steady_clock::now() - started)
-                        .count();
-    log_("analysed " + std::to_string(clones.files.size()) + " files in " + std::to_string(ms) +
-         " ms");
-    endProgress(std::to_string(clones.files.size()) +
-                (clones.files.size() == 1 ? " file, " : " files, ") +
-                std::to_string(clones.classes.size()) +
-                (clones.classes.size() == 1 ? " duplicated block" : " duplicated blocks"));
-    for (const auto& [uri, document] : documents_) {
-        json diagnostics = DiagnosticsOf(clones, document.path, workspace_.root);
-        const auto last = published_.find(uri);
-        if (uri != changedUri && last != published_.end() && last->second == diagnostics)
-            continue;
-        json params = {{"uri", uri}, {"diagnostics", diagnostics}};
-        if (document.version)
-            params["version"] = *document.version;
-        out.push_back(Notification("textDocument/publishDiagnostics", std::move(params)));
-        published_[uri] = std::move(diagnostics);
-    }
-    clones_ = std::move(clones);
-    return true;
+    if (due_)
+        StartAnalysis(out);
 }
+
+namespace {
+
+// The pipe through which the worker wakes the loop from its wait for input.
+class WakePipe {
+public:
+    WakePipe() {
+        if (pipe2(fds_, O_CLOEXEC | O_NONBLOCK) != 0)
+            throw CliError("no pipe for the language server: " + OneLine(std::strerror(errno)));
+    }
+    ~WakePipe() {
+        close(fds_[0]);
+        close(fds_[1]);
+    }
+    WakePipe(const WakePipe&) = delete;
+    WakePipe& operator=(const WakePipe&) = delete;
+    int ReadEnd() const { return fds_[0]; }
+    // A full pipe has a wake-up in it already.
+    void Wake() const {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t written = write(fds_[1], &byte, 1);
+    }
+    void Drain() const {
+        char bytes[64];
+        while (read(fds_[0], bytes, sizeof bytes) > 0) {
+        }
+    }
+
+private:
+    int fds_[2] = {-1, -1};
+};
+
+}  // namespace
 
 int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
     auto log = [](const std::string& line) {
@@ -518,14 +608,35 @@ int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
     };
     // A client that goes away ends the server through a failed write.
     std::signal(SIGPIPE, SIG_IGN);
+    const WakePipe wake;  // outlives the server, whose worker writes to it
     LanguageServer server(programPath, log);
-    bool writeFailed = false;
-    server.SendEarlyThrough([&](const std::string& body) {
-        writeFailed = writeFailed || WriteAllBytes(outFd, FrameOf(body)) != 0;
-    });
+    server.WakeThrough([&wake] { wake.Wake(); });
+    // Only this thread writes, a whole message at a time.
+    auto send = [&](const std::vector<std::string>& bodies) {
+        for (const std::string& body : bodies) {
+            if (WriteAllBytes(outFd, FrameOf(body)) != 0)
+                return false;
+        }
+        return true;
+    };
     FrameReader reader;
     std::string chunk(64 * 1024, '\0');
     while (!server.Exited()) {
+        pollfd fds[2] = {{inFd, POLLIN, 0}, {wake.ReadEnd(), POLLIN, 0}};
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            log("poll: " + OneLine(std::strerror(errno)));
+            return 1;
+        }
+        if (fds[1].revents != 0) {
+            wake.Drain();
+            if (!send(server.TakeFinished()))
+                return 1;
+        }
+        if (fds[0].revents == 0)
+            continue;
+        // Readable, closed or failed: a read tells which.
         const std::string_view bytes = ReadSomeBytes(inFd, chunk);
         if (bytes.empty())
             break;
@@ -540,11 +651,7 @@ int RunLanguageServer(int inFd, int outFd, const std::string& programPath) {
                     return 1;  // the stream cannot be followed any further
                 continue;
             }
-            for (const std::string& body : server.Handle(frame->body)) {
-                if (writeFailed || WriteAllBytes(outFd, FrameOf(body)) != 0)
-                    return 1;
-            }
-            if (writeFailed)
+            if (!send(server.Receive(frame->body)))
                 return 1;
         }
     }

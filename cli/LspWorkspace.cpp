@@ -1,5 +1,6 @@
 #include "cli/LspWorkspace.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <filesystem>
@@ -58,9 +59,14 @@ void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& ove
         SetUpAnalysis(options, setup.programPath,
                       [&](const std::string& text) { log("note: " + OneLine(text)); });
     AnalysisRequest& in = analysis.request;
-    if (!extraFiles.empty()) {
-        // Files the walk does not list (a snippet), under the rules their names give.
-        in.files.insert(in.files.end(), extraFiles.begin(), extraFiles.end());
+    // Files the walk does not list (a snippet), under the rules their names give.
+    const std::size_t listed = in.files.size();
+    for (const std::string& name : extraFiles) {
+        if (std::find(in.files.begin(), in.files.begin() + listed, name) ==
+            in.files.begin() + listed)
+            in.files.push_back(name);
+    }
+    if (in.files.size() > listed) {
         in.multiFileRun = true;
         in.rules = ChooseRules(analysis.settingsPath ? analysis.settings.get() : nullptr,
                                options.lang, in.files);

@@ -37,7 +37,8 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
                                  const std::function<void(const std::string&)>& log);
 
 // The same run with extraFiles after the folder's (texts of the overlay that
-// no file holds, say), handing the whole result to use while it is valid;
+// no file holds, say; one the walk lists is not taken twice), handing the
+// whole result to use while it is valid;
 // through index when one is given, else a full analysis.
 void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                           const std::function<void(const std::string&)>& log,

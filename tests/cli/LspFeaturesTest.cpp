@@ -201,8 +201,7 @@ TEST(LspFeatures, AFileDeletedOnDiskTakesItsCopyAlong) {
               json::array());
 
     // An open document's own file goes: nothing is analysed for a file the
-    // editor holds, and the server goes on (a document whose file is not in
-    // the folder's list is not analysed).
+    // editor holds, and its text still stands for the file.
     s.Dir().Write("b.c", "int second;\nint third;\n" + Block());
     s.Send(Open(b, "int second;\nint third;\n" + Block()));
     std::filesystem::remove(s.Dir().Path() / "a.c");
@@ -211,7 +210,9 @@ TEST(LspFeatures, AFileDeletedOnDiskTakesItsCopyAlong) {
             .empty());
     const std::vector<json> answers =
         s.Send(Change(b, 2, {{{"range", Range(0, 0, 0, 0)}, {"text", "int x;\n"}}}));
-    EXPECT_EQ(DiagnosticsFor(answers, b), json::array());
+    const json diagnostics = DiagnosticsFor(answers, b);
+    ASSERT_EQ(diagnostics.size(), 1u) << diagnostics.dump();
+    EXPECT_EQ(diagnostics[0]["message"], "8 lines also at a.c:2");
 }
 
 TEST(LspFeatures, SettingsChangeTheAnalysis) {

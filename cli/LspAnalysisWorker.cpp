@@ -1,0 +1,106 @@
+#include "cli/LspAnalysisWorker.h"
+
+#include <chrono>
+#include <exception>
+#include <new>
+#include <string_view>
+#include <utility>
+
+#include "cli/CliError.h"
+#include "core/MessageText.h"
+
+namespace twinscope::cli {
+
+LspAnalysisWorker::LspAnalysisWorker(std::function<void()> finished)
+    : finished_(std::move(finished)),
+      thread_([this](std::stop_token stop) { Serve(std::move(stop)); }) {}
+
+LspAnalysisWorker::~LspAnalysisWorker() {
+    thread_.request_stop();
+    thread_.join();
+}
+
+void LspAnalysisWorker::BeforeEachRun(std::function<void()> hook) {
+    const std::lock_guard lock(mutex_);
+    beforeRun_ = std::move(hook);
+}
+
+void LspAnalysisWorker::Start(AnalysisJob job) {
+    {
+        const std::lock_guard lock(mutex_);
+        job_ = std::move(job);
+        outcome_.reset();
+    }
+    changed_.notify_all();
+}
+
+std::optional<AnalysisOutcome> LspAnalysisWorker::Take() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(outcome_, std::nullopt);
+}
+
+AnalysisOutcome LspAnalysisWorker::Wait() {
+    std::unique_lock lock(mutex_);
+    changed_.wait(lock, [&] { return outcome_.has_value(); });
+    return *std::exchange(outcome_, std::nullopt);
+}
+
+void LspAnalysisWorker::Serve(std::stop_token stop) {
+    while (true) {
+        AnalysisJob job;
+        std::function<void()> hook;
+        {
+            std::unique_lock lock(mutex_);
+            if (!changed_.wait(lock, stop, [&] { return job_.has_value(); }))
+                return;
+            job = *std::exchange(job_, std::nullopt);
+            hook = beforeRun_;
+        }
+        if (hook) {
+            hook();
+            if (stop.stop_requested())
+                return;
+        }
+        AnalysisOutcome outcome = Analyse(job);
+        {
+            const std::lock_guard lock(mutex_);
+            outcome_ = std::move(outcome);
+        }
+        changed_.notify_all();
+        if (finished_)
+            finished_();
+    }
+}
+
+AnalysisOutcome LspAnalysisWorker::Analyse(const AnalysisJob& job) {
+    AnalysisOutcome outcome;
+    const auto started = std::chrono::steady_clock::now();
+    // Nothing may leave the thread: every failure becomes the outcome's.
+    try {
+        WorkspaceClones clones;
+        AnalyseWorkspaceWith(
+            job.setup, job.overlay,
+            [&](const std::string& line) {
+                constexpr std::string_view prefix = "twinscope-cli: ";
+                outcome.warnings.push_back(line.starts_with(prefix) ? line.substr(prefix.size())
+                                                                    : line);
+            },
+            job.extraFiles,
+            [&](AnalysisResult& result) {
+                clones = WorkspaceClones{std::move(result.files), std::move(result.classes)};
+            },
+            &index_);
+        outcome.clones = std::move(clones);
+    } catch (const std::bad_alloc&) {
+        index_.Clear();
+        outcome.error = "out of memory while analysing";
+    } catch (const std::exception& e) {
+        outcome.error = OneLine(e.what());
+    }
+    outcome.milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(
+                               std::chrono::steady_clock::now() - started)
+                               .count();
+    return outcome;
+}
+
+}  // namespace twinscope::cli
