@@ -164,9 +164,9 @@ constexpr int kRenamingLines = 16;
 // kept from copy to copy: classes of thousands of copies are common.
 class Renamer {
 public:
-    Renamer(const DupDetector& d, const std::vector<int>& tranRows,
+    Renamer(const std::function<std::string_view(int)>& textOf, const std::vector<int>& tranRows,
             const std::vector<RowOrigin>& rows, const std::vector<std::string>& files)
-        : d_(d), tranRows_(tranRows), rows_(rows), files_(files) {}
+        : textOf_(textOf), tranRows_(tranRows), rows_(rows), files_(files) {}
 
     void StartClass(int first, int length) {
         firstNames_.clear();
@@ -210,9 +210,9 @@ public:
     }
 
 private:
-    std::string_view Text(int k) const { return CopyFromView(d_.TranList.Get(k), d_.TextStart); }
+    std::string_view Text(int k) const { return textOf_(k); }
 
-    const DupDetector& d_;
+    const std::function<std::string_view(int)>& textOf_;
     const std::vector<int>& tranRows_;
     const std::vector<RowOrigin>& rows_;
     const std::vector<std::string>& files_;
@@ -229,11 +229,21 @@ void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRow
                            const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
                            std::vector<CloneClassPlaces>& classes) {
+    DescribeRenamedCopies(
+        std::span<const int>(d.LineClass->data(), static_cast<std::size_t>(d.LineCount)),
+        [&d](int k) { return CopyFromView(d.TranList.Get(k), d.TextStart); }, tranRows, rows, files,
+        classes);
+}
+
+void DescribeRenamedCopies(std::span<const int> exactClasses,
+                           const std::function<std::string_view(int entry)>& textOf,
+                           const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
+                           const std::vector<std::string>& files,
+                           std::vector<CloneClassPlaces>& classes) {
     // Whether a copy has its class's first copy's text: the same exact
     // classes, compared through prefix hashes in one step per copy.
-    const PrefixHashes exact(
-        std::vector<std::uint64_t>(d.LineClass->begin(), d.LineClass->begin() + d.LineCount));
-    Renamer renamer(d, tranRows, rows, files);
+    const PrefixHashes exact(std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
+    Renamer renamer(textOf, tranRows, rows, files);
     for (CloneClassPlaces& c : classes) {
         const int first = c.copies.front().firstEntry;
         const std::uint64_t firstHash = exact.Of(first, c.length);

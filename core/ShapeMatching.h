@@ -4,8 +4,11 @@
 // renamings found.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/Clones.h"
@@ -41,6 +44,14 @@ LineShapes BuildLineShapes(const DupDetector& translated, const std::vector<int>
 inline constexpr std::size_t kMaxRenamings = 5;
 void DescribeRenamedCopies(const DupDetector& translated, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
+                           const std::vector<std::string>& files,
+                           std::vector<CloneClassPlaces>& classes);
+
+// The same from the exact classes of the entries and their compared texts
+// (textOf(entry)), for a caller that keeps those without a TranList.
+void DescribeRenamedCopies(std::span<const int> exactClasses,
+                           const std::function<std::string_view(int entry)>& textOf,
+                           const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
                            std::vector<CloneClassPlaces>& classes);
 
