@@ -254,26 +254,47 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
 // Whether the index serves the request (else it goes to Analyse).
 bool Indexable(const AnalysisRequest& in) {
     return in.multiFileRun && in.rules.perFile && !in.matchLines && in.cloneClasses &&
-           !in.makeDetector && !in.prepared && !in.progress && !in.phase && !in.cancelled &&
-           in.rules.fileRules.size() == in.files.size();
+           !in.makeDetector && !in.prepared && in.rules.fileRules.size() == in.files.size();
 }
 
-// Runs task(k) for k in [0, count) on up to jobs threads; the first
-// failure in order of k is raised once all have ended.
-template <typename Task>
-void ForEachFile(int count, int jobs, Task task) {
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
-    RunOnJobs(count, jobs, [&](int k) {
-        try {
-            task(k);
-        } catch (...) {
-            failures[static_cast<std::size_t>(k)] = std::current_exception();
+// Runs task(k) for k in [0, count) on up to jobs threads, in batches of
+// files between which before(k) is asked on this thread for each file of
+// the next batch, in order (the request's progress and cancelling); false
+// ends the loop there, true is returned when it ran to the end. The first
+// failure in order of k is raised once the batch that had it has ended.
+template <typename Before, typename Task>
+bool ForEachFile(int count, int jobs, Before before, Task task) {
+    const int batch = std::clamp(jobs, 1, 64) * 4;
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(batch));
+    for (int from = 0; from < count; from += batch) {
+        const int size = std::min(batch, count - from);
+        for (int k = from; k < from + size; ++k) {
+            if (!before(k))
+                return false;
         }
-    });
-    for (const std::exception_ptr& e : failures) {
-        if (e)
-            std::rethrow_exception(e);
+        std::fill(failures.begin(), failures.end(), nullptr);
+        RunOnJobs(size, jobs, [&](int k) {
+            try {
+                task(from + k);
+            } catch (...) {
+                failures[static_cast<std::size_t>(k)] = std::current_exception();
+            }
+        });
+        for (const std::exception_ptr& e : failures) {
+            if (e)
+                std::rethrow_exception(e);
+        }
     }
+    return true;
+}
+
+// What a run that was cancelled gives, as Analyse gives it.
+AnalysisResult CancelledRun(const AnalysisRequest& in) {
+    AnalysisResult r;
+    r.files = in.files;
+    r.multiFileRun = in.multiFileRun;
+    r.stop.reason = StopReason::Cancelled;
+    return r;
 }
 
 }  // namespace
@@ -505,17 +526,48 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
             first[k] = seen.insert(in.files[k]).second ? 1 : 0;
     }
     const int count = static_cast<int>(in.files.size());
+    // Asked on this thread between files and before each step. A run that
+    // ends so keeps what it has read and translated, each file whole: the
+    // next one goes on from there (and groups every class anew).
+    auto cancelled = [&in] { return in.cancelled && in.cancelled(); };
+    bool told = false;  // a phase
+    auto begin = [&](AnalysisPhase phase) {
+        if (cancelled())
+            return false;
+        if (in.phase)
+            in.phase(phase);
+        told = true;
+        return true;
+    };
+    // The full run where the index gives up, its files counted already.
+    auto full = [&in, &told] {
+        AnalysisRequest again = in;
+        again.progress = nullptr;
+        if (told)
+            again.phase = nullptr;
+        return twinscope::Analyse(again);
+    };
     try {
-        ForEachFile(count, in.jobs, [&](int k) {
-            const auto i = static_cast<std::size_t>(k);
-            if (first[i])
-                Refresh(*data[i], in.files[i], in.overlay);
-        });
+        const bool read = ForEachFile(
+            count, in.jobs,
+            [&](int k) {
+                if (cancelled())
+                    return false;
+                if (in.progress)
+                    in.progress(k, count);
+                return true;
+            },
+            [&](int k) {
+                const auto i = static_cast<std::size_t>(k);
+                if (first[i])
+                    Refresh(*data[i], in.files[i], in.overlay);
+            });
+        if (!read)
+            return CancelledRun(in);
     } catch (const Error&) {
         Clear();
-        return twinscope::Analyse(in);  // which words the failure
+        return full();  // which words the failure
     }
-
     // The listing's number field takes in as much of the text as the first
     // line after the first header begins with white space (PrepareListing's
     // separator); a listing whose first line begins with a digit keeps a
@@ -529,28 +581,62 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         if (shift < 0) {
             const std::string_view opening = f.lines.Get(0);
             if (IsDigit(static_cast<unsigned char>(opening.front())))
-                return twinscope::Analyse(in);
+                return full();
             shift = std::min(LeadingWhite(in.files[k]) + 1, LeadingWhite(opening));
         }
         totalRows += f.Rows();
     }
     if (totalRows < 2 || totalRows > kMaxRows)
-        return twinscope::Analyse(in);  // its stops say why
+        return full();  // its stops say why
 
+    AnalysisResult r;
+    r.files = in.files;
+    r.multiFileRun = true;
+    const int width = DecimalDigits(totalRows);
+    r.textColumn = width + 2 + shift;
+    // The line step as the full run reads it from the first two rows.
+    {
+        StringList head;
+        std::string row;
+        for (std::size_t k = 0; k < in.files.size() && head.Count() < 2; ++k) {
+            const FileData& f = *data[k];
+            for (int line = -1; line < f.lines.Count() && head.Count() < 2; ++line) {
+                row.clear();
+                AppendField(row, head.Count(), width);
+                row += line < 0 ? HeaderOf(in.files[k]) : std::string(f.lines.Get(line));
+                head.Append(row);
+            }
+        }
+        const LineStepReading reading = ReadLineStep(head, r.textColumn, in.secondReading);
+        if (!LineStepAnalysed(reading.step) ||
+            (in.stopUnnumbered && DupDetector::HeadLineNoWidth(head, r.textColumn) < 1))
+            return full();
+        r.lineStep = reading.step;
+    }
+    // Most checks that give way to the full run are behind (which tells no
+    // phase again once one was told).
+    if (!begin(AnalysisPhase::Prepare))
+        return CancelledRun(in);
+
+    if (!begin(AnalysisPhase::Translate))
+        return CancelledRun(in);
     std::vector<char> retranslated(in.files.size(), 0);
+    bool translatedAll = true;
     try {
-        ForEachFile(count, in.jobs, [&](int k) {
-            const auto i = static_cast<std::size_t>(k);
-            FileData& f = *data[i];
-            if (!first[i] ||
-                (f.translated && f.rules == KeyOf(in.rules.fileRules[i]) && f.shift == shift))
-                return;
-            Translate(f, in.files[i], in.rules.fileRules[i], shift, in);
-            retranslated[i] = 1;
-        });
+        translatedAll = ForEachFile(
+            count, in.jobs, [&](int) { return !cancelled(); },
+            [&](int k) {
+                const auto i = static_cast<std::size_t>(k);
+                FileData& f = *data[i];
+                if (!first[i] ||
+                    (f.translated && f.rules == KeyOf(in.rules.fileRules[i]) && f.shift == shift))
+                    return;
+                Translate(f, in.files[i], in.rules.fileRules[i], shift, in);
+                retranslated[i] = 1;
+            });
     } catch (const Error&) {
         Clear();
-        return twinscope::Analyse(in);
+        return full();
     }
     // The new translations' texts numbered, the old ones let go. Where one
     // file changed, the classes its lines had go with it to the grouping.
@@ -577,31 +663,10 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         ++last_.filesTranslated;
     }
     last_.filesKept = static_cast<int>(files_.size()) - last_.filesTranslated;
+    // The translations made so far are numbered, as the next run expects them.
+    if (!translatedAll)
+        return CancelledRun(in);
 
-    AnalysisResult r;
-    r.files = in.files;
-    r.multiFileRun = true;
-    const int width = DecimalDigits(totalRows);
-    r.textColumn = width + 2 + shift;
-    // The line step as the full run reads it from the first two rows.
-    {
-        StringList head;
-        std::string row;
-        for (std::size_t k = 0; k < in.files.size() && head.Count() < 2; ++k) {
-            const FileData& f = *data[k];
-            for (int line = -1; line < f.lines.Count() && head.Count() < 2; ++line) {
-                row.clear();
-                AppendField(row, head.Count(), width);
-                row += line < 0 ? HeaderOf(in.files[k]) : std::string(f.lines.Get(line));
-                head.Append(row);
-            }
-        }
-        const LineStepReading reading = ReadLineStep(head, r.textColumn, in.secondReading);
-        if (!LineStepAnalysed(reading.step) ||
-            (in.stopUnnumbered && DupDetector::HeadLineNoWidth(head, r.textColumn) < 1))
-            return twinscope::Analyse(in);
-        r.lineStep = reading.step;
-    }
 
     // The file list and notes, and where each file's rows and entries go.
     std::vector<int> bases(in.files.size(), 0);           // header row of each file
@@ -640,7 +705,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     std::vector<int> grouped(entries);
     const long long above = (in.shape ? shapes_ : texts_).Bound();
     if (above + static_cast<long long>(entries) > INT_MAX)
-        return twinscope::Analyse(in);
+        return full();
     const bool renamings = in.shape && detail_ != Detail::Places;
     const bool withEntries = detail_ == Detail::Full || renamings;
     LineShapes lineShapes;
@@ -741,6 +806,9 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     }
     if (in.shape)
         lineShapes.detector = finish(shares, &Share::shapes, std::move(shapeClasses));
+
+    if (!begin(AnalysisPhase::Match))
+        return CancelledRun(in);
 
     // From here on as Analyse's FindClasses.
     CloneInput ci = ClassInputOf(in, r, lineShapes, grouped);
