@@ -667,7 +667,6 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     if (!translatedAll)
         return CancelledRun(in);
 
-
     // The file list and notes, and where each file's rows and entries go.
     std::vector<int> bases(in.files.size(), 0);           // header row of each file
     std::vector<std::size_t> at(in.files.size() + 1, 0);  // first entry of each file
