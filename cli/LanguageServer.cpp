@@ -138,13 +138,11 @@ void LanguageServer::ReportProgress(std::vector<std::string>& out) {
     for (const AnalysisProgress& step : worker_.TakeProgress()) {
         if (!running_ || !running_->progress)
             continue;
-        out.push_back(
-            Notification("$/progress", {{"token", kProgressToken},
-                                        {"value",
-                                         {{"kind", "report"},
-                                          {"message", std::to_string(step.files) + " of " +
-                                                          std::to_string(step.count) + " files"},
-                                          {"percentage", step.percentage}}}}));
+        out.push_back(Notification(
+            "$/progress",
+            {{"token", kProgressToken},
+             {"value",
+              {{"kind", "report"}, {"message", step.message}, {"percentage", step.percentage}}}}));
     }
 }
 

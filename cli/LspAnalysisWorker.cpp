@@ -86,21 +86,32 @@ AnalysisOutcome LspAnalysisWorker::Analyse(const AnalysisJob& job, const std::st
     AnalysisOutcome outcome;
     const auto started = std::chrono::steady_clock::now();
     int told = 0;  // the percentage last told (the begin of the progress tells 0)
+    auto tell = [this](std::string message, int percentage) {
+        {
+            const std::lock_guard lock(mutex_);
+            progress_.push_back({std::move(message), percentage});
+        }
+        if (finished_)
+            finished_();
+    };
     auto hooks = [&](AnalysisRequest& request) {
         request.cancelled = [this, stop] { return cancelled_ || stop.stop_requested(); };
         if (!job.progress)
             return;
-        request.progress = [this, &told](int file, int count) {
+        request.progress = [&](int file, int count) {
             const int percentage = count > 0 ? static_cast<int>(100LL * file / count) : 0;
             if (percentage <= told)
                 return;
             told = percentage;
-            {
-                const std::lock_guard lock(mutex_);
-                progress_.push_back({file, count, percentage});
-            }
-            if (finished_)
-                finished_();
+            tell(std::to_string(file) + " of " + std::to_string(count) + " files", percentage);
+        };
+        // After the files are read, translating and grouping take most of a
+        // run whose files the system holds in memory.
+        request.phase = [&, files = request.files.size()](AnalysisPhase phase) {
+            if (phase == AnalysisPhase::Translate)
+                tell("translating " + std::to_string(files) + " files", told);
+            else if (phase == AnalysisPhase::Match)
+                tell("grouping the copies", told);
         };
     };
     // Nothing may leave the thread: every failure becomes the outcome's.

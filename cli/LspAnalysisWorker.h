@@ -26,11 +26,10 @@ struct AnalysisJob {
     bool progress = false;                // its files' progress is told (TakeProgress)
 };
 
-// Files read of the files in all, as the run goes: a step each time the
-// percentage grows.
+// A step of a run as it goes: each time the percentage of the files read
+// grows ("120 of 2160 files"), then each later phase (the percentage stays).
 struct AnalysisProgress {
-    int files = 0;
-    int count = 0;
+    std::string message;
     int percentage = 0;
 };
 

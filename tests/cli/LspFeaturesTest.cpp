@@ -287,17 +287,25 @@ TEST(LspFeatures, TheFirstAnalysisShowsItsProgressAndWatchersAreRegistered) {
     }
     EXPECT_EQ(answers.front()["params"]["value"]["kind"], "begin");
     EXPECT_EQ(answers.front()["params"]["value"]["percentage"], 0);
-    // Steps of the files read between begin and end, their percentage growing.
+    // Steps between begin and end: of the files read, their percentage
+    // growing, then of the phases after them.
     int percentage = 0;
+    std::vector<std::string> messages;
     for (std::size_t k = 1; k + 2 < answers.size(); ++k) {
         const json& step = answers[k]["params"]["value"];
         EXPECT_EQ(step["kind"], "report") << k;
         ASSERT_TRUE(step["percentage"].is_number_integer()) << step.dump();
-        EXPECT_GT(step["percentage"].get<int>(), percentage) << step.dump();
+        const std::string message = step["message"].get<std::string>();
+        if (message.ends_with(" of 2 files")) {
+            EXPECT_GT(step["percentage"].get<int>(), percentage) << step.dump();
+        }
+        EXPECT_GE(step["percentage"].get<int>(), percentage) << step.dump();
         EXPECT_LE(step["percentage"].get<int>(), 100) << step.dump();
         percentage = step["percentage"].get<int>();
-        EXPECT_TRUE(step["message"].get<std::string>().ends_with(" of 2 files")) << step.dump();
+        messages.push_back(message);
     }
+    EXPECT_EQ(messages, (std::vector<std::string>{"1 of 2 files", "translating 2 files",
+                                                  "grouping the copies"}));
     const json& end = answers[answers.size() - 2]["params"]["value"];
     EXPECT_EQ(end["kind"], "end");
     EXPECT_EQ(end["message"], "2 files, 1 duplicated block");
