@@ -4,12 +4,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -257,35 +259,44 @@ bool Indexable(const AnalysisRequest& in) {
            !in.makeDetector && !in.prepared && in.rules.fileRules.size() == in.files.size();
 }
 
-// Runs task(k) for k in [0, count) on up to jobs threads, in batches of
-// files between which before(k) is asked on this thread for each file of
-// the next batch, in order (the request's progress and cancelling); false
-// ends the loop there, true is returned when it ran to the end. The first
-// failure in order of k is raised once the batch that had it has ended.
+// Runs task(k) for k in [0, count) on up to jobs threads, this one among
+// them; the first failure in order of k is raised once all have ended.
+// RunOnJobs hands the tasks out in order of k: before each of its own, this thread calls
+// before(k) for every k begun since it last did, in order (the request's
+// progress and cancelling, asked on its thread). Once before returns false
+// no further task begins, and false is returned.
 template <typename Before, typename Task>
 bool ForEachFile(int count, int jobs, Before before, Task task) {
-    const int batch = std::clamp(jobs, 1, 64) * 4;
-    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(batch));
-    for (int from = 0; from < count; from += batch) {
-        const int size = std::min(batch, count - from);
-        for (int k = from; k < from + size; ++k) {
-            if (!before(k))
-                return false;
-        }
-        std::fill(failures.begin(), failures.end(), nullptr);
-        RunOnJobs(size, jobs, [&](int k) {
-            try {
-                task(from + k);
-            } catch (...) {
-                failures[static_cast<std::size_t>(k)] = std::current_exception();
+    std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> stopped{false};
+    int told = 0;  // this thread's
+    auto tell = [&](int upTo) {
+        for (; told < upTo; ++told) {
+            if (!before(told)) {
+                stopped = true;
+                return;
             }
-        });
-        for (const std::exception_ptr& e : failures) {
-            if (e)
-                std::rethrow_exception(e);
         }
+    };
+    RunOnJobs(count, jobs, [&](int k) {
+        if (std::this_thread::get_id() == caller)
+            tell(k + 1);
+        if (stopped)
+            return;
+        try {
+            task(k);
+        } catch (...) {
+            failures[static_cast<std::size_t>(k)] = std::current_exception();
+        }
+    });
+    for (const std::exception_ptr& e : failures) {
+        if (e)
+            std::rethrow_exception(e);
     }
-    return true;
+    if (!stopped)
+        tell(count);  // the files that other threads ended with
+    return !stopped;
 }
 
 // What a run that was cancelled gives, as Analyse gives it.
@@ -527,8 +538,9 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     }
     const int count = static_cast<int>(in.files.size());
     // Asked on this thread between files and before each step. A run that
-    // ends so keeps what it has read and translated, each file whole: the
-    // next one goes on from there (and groups every class anew).
+    // ends so keeps the files it has read and the translations it has
+    // numbered, each file whole: the next one goes on from there (and groups
+    // every class anew).
     auto cancelled = [&in] { return in.cancelled && in.cancelled(); };
     bool told = false;  // a phase
     auto begin = [&](AnalysisPhase phase) {
@@ -647,6 +659,16 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         if (!retranslated[k])
             continue;
         FileData& f = *data[k];
+        // The numbering is a good part of a first run: it may end here too.
+        // A translation not numbered is made again next time.
+        if (translatedAll && cancelled())
+            translatedAll = false;
+        if (!translatedAll) {
+            f.translated = false;
+            f.texts = StringList();
+            f.shapes = StringList();
+            continue;
+        }
         if (changes == 1) {
             changed = k;
             changedClasses = in.shape ? f.shapeClasses : f.classes;
@@ -663,7 +685,6 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         ++last_.filesTranslated;
     }
     last_.filesKept = static_cast<int>(files_.size()) - last_.filesTranslated;
-    // The translations made so far are numbered, as the next run expects them.
     if (!translatedAll)
         return CancelledRun(in);
 

@@ -15,7 +15,8 @@
 // Analyse as they are. Progress, phases and cancelling are Analyse's: all on
 // the calling thread, progress before each file is refreshed, cancelling
 // asked before each file is refreshed, between the files translated and
-// before each phase. A cancelled run keeps what it has done, whole files.
+// numbered, and before each phase. A cancelled run keeps the files it has
+// read and the translations it has numbered.
 #pragma once
 
 #include <cstdint>

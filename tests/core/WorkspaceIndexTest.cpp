@@ -432,7 +432,10 @@ TEST(WorkspaceIndexCancelTest, ARunCancelledAtEachPointLeavesTheIndexWhole) {
                     EXPECT_EQ(progress.size(), request.files.size());
                     EXPECT_EQ(phases, all);
                     ExpectSameResult(first, Analyse(requestOf()), true);
-                    EXPECT_GT(at, static_cast<int>(request.files.size()) + 3);
+                    // One thread asks before each file and step.
+                    if (jobs == 1) {
+                        EXPECT_GT(at, 2 * static_cast<int>(request.files.size()) + 3);
+                    }
                     break;
                 }
                 ASSERT_EQ(first.stop.reason, StopReason::Cancelled);
