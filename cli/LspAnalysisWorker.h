@@ -1,7 +1,8 @@
 // The language server's analyses, one at a time on a thread of their own,
 // so that the message loop goes on answering while the workspace is read.
 // The loop hands over a job (a snapshot of what to analyse) and takes its
-// outcome back later; the index lives on the worker's thread only.
+// progress steps as they come and its outcome later, or cancels it; the
+// index lives on the worker's thread only.
 #pragma once
 
 #include <atomic>
