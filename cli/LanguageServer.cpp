@@ -117,15 +117,33 @@ std::vector<std::string> LanguageServer::Handle(std::string_view body) {
 std::vector<std::string> LanguageServer::TakeFinished() {
     std::vector<std::string> out;
     if (running_) {
-        if (std::optional<AnalysisOutcome> outcome = worker_.Take())
+        // The outcome first: the steps told before it are all there then.
+        std::optional<AnalysisOutcome> outcome = worker_.Take();
+        ReportProgress(out);
+        if (outcome)
             Finish(std::move(*outcome), out);
     }
     return out;
 }
 
 void LanguageServer::Settle(std::vector<std::string>& out) {
-    while (running_)
-        Finish(worker_.Wait(), out);
+    while (running_) {
+        AnalysisOutcome outcome = worker_.Wait();
+        ReportProgress(out);
+        Finish(std::move(outcome), out);
+    }
+}
+
+void LanguageServer::ReportProgress(std::vector<std::string>& out) {
+    for (const AnalysisProgress& step : worker_.TakeProgress()) {
+        if (!running_ || !running_->progress)
+            continue;
+        out.push_back(Notification(
+            "$/progress",
+            {{"token", kProgressToken},
+             {"value",
+              {{"kind", "report"}, {"message", step.message}, {"percentage", step.percentage}}}}));
+    }
 }
 
 std::vector<std::string> LanguageServer::Receive(std::string_view body) {
@@ -167,7 +185,9 @@ void LanguageServer::Dispatch(const json& message, std::vector<std::string>& out
     const json params = message.value("params", json::object());
 
     if (method == "exit") {
+        // The analysis that runs is of no use now: it stops at its next question.
         exitStatus_ = shuttingDown_ ? 0 : 1;
+        worker_.Cancel();
         return;
     }
     if (!initialized_ && method != "initialize") {
@@ -492,8 +512,7 @@ void LanguageServer::StartAnalysis(std::vector<std::string>& out) {
             !std::filesystem::exists(document.path, ec) && !ec)
             job.extraFiles.push_back(document.path);
     }
-    // The first analysis reads every file: the client shows that it runs.
-    // (The index tells nothing while it reads, so there are no report steps.)
+    // The first analysis reads every file: the client shows how far it is.
     const bool progress = !analysedOnce_ && progressReady_;
     analysedOnce_ = true;
     if (progress) {
@@ -501,8 +520,10 @@ void LanguageServer::StartAnalysis(std::vector<std::string>& out) {
                                                   {"value",
                                                    {{"kind", "begin"},
                                                     {"title", "Twinscope"},
-                                                    {"message", "analysing the workspace"}}}}));
+                                                    {"message", "analysing the workspace"},
+                                                    {"percentage", 0}}}}));
     }
+    job.progress = progress;
     run.progress = progress;
     running_ = std::move(run);
     due_ = false;
@@ -565,7 +586,7 @@ void LanguageServer::Finish(AnalysisOutcome outcome, std::vector<std::string>& o
         }
         clones_ = std::move(*outcome.clones);
     }
-    if (due_)
+    if (due_ && !Exited())
         StartAnalysis(out);
 }
 

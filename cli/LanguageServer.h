@@ -32,14 +32,15 @@ public:
     // analysis it asks for runs on the worker, its messages come from
     // TakeFinished.
     std::vector<std::string> Receive(std::string_view body);
-    // The messages of an analysis that has finished (progress, diagnostics),
-    // none while it runs; it starts the next one when changes came meanwhile.
+    // The progress steps of the analysis that runs, and the messages of one
+    // that has finished (progress, diagnostics); it starts the next one when
+    // changes came meanwhile.
     std::vector<std::string> TakeFinished();
     // Receive, then wait until no analysis runs or is due: as if it ran in
     // the loop (for tests, and a caller that wants one answer per message).
     std::vector<std::string> Handle(std::string_view body);
-    // Called on the worker's thread when an analysis finishes, so that the
-    // loop comes to TakeFinished; set before the first message.
+    // Called on the worker's thread when an analysis finishes or tells a
+    // step, so that the loop comes to TakeFinished; set before the first message.
     void WakeThrough(std::function<void()> wake) { wake_ = std::move(wake); }
     // For tests: called on the worker's thread before each analysis (it may
     // hold the analysis until the test lets it go, and count them).
@@ -68,6 +69,8 @@ private:
     void Analyse(std::vector<std::string>& out, const std::string& changedUri);
     void StartAnalysis(std::vector<std::string>& out);
     void Finish(AnalysisOutcome outcome, std::vector<std::string>& out);
+    // The progress steps the worker has told since the last call.
+    void ReportProgress(std::vector<std::string>& out);
     // Until no analysis runs or is due.
     void Settle(std::vector<std::string>& out);
 

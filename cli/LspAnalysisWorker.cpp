@@ -16,7 +16,7 @@ LspAnalysisWorker::LspAnalysisWorker(std::function<void()> finished)
       thread_([this](std::stop_token stop) { Serve(std::move(stop)); }) {}
 
 LspAnalysisWorker::~LspAnalysisWorker() {
-    thread_.request_stop();
+    thread_.request_stop();  // which cancels the analysis in hand too
     thread_.join();
 }
 
@@ -30,6 +30,7 @@ void LspAnalysisWorker::Start(AnalysisJob job) {
         const std::lock_guard lock(mutex_);
         job_ = std::move(job);
         outcome_.reset();
+        progress_.clear();
     }
     changed_.notify_all();
 }
@@ -43,6 +44,15 @@ AnalysisOutcome LspAnalysisWorker::Wait() {
     std::unique_lock lock(mutex_);
     changed_.wait(lock, [&] { return outcome_.has_value(); });
     return *std::exchange(outcome_, std::nullopt);
+}
+
+std::vector<AnalysisProgress> LspAnalysisWorker::TakeProgress() {
+    const std::lock_guard lock(mutex_);
+    return std::exchange(progress_, {});
+}
+
+void LspAnalysisWorker::Cancel() {
+    cancelled_ = true;
 }
 
 void LspAnalysisWorker::Serve(std::stop_token stop) {
@@ -61,7 +71,7 @@ void LspAnalysisWorker::Serve(std::stop_token stop) {
             if (stop.stop_requested())
                 return;
         }
-        AnalysisOutcome outcome = Analyse(job);
+        AnalysisOutcome outcome = Analyse(job, stop);
         {
             const std::lock_guard lock(mutex_);
             outcome_ = std::move(outcome);
@@ -72,9 +82,38 @@ void LspAnalysisWorker::Serve(std::stop_token stop) {
     }
 }
 
-AnalysisOutcome LspAnalysisWorker::Analyse(const AnalysisJob& job) {
+AnalysisOutcome LspAnalysisWorker::Analyse(const AnalysisJob& job, const std::stop_token& stop) {
     AnalysisOutcome outcome;
     const auto started = std::chrono::steady_clock::now();
+    int told = 0;  // the percentage last told (the begin of the progress tells 0)
+    auto tell = [this](std::string message, int percentage) {
+        {
+            const std::lock_guard lock(mutex_);
+            progress_.push_back({std::move(message), percentage});
+        }
+        if (finished_)
+            finished_();
+    };
+    auto hooks = [&](AnalysisRequest& request) {
+        request.cancelled = [this, stop] { return cancelled_ || stop.stop_requested(); };
+        if (!job.progress)
+            return;
+        request.progress = [&](int file, int count) {
+            const int percentage = count > 0 ? static_cast<int>(100LL * file / count) : 0;
+            if (percentage <= told)
+                return;
+            told = percentage;
+            tell(std::to_string(file) + " of " + std::to_string(count) + " files", percentage);
+        };
+        // After the files are read, translating and grouping take most of a
+        // run whose files the system holds in memory.
+        request.phase = [&, files = request.files.size()](AnalysisPhase phase) {
+            if (phase == AnalysisPhase::Translate)
+                tell("translating " + std::to_string(files) + " files", told);
+            else if (phase == AnalysisPhase::Match)
+                tell("grouping the copies", told);
+        };
+    };
     // Nothing may leave the thread: every failure becomes the outcome's.
     try {
         WorkspaceClones clones;
@@ -89,7 +128,7 @@ AnalysisOutcome LspAnalysisWorker::Analyse(const AnalysisJob& job) {
             [&](AnalysisResult& result) {
                 clones = WorkspaceClones{std::move(result.files), std::move(result.classes)};
             },
-            &index_);
+            &index_, hooks);
         outcome.clones = std::move(clones);
     } catch (const std::bad_alloc&) {
         index_.Clear();

@@ -50,7 +50,8 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
 void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                           const std::function<void(const std::string&)>& log,
                           const std::vector<std::string>& extraFiles,
-                          const std::function<void(AnalysisResult&)>& use, WorkspaceIndex* index) {
+                          const std::function<void(AnalysisResult&)>& use, WorkspaceIndex* index,
+                          const std::function<void(AnalysisRequest&)>& hooks) {
     std::vector<std::string> args{setup.root};
     args.insert(args.end(), setup.extraArgs.begin(), setup.extraArgs.end());
     Options options = ParseOptions(WithProjectConfig(args, setup.root + "/" + kProjectConfigFile));
@@ -74,6 +75,8 @@ void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& ove
     in.matchLines = false;
     in.cloneClasses = true;
     in.overlay = &overlay;
+    if (hooks)
+        hooks(in);
     AnalysisResult result =
         index != nullptr ? CheckAnalysed(index->Analyse(in), log) : AnalyseOrFail(in, log);
     // The result may point into settings, which live until here.

@@ -39,12 +39,14 @@ WorkspaceClones AnalyseWorkspace(const WorkspaceSetup& setup, const ContentOverl
 // The same run with extraFiles after the folder's (texts of the overlay that
 // no file holds, say; one the walk lists is not taken twice), handing the
 // whole result to use while it is valid;
-// through index when one is given, else a full analysis.
+// through index when one is given, else a full analysis. hooks adds the
+// caller's progress and cancelling to the request.
 void AnalyseWorkspaceWith(const WorkspaceSetup& setup, const ContentOverlay& overlay,
                           const std::function<void(const std::string&)>& log,
                           const std::vector<std::string>& extraFiles,
                           const std::function<void(AnalysisResult&)>& use,
-                          WorkspaceIndex* index = nullptr);
+                          WorkspaceIndex* index = nullptr,
+                          const std::function<void(AnalysisRequest&)>& hooks = {});
 
 // The path with links and dot segments resolved, as far as it exists; the
 // path itself when that fails.

@@ -4,12 +4,14 @@
 #include <time.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <exception>
 #include <iterator>
 #include <optional>
 #include <set>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -254,16 +256,34 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
 // Whether the index serves the request (else it goes to Analyse).
 bool Indexable(const AnalysisRequest& in) {
     return in.multiFileRun && in.rules.perFile && !in.matchLines && in.cloneClasses &&
-           !in.makeDetector && !in.prepared && !in.progress && !in.phase && !in.cancelled &&
-           in.rules.fileRules.size() == in.files.size();
+           !in.makeDetector && !in.prepared && in.rules.fileRules.size() == in.files.size();
 }
 
-// Runs task(k) for k in [0, count) on up to jobs threads; the first
-// failure in order of k is raised once all have ended.
-template <typename Task>
-void ForEachFile(int count, int jobs, Task task) {
+// Runs task(k) for k in [0, count) on up to jobs threads, this one among
+// them; the first failure in order of k is raised once all have ended.
+// RunOnJobs hands the tasks out in order of k: before each of its own, this thread calls
+// before(k) for every k begun since it last did, in order (the request's
+// progress and cancelling, asked on its thread). Once before returns false
+// no further task begins, and false is returned.
+template <typename Before, typename Task>
+bool ForEachFile(int count, int jobs, Before before, Task task) {
     std::vector<std::exception_ptr> failures(static_cast<std::size_t>(count));
+    const std::thread::id caller = std::this_thread::get_id();
+    std::atomic<bool> stopped{false};
+    int told = 0;  // this thread's
+    auto tell = [&](int upTo) {
+        for (; told < upTo; ++told) {
+            if (!before(told)) {
+                stopped = true;
+                return;
+            }
+        }
+    };
     RunOnJobs(count, jobs, [&](int k) {
+        if (std::this_thread::get_id() == caller)
+            tell(k + 1);
+        if (stopped)
+            return;
         try {
             task(k);
         } catch (...) {
@@ -274,6 +294,18 @@ void ForEachFile(int count, int jobs, Task task) {
         if (e)
             std::rethrow_exception(e);
     }
+    if (!stopped)
+        tell(count);  // the files that other threads ended with
+    return !stopped;
+}
+
+// What a run that was cancelled gives, as Analyse gives it.
+AnalysisResult CancelledRun(const AnalysisRequest& in) {
+    AnalysisResult r;
+    r.files = in.files;
+    r.multiFileRun = in.multiFileRun;
+    r.stop.reason = StopReason::Cancelled;
+    return r;
 }
 
 }  // namespace
@@ -505,17 +537,49 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
             first[k] = seen.insert(in.files[k]).second ? 1 : 0;
     }
     const int count = static_cast<int>(in.files.size());
+    // Asked on this thread between files and before each step. A run that
+    // ends so keeps the files it has read and the translations it has
+    // numbered, each file whole: the next one goes on from there (and groups
+    // every class anew).
+    auto cancelled = [&in] { return in.cancelled && in.cancelled(); };
+    bool told = false;  // a phase
+    auto begin = [&](AnalysisPhase phase) {
+        if (cancelled())
+            return false;
+        if (in.phase)
+            in.phase(phase);
+        told = true;
+        return true;
+    };
+    // The full run where the index gives up, its files counted already.
+    auto full = [&in, &told] {
+        AnalysisRequest again = in;
+        again.progress = nullptr;
+        if (told)
+            again.phase = nullptr;
+        return twinscope::Analyse(again);
+    };
     try {
-        ForEachFile(count, in.jobs, [&](int k) {
-            const auto i = static_cast<std::size_t>(k);
-            if (first[i])
-                Refresh(*data[i], in.files[i], in.overlay);
-        });
+        const bool read = ForEachFile(
+            count, in.jobs,
+            [&](int k) {
+                if (cancelled())
+                    return false;
+                if (in.progress)
+                    in.progress(k, count);
+                return true;
+            },
+            [&](int k) {
+                const auto i = static_cast<std::size_t>(k);
+                if (first[i])
+                    Refresh(*data[i], in.files[i], in.overlay);
+            });
+        if (!read)
+            return CancelledRun(in);
     } catch (const Error&) {
         Clear();
-        return twinscope::Analyse(in);  // which words the failure
+        return full();  // which words the failure
     }
-
     // The listing's number field takes in as much of the text as the first
     // line after the first header begins with white space (PrepareListing's
     // separator); a listing whose first line begins with a digit keeps a
@@ -529,54 +593,13 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         if (shift < 0) {
             const std::string_view opening = f.lines.Get(0);
             if (IsDigit(static_cast<unsigned char>(opening.front())))
-                return twinscope::Analyse(in);
+                return full();
             shift = std::min(LeadingWhite(in.files[k]) + 1, LeadingWhite(opening));
         }
         totalRows += f.Rows();
     }
     if (totalRows < 2 || totalRows > kMaxRows)
-        return twinscope::Analyse(in);  // its stops say why
-
-    std::vector<char> retranslated(in.files.size(), 0);
-    try {
-        ForEachFile(count, in.jobs, [&](int k) {
-            const auto i = static_cast<std::size_t>(k);
-            FileData& f = *data[i];
-            if (!first[i] ||
-                (f.translated && f.rules == KeyOf(in.rules.fileRules[i]) && f.shift == shift))
-                return;
-            Translate(f, in.files[i], in.rules.fileRules[i], shift, in);
-            retranslated[i] = 1;
-        });
-    } catch (const Error&) {
-        Clear();
-        return twinscope::Analyse(in);
-    }
-    // The new translations' texts numbered, the old ones let go. Where one
-    // file changed, the classes its lines had go with it to the grouping.
-    const auto changes = std::count(retranslated.begin(), retranslated.end(), 1);
-    std::optional<std::size_t> changed;
-    std::vector<int> changedClasses;
-    for (std::size_t k = 0; k < in.files.size(); ++k) {
-        if (!retranslated[k])
-            continue;
-        FileData& f = *data[k];
-        if (changes == 1) {
-            changed = k;
-            changedClasses = in.shape ? f.shapeClasses : f.classes;
-        }
-        Release(f);
-        f.classes.reserve(static_cast<std::size_t>(f.texts.Count()));
-        for (const auto& e : f.texts.Entries())
-            f.classes.push_back(texts_.Acquire(e.text));
-        f.shapeClasses.reserve(static_cast<std::size_t>(f.shapes.Count()));
-        for (const auto& e : f.shapes.Entries())
-            f.shapeClasses.push_back(shapes_.Acquire(e.text));
-        f.texts = StringList();
-        f.shapes = StringList();
-        ++last_.filesTranslated;
-    }
-    last_.filesKept = static_cast<int>(files_.size()) - last_.filesTranslated;
+        return full();  // its stops say why
 
     AnalysisResult r;
     r.files = in.files;
@@ -599,9 +622,71 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         const LineStepReading reading = ReadLineStep(head, r.textColumn, in.secondReading);
         if (!LineStepAnalysed(reading.step) ||
             (in.stopUnnumbered && DupDetector::HeadLineNoWidth(head, r.textColumn) < 1))
-            return twinscope::Analyse(in);
+            return full();
         r.lineStep = reading.step;
     }
+    // Most checks that give way to the full run are behind (which tells no
+    // phase again once one was told).
+    if (!begin(AnalysisPhase::Prepare))
+        return CancelledRun(in);
+
+    if (!begin(AnalysisPhase::Translate))
+        return CancelledRun(in);
+    std::vector<char> retranslated(in.files.size(), 0);
+    bool translatedAll = true;
+    try {
+        translatedAll = ForEachFile(
+            count, in.jobs, [&](int) { return !cancelled(); },
+            [&](int k) {
+                const auto i = static_cast<std::size_t>(k);
+                FileData& f = *data[i];
+                if (!first[i] ||
+                    (f.translated && f.rules == KeyOf(in.rules.fileRules[i]) && f.shift == shift))
+                    return;
+                Translate(f, in.files[i], in.rules.fileRules[i], shift, in);
+                retranslated[i] = 1;
+            });
+    } catch (const Error&) {
+        Clear();
+        return full();
+    }
+    // The new translations' texts numbered, the old ones let go. Where one
+    // file changed, the classes its lines had go with it to the grouping.
+    const auto changes = std::count(retranslated.begin(), retranslated.end(), 1);
+    std::optional<std::size_t> changed;
+    std::vector<int> changedClasses;
+    for (std::size_t k = 0; k < in.files.size(); ++k) {
+        if (!retranslated[k])
+            continue;
+        FileData& f = *data[k];
+        // The numbering is a good part of a first run: it may end here too.
+        // A translation not numbered is made again next time.
+        if (translatedAll && cancelled())
+            translatedAll = false;
+        if (!translatedAll) {
+            f.translated = false;
+            f.texts = StringList();
+            f.shapes = StringList();
+            continue;
+        }
+        if (changes == 1) {
+            changed = k;
+            changedClasses = in.shape ? f.shapeClasses : f.classes;
+        }
+        Release(f);
+        f.classes.reserve(static_cast<std::size_t>(f.texts.Count()));
+        for (const auto& e : f.texts.Entries())
+            f.classes.push_back(texts_.Acquire(e.text));
+        f.shapeClasses.reserve(static_cast<std::size_t>(f.shapes.Count()));
+        for (const auto& e : f.shapes.Entries())
+            f.shapeClasses.push_back(shapes_.Acquire(e.text));
+        f.texts = StringList();
+        f.shapes = StringList();
+        ++last_.filesTranslated;
+    }
+    last_.filesKept = static_cast<int>(files_.size()) - last_.filesTranslated;
+    if (!translatedAll)
+        return CancelledRun(in);
 
     // The file list and notes, and where each file's rows and entries go.
     std::vector<int> bases(in.files.size(), 0);           // header row of each file
@@ -640,7 +725,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     std::vector<int> grouped(entries);
     const long long above = (in.shape ? shapes_ : texts_).Bound();
     if (above + static_cast<long long>(entries) > INT_MAX)
-        return twinscope::Analyse(in);
+        return full();
     const bool renamings = in.shape && detail_ != Detail::Places;
     const bool withEntries = detail_ == Detail::Full || renamings;
     LineShapes lineShapes;
@@ -741,6 +826,9 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     }
     if (in.shape)
         lineShapes.detector = finish(shares, &Share::shapes, std::move(shapeClasses));
+
+    if (!begin(AnalysisPhase::Match))
+        return CancelledRun(in);
 
     // From here on as Analyse's FindClasses.
     CloneInput ci = ClassInputOf(in, r, lineShapes, grouped);

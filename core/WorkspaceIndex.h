@@ -10,8 +10,13 @@
 // stays empty), and the detectors' line classes: equal texts have equal
 // classes, numbered by the index's tables in no order of the texts, which
 // gives the same clone classes. Requests that the index does not serve this way (one file,
-// a rule set over the whole listing, match lines, callbacks, a listing whose
-// first line carries a number) go to Analyse as they are.
+// a rule set over the whole listing, match lines, the prepared and
+// makeDetector callbacks, a listing whose first line carries a number) go to
+// Analyse as they are. Progress, phases and cancelling are Analyse's: all on
+// the calling thread, progress before each file is refreshed, cancelling
+// asked before each file is refreshed, between the files translated and
+// numbered, and before each phase. A cancelled run keeps the files it has
+// read and the translations it has numbered.
 #pragma once
 
 #include <cstdint>

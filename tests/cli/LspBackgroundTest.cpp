@@ -215,6 +215,20 @@ TEST(LspBackground, ShutdownWaitsForTheAnalysesAndExitEndsWithOneHeld) {
     }
 }
 
+TEST(LspBackground, ExitCancelsTheAnalysisThatRunsAndStartsNoneDue) {
+    HeldSession s;
+    const std::string a = s.Uri("a.c");
+    s.Receive(Open(a, "int first;\n" + Block()));
+    s.gate.WaitForRun(1);
+    s.Receive(Change(a, 2, "int first;\n" + Block("delta")));  // one more due
+    EXPECT_TRUE(s.Receive(Note("exit")).empty());
+    s.gate.Open();
+    // The analysis let go stops at its first question: it publishes nothing.
+    EXPECT_TRUE(Published(s.Settle(), a).empty());
+    EXPECT_EQ(s.gate.Runs(), 1);
+    EXPECT_EQ(s.Server().ExitStatus(), 1);
+}
+
 TEST(LspBackground, TheProcessEndsWithAnalysesDue) {
     // exit, or the client gone, right after changes that start analyses.
     ScratchDir dir;

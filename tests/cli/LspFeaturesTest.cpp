@@ -279,14 +279,37 @@ TEST(LspFeatures, TheFirstAnalysisShowsItsProgressAndWatchersAreRegistered) {
 
     const std::string a = s.Uri("a.c");
     const std::vector<json> answers = s.Send(Open(a, "int first;\n" + Block()));
-    ASSERT_EQ(answers.size(), 3u);
+    ASSERT_GE(answers.size(), 4u);
     const json token = asked[0]["params"]["token"];
-    EXPECT_EQ(answers[0]["method"], "$/progress");
-    EXPECT_EQ(answers[0]["params"]["token"], token);
-    EXPECT_EQ(answers[0]["params"]["value"]["kind"], "begin");
-    EXPECT_EQ(answers[1]["params"]["value"]["kind"], "end");
-    EXPECT_EQ(answers[1]["params"]["value"]["message"], "2 files, 1 duplicated block");
-    EXPECT_EQ(answers[2]["method"], "textDocument/publishDiagnostics");
+    for (std::size_t k = 0; k + 1 < answers.size(); ++k) {
+        EXPECT_EQ(answers[k]["method"], "$/progress") << k;
+        EXPECT_EQ(answers[k]["params"]["token"], token) << k;
+    }
+    EXPECT_EQ(answers.front()["params"]["value"]["kind"], "begin");
+    EXPECT_EQ(answers.front()["params"]["value"]["percentage"], 0);
+    // Steps between begin and end: of the files read, their percentage
+    // growing, then of the phases after them.
+    int percentage = 0;
+    std::vector<std::string> messages;
+    for (std::size_t k = 1; k + 2 < answers.size(); ++k) {
+        const json& step = answers[k]["params"]["value"];
+        EXPECT_EQ(step["kind"], "report") << k;
+        ASSERT_TRUE(step["percentage"].is_number_integer()) << step.dump();
+        const std::string message = step["message"].get<std::string>();
+        if (message.ends_with(" of 2 files")) {
+            EXPECT_GT(step["percentage"].get<int>(), percentage) << step.dump();
+        }
+        EXPECT_GE(step["percentage"].get<int>(), percentage) << step.dump();
+        EXPECT_LE(step["percentage"].get<int>(), 100) << step.dump();
+        percentage = step["percentage"].get<int>();
+        messages.push_back(message);
+    }
+    EXPECT_EQ(messages, (std::vector<std::string>{"1 of 2 files", "translating 2 files",
+                                                  "grouping the copies"}));
+    const json& end = answers[answers.size() - 2]["params"]["value"];
+    EXPECT_EQ(end["kind"], "end");
+    EXPECT_EQ(end["message"], "2 files, 1 duplicated block");
+    EXPECT_EQ(answers.back()["method"], "textDocument/publishDiagnostics");
     // Only the first analysis.
     EXPECT_EQ(s.Send(Change(a, 2, {{{"text", "int first;\n"}}})).size(), 1u);
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -370,6 +371,84 @@ TEST(WorkspaceIndexDiskTest, ARewriteOfAFileItTrustsIsRead) {
     ExpectSameResult(after, Analyse(request), true);
     EXPECT_TRUE(after.classes.empty());
     fs::remove_all(root);
+}
+
+// A run cancelled at any of the points where it asks, on a fresh index or
+// after a change, leaves the index such that the next runs give the full
+// run's result. Progress counts the files in order, the phases come in
+// order, and all of it is asked on the calling thread.
+TEST(WorkspaceIndexCancelTest, ARunCancelledAtEachPointLeavesTheIndexWhole) {
+    for (const int jobs : {1, 4}) {
+        for (const bool warm : {false, true}) {
+            Workspace workspace(1, "cancel" + std::to_string(jobs) + (warm ? "w" : "f"));
+            auto requestOf = [&] {
+                AnalysisRequest request = ClassesRequest(workspace.Names());
+                request.threshold = 3;
+                request.ignoreMarkers = true;
+                request.shape = true;
+                request.minTokens = 8;
+                request.jobs = jobs;
+                request.overlay = &workspace.Overlay();
+                return request;
+            };
+            for (int at = 1;; ++at) {
+                SCOPED_TRACE("jobs " + std::to_string(jobs) + (warm ? " warm" : " fresh") +
+                             ", cancelled at question " + std::to_string(at));
+                WorkspaceIndex index;
+                if (warm) {
+                    ASSERT_EQ(index.Analyse(requestOf()).stop.reason, StopReason::None);
+                    workspace.Edit();
+                }
+                AnalysisRequest request = requestOf();
+                const auto caller = std::this_thread::get_id();
+                bool elsewhere = false;
+                int asked = 0;
+                std::vector<int> progress;
+                std::vector<AnalysisPhase> phases;
+                request.cancelled = [&] {
+                    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                    return ++asked == at;
+                };
+                request.progress = [&](int file, int count) {
+                    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                    EXPECT_EQ(count, static_cast<int>(request.files.size()));
+                    progress.push_back(file);
+                };
+                request.phase = [&](AnalysisPhase phase) {
+                    elsewhere = elsewhere || std::this_thread::get_id() != caller;
+                    phases.push_back(phase);
+                };
+                const AnalysisResult first = index.Analyse(request);
+                EXPECT_FALSE(elsewhere);
+                for (std::size_t k = 0; k < progress.size(); ++k)
+                    ASSERT_EQ(progress[k], static_cast<int>(k));
+                const std::vector<AnalysisPhase> all = {
+                    AnalysisPhase::Prepare, AnalysisPhase::Translate, AnalysisPhase::Match};
+                ASSERT_LE(phases.size(), all.size());
+                EXPECT_TRUE(std::equal(phases.begin(), phases.end(), all.begin()));
+                if (asked < at) {
+                    // No question left to cancel at: the run went to its end.
+                    EXPECT_TRUE(index.LastRun().indexed);
+                    EXPECT_EQ(progress.size(), request.files.size());
+                    EXPECT_EQ(phases, all);
+                    ExpectSameResult(first, Analyse(requestOf()), true);
+                    // One thread asks before each file and step.
+                    if (jobs == 1) {
+                        EXPECT_GT(at, 2 * static_cast<int>(request.files.size()) + 3);
+                    }
+                    break;
+                }
+                ASSERT_EQ(first.stop.reason, StopReason::Cancelled);
+                EXPECT_EQ(first.files, request.files);
+                ExpectSameResult(index.Analyse(requestOf()), Analyse(requestOf()), true);
+                // The regrouping after a change, from the run after the cancelled one.
+                workspace.Edit();
+                ExpectSameResult(index.Analyse(requestOf()), Analyse(requestOf()), true);
+                if (HasFatalFailure())
+                    return;
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, WorkspaceIndexTest,
