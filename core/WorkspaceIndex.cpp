@@ -10,6 +10,7 @@
 #include <iterator>
 #include <optional>
 #include <set>
+#include <span>
 #include <string_view>
 #include <thread>
 #include <utility>
@@ -727,7 +728,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     if (above + static_cast<long long>(entries) > INT_MAX)
         return full();
     const bool renamings = in.shape && detail_ != Detail::Places;
-    const bool withEntries = detail_ == Detail::Full || renamings;
+    const bool withEntries = detail_ == Detail::Full;
     LineShapes lineShapes;
     lineShapes.tokens.resize(countTokens ? entries : 0);
     std::vector<Share> shares;
@@ -830,6 +831,24 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     if (!begin(AnalysisPhase::Match))
         return CancelledRun(in);
 
+    // The renamings read the copies' texts: from the entries when there are
+    // any, else from the files' own classes, so that a workspace's renamed
+    // copies cost no TranList of all its lines.
+    const auto describeRenamings = [&](std::vector<CloneClassPlaces>& found) {
+        if (withEntries) {
+            DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, found);
+            return;
+        }
+        const auto textOf = [&](int entry) {
+            const auto j = static_cast<std::size_t>(entry);
+            const auto k = static_cast<std::size_t>(std::upper_bound(at.begin(), at.end(), j) -
+                                                    at.begin() - 1);
+            return texts_.Text(data[k]->classes[j - at[k]]);
+        };
+        DescribeRenamedCopies(std::span<const int>(translated.LineClass->data(), entries), textOf,
+                              r.tranRows, r.rows, r.files, found);
+    };
+
     // From here on as Analyse's FindClasses.
     CloneInput ci = ClassInputOf(in, r, lineShapes, grouped);
     ci.lineHashes = &hashes;
@@ -846,7 +865,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
             r.classes = std::move(previous->classes);
         }
         if (renamings)
-            DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, fresh);
+            describeRenamings(fresh);
         std::move(fresh.begin(), fresh.end(), std::back_inserter(r.classes));
         r.figures = FiguresOf(ci, r.classes);
         SortClonePlaces(r.classes);
@@ -854,7 +873,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
     } else {
         r.classes = BuildClonePlaces(ci, r.figures);
         if (renamings)
-            DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
+            describeRenamings(r.classes);
     }
     grouping_ = std::make_unique<Grouping>(
         Grouping{in.files, in.threshold, in.minTokens, std::move(at), r.classes});

@@ -207,8 +207,10 @@ void ExpectSamePartition(const std::vector<int>& a, const std::vector<int>& b) {
     }
 }
 
-// entries: the index gives every detail (WorkspaceIndex::Detail::Full).
-void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full, bool entries) {
+// entries: the index gives the TranList (WorkspaceIndex::Detail::Full);
+// renamings: it describes the renamed copies (Full, PlacesAndRenamings).
+void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full, bool entries,
+                      bool renamings) {
     ASSERT_EQ(index.stop.reason, full.stop.reason);
     EXPECT_EQ(index.files, full.files);
     EXPECT_EQ(index.rows, full.rows);
@@ -239,7 +241,7 @@ void ExpectSameResult(const AnalysisResult& index, const AnalysisResult& full, b
     EXPECT_EQ(index.detector->TextStart, full.detector->TextStart);
     EXPECT_EQ(index.figures.executableLines, full.figures.executableLines);
     EXPECT_EQ(index.figures.duplicatedLines, full.figures.duplicatedLines);
-    ExpectSameClasses(index.classes, full.classes, entries);
+    ExpectSameClasses(index.classes, full.classes, renamings);
 }
 
 struct Mode {
@@ -261,6 +263,7 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
         Workspace workspace(seed, mode.name);
         WorkspaceIndex index;
         WorkspaceIndex lean(WorkspaceIndex::Detail::Places);
+        WorkspaceIndex named(WorkspaceIndex::Detail::PlacesAndRenamings);
         int indexed = 0;
         int regrouped = 0;
         for (int step = 0; step < 60; ++step) {
@@ -278,8 +281,9 @@ TEST_P(WorkspaceIndexTest, EveryEditGivesTheFullRunsResult) {
             indexed += index.LastRun().indexed ? 1 : 0;
             regrouped += index.LastRun().regrouped ? 1 : 0;
             const AnalysisResult full = Analyse(request);
-            ExpectSameResult(fromIndex, full, true);
-            ExpectSameResult(lean.Analyse(request), full, false);
+            ExpectSameResult(fromIndex, full, true, true);
+            ExpectSameResult(lean.Analyse(request), full, false, false);
+            ExpectSameResult(named.Analyse(request), full, false, true);
             if (HasFatalFailure())
                 return;
         }
@@ -339,7 +343,7 @@ TEST(WorkspaceIndexRegroupingTest, ClassesThatTheChangedFileTakesPartInOrNot) {
         overlay[files[2]] = around("f", c.after);
         const AnalysisResult after = index.Analyse(request);
         EXPECT_TRUE(index.LastRun().regrouped);
-        ExpectSameResult(after, Analyse(request), true);
+        ExpectSameResult(after, Analyse(request), true, true);
     }
     fs::remove_all(root);
 }
@@ -368,7 +372,7 @@ TEST(WorkspaceIndexDiskTest, ARewriteOfAFileItTrustsIsRead) {
     std::ofstream(files[1], std::ios::trunc) << "b();\n" << changed;
     const AnalysisResult after = index.Analyse(request);
     EXPECT_EQ(index.LastRun().filesTranslated, 1);
-    ExpectSameResult(after, Analyse(request), true);
+    ExpectSameResult(after, Analyse(request), true, true);
     EXPECT_TRUE(after.classes.empty());
     fs::remove_all(root);
 }
@@ -431,7 +435,7 @@ TEST(WorkspaceIndexCancelTest, ARunCancelledAtEachPointLeavesTheIndexWhole) {
                     EXPECT_TRUE(index.LastRun().indexed);
                     EXPECT_EQ(progress.size(), request.files.size());
                     EXPECT_EQ(phases, all);
-                    ExpectSameResult(first, Analyse(requestOf()), true);
+                    ExpectSameResult(first, Analyse(requestOf()), true, true);
                     // One thread asks before each file and step.
                     if (jobs == 1) {
                         EXPECT_GT(at, 2 * static_cast<int>(request.files.size()) + 3);
@@ -440,10 +444,10 @@ TEST(WorkspaceIndexCancelTest, ARunCancelledAtEachPointLeavesTheIndexWhole) {
                 }
                 ASSERT_EQ(first.stop.reason, StopReason::Cancelled);
                 EXPECT_EQ(first.files, request.files);
-                ExpectSameResult(index.Analyse(requestOf()), Analyse(requestOf()), true);
+                ExpectSameResult(index.Analyse(requestOf()), Analyse(requestOf()), true, true);
                 // The regrouping after a change, from the run after the cancelled one.
                 workspace.Edit();
-                ExpectSameResult(index.Analyse(requestOf()), Analyse(requestOf()), true);
+                ExpectSameResult(index.Analyse(requestOf()), Analyse(requestOf()), true, true);
                 if (HasFatalFailure())
                     return;
             }
