@@ -33,7 +33,8 @@ constexpr int kMessageInfo = 3;      // MessageType.Info
 constexpr const char* kProgressToken = "twinscope-first-analysis";
 
 // The options a client may set, in initializationOptions and settings.
-constexpr const char* kOptionKeys[] = {"threshold", "minTokens", "shape", "include", "exclude"};
+constexpr const char* kOptionKeys[] = {"threshold", "minTokens", "shape",
+                                       "lang",      "include",   "exclude"};
 
 // A client's options as command-line arguments; a value of the wrong type
 // is refused like a bad argument. from names the options in messages.
@@ -56,6 +57,12 @@ std::vector<std::string> ArgsOf(const json& options, const std::string& from) {
             throw CliError(from + ".shape is no boolean");
         if (options["shape"].get<bool>())
             args.push_back("--shape");
+    }
+    if (options.contains("lang")) {
+        if (!options["lang"].is_string())
+            throw CliError(from + ".lang is no name of comment rules");
+        args.push_back("--lang");
+        args.push_back(options["lang"].get<std::string>());
     }
     // A pattern or a list of them, as often as the option may be given.
     auto patterns = [&](const char* key, const char* option) {

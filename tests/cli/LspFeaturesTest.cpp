@@ -233,6 +233,15 @@ TEST(LspFeatures, SettingsChangeTheAnalysis) {
     EXPECT_TRUE(configure(nullptr).empty());
     // null takes the option back.
     EXPECT_EQ(DiagnosticsFor(configure({{"twinscope", {{"threshold", nullptr}}}}), a).size(), 1u);
+    // The comment rules by name, as --lang takes them.
+    EXPECT_TRUE(configure({{"lang", 3}}).empty());
+    EXPECT_NE(s.logged.back().find("lang"), std::string::npos) << s.logged.back();
+    EXPECT_TRUE(configure({{"lang", "klingon"}}).empty());
+    EXPECT_NE(s.logged.back().find("not taken"), std::string::npos) << s.logged.back();
+    const std::size_t logged = s.logged.size();
+    configure({{"lang", "none"}});
+    for (std::size_t k = logged; k < s.logged.size(); ++k)
+        EXPECT_EQ(s.logged[k].find("not taken"), std::string::npos) << s.logged[k];
     EXPECT_EQ(DiagnosticsFor(configure({{"exclude", {"b.c"}}}), a), json::array());
 }
 
