@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "core/ChildProcess.h"
+#include "core/NameSplit.h"
 
 namespace twinscope {
 
@@ -105,15 +106,7 @@ GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram
         return listing;
     }
     listing.outcome = GitListing::Outcome::Listed;
-    std::size_t start = 0;
-    while (start < run.out.size()) {
-        std::size_t end = run.out.find('\0', start);
-        if (end == std::string::npos)
-            end = run.out.size();
-        if (end > start)
-            listing.paths.push_back(run.out.substr(start, end - start));
-        start = end + 1;
-    }
+    listing.paths = SplitNameList(run.out, true);
     return listing;
 }
 
