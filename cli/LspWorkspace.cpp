@@ -8,9 +8,7 @@
 #include <optional>
 
 #include "cli/Analysis.h"
-#include "cli/Cli.h"
 #include "cli/CliError.h"
-#include "cli/Inputs.h"
 #include "cli/LspCopies.h"
 #include "cli/Options.h"
 #include "cli/ProjectConfig.h"

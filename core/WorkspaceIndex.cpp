@@ -415,19 +415,20 @@ public:
         return found;
     }
 
-    // The classes that stay, their copies where they are now.
-    std::vector<CloneClassPlaces> Kept() const {
+    // The classes that stay, their copies where they are now; classes are
+    // before's, moved out of it, since it is done with.
+    std::vector<CloneClassPlaces> Kept(std::vector<CloneClassPlaces> classes) const {
         const long long from = static_cast<long long>(before_.at[file_]);
         const long long to = static_cast<long long>(before_.at[file_ + 1]);
         const long long moved = static_cast<long long>(at_[file_ + 1] - at_[file_]) - (to - from);
         std::vector<CloneClassPlaces> kept;
-        for (const CloneClassPlaces& c : before_.classes) {
-            const bool inFile = std::any_of(c.copies.begin(), c.copies.end(), [&](const auto& p) {
-                return p.firstEntry + c.length > from && p.firstEntry < to;
-            });
+        for (CloneClassPlaces& now : classes) {
+            const bool inFile =
+                std::any_of(now.copies.begin(), now.copies.end(), [&](const auto& p) {
+                    return p.firstEntry + now.length > from && p.firstEntry < to;
+                });
             if (inFile)
                 continue;
-            CloneClassPlaces now = c;
             for (ClonePlace& copy : now.copies) {
                 if (copy.firstEntry >= to)
                     copy.firstEntry = static_cast<int>(copy.firstEntry + moved);
@@ -860,7 +861,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
         if (changed) {
             const Regrouping again{ci, *previous, at, *changed, changedClasses, above};
             fresh = again.Found();
-            r.classes = again.Kept();
+            r.classes = again.Kept(std::move(previous->classes));
         } else {
             r.classes = std::move(previous->classes);
         }
