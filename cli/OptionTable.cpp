@@ -54,6 +54,9 @@ constexpr OptionSpec kOptions[] = {
      "also match copies whose names, numbers and strings were changed"},
     {"", "--min-tokens", Number, "N", false, Comparison,
      "a block counts only when the lines of each copy hold N tokens or more"},
+    {"", "--tokens", None, "", false, Comparison,
+     "match runs of at least --min-tokens tokens (at least 2) whatever their line breaks, "
+     "with their columns; executable lines are those holding a token"},
     {"-j", "--jobs", Number, "N", false, Comparison,
      "threads for reading and translating files (default: the number of cores); the output "
      "is the same for any N"},

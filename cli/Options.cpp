@@ -224,6 +224,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--shape") {
             noValue();
             o.shape = true;
+        } else if (name == "--tokens") {
+            noValue();
+            o.tokens = true;
         } else if (name == "--with-pairs") {
             noValue();
             o.withPairs = true;
@@ -348,6 +351,9 @@ std::string HelpText() {
            "                          strings were changed\n"
            "      --min-tokens N      a block counts only with N tokens or more per\n"
            "                          copy (default: 50; 0 counts every block)\n"
+           "      --tokens            match runs of tokens, not lines: re-wrapped and\n"
+           "                          dense copies, from any column; --min-tokens is\n"
+           "                          the threshold (at least 2)\n"
            "  -j, --jobs N            threads for reading and translating (default:\n"
            "                          the number of cores)\n"
            "\n"

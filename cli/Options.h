@@ -55,6 +55,7 @@ struct Options {
     bool noIgnoreMarkers = false;              // --no-ignore-markers
     std::optional<int> jobs;                   // -j / --jobs N (default: the cores)
     bool shape = false;                        // --shape: match renamed copies
+    bool tokens = false;                       // --tokens: match token runs, not lines
     bool withPairs = false;                    // --with-pairs: JSON lists the match pairs
     std::optional<int> minTokens;              // --min-tokens N
     bool noConfig = false;                     // --no-config: no .twinscope.toml

@@ -34,6 +34,8 @@ std::vector<std::string> AnalysisOptions(const Options& options,
     }
     if (options.shape)
         args.emplace_back("--shape");
+    if (options.tokens)
+        args.emplace_back("--tokens");
     if (options.noIgnoreMarkers)
         args.emplace_back("--no-ignore-markers");
     if (options.jobs)

@@ -53,6 +53,27 @@ void CheckOutputFileIsNoInput(const char* kind, const std::string& report,
         throw CliError(cannot + ": it is the settings file");
 }
 
+// Token runs have clone classes only: the window's match lines and a
+// settings file's rules over the whole listing are line matching's.
+void CheckTokenRun(const Options& options, const AnalysisSetup& a) {
+    const std::string tokens = "option '--tokens' matches tokens; ";
+    if (a.settingsPath) {
+        throw CliError(tokens + "the settings file " + Quoted(*a.settingsPath) +
+                       " applies to lines (give --no-settings or --lang)");
+    }
+    if (!a.request.rules.perFile)
+        throw CliError(tokens + "'--lang none' gives no lexer to cut files into tokens");
+    bool matches = IsMatchLines(options.format);
+    for (const auto& output : options.outputs)
+        matches = matches || IsMatchLines(output.format);
+    if (matches)
+        throw CliError(tokens + "'--format matches' lists the window program's match lines");
+    if (options.reportFile)
+        throw CliError(tokens + "'--report' writes the window program's match lines");
+    if (options.withPairs)
+        throw CliError(tokens + "'--with-pairs' lists the window program's match pairs");
+}
+
 // Code scanning services take a few thousand results of a run at most.
 constexpr int kDefaultMaxResults = 5000;
 
@@ -97,6 +118,7 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     in.rules = ChooseRules(s.settingsPath ? s.settings.get() : nullptr, options.lang, in.files);
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
+    in.tokens = options.tokens;
     in.minTokens = s.minTokens;
     in.jobs = request.jobs;
     return s;
@@ -124,6 +146,8 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     plan.key.threshold = a.threshold;
     plan.key.rules = a.request.rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
     plan.key.shape = options.shape;
+    if (options.tokens)
+        plan.key.rules += "+tokens";
     plan.key.minTokens = a.minTokens;
     // Read before the analysis, so that a missing or broken baseline fails at once.
     plan.baselineName = options.baseline.value_or("");
@@ -148,6 +172,8 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
             streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
     }
 
+    if (options.tokens)
+        CheckTokenRun(options, a);
     // Asked of git before the analysis, so that a bad revision fails at once.
     plan.matchesOnly = IsMatchLines(options.format);
     if (options.changedSince || options.staged) {

@@ -12,6 +12,7 @@
 #include "core/ListingFile.h"
 #include "core/RunText.h"
 #include "core/ShapeMatching.h"
+#include "core/TokenAnalysis.h"
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
 #include "engine/Listing.h"
@@ -218,6 +219,19 @@ void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
         std::rethrow_exception(classesError);
 }
 
+// Token mode after the numbering: its own translation and classes.
+void RunTokens(const AnalysisRequest& input, AnalysisResult& r) {
+    try {
+        TokenSequence tokens = LexTokens(input, r);
+        if (!HasTokens(tokens))
+            Stop(StopReason::NoExecutableLines);
+        Begin(input, AnalysisPhase::Match);
+        FindTokenClasses(input, r, std::move(tokens));
+    } catch (const Error& e) {
+        StopFor(StopReason::EngineFailed, e);
+    }
+}
+
 void Run(const AnalysisRequest& input, AnalysisResult& r) {
     Begin(input, AnalysisPhase::Prepare);
     Prepare(r, input.jobs);
@@ -229,6 +243,10 @@ void Run(const AnalysisRequest& input, AnalysisResult& r) {
     CheckNumbering(input, r);
     Begin(input, AnalysisPhase::Translate);
 
+    if (input.tokens) {
+        RunTokens(input, r);
+        return;
+    }
     try {
         if (input.makeDetector) {
             r.detector = input.makeDetector();

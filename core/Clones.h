@@ -35,6 +35,7 @@ struct CloneClassPlaces {
     std::vector<ClonePlace> copies;  // in listing order
     bool known = false;              // found in the baseline (when one is used)
     int tokens = 0;                  // in the first copy's lines; 0 when not counted
+    bool tokenRun = false;           // --tokens: length and tokens count the tokens of a copy
 };
 
 // The duplicated share of a run, for the summary and the CI gate (the other

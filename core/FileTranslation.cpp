@@ -17,13 +17,6 @@ const StringList* RulesOf(const std::optional<StringList>& list) {
     return list ? &*list : nullptr;
 }
 
-std::shared_ptr<const CommentRules> CommentRulesOf(const StartupSettings* s) {
-    if (s == nullptr)
-        return CommentRules::None();
-    return CommentRules::Make(RulesOf(s->blockCommentRules), RulesOf(s->appendedCommentRules),
-                              RulesOf(s->wholeLineCommentRules));
-}
-
 using SharedRules = std::shared_ptr<const CommentRules>;
 
 // The comment rules of each file: each rule set once, however many files
@@ -132,6 +125,13 @@ void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& row
 }
 
 }  // namespace
+
+std::shared_ptr<const CommentRules> CommentRulesOf(const StartupSettings* s) {
+    if (s == nullptr)
+        return CommentRules::None();
+    return CommentRules::Make(RulesOf(s->blockCommentRules), RulesOf(s->appendedCommentRules),
+                              RulesOf(s->wholeLineCommentRules));
+}
 
 std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* s, int threshold, int jobs) {
     return DetectorWith(s, CommentRulesOf(s), threshold, jobs);

@@ -11,6 +11,9 @@
 
 namespace twinscope {
 
+// The comment rules of settings, parsed and indexed (none for nullptr).
+std::shared_ptr<const CommentRules> CommentRulesOf(const StartupSettings* settings);
+
 // A detector with the mode and rule lists of settings (none for nullptr),
 // whose rule set it builds, running its steps on up to jobs threads.
 std::unique_ptr<DupDetector> DetectorFor(const StartupSettings* settings, int threshold, int jobs);

@@ -23,7 +23,13 @@ struct CopyPlace {
     int firstLine = 0;  // physical line (1-based, blank lines counted) of the first line in file
     int lastFile = -1;  // file of the last line (differs only across a header line)
     int lastLine = 0;   // physical line of the last line in lastFile
+    // Token runs: the 1-based byte columns of the copy's first byte in
+    // firstLine and of its last byte in lastLine; 0 for a copy of whole lines.
+    int firstColumn = 0;
+    int lastColumn = 0;
     bool operator==(const CopyPlace&) const = default;
+
+    bool HasColumns() const { return firstColumn > 0 && lastColumn > 0; }
 
     bool Known() const { return file >= 0; }
     // The copy's lines in the file of its first line, as a range
@@ -34,6 +40,8 @@ struct CopyPlace {
         part.firstLine = std::max(1, firstLine);
         part.lastFile = file;
         part.lastLine = lastFile == file && lastLine >= part.firstLine ? lastLine : part.firstLine;
+        if (part.lastLine != lastLine || part.firstLine != firstLine)
+            part.firstColumn = part.lastColumn = 0;
         return part;
     }
 };

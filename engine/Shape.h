@@ -46,6 +46,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -165,6 +166,7 @@ struct ShapeOptions {
     bool comments = false;  // find the family's comments (see above)
     bool shape = true;      // LineShape::shape
     bool texts = true;      // LineShape::identifiers, numbers and literals
+    bool spans = false;     // LineShape::tokenSpans
 };
 
 // The shape of one line with what the lexer saw in it.
@@ -187,6 +189,16 @@ struct LineShape {
         bool operator==(const Span&) const = default;
     };
     std::vector<Span> comments;
+    // With ShapeOptions::spans: every token as the byte range [begin, end) of
+    // the line it was read from, in line order; mark is its kIdentifierMark,
+    // kNumberMark or kLiteralMark, or 0 for a token the shape keeps.
+    struct TokenSpan {
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        char mark = 0;
+        bool operator==(const TokenSpan&) const = default;
+    };
+    std::vector<TokenSpan> tokenSpans;
 
     void Clear() {
         shape.clear();
@@ -195,6 +207,7 @@ struct LineShape {
         numbers.clear();
         literals.clear();
         comments.clear();
+        tokenSpans.clear();
     }
 };
 

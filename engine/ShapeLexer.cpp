@@ -1,6 +1,8 @@
 #include "engine/internal/ShapeLexer.h"
 
+#include <algorithm>
 #include <array>
+#include <functional>
 #include <utility>
 
 #include "engine/Text.h"
@@ -47,7 +49,8 @@ LineLexer::LineLexer(std::string_view line, ShapeFamily family, const Vocabulary
       out_(out),
       comments_(options.comments),
       recordShape_(options.shape),
-      recordTexts_(options.texts) {}
+      recordTexts_(options.texts),
+      recordSpans_(options.spans) {}
 
 void LineLexer::Run() {
     if (!state_.hereDocs.empty() && ReadHereDocLine())
@@ -380,6 +383,8 @@ void LineLexer::Keep(std::string_view text, Prev prev, bool lower) {
     ++out_.tokens;
     prev_ = prev;
     keepNextWord_ = false;
+    if (recordSpans_)
+        RecordSpan(text, 0);
     if (!recordShape_)
         return;
     if (!out_.shape.empty())
@@ -414,6 +419,17 @@ void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_vie
     }
     if (recordTexts_)
         texts.emplace_back(text);
+    if (recordSpans_)
+        RecordSpan(text, mark);
+}
+
+void LineLexer::RecordSpan(std::string_view text, char mark) {
+    const std::less_equal<const char*> notAfter;
+    const bool inLine = notAfter(s_.data(), text.data()) && notAfter(text.data(), s_.data() + s_.size());
+    const std::size_t begin = inLine ? static_cast<std::size_t>(text.data() - s_.data())
+                                     : i_ - std::min(i_, text.size());
+    out_.tokenSpans.push_back({static_cast<std::uint32_t>(begin),
+                               static_cast<std::uint32_t>(begin + text.size()), mark});
 }
 
 std::size_t LineLexer::LastQuote() {

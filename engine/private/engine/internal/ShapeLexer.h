@@ -117,6 +117,9 @@ private:
     void QuotedName(std::size_t start, char closer, bool doubled);
     void Keep(std::string_view text, Prev prev, bool lower = false);
     void Mark(char mark, std::vector<std::string>& texts, std::string_view text);
+    // With ShapeOptions::spans: text's place, when it is a part of the line,
+    // else the place of as many bytes before i_ (a keyword of the vocabulary).
+    void RecordSpan(std::string_view text, char mark);
 
     bool AtEnd(std::size_t k) const { return k >= s_.size(); }
     unsigned char At(std::size_t k) const {
@@ -140,6 +143,7 @@ private:
     bool comments_;
     bool recordShape_;
     bool recordTexts_;
+    bool recordSpans_;
     Prev prev_ = Prev::Start;
     std::string_view lastOperator_;
     bool escapedEnd_ = false;     // the last literal scan ended on an escape byte

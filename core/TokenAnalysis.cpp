@@ -1,0 +1,203 @@
+#include "core/TokenAnalysis.h"
+
+#include <xxhash.h>
+
+#include <algorithm>
+#include <climits>
+#include <new>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "core/FileTranslation.h"
+#include "core/IgnoreMarkers.h"
+#include "engine/CloneClasses.h"
+#include "engine/EngineJobs.h"
+
+namespace twinscope {
+
+namespace {
+
+// The bytes that preparation put in front of each line of the files: the
+// fresh numbers of a listing numbered anew ("0042 "), which every joined
+// listing is; 0 for a listing that kept its own numbers, whose columns then
+// count in the line as it stands with its number.
+std::size_t NumberPrefix(const StringList& listing) {
+    const int count = listing.Count();
+    if (count == 0)
+        return 0;
+    const std::string last = std::to_string(count);
+    const std::size_t width = last.size();
+    const std::string first = std::string(width - 1, '0') + "1 ";
+    const std::string_view head = listing.Get(0);
+    const std::string_view tail = listing.Get(count - 1);
+    return head.starts_with(first) && tail.starts_with(last + " ") ? width + 1 : 0;
+}
+
+// Listing rows [from, to) of each file, in order: runs of rows of one file.
+struct FileRows {
+    int from = 0;
+    int to = 0;
+    int file = 0;
+};
+
+std::vector<FileRows> FileRowsOf(const AnalysisResult& r) {
+    std::vector<FileRows> parts;
+    const int count = r.listing.Count();
+    if (r.rows.empty()) {
+        parts.push_back({0, count, 0});
+        return parts;
+    }
+    for (int from = 0; from < count;) {
+        const int file = r.rows[static_cast<std::size_t>(from)].file;
+        int to = from + 1;
+        while (to < count && r.rows[static_cast<std::size_t>(to)].file == file)
+            ++to;
+        // A joined listing's header row names the file; it is not its text.
+        const int first = r.rows[static_cast<std::size_t>(from)].fileLine == 0 ? from + 1 : from;
+        parts.push_back({first, to, file});
+        from = to;
+    }
+    return parts;
+}
+
+// The fingerprint of a run of tokens: their texts, each with its length,
+// so that no two runs of different texts share one by their joints.
+std::uint64_t TokensFingerprint(const TokenSequence& seq, int first, int length) {
+    XXH3_state_t* state = XXH3_createState();
+    if (state == nullptr)
+        throw std::bad_alloc();
+    XXH3_64bits_reset(state);
+    static constexpr char kDomain[] = "tokens\n";
+    XXH3_64bits_update(state, kDomain, sizeof kDomain - 1);
+    for (int k = first; k < first + length; ++k) {
+        const std::string_view text =
+            seq.classTexts[static_cast<std::size_t>(seq.classes[static_cast<std::size_t>(k)])];
+        const std::uint64_t size = text.size();
+        XXH3_64bits_update(state, &size, sizeof size);
+        XXH3_64bits_update(state, text.data(), text.size());
+    }
+    const std::uint64_t hash = XXH3_64bits_digest(state);
+    XXH3_freeState(state);
+    return hash;
+}
+
+// Lines that hold a token, and lines that hold a token of a copy, each once.
+CloneFigures TokenFigures(const std::vector<int>& tokenRows,
+                          const std::vector<CloneClassPlaces>& classes) {
+    const std::size_t n = tokenRows.size();
+    std::vector<int> cover(n + 1, 0);
+    for (const CloneClassPlaces& c : classes) {
+        for (const ClonePlace& copy : c.copies) {
+            ++cover[static_cast<std::size_t>(copy.firstEntry)];
+            --cover[static_cast<std::size_t>(copy.firstEntry + c.length)];
+        }
+    }
+    CloneFigures figures;
+    int depth = 0;
+    int lastRow = -1;
+    bool lastDuplicated = false;
+    for (std::size_t k = 0; k < n; ++k) {
+        depth += cover[k];
+        const int row = tokenRows[k];
+        if (row < 0)
+            continue;
+        if (row != lastRow) {
+            lastRow = row;
+            lastDuplicated = false;
+            ++figures.executableLines;
+        }
+        if (depth > 0 && !lastDuplicated) {
+            lastDuplicated = true;
+            ++figures.duplicatedLines;
+        }
+    }
+    return figures;
+}
+
+}  // namespace
+
+bool HasTokens(const TokenSequence& tokens) {
+    return std::any_of(tokens.rows.begin(), tokens.rows.end(), [](int row) { return row >= 0; });
+}
+
+TokenSequence LexTokens(const AnalysisRequest& in, AnalysisResult& r) {
+    TokenSequenceInput input;
+    input.listing = &r.listing;
+    input.textColumn = r.textColumn;
+    input.shape = in.shape;
+    input.jobs = in.jobs;
+    std::vector<bool> ignored;
+    if (in.ignoreMarkers) {
+        ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes);
+        input.ignoredRows = &ignored;
+    }
+    // Each rule set once, however many files share it.
+    std::unordered_map<const StartupSettings*, std::shared_ptr<const CommentRules>> rules;
+    for (const FileRows& part : FileRowsOf(r)) {
+        const auto k = static_cast<std::size_t>(part.file);
+        if (k >= in.rules.fileRules.size() || part.from >= part.to)
+            continue;
+        const FileRules& f = in.rules.fileRules[k];
+        if (!f.lexer || f.rules == nullptr || f.rules->naturalLanguage)
+            continue;
+        std::shared_ptr<const CommentRules>& set = rules[f.rules];
+        if (!set)
+            set = CommentRulesOf(f.rules);
+        input.files.push_back({part.from, part.to, *f.lexer, set.get()});
+    }
+    return BuildTokenSequence(input);
+}
+
+void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequence&& seq) {
+    const int threshold = std::max(in.minTokens, 2);
+    std::vector<CloneClass> found = FindCloneClasses(seq.classes, threshold - 1);
+    const std::size_t prefix = NumberPrefix(r.listing);
+    const auto column = [&](std::size_t offset) {
+        // The row's text begins at textColumn; its bytes before the prefix
+        // are none of the file's.
+        const std::size_t inRow = static_cast<std::size_t>(std::max(r.textColumn, 1) - 1) + offset;
+        return static_cast<int>(std::min<std::size_t>(inRow - std::min(inRow, prefix) + 1, INT_MAX));
+    };
+    const auto origin = [&](int row) {
+        return row >= 0 && static_cast<std::size_t>(row) < r.rows.size()
+                   ? r.rows[static_cast<std::size_t>(row)]
+                   : RowOrigin{};
+    };
+    r.classes.resize(found.size());
+    RunOnJobs(static_cast<int>(found.size()), in.jobs, [&](int k) {
+        CloneClass& c = found[static_cast<std::size_t>(k)];
+        CloneClassPlaces& out = r.classes[static_cast<std::size_t>(k)];
+        out.length = c.length;
+        out.tokens = c.length;
+        out.tokenRun = true;
+        out.fingerprint = TokensFingerprint(seq, c.starts.front(), c.length);
+        out.copies.reserve(c.starts.size());
+        for (std::size_t i = 0; i < c.starts.size(); ++i) {
+            const auto first = static_cast<std::size_t>(c.starts[i]);
+            const std::size_t last = first + static_cast<std::size_t>(c.length) - 1;
+            const RowOrigin from = origin(seq.rows[first]);
+            const RowOrigin to = origin(seq.rows[last]);
+            ClonePlace place;
+            place.firstEntry = c.starts[i];
+            place.file = from.file;
+            place.firstLine = from.fileLine;
+            place.lastFile = to.file;
+            place.lastLine = to.fileLine;
+            if (place.Known()) {
+                place.firstColumn = column(seq.columns[first].begin);
+                place.lastColumn = column(seq.columns[last].end - 1);
+            }
+            place.overlaps =
+                (i > 0 && c.starts[i - 1] + c.length > c.starts[i]) ||
+                (i + 1 < c.starts.size() && c.starts[i] + c.length > c.starts[i + 1]);
+            out.copies.push_back(place);
+        }
+        c.starts = {};
+    });
+    r.tranRows = std::move(seq.rows);
+    r.figures = TokenFigures(r.tranRows, r.classes);
+    SortClonePlaces(r.classes);
+}
+
+}  // namespace twinscope
