@@ -22,6 +22,15 @@ PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass) {
 std::string ClassSizeText(const CloneClassPlaces& cloneClass) {
     const int compared = cloneClass.length;
     const PhysicalLengths lengths = PhysicalLengthsOf(cloneClass);
+    if (cloneClass.tokenRun) {
+        std::string text = std::to_string(compared) + (compared == 1 ? " token" : " tokens");
+        if (lengths.most == 0)
+            return text;
+        text += " (" + std::to_string(lengths.fewest);
+        if (lengths.most != lengths.fewest)
+            text += "-" + std::to_string(lengths.most);
+        return text + (lengths.most == 1 ? " line)" : " lines)");
+    }
     if (lengths.most == 0 || (lengths.fewest == compared && lengths.most == compared))
         return std::to_string(compared) + (compared == 1 ? " line" : " lines");
     std::string text = std::to_string(lengths.fewest);
@@ -31,6 +40,20 @@ std::string ClassSizeText(const CloneClassPlaces& cloneClass) {
     text += std::to_string(compared);
     text += " compared)";
     return text;
+}
+
+int ClassLines(const CloneClassPlaces& cloneClass) {
+    if (!cloneClass.tokenRun || cloneClass.copies.empty())
+        return cloneClass.length;
+    const ClonePlace& p = cloneClass.copies.front();
+    return p.lastFile == p.file && p.lastLine >= p.firstLine ? p.lastLine - p.firstLine + 1 : 1;
+}
+
+std::string LineRangeText(const CopyPlace& place) {
+    if (!place.HasColumns())
+        return std::to_string(place.firstLine) + "-" + std::to_string(place.lastLine);
+    return std::to_string(place.firstLine) + ":" + std::to_string(place.firstColumn) + "-" +
+           std::to_string(place.lastLine) + ":" + std::to_string(place.lastColumn);
 }
 
 }  // namespace twinscope::cli

@@ -18,9 +18,17 @@ struct PhysicalLengths {
 };
 PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass);
 
+// A token run (--tokens): "66 tokens (3-11 lines)".
 // "12 lines" when every copy spans as many lines as it has compared lines;
 // else "14 lines (12 compared)", or "13-16 lines (12 compared)" when the
 // copies span different numbers of lines.
 std::string ClassSizeText(const CloneClassPlaces& cloneClass);
+
+// The lines of a class as a count: its length, or for a token run the lines
+// its first copy spans.
+int ClassLines(const CloneClassPlaces& cloneClass);
+
+// "12-18", or with columns (a token run) "12:5-18:20".
+std::string LineRangeText(const CopyPlace& place);
 
 }  // namespace twinscope::cli

@@ -190,12 +190,21 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
             putPainted(kCyan, name(p.file));
             out += ':';
             putNumber(p.firstLine);
+            const bool columns = p.HasColumns() && last.HasColumns();
+            if (columns) {
+                out += ':';
+                putNumber(p.firstColumn);
+            }
             out += '-';
             if (last.lastFile != p.file) {
                 putPainted(kCyan, name(last.lastFile));
                 out += ':';
             }
             putNumber(last.lastLine);
+            if (columns) {
+                out += ':';
+                putNumber(last.lastColumn);
+            }
             if (end - i > 1) {
                 out += "  ";
                 putPainted(kDim, RegionNote(c, i, end));

@@ -56,6 +56,18 @@ std::string Description(const CloneReport& report, const std::vector<std::string
     return text;
 }
 
+// Lines, or for a token run positions with their columns.
+std::string Region(const CopyPlace& place) {
+    if (!place.HasColumns()) {
+        return "\"lines\": {\"begin\": " + std::to_string(place.firstLine) +
+               ", \"end\": " + std::to_string(place.lastLine) + "}";
+    }
+    return "\"positions\": {\"begin\": {\"line\": " + std::to_string(place.firstLine) +
+           ", \"column\": " + std::to_string(place.firstColumn) +
+           "}, \"end\": {\"line\": " + std::to_string(place.lastLine) +
+           ", \"column\": " + std::to_string(place.lastColumn) + "}}";
+}
+
 }  // namespace
 
 void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
@@ -89,9 +101,7 @@ void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
                 ", \"categories\": [\"Duplication\"], \"severity\": \"minor\", "
                 "\"fingerprint\": \"" +
                 IssueFingerprint(cloneClass.fingerprint, paths[file], rank) +
-                "\", \"location\": {\"path\": " + jsonPaths[file] +
-                ", \"lines\": {\"begin\": " + std::to_string(place.firstLine) +
-                ", \"end\": " + std::to_string(place.lastLine) + "}}}";
+                "\", \"location\": {\"path\": " + jsonPaths[file] + ", " + Region(place) + "}}";
         }
         sink.Put(out);
         out.clear();

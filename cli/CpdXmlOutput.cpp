@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ClassSize.h"
 #include "cli/ReportFormats.h"
 #include "cli/SourceExcerpts.h"
 #include "cli/TextEscapes.h"
@@ -103,7 +104,7 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink) {
         const CloneClassPlaces& cloneClass = classes[k];
         const Excerpt& fragment = code[firstSpan[k]];
         const int tokens = cloneClass.tokens > 0 ? cloneClass.tokens : Words(fragment.lines);
-        out += "  <duplication lines=\"" + std::to_string(std::max(1, cloneClass.length)) +
+        out += "  <duplication lines=\"" + std::to_string(std::max(1, ClassLines(cloneClass))) +
                "\" tokens=\"" + std::to_string(std::max(1, tokens)) + "\">\n";
         for (std::size_t i = 0; i < places[k].size(); ++i) {
             // Whole lines: from the first column of the first line to the
@@ -111,11 +112,15 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink) {
             const CopyPlace& place = places[k][i];
             const Excerpt& lines = code[firstSpan[k] + i];
             const bool lastKnown = !lines.lines.empty() && !lines.cut;
-            const int endColumn = lastKnown ? std::max(1, Characters(lines.lines.back())) : 1;
+            // A token run names its own columns.
+            const int column = place.HasColumns() ? place.firstColumn : 1;
+            const int endColumn = place.HasColumns() ? place.lastColumn
+                                  : lastKnown        ? std::max(1, Characters(lines.lines.back()))
+                                                     : 1;
             out += "    <file path=\"" + paths[static_cast<std::size_t>(place.file)] +
                    "\" line=\"" + std::to_string(place.firstLine) + "\" endline=\"" +
-                   std::to_string(place.lastLine) + "\" column=\"1\" endcolumn=\"" +
-                   std::to_string(endColumn) + "\" begintoken=\"0\" endtoken=\"0\"/>\n";
+                   std::to_string(place.lastLine) + "\" column=\"" + std::to_string(column) +
+                   "\" endcolumn=\"" + std::to_string(endColumn) + "\" begintoken=\"0\" endtoken=\"0\"/>\n";
         }
         std::string text;
         for (const auto& line : fragment.lines) {

@@ -1,8 +1,10 @@
 // One CSV row per copy (RFC 4180: CR LF line ends, fields quoted when they
 // must be), for spreadsheets and scripts.
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "cli/ClassSize.h"
 #include "cli/ReportFormats.h"
 #include "cli/TextEscapes.h"
 
@@ -15,9 +17,15 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
         for (const auto& name : *report.files)
             names.push_back(CsvField(name));
     }
-    sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state\r\n");
-    if (!report.classes)
+    if (!report.classes) {
+        sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state\r\n");
         return;
+    }
+    // Token runs add their columns, after the fields of line runs.
+    const bool columns = std::any_of(report.classes->begin(), report.classes->end(),
+                                     [](const CloneClassPlaces& c) { return c.tokenRun; });
+    sink.Put(std::string("class,fingerprint,lines,tokens,copies,file,first,last,state") +
+             (columns ? ",firstColumn,lastColumn" : "") + "\r\n");
     std::string out;
     std::size_t number = 0;
     for (const auto& c : *report.classes) {
@@ -25,7 +33,7 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
         // Known or new: a copy of a known class is new when the baseline
         // does not hold it.
         const std::string head = std::to_string(number) + "," + FingerprintHex(c.fingerprint) +
-                                 "," + std::to_string(c.length) + "," +
+                                 "," + std::to_string(ClassLines(c)) + "," +
                                  (c.tokens > 0 ? std::to_string(c.tokens) : "") + "," +
                                  std::to_string(c.copies.size()) + ",";
         for (const auto& copy : c.copies) {
@@ -40,6 +48,10 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
             out += ",";
             if (report.baselineUsed)
                 out += !c.known || copy.newCopy ? "new" : "known";
+            if (columns && place.HasColumns())
+                out += "," + std::to_string(place.firstColumn) + "," + std::to_string(place.lastColumn);
+            else if (columns)
+                out += ",,";
             out += "\r\n";
         }
         sink.Put(out);

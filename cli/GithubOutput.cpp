@@ -66,6 +66,10 @@ std::string Warning(const CloneReport& report, const std::vector<std::string>& p
                 properties = "file=" + EscapeProperty(*path) +
                              ",line=" + std::to_string(place.firstLine) +
                              ",endLine=" + std::to_string(place.lastLine) + ",";
+                if (place.HasColumns()) {
+                    properties += "col=" + std::to_string(place.firstColumn) +
+                                  ",endColumn=" + std::to_string(place.lastColumn) + ",";
+                }
             }
             continue;
         }

@@ -154,10 +154,19 @@ Shares ComputeShares(const AnalysisResult& r, const std::vector<CloneClassPlaces
         }
     }
     int depth = 0;
+    // A row counts once: a token run has many entries (tokens) on one row.
+    int lastRow = -1;
+    bool lastDuplicated = false;
     for (std::size_t k = 0; k < entries; ++k) {
         depth += cover[k];
         const int row = r.tranRows[k];
         if (row < 0 || static_cast<std::size_t>(row) >= r.rows.size())
+            continue;
+        const bool sameRow = row == lastRow;
+        const bool counted = sameRow && (lastDuplicated || depth == 0);
+        lastDuplicated = (sameRow && lastDuplicated) || depth > 0;
+        lastRow = row;
+        if (counted)
             continue;
         const RowOrigin& origin = r.rows[static_cast<std::size_t>(row)];
         if (origin.file < 0 || origin.fileLine == 0 ||
@@ -165,7 +174,7 @@ Shares ComputeShares(const AnalysisResult& r, const std::vector<CloneClassPlaces
             continue;
         }
         Share& s = shares.files[static_cast<std::size_t>(origin.file)];
-        ++s.executable;
+        s.executable += !sameRow;
         s.duplicated += depth > 0;
     }
     std::map<std::string, Share> folders;
@@ -326,8 +335,7 @@ struct PageWriter {
     bool codeDropped = false;
 
     std::string Place(const CopyPlace& p) const {
-        return names[static_cast<std::size_t>(p.file)] + ":" + std::to_string(p.firstLine) + "-" +
-               std::to_string(p.lastLine);
+        return names[static_cast<std::size_t>(p.file)] + ":" + LineRangeText(p);
     }
 
     // The lines read for a copy: a few before and after it, and at most

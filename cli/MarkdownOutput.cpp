@@ -29,8 +29,7 @@ std::string Place(const CloneReport& report, const std::vector<std::string>& nam
     const CopyPlace place = CiPlaceOf(report, copy);
     if (!place.Known())
         return "an unknown place";
-    return names[static_cast<std::size_t>(place.file)] + ":" + std::to_string(place.firstLine) +
-           "-" + std::to_string(place.lastLine);
+    return names[static_cast<std::size_t>(place.file)] + ":" + LineRangeText(place);
 }
 
 // The places of a class, up to limit of them, then how many more.

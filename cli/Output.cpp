@@ -155,6 +155,12 @@ void AppendJsonPlace(std::string& out, const CopyPlace& p, const std::vector<std
         out += ", \"endFile\": ";
         out += name(p.lastFile);
     }
+    if (p.HasColumns()) {
+        out += ", \"startColumn\": ";
+        AppendNumber(out, p.firstColumn);
+        out += ", \"endColumn\": ";
+        AppendNumber(out, p.lastColumn);
+    }
 }
 
 std::string Percent(double value) {
@@ -293,6 +299,8 @@ void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     out += "  \"multiFile\": ";
     out += r.multiFile ? "true" : "false";
     out += ",\n  \"threshold\": " + std::to_string(threshold) + ",\n";
+    if (run.tokens)
+        out += "  \"tokens\": true,\n";
     // File names are escaped once, not once per copy; -1 names no file.
     std::vector<std::string> names;
     names.reserve(r.files.size());

@@ -56,6 +56,7 @@ struct RunInfo {
     bool baselineUsed = false;           // classes say whether they are new
     bool shape = false;                  // copies say whether they were renamed
     bool withPairs = false;              // JSON also holds the match pairs
+    bool tokens = false;                 // --tokens: lengths count tokens, places have columns
 };
 
 // The JSON object described in the README ("JSON output").

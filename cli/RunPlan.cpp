@@ -213,6 +213,7 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     plan.run.baselineUsed = plan.style.baselineUsed;
     plan.run.shape = options.shape;
     plan.run.withPairs = options.withPairs;
+    plan.run.tokens = options.tokens;
     for (const auto& f : a.request.rules.fileRules)
         plan.run.fileRules.push_back(f.name);
     plan.maxResults = static_cast<std::size_t>(options.maxResults.value_or(kDefaultMaxResults));

@@ -60,6 +60,14 @@ std::vector<std::string> ArtifactLocations(const CloneReport& report) {
     return locations;
 }
 
+// A token run's columns; SARIF's end column is the one after the region.
+std::string ColumnsOf(const CopyPlace& place) {
+    if (!place.HasColumns())
+        return "";
+    return ", \"startColumn\": " + std::to_string(place.firstColumn) +
+           ", \"endColumn\": " + std::to_string(place.lastColumn + 1);
+}
+
 // A copy without a known file gets a location without a physical place.
 std::string PhysicalLocation(const CloneReport& report, const std::vector<std::string>& artifacts,
                              const ClonePlace& copy) {
@@ -68,7 +76,7 @@ std::string PhysicalLocation(const CloneReport& report, const std::vector<std::s
         return "";
     return "\"physicalLocation\": {" + artifacts[static_cast<std::size_t>(place.file)] +
            ", \"region\": {\"startLine\": " + std::to_string(place.firstLine) +
-           ", \"endLine\": " + std::to_string(place.lastLine) + "}}";
+           ", \"endLine\": " + std::to_string(place.lastLine) + ColumnsOf(place) + "}}";
 }
 
 // The message of a copy's location, "copy 2 of 3"; a copy that the baseline
