@@ -109,6 +109,7 @@ TEST_F(JsonResult, WithoutPairsTheirScanDoesNotRunAndWithThemItsCapHolds) {
 TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
     ASSERT_EQ(Run({"--write-baseline", "base.json"}).status, 0);
     ASSERT_EQ(Run({"--shape", "--write-baseline", "shape-base.json"}).status, 0);
+    ASSERT_EQ(Run({"--tokens", "--write-baseline", "tokens-base.json"}).status, 0);
     // A new class, and a renamed copy of a known one for --shape.
     dir.Write("c.c", "int c0;\n" + Block("w") + "int c1;\n" + Block("u") + "int c2;\n" +
                          Block("u") + "int c3;\n" + Block("q"));
@@ -122,6 +123,8 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         {"baseline-pairs", {"--baseline", "base.json", "--with-pairs"}},
         {"shape", {"--shape"}},
         {"shape-baseline-pairs", {"--shape", "--with-pairs", "--baseline", "shape-base.json"}},
+        {"tokens", {"--tokens"}},
+        {"tokens-baseline", {"--tokens", "--baseline", "tokens-base.json"}},
     };
     std::vector<std::string> files;
     for (const Case& c : cases) {
@@ -158,6 +161,14 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
     stateless["classes"][0]["state"] = "new";
     json pairsOnly = json::parse(dir.Read("pairs.json"));
     pairsOnly.erase("counts");
+    // A token run's copy with one column of its two, and with a column 0.
+    const json tokens = json::parse(dir.Read("tokens.json"));
+    // (The run begins at the ";" of "int a0;", which "int b0;" shares.)
+    ASSERT_EQ(tokens["classes"][0]["copies"][0]["startColumn"], 7) << tokens.dump(2);
+    json halfColumns = tokens;
+    halfColumns["classes"][0]["copies"][0].erase("endColumn");
+    json columnZero = tokens;
+    columnZero["classes"][0]["copies"][0]["startColumn"] = 0;
     // A pair's copy in the form of version 2.
     json oldPairNames = json::parse(dir.Read("pairs.json"));
     json& pairCopy = oldPairNames["duplicates"][0]["copies"][0];
@@ -166,7 +177,8 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
     for (const auto& [name, document] :
          {std::pair{"renamed", renamed}, std::pair{"older", older},
           std::pair{"stateless", stateless}, std::pair{"pairs-only", pairsOnly},
-          std::pair{"old-pair-names", oldPairNames}}) {
+          std::pair{"old-pair-names", oldPairNames}, std::pair{"half-columns", halfColumns},
+          std::pair{"column-zero", columnZero}}) {
         const std::string file = dir.Write(std::string("bad-") + name + ".json", document.dump());
         EXPECT_EQ(Validate({file}).first, 1) << name;
     }
