@@ -23,6 +23,9 @@ namespace {
 // listing is; 0 for a listing that kept its own numbers, whose columns then
 // count in the line as it stands with its number.
 std::size_t NumberPrefix(const StringList& listing) {
+    // (The text column would also skip the blanks that begin the first line
+    // from every line, the window's reading of a listing: tokens are read
+    // from the whole line.)
     const int count = listing.Count();
     if (count == 0)
         return 0;
@@ -32,6 +35,13 @@ std::size_t NumberPrefix(const StringList& listing) {
     const std::string_view head = listing.Get(0);
     const std::string_view tail = listing.Get(count - 1);
     return head.starts_with(first) && tail.starts_with(last + " ") ? width + 1 : 0;
+}
+
+// The 1-based column of each listing row where the file's line begins, and
+// so where it is lexed.
+int LexColumn(const AnalysisResult& r) {
+    const std::size_t prefix = NumberPrefix(r.listing);
+    return prefix > 0 ? static_cast<int>(prefix) + 1 : std::max(r.textColumn, 1);
 }
 
 // Listing rows [from, to) of each file, in order: runs of rows of one file.
@@ -124,7 +134,7 @@ bool HasTokens(const TokenSequence& tokens) {
 TokenSequence LexTokens(const AnalysisRequest& in, AnalysisResult& r) {
     TokenSequenceInput input;
     input.listing = &r.listing;
-    input.textColumn = r.textColumn;
+    input.textColumn = LexColumn(r);
     input.shape = in.shape;
     input.jobs = in.jobs;
     std::vector<bool> ignored;
@@ -152,11 +162,12 @@ TokenSequence LexTokens(const AnalysisRequest& in, AnalysisResult& r) {
 void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequence&& seq) {
     const int threshold = std::max(in.minTokens, 2);
     std::vector<CloneClass> found = FindCloneClasses(seq.classes, threshold - 1);
+    // Offsets in the lexed text from where it begins in the row; the bytes
+    // of the row before the prefix are none of the file's.
     const std::size_t prefix = NumberPrefix(r.listing);
+    const auto lexedFrom = static_cast<std::size_t>(LexColumn(r) - 1);
     const auto column = [&](std::size_t offset) {
-        // The row's text begins at textColumn; its bytes before the prefix
-        // are none of the file's.
-        const std::size_t inRow = static_cast<std::size_t>(std::max(r.textColumn, 1) - 1) + offset;
+        const std::size_t inRow = lexedFrom + offset;
         return static_cast<int>(std::min<std::size_t>(inRow - std::min(inRow, prefix) + 1, INT_MAX));
     };
     const auto origin = [&](int row) {

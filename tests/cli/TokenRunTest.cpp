@@ -98,29 +98,35 @@ TEST_F(TokenRun, ADenseCopyOfFewLinesIsFound) {
 
 TEST_F(TokenRun, ACopyThatStartsMidLineHasItsColumns) {
     const std::string run = Statements(13);  // 52 tokens, "a0 = 0; ... a12 = 12; "
-    // Byte columns, a tab counting one: the copy begins after "int k[2]\t"
-    // (10) and after "    y(1);  " (12), and ends at the last ";" of the run.
-    dir.Write("a.c", "int k[2]\t" + run + "\n");
+    // Byte columns, a tab counting one: the copy begins after "  int k[2]\t"
+    // (12), after "    y(1);  " (12) and at the start of a line (1), and
+    // ends at the last ";" of the run. (The blanks that begin the first
+    // file cut nothing from the lines of the others.)
+    dir.Write("a.c", "  int k[2]\t" + run + "\n");
     dir.Write("b.c", "void f(void) {\n    y(1);  " + run + "z(2);\n}\n");
-    const json result = Json({"a.c", "b.c"});
+    dir.Write("c.c", run + "w(3);\n");
+    const json result = Json({"a.c", "b.c", "c.c"});
     ASSERT_EQ(result["classes"].size(), 1u) << result.dump(2);
     const json& copies = result["classes"][0]["copies"];
+    ASSERT_EQ(copies.size(), 3u) << result.dump(2);
     const int runBytes = static_cast<int>(run.size()) - 1;  // without its last blank
-    EXPECT_EQ(copies[0]["startColumn"], 10);
-    EXPECT_EQ(copies[0]["endColumn"], 9 + runBytes);
+    EXPECT_EQ(copies[0]["startColumn"], 12);
+    EXPECT_EQ(copies[0]["endColumn"], 11 + runBytes);
     EXPECT_EQ(copies[1]["startLine"], 2);
     EXPECT_EQ(copies[1]["startColumn"], 12);
     EXPECT_EQ(copies[1]["endColumn"], 11 + runBytes);
+    EXPECT_EQ(copies[2]["startColumn"], 1);
+    EXPECT_EQ(copies[2]["endColumn"], runBytes);
     // The same places in the text and SARIF (whose end column is the one after).
-    const CliResult text = Run({"a.c", "b.c"});
-    EXPECT_NE(text.out.find("  a.c:1:10-1:" + std::to_string(9 + runBytes) + "\n"),
+    const CliResult text = Run({"a.c", "b.c", "c.c"});
+    EXPECT_NE(text.out.find("  a.c:1:12-1:" + std::to_string(11 + runBytes) + "\n"),
               std::string::npos)
         << text.out;
-    const json sarif = json::parse(Run({"--format", "sarif", "a.c", "b.c"}).out);
+    const json sarif = json::parse(Run({"--format", "sarif", "a.c", "b.c", "c.c"}).out);
     const json& region =
         sarif["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["region"];
-    EXPECT_EQ(region["startColumn"], 10) << region;
-    EXPECT_EQ(region["endColumn"], 10 + runBytes) << region;
+    EXPECT_EQ(region["startColumn"], 12) << region;
+    EXPECT_EQ(region["endColumn"], 12 + runBytes) << region;
 }
 
 TEST_F(TokenRun, TokensNeverJoinAcrossFiles) {
