@@ -2,8 +2,9 @@
 # Runs the release twinscope-cli, jscpd and PMD CPD over the same corpus of
 # real C (headers under /usr/include and this repository's sources, about
 # 1.5 M lines) and prints wall time, CPU time and peak memory of each, with
-# the ratios to twinscope-cli. Then the same over the corpus joined into one
-# file.
+# the ratios to twinscope-cli; twinscope-cli --tokens also against PMD CPD's
+# token matching (50 tokens), the comparable mode, with the memory ratio.
+# Then the same over the corpus joined into one file.
 #
 #   bash bench/peers.sh [LINES]        (default 1500000)
 #
@@ -72,6 +73,12 @@ run() {  # name command...
   wall[$name]=$w; cpu[$name]=$(echo "$u + $s" | bc); mem[$name]=$((m / 1024))
   printf '%-22s %8.2f s wall %8.2f s CPU %7d MB\n' "$name" "$w" "${cpu[$name]}" "${mem[$name]}"
 }
+memory() {  # reference names...: how many times the reference's peak memory
+  local ref=$1; shift
+  for name in "$@"; do
+    printf '%-22s %6.1fx peak memory of %s\n' "$name" "$(echo "${mem[$name]} / ${mem[$ref]}" | bc -l)" "$ref"
+  done
+}
 ratios() {  # reference names...
   local ref=$1; shift
   for name in "$@"; do
@@ -89,6 +96,11 @@ compare() {  # label list-file path [folder for jscpd]
   run "PMD CPD" "$pmd" cpd --language cpp --minimum-tokens 50 --file-list "$list" --format xml \
     --no-fail-on-violation --skip-lexical-errors
   ratios twinscope jscpd "PMD CPD"
+  if grep -q -- '--tokens' <<<"$options"; then
+    run "twinscope --tokens" "$cli" --no-settings --tokens --min-tokens 50 --format xml "$path"
+    ratios "twinscope --tokens" "PMD CPD"
+    memory "twinscope --tokens" "PMD CPD"
+  fi
   [ ${#one_job[@]} -gt 0 ] && ratios "twinscope -j 1" jscpd "PMD CPD"
   return 0
 }

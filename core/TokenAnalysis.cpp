@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <functional>
 #include <new>
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 
 #include "core/FileTranslation.h"
 #include "core/IgnoreMarkers.h"
+#include "core/ShapeMatching.h"
 #include "engine/CloneClasses.h"
 #include "engine/EngineJobs.h"
 
@@ -125,6 +127,29 @@ CloneFigures TokenFigures(const std::vector<int>& tokenRows,
     return figures;
 }
 
+// With shapes: whether the copy at start has the first copy's texts, and
+// the names that took the places of the first copy's (kMaxRenamings at most).
+void DescribeRenamedCopy(const TokenSequence& seq, const std::function<std::string_view(std::size_t)>& text,
+                         int first, int start, int length, ClonePlace& copy) {
+    const std::string_view identifier(&kIdentifierMark, 1);
+    for (int k = 0; k < length; ++k) {
+        const auto theirs = static_cast<std::size_t>(first + k);
+        const auto ours = static_cast<std::size_t>(start + k);
+        const std::string_view from = text(theirs);
+        const std::string_view to = text(ours);
+        if (from == to)
+            continue;
+        copy.identical = false;
+        if (seq.classTexts[static_cast<std::size_t>(seq.classes[ours])] != identifier)
+            continue;
+        std::string pair = std::string(from) + " \u2192 " + std::string(to);
+        if (std::find(copy.renamings.begin(), copy.renamings.end(), pair) == copy.renamings.end())
+            copy.renamings.push_back(std::move(pair));
+        if (copy.renamings.size() == kMaxRenamings)
+            return;
+    }
+}
+
 }  // namespace
 
 bool HasTokens(const TokenSequence& tokens) {
@@ -175,6 +200,12 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
                    ? r.rows[static_cast<std::size_t>(row)]
                    : RowOrigin{};
     };
+    // A token's text as the file has it.
+    const auto text = [&](std::size_t k) {
+        const std::string_view row = r.listing.Get(seq.rows[k]);
+        const TokenColumns c = seq.columns[k];
+        return row.substr(std::min(row.size(), lexedFrom + c.begin), c.end - c.begin);
+    };
     r.classes.resize(found.size());
     RunOnJobs(static_cast<int>(found.size()), in.jobs, [&](int k) {
         CloneClass& c = found[static_cast<std::size_t>(k)];
@@ -202,6 +233,8 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
             place.overlaps =
                 (i > 0 && c.starts[i - 1] + c.length > c.starts[i]) ||
                 (i + 1 < c.starts.size() && c.starts[i] + c.length > c.starts[i + 1]);
+            if (in.shape && i > 0)
+                DescribeRenamedCopy(seq, text, c.starts[0], c.starts[i], c.length, place);
             out.copies.push_back(place);
         }
         c.starts = {};

@@ -209,6 +209,13 @@ TEST_F(TokenRun, WithShapeRenamedCopiesMatch) {
     const json shaped = Json({"--shape", "a.c", "b.c"});
     ASSERT_EQ(shaped["classes"].size(), 1u) << shaped.dump(2);
     EXPECT_EQ(shaped["classes"][0]["length"], 76);
+    const json& copies = shaped["classes"][0]["copies"];
+    EXPECT_EQ(copies[0]["identical"], true);
+    EXPECT_EQ(copies[1]["identical"], false);
+    EXPECT_EQ(copies[1]["renamings"],
+              json::parse(R"(["sum_values \u2192 sum_items", "values \u2192 items", )"
+                          R"("total \u2192 sum"])"))
+        << copies;
 }
 
 TEST_F(TokenRun, LineModeOutputsAndSettingsAreRefused) {
