@@ -120,7 +120,8 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink) {
             out += "    <file path=\"" + paths[static_cast<std::size_t>(place.file)] +
                    "\" line=\"" + std::to_string(place.firstLine) + "\" endline=\"" +
                    std::to_string(place.lastLine) + "\" column=\"" + std::to_string(column) +
-                   "\" endcolumn=\"" + std::to_string(endColumn) + "\" begintoken=\"0\" endtoken=\"0\"/>\n";
+                   "\" endcolumn=\"" + std::to_string(endColumn) +
+                   "\" begintoken=\"0\" endtoken=\"0\"/>\n";
         }
         std::string text;
         for (const auto& line : fragment.lines) {

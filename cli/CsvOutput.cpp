@@ -49,7 +49,8 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
             if (report.baselineUsed)
                 out += !c.known || copy.newCopy ? "new" : "known";
             if (columns && place.HasColumns())
-                out += "," + std::to_string(place.firstColumn) + "," + std::to_string(place.lastColumn);
+                out += "," + std::to_string(place.firstColumn) + "," +
+                       std::to_string(place.lastColumn);
             else if (columns)
                 out += ",,";
             out += "\r\n";

@@ -66,9 +66,7 @@ struct AnalysisRequest {
     bool ignoreMarkers = false;  // lines between ignore markers join no copy
     int jobs = HardwareJobs();   // threads for the long steps; the same result for any number
     bool shape = false;          // class lines by their shapes (renamed copies)
-    // Match the files' token sequences, not their lines (core/TokenAnalysis.h):
-    // minTokens is the threshold, no match lines; needs per-file rules.
-    bool tokens = false;
+    bool tokens = false;         // match token runs, not lines (core/TokenAnalysis.h)
     int minTokens = 0;           // a class needs this many tokens per copy
     JoinProgress progress;       // while files are read (multi-file)
     // Called as each phase starts, on the thread that runs the analysis.

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <climits>
 #include <functional>
-#include <new>
 #include <memory>
+#include <new>
 #include <string>
 #include <unordered_map>
 
@@ -129,8 +129,9 @@ CloneFigures TokenFigures(const std::vector<int>& tokenRows,
 
 // With shapes: whether the copy at start has the first copy's texts, and
 // the names that took the places of the first copy's (kMaxRenamings at most).
-void DescribeRenamedCopy(const TokenSequence& seq, const std::function<std::string_view(std::size_t)>& text,
-                         int first, int start, int length, ClonePlace& copy) {
+void DescribeRenamedCopy(const TokenSequence& seq,
+                         const std::function<std::string_view(std::size_t)>& text, int first,
+                         int start, int length, ClonePlace& copy) {
     const std::string_view identifier(&kIdentifierMark, 1);
     for (int k = 0; k < length; ++k) {
         const auto theirs = static_cast<std::size_t>(first + k);
@@ -193,7 +194,8 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
     const auto lexedFrom = static_cast<std::size_t>(LexColumn(r) - 1);
     const auto column = [&](std::size_t offset) {
         const std::size_t inRow = lexedFrom + offset;
-        return static_cast<int>(std::min<std::size_t>(inRow - std::min(inRow, prefix) + 1, INT_MAX));
+        return static_cast<int>(
+            std::min<std::size_t>(inRow - std::min(inRow, prefix) + 1, INT_MAX));
     };
     const auto origin = [&](int row) {
         return row >= 0 && static_cast<std::size_t>(row) < r.rows.size()
@@ -230,9 +232,8 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
                 place.firstColumn = column(seq.columns[first].begin);
                 place.lastColumn = column(seq.columns[last].end - 1);
             }
-            place.overlaps =
-                (i > 0 && c.starts[i - 1] + c.length > c.starts[i]) ||
-                (i + 1 < c.starts.size() && c.starts[i] + c.length > c.starts[i + 1]);
+            place.overlaps = (i > 0 && c.starts[i - 1] + c.length > c.starts[i]) ||
+                             (i + 1 < c.starts.size() && c.starts[i] + c.length > c.starts[i + 1]);
             if (in.shape && i > 0)
                 DescribeRenamedCopy(seq, text, c.starts[0], c.starts[i], c.length, place);
             out.copies.push_back(place);

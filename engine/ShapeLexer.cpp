@@ -425,11 +425,12 @@ void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_vie
 
 void LineLexer::RecordSpan(std::string_view text, char mark) {
     const std::less_equal<const char*> notAfter;
-    const bool inLine = notAfter(s_.data(), text.data()) && notAfter(text.data(), s_.data() + s_.size());
-    const std::size_t begin = inLine ? static_cast<std::size_t>(text.data() - s_.data())
-                                     : i_ - std::min(i_, text.size());
-    out_.tokenSpans.push_back({static_cast<std::uint32_t>(begin),
-                               static_cast<std::uint32_t>(begin + text.size()), mark});
+    const bool inLine =
+        notAfter(s_.data(), text.data()) && notAfter(text.data(), s_.data() + s_.size());
+    const std::size_t begin =
+        inLine ? static_cast<std::size_t>(text.data() - s_.data()) : i_ - std::min(i_, text.size());
+    out_.tokenSpans.push_back(
+        {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(begin + text.size()), mark});
 }
 
 std::size_t LineLexer::LastQuote() {

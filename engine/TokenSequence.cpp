@@ -63,8 +63,7 @@ public:
                 state.hereDocs.clear();
                 continue;
             }
-            const bool ignored =
-                anyIgnored && (*in_.ignoredRows)[static_cast<std::size_t>(row)];
+            const bool ignored = anyIgnored && (*in_.ignoredRows)[static_cast<std::size_t>(row)];
             for (const LineShape::TokenSpan& t : shape_.tokenSpans) {
                 out_.rows.push_back(row);
                 out_.columns.push_back({t.begin, t.end});
@@ -72,9 +71,9 @@ public:
                     out_.classes.push_back(kOwnClass);
                     continue;
                 }
-                const std::string_view token =
-                    in_.shape && t.mark != 0 ? MarkText(t.mark)
-                                             : text.substr(t.begin, t.end - t.begin);
+                const std::string_view token = in_.shape && t.mark != 0
+                                                   ? MarkText(t.mark)
+                                                   : text.substr(t.begin, t.end - t.begin);
                 const auto [at, added] =
                     table_.try_emplace(token, static_cast<int>(out_.texts.size()));
                 if (added)
@@ -148,14 +147,15 @@ TokenSequence BuildTokenSequence(const TokenSequenceInput& in) {
             std::rethrow_exception(share.failure);
         toGlobal[k].reserve(share.texts.size());
         for (const std::string_view text : share.texts) {
-            const auto [at, added] = table.try_emplace(text, static_cast<int>(seq.classTexts.size()));
+            const auto [at, added] =
+                table.try_emplace(text, static_cast<int>(seq.classTexts.size()));
             if (added)
                 seq.classTexts.push_back(text);
             toGlobal[k].push_back(at->second);
         }
         offsets[k + 1] = offsets[k] + share.classes.size();
-        ownBase[k + 1] = ownBase[k] + static_cast<int>(std::count(
-                                          share.classes.begin(), share.classes.end(), kOwnClass));
+        ownBase[k + 1] = ownBase[k] + static_cast<int>(std::count(share.classes.begin(),
+                                                                  share.classes.end(), kOwnClass));
     }
     const std::size_t n = offsets.back();
     seq.classes.resize(n);
@@ -171,7 +171,8 @@ TokenSequence BuildTokenSequence(const TokenSequenceInput& in) {
             const int c = share.classes[i];
             seq.classes[offsets[k] + i] = c == kOwnClass ? own++ : map[static_cast<std::size_t>(c)];
         }
-        std::copy(share.rows.begin(), share.rows.end(), seq.rows.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
+        std::copy(share.rows.begin(), share.rows.end(),
+                  seq.rows.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
         std::copy(share.columns.begin(), share.columns.end(),
                   seq.columns.begin() + static_cast<std::ptrdiff_t>(offsets[k]));
         share = Share{};

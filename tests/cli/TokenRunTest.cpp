@@ -68,11 +68,10 @@ TEST_F(TokenRun, ARewrappedFunctionIsOneClassOfTheWholeFunction) {
     dir.Write("b.c", std::string("/* copied */\n") + kRewrapped);
     const CliResult r = Run({"a.c", "b.c"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out,
-              "76 tokens (4-14 lines), 2 copies  [" + r.out.substr(r.out.find('[') + 1, 16) +
-                  "]\n"
-                  "  a.c:1:1-14:1\n"
-                  "  b.c:2:1-5:49\n\n")
+    EXPECT_EQ(r.out, "76 tokens (4-14 lines), 2 copies  [" + r.out.substr(r.out.find('[') + 1, 16) +
+                         "]\n"
+                         "  a.c:1:1-14:1\n"
+                         "  b.c:2:1-5:49\n\n")
         << r.out;
     // Lines see only part of it: the re-wrapped lines differ.
     const CliResult lines = RunCli({"-q", "--no-settings", "a.c", "b.c"}, dir.Path());
@@ -132,7 +131,7 @@ TEST_F(TokenRun, ACopyThatStartsMidLineHasItsColumns) {
 TEST_F(TokenRun, TokensNeverJoinAcrossFiles) {
     // The end of a.c and the start of b.c make 60 tokens one after the
     // other in the listing; c.c holds them together.
-    const std::string first = Statements(8);   // 32 tokens
+    const std::string first = Statements(8);        // 32 tokens
     const std::string second = Statements(7, "b");  // 28 tokens
     dir.Write("a.c", "x1\n" + first + "\n");
     dir.Write("b.c", second + "\ny1\n");
@@ -183,7 +182,9 @@ TEST_F(TokenRun, CommentsBlanksAndIgnoredRegionsTakeNoPart) {
     std::string broken = "x2\n";
     for (int k = 0; k < 14; ++k) {
         broken += "a" + std::to_string(k) + "\t=  " + std::to_string(k) +
-                  (k % 3 == 0 ? " /* note */ ;\n" : k % 3 == 1 ? "; // note\n" : ";\n#define Q\n");
+                  (k % 3 == 0   ? " /* note */ ;\n"
+                   : k % 3 == 1 ? "; // note\n"
+                                : ";\n#define Q\n");
     }
     dir.Write("b.c", broken);
     const json result = Json({"a.c", "b.c"});
@@ -200,7 +201,8 @@ TEST_F(TokenRun, WithShapeRenamedCopiesMatch) {
     dir.Write("a.c", kFunction);
     std::string renamed = kFunction;
     for (const auto& [from, to] : {std::pair<std::string, std::string>{"total", "sum"},
-                                   {"values", "items"}, {"1000", "99"}}) {
+                                   {"values", "items"},
+                                   {"1000", "99"}}) {
         for (std::size_t at = 0; (at = renamed.find(from, at)) != std::string::npos;)
             renamed.replace(at, from.size(), to);
     }

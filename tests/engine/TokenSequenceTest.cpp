@@ -34,8 +34,8 @@ Files Listing(const std::vector<std::vector<std::string>>& files) {
         const int first = f.listing.Count();
         for (const std::string& line : lines)
             f.listing.Append(line);
-        f.files.push_back({first, f.listing.Count(), ShapeSyntax::Of(ShapeLanguage::C),
-                           f.rules.get()});
+        f.files.push_back(
+            {first, f.listing.Count(), ShapeSyntax::Of(ShapeLanguage::C), f.rules.get()});
     }
     f.textColumn = PrepareListing(f.listing);
     return f;
@@ -67,8 +67,8 @@ std::vector<std::string> Texts(const TokenSequence& s) {
 TEST(TokenSequence, LeavesCommentsOutAndPlacesEachToken) {
     const Files f = Listing({{"x = a /* b */ + 1; // c", "#define Q 2", "  y(\"//\");"}});
     const TokenSequence s = Build(f);
-    EXPECT_EQ(Texts(s), (std::vector<std::string>{"x", "=", "a", "+", "1", ";", "y", "(",
-                                                  "\"//\"", ")", ";", "|"}));
+    EXPECT_EQ(Texts(s), (std::vector<std::string>{"x", "=", "a", "+", "1", ";", "y", "(", "\"//\"",
+                                                  ")", ";", "|"}));
     // Rows and byte offsets in the row's text: "+" at 14, the string on row 2.
     EXPECT_EQ(s.rows[3], 0);
     EXPECT_EQ(s.columns[3].begin, 14u);
