@@ -118,7 +118,6 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     in.rules = ChooseRules(s.settingsPath ? s.settings.get() : nullptr, options.lang, in.files);
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
-    in.tokens = options.tokens;
     in.minTokens = s.minTokens;
     in.jobs = request.jobs;
     return s;
@@ -172,8 +171,11 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
             streams.writeErr("twinscope-cli: note: " + OneLine(note) + "\n");
     }
 
-    if (options.tokens)
+    // The command line's alone: the servers' diagnostics are of lines.
+    if (options.tokens) {
         CheckTokenRun(options, a);
+        plan.analysis.request.tokens = true;
+    }
     // Asked of git before the analysis, so that a bad revision fails at once.
     plan.matchesOnly = IsMatchLines(options.format);
     if (options.changedSince || options.staged) {
