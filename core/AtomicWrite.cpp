@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -13,6 +14,8 @@
 #include <random>
 #include <utility>
 
+#include "core/AtomicWriteTesting.h"
+#include "core/SignalCleanup.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
 
@@ -188,28 +191,35 @@ private:
     sigset_t saved_{};
 };
 
+std::atomic<bool> gHiddenTemporariesOnly{false};
+
+// The signals that end a process by default and that a user sends to stop
+// it; while a file has a hidden name they wait on this thread, and
+// RemovedOnSignal takes the file away should one of them end the process.
+HeldSignals HoldEndingSignals() {
+    return HeldSignals({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, HeldSignals::After::Deliver);
+}
+
 // The new content of a file: unnamed until Commit, so that nothing of it is
 // left when the process dies first.
 class PendingFile {
 public:
     PendingFile(const std::string& path, int folder, const std::string& name, mode_t mode)
         : path_(path), folder_(folder), name_(name) {
-        fd_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (fd_.Valid())
-            return;
-        // No unnamed files here: a hidden one, removed again on failure.
-        for (int attempt = 0; attempt < 100 && !fd_.Valid(); ++attempt) {
-            temp_ = TempName();
+        if (!gHiddenTemporariesOnly.load()) {
+            fd_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            if (fd_.Valid())
+                return;
+        }
+        // No unnamed files here: a hidden one, removed again on failure and
+        // when a signal ends the process.
+        const int err = NameHidden([&](const std::string& temp) {
             fd_ = FileDescriptor(
-                ::openat(folder, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
-            if (!fd_.Valid() && errno != EEXIST)
-                break;
-        }
-        if (!fd_.Valid()) {
-            const int err = errno;
-            temp_.clear();
+                ::openat(folder, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+            return fd_.Valid();
+        });
+        if (err != 0)
             FailErrno(path, err);
-        }
     }
     ~PendingFile() { RemoveTemp(); }
     PendingFile(const PendingFile&) = delete;
@@ -224,7 +234,7 @@ public:
         // Once the file has a hidden name, a signal that ends the program
         // before the rename would leave it behind: such signals wait until
         // the rename is done or the name removed again.
-        const HeldSignals held({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, HeldSignals::After::Deliver);
+        const HeldSignals held = HoldEndingSignals();
         auto fail = [&](int err) {
             RemoveTemp();
             FailErrno(path_, err);
@@ -235,19 +245,10 @@ public:
             if (!replace) {
                 if (Link(name_) != 0)
                     fail(errno);
-            } else {
-                int result = -1;
-                for (int attempt = 0; attempt < 100 && result != 0; ++attempt) {
-                    temp_ = TempName();
-                    result = Link(temp_);
-                    if (result != 0 && errno != EEXIST)
-                        break;
-                }
-                if (result != 0) {
-                    const int err = errno;
-                    temp_.clear();
-                    fail(err);
-                }
+            } else if (const int err =
+                           NameHidden([&](const std::string& temp) { return Link(temp) == 0; });
+                       err != 0) {
+                fail(err);
             }
         }
         if (fd_.Close() != 0)
@@ -255,6 +256,7 @@ public:
         if (!temp_.empty()) {
             if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0)
                 fail(errno);
+            cleanup_.Forget();
             temp_.clear();
         }
         // The rename is only durable once the folder is on disk too; a folder
@@ -263,9 +265,32 @@ public:
     }
 
 private:
+    // Gives the file a hidden name through make(name), which says whether it
+    // made it, with new names while one is taken; from the moment the name
+    // exists a signal that ends the process removes it. Returns 0, or the
+    // errno of the last attempt.
+    template <typename Make>
+    int NameHidden(Make make) {
+        const HeldSignals held = HoldEndingSignals();
+        int err = EEXIST;
+        for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+            std::string temp = TempName();
+            cleanup_.Making(folder_, temp);
+            const bool made = make(temp);
+            err = made ? 0 : errno;
+            cleanup_.Made(made);
+            if (made)
+                temp_ = std::move(temp);
+        }
+        return err;
+    }
+
     void RemoveTemp() {
-        if (!temp_.empty())
-            ::unlinkat(folder_, temp_.c_str(), 0);
+        if (temp_.empty())
+            return;
+        const HeldSignals held = HoldEndingSignals();
+        ::unlinkat(folder_, temp_.c_str(), 0);
+        cleanup_.Forget();
         temp_.clear();
     }
 
@@ -284,6 +309,7 @@ private:
     std::string path_;
     int folder_;
     std::string name_;
+    RemovedOnSignal cleanup_;
     FileDescriptor fd_;
     std::string temp_;  // the file's hidden name while it has one
 };
@@ -358,6 +384,8 @@ mode_t KeptMode(const struct stat& old, int newFile) {
 }
 
 }  // namespace
+
+void UseHiddenTemporariesOnly(bool on) { gHiddenTemporariesOnly.store(on); }
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, [bytes](const ByteSink& put) { put(bytes); });

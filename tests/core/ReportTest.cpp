@@ -12,7 +12,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
+#include "core/AtomicWriteTesting.h"
 #include "core/ListingRows.h"
 #include "core/PlaceLocator.h"
 #include "engine/EngineJobs.h"
@@ -193,6 +195,12 @@ TEST(ReportText, AMultiFileRunWithOneContributingFileNamesThatFile) {
     EXPECT_EQ(ReportText(input),
               "Matched 5 executable lines starting at 02 and 07 of older-load.c\r\n");
 }
+
+// Hidden temporary files in place of unnamed ones while it lives.
+struct HiddenTemporaries {
+    HiddenTemporaries() { UseHiddenTemporariesOnly(true); }
+    ~HiddenTemporaries() { UseHiddenTemporariesOnly(false); }
+};
 
 class WriteFileAtomicallyTest : public ::testing::Test {
 protected:
@@ -532,6 +540,88 @@ TEST_F(WriteFileAtomicallyTest, AWriterKilledMidWriteLeavesNoTemporaryFile) {
         EXPECT_EQ(Read(path), "old report\r\n") << sig;
         EXPECT_EQ(EntriesInDir(), 1) << "a temporary file is left after signal " << sig;
     }
+}
+
+// Where no unnamed files can be made, the report is written under a hidden
+// name first; a signal that ends the writer then must take that file away,
+// also when it reaches a thread other than the writing one.
+TEST_F(WriteFileAtomicallyTest, WithoutUnnamedFilesAKilledWriterLeavesNoTemporaryFile) {
+    const std::string path = (dir_ / "report.txt").string();
+    struct Case {
+        int sig;
+        bool oldReport;      // a report is there to be replaced
+        bool otherThread;    // the writing thread blocks the signal
+    } cases[] = {
+        {SIGTERM, true, false}, {SIGINT, true, false},  {SIGHUP, true, false},
+        {SIGTERM, false, false}, {SIGINT, true, true},  {SIGHUP, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            std::filesystem::remove(entry.path());
+        if (c.oldReport)
+            WriteFileAtomically(path, "old report\r\n");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            std::thread other;
+            if (c.otherThread)
+                other = std::thread([] {
+                    for (;;)
+                        ::pause();
+                });
+            UseHiddenTemporariesOnly(true);
+            try {
+                WriteFileAtomically(path, [&](const ByteSink& put) {
+                    put(std::string(8u << 20, 'n'));
+                    if (c.otherThread) {
+                        sigset_t mine;
+                        sigemptyset(&mine);
+                        sigaddset(&mine, c.sig);
+                        ::pthread_sigmask(SIG_BLOCK, &mine, nullptr);
+                    }
+                    (void)!::write(ready[1], "w", 1);
+                    for (;;)
+                        ::pause();  // killed here, in the middle of the write
+                });
+            } catch (...) {
+            }
+            ::_exit(3);
+        }
+        ::close(ready[1]);
+        char ch = 0;
+        ASSERT_EQ(::read(ready[0], &ch, 1), 1) << c.sig;
+        ::close(ready[0]);
+        EXPECT_EQ(EntriesInDir(), c.oldReport ? 2 : 1) << "the hidden file is there";
+        ::kill(child, c.sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.sig;
+        if (c.oldReport) {
+            EXPECT_EQ(Read(path), "old report\r\n") << c.sig;
+        }
+        EXPECT_EQ(EntriesInDir(), c.oldReport ? 1 : 0)
+            << "a temporary file is left after signal " << c.sig << (c.otherThread ? " (other thread)" : "");
+    }
+    // The same path completes and fails as the usual one does.
+    const HiddenTemporaries hidden;
+    WriteFileAtomically(path, "new report\r\n");
+    EXPECT_EQ(Read(path), "new report\r\n");
+    EXPECT_THROW(WriteFileAtomically(path,
+                                     [](const ByteSink& put) {
+                                         put("half");
+                                         throw WriteError("stopped");
+                                     }),
+                 WriteError);
+    EXPECT_EQ(Read(path), "new report\r\n");
+    EXPECT_EQ(EntriesInDir(), 1);
 }
 
 // Both cases need another user's files, which only the superuser can make.
