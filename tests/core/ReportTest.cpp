@@ -652,6 +652,63 @@ TEST_F(WriteFileAtomicallyTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) 
     EXPECT_EQ(Read(dir_ / "victim"), "report\r\n");
 }
 
+// The same rule for a link anywhere on the path: a planted link to a folder
+// must not carry the write elsewhere either.
+TEST_F(WriteFileAtomicallyTest, APlantedLinkAnywhereOnThePathIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs the superuser";
+    namespace fs = std::filesystem;
+    const uid_t other = 65534;
+    const fs::path shared = dir_ / "shared";
+    const fs::path elsewhere = dir_ / "elsewhere";
+    struct Case {
+        const char* name;
+        mode_t sharedMode;
+        uid_t linkOwner;
+        const char* written;  // the path given, below dir_
+        bool followed;
+    } cases[] = {
+        {"another user's folder link", 01777, other, "shared/pdir/r.txt", false},
+        {"another user's file link", 01777, other, "shared/pfile", false},
+        {"reached through a link of one's own", 01777, other, "mine/r.txt", false},
+        {"after .. out of the linked folder", 01777, other, "shared/pdir/../elsewhere/r.txt",
+         false},
+        {"the user's own folder link", 01777, 0, "shared/pdir/r.txt", true},
+        {"a sticky folder only its owner writes", 01755, other, "shared/pdir/r.txt", true},
+        {"a shared folder without the sticky bit", 0777, other, "shared/pdir/r.txt", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(shared);
+        fs::remove_all(elsewhere);
+        fs::remove(dir_ / "mine");
+        fs::create_directory(shared);
+        fs::create_directory(elsewhere);
+        std::ofstream(elsewhere / "r.txt", std::ios::binary) << "precious\n";
+        fs::create_directory_symlink(elsewhere, shared / "pdir");
+        fs::create_symlink(elsewhere / "r.txt", shared / "pfile");
+        fs::create_directory_symlink(shared / "pdir", dir_ / "mine");
+        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+        for (const char* link : {"pdir", "pfile"})
+            ASSERT_EQ(::lchown((shared / link).c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const std::string path = (dir_ / c.written).string();
+        try {
+            WriteFileAtomically(path, "report\r\n");
+            EXPECT_TRUE(c.followed) << c.name << ": the planted link was followed";
+        } catch (const WriteError& e) {
+            EXPECT_FALSE(c.followed) << c.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write " + path +
+                          ": a symbolic link on the way belongs to another user in a shared "
+                          "sticky folder")
+                << c.name;
+        }
+        EXPECT_EQ(Read(elsewhere / "r.txt"), c.followed ? "report\r\n" : "precious\n") << c.name;
+        EXPECT_TRUE(fs::is_symlink(shared / "pdir")) << c.name;
+    }
+    ::chmod(shared.c_str(), 0755);
+}
+
 TEST_F(WriteFileAtomicallyTest, SetuidAndSetgidAreDroppedWhenTheOwnerChanges) {
     if (::geteuid() != 0)
         GTEST_SKIP() << "a file of another owner needs the superuser";
