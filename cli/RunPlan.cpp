@@ -118,7 +118,8 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
         targets.push_back({"--write-baseline", *options.writeBaseline});
     for (const auto& output : options.outputs) {
         if (output.file != "-")
-            targets.push_back({"-o " + std::string(ReportFormatOf(output.format).name), output.file});
+            targets.push_back(
+                {"-o " + std::string(ReportFormatOf(output.format).name), output.file});
     }
     CheckOutputTargetsDistinct(targets);
     plan.analysis = SetUpAnalysis(options, programPath, plan.note);

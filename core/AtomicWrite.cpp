@@ -138,8 +138,9 @@ Target Resolve(const std::string& path) {
         }
         if (S_ISLNK(st.st_mode)) {
             if (!MayFollow(target.folder.Get(), st))
-                Fail(path, "a symbolic link on the way belongs to another user in a shared "
-                           "sticky folder");
+                Fail(path,
+                     "a symbolic link on the way belongs to another user in a shared "
+                     "sticky folder");
             if (++links > kMaxLinks)
                 FailErrno(path, ELOOP);
             // A target never exceeds PATH_MAX; a longer read means the link changed.
@@ -433,7 +434,9 @@ mode_t KeptMode(const struct stat& old, int newFile) {
 
 }  // namespace
 
-void UseHiddenTemporariesOnly(bool on) { gHiddenTemporariesOnly.store(on); }
+void UseHiddenTemporariesOnly(bool on) {
+    gHiddenTemporariesOnly.store(on);
+}
 
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, [bytes](const ByteSink& put) { put(bytes); });

@@ -273,9 +273,8 @@ TEST_F(Clones, IgnoreMarkersTakeRegionsOutOfEveryCopy) {
             EXPECT_EQ(r.out, "") << c.name;
         }
         EXPECT_EQ(r.err, "") << c.name;  // -q: no warnings either
-        const CliResult loud =
-            RunCli({"--settings", "rules.ini", "--min-tokens", "0", "-t", "3", "a.c", "b.c"},
-                   dir.Path());
+        const CliResult loud = RunCli(
+            {"--settings", "rules.ini", "--min-tokens", "0", "-t", "3", "a.c", "b.c"}, dir.Path());
         EXPECT_EQ(WarningLines(loud.err), c.warning) << c.name;
         // The window's match lines do not know the markers; neither does the
         // CLI when told so.

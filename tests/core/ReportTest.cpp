@@ -549,10 +549,10 @@ TEST_F(WriteFileAtomicallyTest, WithoutUnnamedFilesAKilledWriterLeavesNoTemporar
     const std::string path = (dir_ / "report.txt").string();
     struct Case {
         int sig;
-        bool oldReport;      // a report is there to be replaced
-        bool otherThread;    // the writing thread blocks the signal
+        bool oldReport;    // a report is there to be replaced
+        bool otherThread;  // the writing thread blocks the signal
     } cases[] = {
-        {SIGTERM, true, false}, {SIGINT, true, false},  {SIGHUP, true, false},
+        {SIGTERM, true, false},  {SIGINT, true, false}, {SIGHUP, true, false},
         {SIGTERM, false, false}, {SIGINT, true, true},  {SIGHUP, false, true},
     };
     for (const Case& c : cases) {
@@ -608,7 +608,8 @@ TEST_F(WriteFileAtomicallyTest, WithoutUnnamedFilesAKilledWriterLeavesNoTemporar
             EXPECT_EQ(Read(path), "old report\r\n") << c.sig;
         }
         EXPECT_EQ(EntriesInDir(), c.oldReport ? 1 : 0)
-            << "a temporary file is left after signal " << c.sig << (c.otherThread ? " (other thread)" : "");
+            << "a temporary file is left after signal " << c.sig
+            << (c.otherThread ? " (other thread)" : "");
     }
     // The same path completes and fails as the usual one does.
     const HiddenTemporaries hidden;
