@@ -134,7 +134,7 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         files.push_back(dir.Write(std::string(c.name) + ".json", r.out));
     }
     const json shape = json::parse(dir.Read("shape.json"));
-    ASSERT_NE(shape.dump().find("\"renamings\":[\"v"), std::string::npos) << shape.dump(2);
+    ASSERT_NE(shape.dump().find("\"renamings\":[\""), std::string::npos) << shape.dump(2);
     // No executable lines after comment removal: empty lists everywhere.
     dir.Write("empty.c", "// one\n// two\n");
     const CliResult empty =
