@@ -59,6 +59,19 @@ list_files() {  # folder find-expression... -> absolute paths, sorted
   find "$(cd "$dir" && pwd)" -type f \( "$@" \) | LC_ALL=C sort
 }
 
+# PMD CPD's report, or an empty one with a note when it fails (its default
+# heap is too small for the renamed mode on the C corpus: PMD_JAVA_OPTS).
+cpd() {  # report language list options...
+  local report=$1 lang=$2 list=$3
+  shift 3
+  if ! PMD_JAVA_OPTS=${PMD_JAVA_OPTS:--Xmx12g} "$pmd" cpd --language "$lang" --minimum-tokens 50 \
+    --file-list "$list" --format xml "$@" --no-fail-on-violation --no-fail-on-error \
+    >"$report" 2>"$report.err"; then
+    echo "(PMD CPD $* failed: $(grep -m 1 -E 'Exception|Error' "$report.err" || tail -n 1 "$report.err"))"
+    echo '<pmd-cpd/>' >"$report"
+  fi
+}
+
 run_corpus() {
   local name=$1 dir lang
   local list=$out/$name.list
@@ -91,11 +104,8 @@ run_corpus() {
       [ $? -eq 1 ]
     tokens=(--tool "twinscope-tokens=json:$r-ts-tokens.json")
   fi
-  "$pmd" cpd --language "$lang" --minimum-tokens 50 --file-list "$list" --format xml \
-    --no-fail-on-violation --skip-lexical-errors >"$r-cpd.xml" 2>/dev/null
-  "$pmd" cpd --language "$lang" --minimum-tokens 50 --file-list "$list" --format xml \
-    --ignore-identifiers --ignore-literals --no-fail-on-violation --skip-lexical-errors \
-    >"$r-cpd-renamed.xml" 2>/dev/null
+  cpd "$r-cpd.xml" "$lang" "$list"
+  cpd "$r-cpd-renamed.xml" "$lang" "$list" --ignore-identifiers --ignore-literals
   rm -rf "$r-jscpd" "$r-jscpd-renamed"
   "$jscpd" --mode weak -k 50 --no-gitignore -z 1gb --no-tips -a -s -r json -o "$r-jscpd" "$dir" \
     >/dev/null 2>&1 || true
