@@ -9,7 +9,9 @@ copies that overlap two different occurrences of the duplication; a twinscope
 class counts as found by CPD the same way round. Two ranges overlap
 
   - "any":  by at least one line;
-  - "half": by at least half the lines of the shorter of the two ranges.
+  - "half": by at least half the lines of the shorter of the two ranges;
+  - "own":  by at least half the lines of the range being looked for
+            (bench/peer-recall.py's rule).
 
 A looser count ("touched") only asks that two ranges of a group each overlap
 some range of the other side, of any group: CPD pairs each place with one
@@ -66,6 +68,8 @@ def overlap(a, b, rule):
         return False
     if rule == "any":
         return True
+    if rule == "own":  # at least half of a's own lines
+        return 2 * common >= a[2] - a[1] + 1
     shorter = min(a[2] - a[1] + 1, b[2] - b[1] + 1)
     return 2 * common >= shorter
 

@@ -1,5 +1,6 @@
 #include "cli/Analysis.h"
 
+#include <algorithm>
 #include <string_view>
 
 #include "cli/CliError.h"
@@ -40,6 +41,34 @@ std::string IgnoreNoteText(const AnalysisResult& r, const IgnoreMarkerNote& note
     return "twinscope-cli: warning: " + where + ": " +
            (note.unmatchedEnd ? end + " without " + start + "; passed over"
                               : start + " without " + end + "; ignored to the end of the file");
+}
+
+// Each file's first few notes, then how many more it has: a file of
+// thousands of stray markers gives a few lines, not thousands.
+constexpr int kIgnoreNotesPerFile = 5;
+
+void WarnOfIgnoreNotes(const AnalysisResult& r,
+                       const std::function<void(const std::string&)>& warn) {
+    const auto fileOf = [&](const IgnoreMarkerNote& note) {
+        return r.rows.empty() ? 0 : r.rows[static_cast<std::size_t>(note.row)].file;
+    };
+    const std::vector<IgnoreMarkerNote>& notes = r.ignoreNotes;
+    for (std::size_t from = 0; from < notes.size();) {
+        // The notes come in the order of the listing, so a file's are together.
+        const int file = fileOf(notes[from]);
+        std::size_t to = from;
+        while (to < notes.size() && fileOf(notes[to]) == file)
+            ++to;
+        const std::size_t shown = std::min(to - from, std::size_t{kIgnoreNotesPerFile});
+        for (std::size_t k = from; k < from + shown; ++k)
+            warn(IgnoreNoteText(r, notes[k]));
+        if (const std::size_t rest = to - from - shown; rest > 0) {
+            const std::string where = r.rows.empty() ? ListingSubject(r) : FileName(r, file);
+            warn("twinscope-cli: warning: " + where + ": " + std::to_string(rest) +
+                 " more ignore markers without their other half");
+        }
+        from = to;
+    }
 }
 
 // The error line of a stop; empty for none and for NoExecutableLines.
@@ -86,10 +115,8 @@ AnalysisResult AnalyseOrFail(const AnalysisRequest& request,
 
 AnalysisResult CheckAnalysed(AnalysisResult result,
                              const std::function<void(const std::string&)>& warn) {
-    if (warn) {
-        for (const IgnoreMarkerNote& note : result.ignoreNotes)
-            warn(IgnoreNoteText(result, note));
-    }
+    if (warn)
+        WarnOfIgnoreNotes(result, warn);
     if (const std::string error = StopText(result); !error.empty())
         throw CliError(error);
     return result;

@@ -13,7 +13,8 @@ namespace twinscope::cli {
 // Runs the analysis; raises CliError with a message naming the file(s)
 // concerned for every stop but NoExecutableLines (the caller words that one,
 // as the run still writes its outputs). The ignore markers' notes go to warn
-// first, one line each, without its line end.
+// first, one line each, without its line end: a file's first five, then one
+// line with the count of the rest. An empty warn takes none of them.
 AnalysisResult AnalyseOrFail(const AnalysisRequest& request,
                              const std::function<void(const std::string&)>& warn);
 // The same over a result that the caller's own analysis gave (an index's).

@@ -8,6 +8,7 @@
 #include "cli/ClassSize.h"
 #include "cli/CliError.h"
 #include "cli/SourceExcerpts.h"
+#include "cli/TextEscapes.h"
 #include "core/RunText.h"
 
 namespace twinscope::cli {
@@ -110,7 +111,7 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
     std::vector<std::string> names;
     names.reserve(r.files.size());
     for (const auto& f : r.files)
-        names.push_back(OneLine(f));
+        names.push_back(NameText(f));
     auto name = [&](int file) -> std::string_view {
         return file < 0 ? std::string_view("?") : names[static_cast<std::size_t>(file)];
     };

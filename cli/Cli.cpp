@@ -180,8 +180,10 @@ int ExecutePlan(RunPlan& plan, const std::string& version, Streams& streams) {
             progress.Show(i, n, in.files[static_cast<std::size_t>(i)]);
         };
     }
-    AnalysisResult result =
-        AnalyseOrFail(in, [&](const std::string& line) { streams.writeErr(line + "\n"); });
+    std::function<void(const std::string&)> warn;
+    if (!plan.quiet)
+        warn = [&](const std::string& line) { streams.writeErr(line + "\n"); };
+    AnalysisResult result = AnalyseOrFail(in, warn);
     progress.Clear();
 
     if (plan.baseline)

@@ -77,6 +77,9 @@ void CodeClimateOutput(const CloneReport& report, OutputSink& sink) {
         for (const auto& name : *report.files) {
             paths.push_back(LocateArtifact(name, report.workingDirectory).path);
             jsonPaths.push_back(JsonString(paths.back()));
+            // A path that is no valid UTF-8 also by its exact bytes.
+            if (const std::string hex = NameBytesHex(paths.back()); !hex.empty())
+                jsonPaths.back() += ", \"pathBytes\": \"" + hex + "\"";
         }
     }
     sink.Put("[");

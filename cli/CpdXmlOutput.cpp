@@ -91,7 +91,7 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink) {
     std::vector<std::string> paths;
     paths.reserve(files.size());
     for (const auto& name : files)
-        paths.push_back(XmlText(name));
+        paths.push_back(XmlText(NameText(name)));
 
     sink.Put(std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<pmd-cpd xmlns=\"") +
              kNamespace + "\" version=\"1.0.0\" pmdVersion=\"" +

@@ -15,7 +15,7 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
     std::vector<std::string> names;
     if (report.files) {
         for (const auto& name : *report.files)
-            names.push_back(CsvField(name));
+            names.push_back(CsvField(NameText(name)));
     }
     if (!report.classes) {
         sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state\r\n");

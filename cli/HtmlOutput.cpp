@@ -132,7 +132,7 @@ Shares ComputeShares(const AnalysisResult& r, const std::vector<CloneClassPlaces
     Shares shares;
     shares.files.resize(r.files.size());
     for (std::size_t f = 0; f < r.files.size(); ++f)
-        shares.files[f].name = r.files[f];
+        shares.files[f].name = NameText(r.files[f]);
     const std::size_t entries = r.tranRows.size();
     std::vector<int> cover(entries + 1, 0);
     for (std::size_t k = 0; k < classes.size(); ++k) {
@@ -450,7 +450,7 @@ void HtmlOutput(const ReportContext& context, OutputSink& sink) {
     std::vector<std::string> names;
     names.reserve(files.size());
     for (const auto& name : files)
-        names.push_back(XmlText(name));
+        names.push_back(XmlText(NameText(name)));
 
     const CloneFigures& f = result.figures;
     std::string out =

@@ -80,7 +80,7 @@ void MarkdownOutput(const ReportContext& context, OutputSink& sink) {
     std::vector<std::string> names;
     if (report.files) {
         for (const auto& name : *report.files)
-            names.push_back(MarkdownText(name));
+            names.push_back(MarkdownText(NameText(name)));
     }
 
     char percent[32];

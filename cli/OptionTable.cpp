@@ -35,7 +35,8 @@ constexpr OptionSpec kOptions[] = {
      "counts)"},
     {"-v", "--verbose", None, "", false, Output,
      "name the comment rules of each file on standard error"},
-    {"-q", "--quiet", None, "", false, Output, "no summary and no progress line on standard error"},
+    {"-q", "--quiet", None, "", false, Output,
+     "no summary, no progress line and no ignore-marker warnings on standard error"},
     {"-t", "--threshold", Number, "N", false, Comparison,
      "report runs of at least N executable lines, N from 2 up (default: MINLINES of the "
      "settings file when it is 2 or more, else 5)"},

@@ -23,7 +23,9 @@ constexpr std::size_t kJsonDuplicatesPerPiece = 256;
 // The form of the JSON object, which resources/schema/ describes; raised
 // with every field added, renamed or removed (1: the match pairs always
 // present, no "version"; 2: the copies of "duplicates" named their lines
-// fileFirst, lastFile and fileLast).
+// fileFirst, lastFile and fileLast). The "...Bytes" members beside names that
+// are no valid UTF-8 came later: optional, and a reader of 3 that passes
+// over them reads what it read before.
 constexpr int kJsonVersion = 3;
 
 void PutPieces(int count, int jobs, const PieceFormat& format, OutputSink& sink) {
@@ -135,25 +137,78 @@ std::string JsonString(std::string_view s) {
     return out;
 }
 
+bool IsUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++i;
+        } else if (const std::size_t n = Utf8Length(s, i); n > 0) {
+            i += n;
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string NameBytesHex(std::string_view name) {
+    static const char* const kHex = "0123456789abcdef";
+    if (IsUtf8(name))
+        return std::string();
+    std::string out;
+    out.reserve(2 * name.size());
+    for (const char ch : name) {
+        const auto c = static_cast<unsigned char>(ch);
+        out += kHex[c >> 4];
+        out += kHex[c & 15];
+    }
+    return out;
+}
+
 namespace {
 
+// The file names as JSON writes them, made once and not once per copy.
+struct JsonNames {
+    std::vector<std::string> quoted;  // the string literals
+    std::vector<std::string> bytes;   // NameBytesHex of each
+};
+
+JsonNames JsonNamesOf(const std::vector<std::string>& files) {
+    JsonNames names;
+    for (const auto& f : files) {
+        names.quoted.push_back(JsonString(f));
+        names.bytes.push_back(NameBytesHex(f));
+    }
+    return names;
+}
+
 // "file", "startLine", "endLine" of a copy, and "endFile" for one that ends
-// in another file: the same in "classes" and "duplicates". File names come
-// escaped (names); -1 names no file.
-void AppendJsonPlace(std::string& out, const CopyPlace& p, const std::vector<std::string>& names) {
-    static const std::string kNoName = JsonString("");
-    auto name = [&](int file) -> const std::string& {
-        return file < 0 ? kNoName : names[static_cast<std::size_t>(file)];
+// in another file: the same in "classes" and "duplicates"; a name that is no
+// valid UTF-8 gets its bytes beside it ("fileBytes", "endFileBytes"). -1
+// names no file.
+void AppendJsonPlace(std::string& out, const CopyPlace& p, const JsonNames& names) {
+    auto name = [&](std::string_view key, int file) {
+        out += '"';
+        out += key;
+        out += "\": ";
+        if (file < 0) {
+            out += "\"\"";
+            return;
+        }
+        out += names.quoted[static_cast<std::size_t>(file)];
+        if (const std::string& hex = names.bytes[static_cast<std::size_t>(file)]; !hex.empty()) {
+            out += ", \"";
+            out += key;
+            out += "Bytes\": \"" + hex + "\"";
+        }
     };
-    out += "\"file\": ";
-    out += name(p.file);
+    name("file", p.file);
     out += ", \"startLine\": ";
     AppendNumber(out, p.firstLine);
     out += ", \"endLine\": ";
     AppendNumber(out, p.lastLine);
     if (p.lastFile != p.file) {
-        out += ", \"endFile\": ";
-        out += name(p.lastFile);
+        out += ", ";
+        name("endFile", p.lastFile);
     }
     if (p.HasColumns()) {
         out += ", \"startColumn\": ";
@@ -163,6 +218,30 @@ void AppendJsonPlace(std::string& out, const CopyPlace& p, const std::vector<std
     }
 }
 
+// A list of names, and beside it ("<key>Bytes") the bytes of those that are
+// no valid UTF-8 (null for the others), when there are any.
+void AppendNameList(std::string& out, const char* key, const std::vector<std::string>& list,
+                    bool oneALine) {
+    const char* const gap = oneALine ? ",\n    " : ", ";
+    const char* const first = oneALine ? "\n    " : "";
+    const char* const end = oneALine && !list.empty() ? "\n  ],\n" : "],\n";
+    out += std::string("  \"") + key + "\": [";
+    bool lossy = false;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        out += (i ? gap : first) + JsonString(list[i]);
+        lossy = lossy || !IsUtf8(list[i]);
+    }
+    out += end;
+    if (!lossy)
+        return;
+    out += std::string("  \"") + key + "Bytes\": [";
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const std::string hex = NameBytesHex(list[i]);
+        out += (i ? gap : first) + (hex.empty() ? std::string("null") : "\"" + hex + "\"");
+    }
+    out += end;
+}
+
 std::string Percent(double value) {
     char text[32];
     std::snprintf(text, sizeof text, "%.2f", value);
@@ -170,7 +249,7 @@ std::string Percent(double value) {
 }
 
 // The "summary" and "classes" members, the last of the object.
-void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<std::string>& names,
+void ClassesJson(const AnalysisResult& r, const RunInfo& run, const JsonNames& names,
                  OutputSink& sink) {
     const CloneFigures& f = r.figures;
     std::string out = "  \"summary\": {\"files\": " + std::to_string(r.files.size()) +
@@ -229,8 +308,7 @@ namespace {
 
 // The "duplicates" array: one entry per match pair, formatted in pieces on
 // the engine's threads.
-void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& names,
-                    OutputSink& sink) {
+void DuplicatesJson(const AnalysisResult& r, const JsonNames& names, OutputSink& sink) {
     const std::vector<MatchPair>& pairs = r.matchPairs;
     if (pairs.empty()) {
         sink.Put("],\n");
@@ -279,19 +357,10 @@ void DuplicatesJson(const AnalysisResult& r, const std::vector<std::string>& nam
 void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     const std::vector<std::string>& inputs = run.inputs;
     const int threshold = run.threshold;
-    std::string out = "{\n  \"version\": " + std::to_string(kJsonVersion) + ",\n  \"inputs\": [";
-    for (std::size_t i = 0; i < inputs.size(); ++i) {
-        out += (i ? ", " : "") + JsonString(inputs[i]);
-    }
-    out += "],\n  \"files\": [";
-    for (std::size_t i = 0; i < r.files.size(); ++i) {
-        out += (i ? ",\n    " : "\n    ") + JsonString(r.files[i]);
-    }
-    out += r.files.empty() ? "],\n" : "\n  ],\n";
-    out += "  \"binarySkipped\": [";
-    for (std::size_t i = 0; i < run.binarySkipped.size(); ++i)
-        out += (i ? ",\n    " : "\n    ") + JsonString(run.binarySkipped[i]);
-    out += run.binarySkipped.empty() ? "],\n" : "\n  ],\n";
+    std::string out = "{\n  \"version\": " + std::to_string(kJsonVersion) + ",\n";
+    AppendNameList(out, "inputs", inputs, false);
+    AppendNameList(out, "files", r.files, true);
+    AppendNameList(out, "binarySkipped", run.binarySkipped, true);
     out += "  \"fileRules\": [";
     for (std::size_t i = 0; i < run.fileRules.size(); ++i)
         out += (i ? ", " : "") + JsonString(run.fileRules[i]);
@@ -301,11 +370,7 @@ void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     out += ",\n  \"threshold\": " + std::to_string(threshold) + ",\n";
     if (run.tokens)
         out += "  \"tokens\": true,\n";
-    // File names are escaped once, not once per copy; -1 names no file.
-    std::vector<std::string> names;
-    names.reserve(r.files.size());
-    for (const auto& f : r.files)
-        names.push_back(JsonString(f));
+    const JsonNames names = JsonNamesOf(r.files);
     if (run.withPairs) {
         const int executable = r.detector ? r.detector->LineCount : 0;
         out += "  \"counts\": {\"files\": " + std::to_string(r.files.size()) +

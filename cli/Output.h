@@ -68,6 +68,12 @@ std::string JsonString(std::string_view bytes);
 // The same literal appended to out.
 void AppendJsonString(std::string& out, std::string_view bytes);
 
+// Whether bytes are valid UTF-8 throughout: JsonString then keeps them exactly.
+bool IsUtf8(std::string_view bytes);
+// For a name that is no valid UTF-8, its bytes in lower-case hexadecimal, two
+// digits each, which the JSON outputs write beside the name; else "".
+std::string NameBytesHex(std::string_view name);
+
 // Length of the valid UTF-8 sequence at bytes[i], 0 when there is none.
 std::size_t Utf8Length(std::string_view bytes, std::size_t i);
 

@@ -8,6 +8,7 @@
 #include "cli/CliError.h"
 #include "cli/GitChanges.h"
 #include "cli/GitRevision.h"
+#include "cli/OutputTargets.h"
 #include "cli/ReportFormats.h"
 #include "cli/RevisionBaseline.h"
 #include "core/RuleChoice.h"
@@ -130,6 +131,18 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     plan.note = [&streams](const std::string& text) {
         streams.writeErr("twinscope-cli: note: " + OneLine(text) + "\n");
     };
+    // Two outputs on one file would leave only the last written.
+    std::vector<OutputTarget> targets;
+    if (options.reportFile)
+        targets.push_back({"--report", *options.reportFile});
+    if (options.writeBaseline)
+        targets.push_back({"--write-baseline", *options.writeBaseline});
+    for (const auto& output : options.outputs) {
+        if (output.file != "-")
+            targets.push_back(
+                {"-o " + std::string(ReportFormatOf(output.format).name), output.file});
+    }
+    CheckOutputTargetsDistinct(targets);
     plan.analysis = SetUpAnalysis(options, programPath, plan.note);
     const AnalysisSetup& a = plan.analysis;
     const std::vector<std::string>& files = a.inputs.files;

@@ -1,6 +1,7 @@
 #include "cli/TextEscapes.h"
 
 #include "cli/Output.h"
+#include "core/MessageText.h"
 
 namespace twinscope::cli {
 
@@ -58,6 +59,32 @@ std::string AsUtf8(std::string_view bytes) {
     out.reserve(bytes.size());
     Characters(
         bytes, [&](char c) { out += c; }, [&](const std::string& s) { out += s; });
+    return out;
+}
+
+std::string NameText(std::string_view bytes) {
+    static const char* const kHex = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes.size());
+    for (std::size_t i = 0; i < bytes.size();) {
+        const auto c = static_cast<unsigned char>(bytes[i]);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c < 0x20 || c == 0x7F) {
+            out += OneLine(bytes.substr(i, 1));
+        } else if (c < 0x80) {
+            out += static_cast<char>(c);
+        } else if (const std::size_t n = Utf8Length(bytes, i); n > 0) {
+            out.append(bytes.substr(i, n));
+            i += n;
+            continue;
+        } else {
+            out += "\\x";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+        ++i;
+    }
     return out;
 }
 

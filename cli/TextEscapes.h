@@ -13,6 +13,12 @@ namespace twinscope::cli {
 
 // Valid UTF-8 after the rule above, nothing else changed.
 std::string AsUtf8(std::string_view bytes);
+// A file name as every text-like output writes it: on one line, valid UTF-8,
+// and reversible, so that two names never read alike. A backslash becomes
+// \\, a control character \n, \r, \t, \v, \f or \xHH (DEL \x7f), and a
+// byte that is no part of valid UTF-8 \xHH; everything else stays. The
+// markup escapes above then apply to the result.
+std::string NameText(std::string_view bytes);
 // Text for an XML or HTML attribute or element: & < > " ' as references,
 // and in attributes tab and line ends too (an attribute value would fold them).
 std::string XmlText(std::string_view bytes, bool attribute = true);

@@ -5,14 +5,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <ctime>
+#include <deque>
 #include <initializer_list>
 #include <random>
 #include <utility>
+#include <vector>
 
+#include "core/AtomicWriteTesting.h"
+#include "core/SignalCleanup.h"
 #include "engine/Errors.h"
 #include "engine/FileBytes.h"
 
@@ -53,84 +58,131 @@ private:
     int fd_;
 };
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos)
-        return ".";
-    if (slash == 0)
-        return "/";
-    return path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 bool SameFile(const struct stat& a, const struct stat& b) {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
 // The kernel's protected_symlinks rule: in a sticky folder that everybody may
 // write to, anybody can plant a link, so only links of the follower or of the
-// folder's owner are followed.
-bool MayFollow(const std::string& link, const struct stat& linkStat) {
-    struct stat folder {};
-    if (::stat(FolderOf(link).c_str(), &folder) != 0)
-        return true;  // opening the folder fails later with its own reason
-    const bool shared = (folder.st_mode & S_ISVTX) != 0 && (folder.st_mode & S_IWOTH) != 0;
-    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == folder.st_uid;
+// folder's owner are followed. folder: the one that holds the link.
+bool MayFollow(int folder, const struct stat& linkStat) {
+    struct stat st {};
+    if (::fstat(folder, &st) != 0)
+        return false;
+    const bool shared = (st.st_mode & S_ISVTX) != 0 && (st.st_mode & S_IWOTH) != 0;
+    return !shared || linkStat.st_uid == ::geteuid() || linkStat.st_uid == st.st_uid;
+}
+
+// Appends the components of a path, in order, to the front of parts.
+void PutComponentsFirst(std::deque<std::string>& parts, const std::string& path) {
+    std::vector<std::string> pieces;
+    for (std::size_t from = 0; from <= path.size();) {
+        std::size_t slash = path.find('/', from);
+        if (slash == std::string::npos)
+            slash = path.size();
+        if (slash > from)
+            pieces.push_back(path.substr(from, slash - from));
+        from = slash + 1;
+    }
+    parts.insert(parts.begin(), pieces.begin(), pieces.end());
 }
 
 struct Target {
-    std::string path;  // where the chain of links ends
+    FileDescriptor folder;  // where the chain of links ends
+    std::string name;       // the entry there
     bool exists = false;
     struct stat st {};
 };
 
-// Follows the links at the last component of path, each checked by
-// MayFollow. The folder is then opened by the kernel and the entry checked
-// against what this walk found, so a link swapped meanwhile is noticed.
-Target FollowLinks(const std::string& path) {
-    constexpr int kMaxLinks = 40;  // the kernel's own limit on link chains
-    Target target;
-    target.path = path;
-    for (int hops = 0; hops <= kMaxLinks; ++hops) {
-        if (::lstat(target.path.c_str(), &target.st) != 0) {
-            if (errno != ENOENT)
-                FailErrno(path, errno);
-            return target;
-        }
-        if (!S_ISLNK(target.st.st_mode)) {
-            target.exists = true;
-            return target;
-        }
-        if (!MayFollow(target.path, target.st))
-            Fail(path, "the symbolic link belongs to another user in a shared sticky folder");
-        // A target never exceeds PATH_MAX; a longer read means the link changed.
-        std::string link(PATH_MAX + 1, '\0');
-        const ssize_t n = ::readlink(target.path.c_str(), link.data(), link.size());
-        if (n < 0)
-            FailErrno(path, errno);
-        if (static_cast<std::size_t>(n) == link.size())
-            FailErrno(path, ENAMETOOLONG);
-        link.resize(static_cast<std::size_t>(n));
-        if (link.empty())
-            FailErrno(path, ENOENT);
-        target.path = link.front() == '/' ? link : FolderOf(target.path) + "/" + link;
-    }
-    FailErrno(path, ELOOP);
-}
-
-FileDescriptor OpenFolder(const std::string& path, const std::string& folder) {
-    FileDescriptor fd(::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    // A folder that may be written but not listed can still be used; it is
-    // then not flushed.
-    if (!fd.Valid() && errno == EACCES)
-        fd = FileDescriptor(::open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+FileDescriptor OpenAt(const std::string& path, int at, const char* name) {
+    FileDescriptor fd(::openat(at, name, O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     if (!fd.Valid())
         FailErrno(path, errno);
     return fd;
+}
+
+// Walks path one component at a time from descriptor to descriptor, as the
+// kernel does, following each symbolic link on the way (in the folder part
+// as at the end) only when MayFollow allows it. Every folder is opened
+// without following links and checked against what the walk saw, so a
+// component swapped meanwhile is noticed rather than followed.
+Target Resolve(const std::string& path) {
+    constexpr int kMaxLinks = 40;  // the kernel's own limit on link chains
+    if (path.back() == '/') {
+        // Names a folder, or nothing: never a file to write.
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 && errno != ENOENT)
+            FailErrno(path, errno);
+        FailErrno(path, EISDIR);
+    }
+    std::deque<std::string> parts;
+    PutComponentsFirst(parts, path);
+    Target target;
+    target.folder = OpenAt(path, AT_FDCWD, path.front() == '/' ? "/" : ".");
+    int links = 0;
+    while (!parts.empty()) {
+        const std::string part = std::move(parts.front());
+        parts.pop_front();
+        const bool last = parts.empty();
+        if (last && (part == "." || part == ".."))
+            FailErrno(path, EISDIR);
+        if (part == ".")
+            continue;
+        struct stat st {};
+        if (::fstatat(target.folder.Get(), part.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT && last) {
+                target.name = part;
+                return target;
+            }
+            FailErrno(path, errno);
+        }
+        if (S_ISLNK(st.st_mode)) {
+            if (!MayFollow(target.folder.Get(), st))
+                Fail(path,
+                     "a symbolic link on the way belongs to another user in a shared "
+                     "sticky folder");
+            if (++links > kMaxLinks)
+                FailErrno(path, ELOOP);
+            // A target never exceeds PATH_MAX; a longer read means the link changed.
+            std::string link(PATH_MAX + 1, '\0');
+            const ssize_t n =
+                ::readlinkat(target.folder.Get(), part.c_str(), link.data(), link.size());
+            if (n < 0)
+                FailErrno(path, errno);
+            if (static_cast<std::size_t>(n) == link.size())
+                FailErrno(path, ENAMETOOLONG);
+            link.resize(static_cast<std::size_t>(n));
+            if (link.empty())
+                FailErrno(path, ENOENT);
+            if (last && link.back() == '/')
+                FailErrno(path, EISDIR);
+            PutComponentsFirst(parts, link);
+            if (link.front() == '/')
+                target.folder = OpenAt(path, AT_FDCWD, "/");
+            continue;
+        }
+        if (last) {
+            target.name = part;
+            target.exists = true;
+            target.st = st;
+            return target;
+        }
+        if (!S_ISDIR(st.st_mode))
+            FailErrno(path, ENOTDIR);
+        FileDescriptor next = OpenAt(path, target.folder.Get(), part.c_str());
+        struct stat opened {};
+        if (::fstat(next.Get(), &opened) != 0 || !SameFile(opened, st))
+            Fail(path, "the file changed while it was being opened");
+        target.folder = std::move(next);
+    }
+    FailErrno(path, EISDIR);  // "/", or a link chain that ends in one
+}
+
+// The folder reopened for reading, so that it can be flushed; a folder that
+// may be written but not listed can still be used, and is then not flushed.
+FileDescriptor Readable(FileDescriptor folder) {
+    FileDescriptor fd(::openat(folder.Get(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    return fd.Valid() ? std::move(fd) : std::move(folder);
 }
 
 void WriteAll(const std::string& path, int fd, std::string_view bytes) {
@@ -188,28 +240,35 @@ private:
     sigset_t saved_{};
 };
 
+std::atomic<bool> gHiddenTemporariesOnly{false};
+
+// The signals that end a process by default and that a user sends to stop
+// it; while a file has a hidden name they wait on this thread, and
+// RemovedOnSignal takes the file away should one of them end the process.
+HeldSignals HoldEndingSignals() {
+    return HeldSignals({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, HeldSignals::After::Deliver);
+}
+
 // The new content of a file: unnamed until Commit, so that nothing of it is
 // left when the process dies first.
 class PendingFile {
 public:
     PendingFile(const std::string& path, int folder, const std::string& name, mode_t mode)
         : path_(path), folder_(folder), name_(name) {
-        fd_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
-        if (fd_.Valid())
-            return;
-        // No unnamed files here: a hidden one, removed again on failure.
-        for (int attempt = 0; attempt < 100 && !fd_.Valid(); ++attempt) {
-            temp_ = TempName();
+        if (!gHiddenTemporariesOnly.load()) {
+            fd_ = FileDescriptor(::openat(folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+            if (fd_.Valid())
+                return;
+        }
+        // No unnamed files here: a hidden one, removed again on failure and
+        // when a signal ends the process.
+        const int err = NameHidden([&](const std::string& temp) {
             fd_ = FileDescriptor(
-                ::openat(folder, temp_.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
-            if (!fd_.Valid() && errno != EEXIST)
-                break;
-        }
-        if (!fd_.Valid()) {
-            const int err = errno;
-            temp_.clear();
+                ::openat(folder, temp.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode));
+            return fd_.Valid();
+        });
+        if (err != 0)
             FailErrno(path, err);
-        }
     }
     ~PendingFile() { RemoveTemp(); }
     PendingFile(const PendingFile&) = delete;
@@ -224,7 +283,7 @@ public:
         // Once the file has a hidden name, a signal that ends the program
         // before the rename would leave it behind: such signals wait until
         // the rename is done or the name removed again.
-        const HeldSignals held({SIGHUP, SIGINT, SIGQUIT, SIGTERM}, HeldSignals::After::Deliver);
+        const HeldSignals held = HoldEndingSignals();
         auto fail = [&](int err) {
             RemoveTemp();
             FailErrno(path_, err);
@@ -235,19 +294,10 @@ public:
             if (!replace) {
                 if (Link(name_) != 0)
                     fail(errno);
-            } else {
-                int result = -1;
-                for (int attempt = 0; attempt < 100 && result != 0; ++attempt) {
-                    temp_ = TempName();
-                    result = Link(temp_);
-                    if (result != 0 && errno != EEXIST)
-                        break;
-                }
-                if (result != 0) {
-                    const int err = errno;
-                    temp_.clear();
-                    fail(err);
-                }
+            } else if (const int err =
+                           NameHidden([&](const std::string& temp) { return Link(temp) == 0; });
+                       err != 0) {
+                fail(err);
             }
         }
         if (fd_.Close() != 0)
@@ -255,6 +305,7 @@ public:
         if (!temp_.empty()) {
             if (::renameat(folder_, temp_.c_str(), folder_, name_.c_str()) != 0)
                 fail(errno);
+            cleanup_.Forget();
             temp_.clear();
         }
         // The rename is only durable once the folder is on disk too; a folder
@@ -263,9 +314,32 @@ public:
     }
 
 private:
+    // Gives the file a hidden name through make(name), which says whether it
+    // made it, with new names while one is taken; from the moment the name
+    // exists a signal that ends the process removes it. Returns 0, or the
+    // errno of the last attempt.
+    template <typename Make>
+    int NameHidden(Make make) {
+        const HeldSignals held = HoldEndingSignals();
+        int err = EEXIST;
+        for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
+            std::string temp = TempName();
+            cleanup_.Making(folder_, temp);
+            const bool made = make(temp);
+            err = made ? 0 : errno;
+            cleanup_.Made(made);
+            if (made)
+                temp_ = std::move(temp);
+        }
+        return err;
+    }
+
     void RemoveTemp() {
-        if (!temp_.empty())
-            ::unlinkat(folder_, temp_.c_str(), 0);
+        if (temp_.empty())
+            return;
+        const HeldSignals held = HoldEndingSignals();
+        ::unlinkat(folder_, temp_.c_str(), 0);
+        cleanup_.Forget();
         temp_.clear();
     }
 
@@ -284,6 +358,7 @@ private:
     std::string path_;
     int folder_;
     std::string name_;
+    RemovedOnSignal cleanup_;
     FileDescriptor fd_;
     std::string temp_;  // the file's hidden name while it has one
 };
@@ -359,6 +434,10 @@ mode_t KeptMode(const struct stat& old, int newFile) {
 
 }  // namespace
 
+void UseHiddenTemporariesOnly(bool on) {
+    gHiddenTemporariesOnly.store(on);
+}
+
 void WriteFileAtomically(const std::string& path, std::string_view bytes) {
     WriteFileAtomically(path, [bytes](const ByteSink& put) { put(bytes); });
 }
@@ -367,7 +446,7 @@ void WriteFileAtomically(const std::string& path,
                          const std::function<void(const ByteSink&)>& produce) {
     if (path.empty())
         FailErrno(path, ENOENT);
-    const Target target = FollowLinks(path);
+    Target target = Resolve(path);
     // The links of /proc/self/fd (behind /dev/stdout, /dev/fd/N, a shell's
     // >(command)) name pipes and sockets that no path reaches; only the
     // kernel can follow them. They belong to this process, so nobody can
@@ -382,12 +461,10 @@ void WriteFileAtomically(const std::string& path,
         WriteInPlace(path, std::move(fd), produce);
         return;
     }
-    const std::string name = NameOf(target.path);
+    const std::string& name = target.name;
     if (target.exists && S_ISDIR(target.st.st_mode))
         FailErrno(path, EISDIR);
-    if (name.empty())
-        FailErrno(path, EISDIR);  // "new/": a folder that does not exist
-    const FileDescriptor folder = OpenFolder(path, FolderOf(target.path));
+    const FileDescriptor folder = Readable(std::move(target.folder));
 
     if (target.exists) {
         struct stat entry {};

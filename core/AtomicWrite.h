@@ -20,7 +20,8 @@ using ByteSink = std::function<void(std::string_view)>;
 //   that fails, or a process killed by any signal during the write, leaves
 //   the old file as it was and no temporary file behind. (On file systems
 //   without unnamed files a hidden temporary file is used, removed on every
-//   failure the process survives.)
+//   failure the process survives and when SIGHUP, SIGINT, SIGQUIT or SIGTERM
+//   ends it: core/SignalCleanup.h.)
 // - A replaced file keeps its permission bits, except setuid and setgid when
 //   the new file's owner or group differs from the old one's. A file with
 //   other hard links is refused, since replacing it would split it off.

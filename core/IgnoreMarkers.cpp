@@ -5,6 +5,15 @@
 
 namespace twinscope {
 
+namespace {
+
+// The markers' common beginning; what follows it tells which one it is.
+constexpr std::string_view kMarkerStem = "twinscope:ignore-";
+static_assert(kIgnoreStart.substr(0, kMarkerStem.size()) == kMarkerStem);
+static_assert(kIgnoreEnd.substr(0, kMarkerStem.size()) == kMarkerStem);
+
+}  // namespace
+
 std::vector<bool> IgnoredRows(const StringList& listing, const std::vector<RowOrigin>& rows,
                               std::vector<IgnoreMarkerNote>& notes) {
     const int count = listing.Count();
@@ -20,21 +29,27 @@ std::vector<bool> IgnoredRows(const StringList& listing, const std::vector<RowOr
         if (!rows.empty() && rows[static_cast<std::size_t>(row)].fileLine == 0)
             closeFile();  // a header line: the next file begins
         const std::string_view line = listing.Get(row);
-        const bool starts = line.find(kIgnoreStart) != std::string::npos;
-        const bool ends = line.find(kIgnoreEnd) != std::string::npos;
-        if (starts) {
-            if (depth++ == 0)
-                openedAt = row;
-        }
-        if (depth > 0)
-            ignored[static_cast<std::size_t>(row)] = true;
-        if (ends) {
-            if (depth > 0) {
-                --depth;
-            } else {
-                notes.push_back({true, row});
+        // A line inside a region, or holding a marker that opens or closes
+        // one, is left out. The markers count in the order they are written,
+        // also within a line: "end start" closes first, then opens.
+        bool inside = depth > 0;
+        for (std::size_t at = line.find(kMarkerStem); at != std::string_view::npos;
+             at = line.find(kMarkerStem, at + 1)) {
+            const std::string_view rest = line.substr(at);
+            if (rest.starts_with(kIgnoreStart)) {
+                if (depth++ == 0)
+                    openedAt = row;
+                inside = true;
+            } else if (rest.starts_with(kIgnoreEnd)) {
+                if (depth > 0) {
+                    --depth;
+                } else {
+                    notes.push_back({true, row});
+                }
             }
         }
+        if (inside)
+            ignored[static_cast<std::size_t>(row)] = true;
     }
     closeFile();
     return ignored;

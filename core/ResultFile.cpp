@@ -65,6 +65,29 @@ const std::string& StringMember(const json& object, const char* name, const std:
     return value.get_ref<const std::string&>();
 }
 
+// A file name: its exact bytes where the writer gave them beside it (hex in
+// "<name>Bytes", for a name that is no valid UTF-8), else the string.
+std::string NameMember(const json& object, const char* name, const std::string& where) {
+    const std::string key = std::string(name) + "Bytes";
+    if (!object.contains(key))
+        return StringMember(object, name, where);
+    StringMember(object, name, where);  // the name shown must be there too
+    const std::string& hex = StringMember(object, key.c_str(), where);
+    const auto digit = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+    };
+    std::string bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        const int high = digit(hex[i]);
+        const int low = digit(hex[i + 1]);
+        if (high < 0 || low < 0)
+            break;
+        bytes += static_cast<char>(high * 16 + low);
+    }
+    if (hex.empty() || 2 * bytes.size() != hex.size())
+        Bad(where + ": \"" + key + "\" is not pairs of lower-case hexadecimal digits");
+    return bytes;
+}
 std::optional<std::uint64_t> FingerprintValue(std::string_view text) {
     if (text.size() != 16)
         return std::nullopt;
@@ -141,9 +164,9 @@ private:
             if (!copy.is_object())
                 Bad(at + " is not an object");
             ClonePlace place;
-            place.file = FileIndex(StringMember(copy, "file", at));
-            place.lastFile = copy.contains("endFile") ? FileIndex(StringMember(copy, "endFile", at))
-                                                      : place.file;
+            place.file = FileIndex(NameMember(copy, "file", at));
+            place.lastFile =
+                copy.contains("endFile") ? FileIndex(NameMember(copy, "endFile", at)) : place.file;
             place.firstLine = IntMember(copy, "startLine", 1, at);
             place.lastLine = IntMember(copy, "endLine", 1, at);
             if (place.lastFile == place.file && place.lastLine < place.firstLine)

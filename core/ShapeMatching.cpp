@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/PrefixHashes.h"
+#include "core/ShapeRepeats.h"
 #include "engine/EngineJobs.h"
 #include "engine/Shape.h"
 #include "engine/Text.h"
@@ -125,29 +126,64 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         bounds.push_back(k);
     }
     bounds.push_back(n);
+    const auto shapeOf = [&](std::size_t k) -> std::string_view {
+        if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed)
+            return lexed->shapes.Get(static_cast<int>(k));
+        return CopyFromView(shaped[k], d.TextStart);
+    };
     // Each piece writes only its own entries: the same for any number of threads.
+    std::vector<std::vector<RepeatMark>> marks(bounds.size() - 1);
     RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int p) {
         const auto k = static_cast<std::size_t>(p);
-        if (bounds[k] != bounds[k + 1])
-            ShapeEntries(d, tranRows, rows, files, lexed, bounds[k], bounds[k + 1],
-                         shapes ? &shaped : nullptr, out.tokens);
+        if (bounds[k] == bounds[k + 1])
+            return;
+        ShapeEntries(d, tranRows, rows, files, lexed, bounds[k], bounds[k + 1],
+                     shapes ? &shaped : nullptr, out.tokens);
+        if (!shapes)
+            return;
+        // Repeating regions, file by file: a region never spans two files.
+        std::vector<std::uint64_t> hashes;
+        for (std::size_t from = bounds[k]; from < bounds[k + 1];) {
+            std::size_t to = from + 1;
+            while (to < bounds[k + 1] && fileAt(to) == fileAt(from))
+                ++to;
+            hashes.clear();
+            for (std::size_t e = from; e < to; ++e)
+                hashes.push_back(TextFingerprint(shapeOf(e)));
+            for (RepeatMark mark : FindRepeatMarks(
+                     std::span<const std::uint64_t>(hashes), [&](std::size_t a, std::size_t b) {
+                         return shapeOf(from + a) == shapeOf(from + b);
+                     })) {
+                mark.line += from;
+                marks[k].push_back(mark);
+            }
+            from = to;
+        }
     });
     if (shapes) {
         out.detector = std::make_unique<DupDetector>(2, false, nullptr);
         out.detector->Jobs = jobs;
         DupDetector& s = *out.detector;
         s.TranList.Reserve(d.LineCount);
-        std::string lexedEntry;
+        std::string entry;
+        std::size_t piece = 0;
+        std::size_t next = 0;  // the next mark of piece
         for (std::size_t k = 0; k < n; ++k) {
             if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
-                lexedEntry.assign(d.TranList.Get(static_cast<int>(k)), 0,
-                                  static_cast<std::size_t>(d.TextStart - 1));
-                lexedEntry += lexed->shapes.Get(static_cast<int>(k));
-                s.TranList.Append(lexedEntry);
+                entry.assign(d.TranList.Get(static_cast<int>(k)), 0,
+                             static_cast<std::size_t>(d.TextStart - 1));
+                entry += lexed->shapes.Get(static_cast<int>(k));
             } else {
-                s.TranList.Append(shaped[k]);
+                entry = std::move(shaped[k]);
                 shaped[k] = std::string();
             }
+            while (piece < marks.size() && next == marks[piece].size()) {
+                ++piece;
+                next = 0;
+            }
+            if (piece < marks.size() && marks[piece][next].line == k)
+                AppendRepeatMark(entry, marks[piece][next++].period);
+            s.TranList.Append(entry);
         }
         s.FinishTranList(d.TextColumn, d.LineNoWidth);
     }

@@ -14,16 +14,21 @@
 // The shape is injective in the token sequence: a byte 0x00..0x04 that the
 // line itself holds comes out as kEscapeMark followed by the byte plus 0x40,
 // so no line can forge a mark, and no kept token holds a blank.
+// (A blank in a literal's text is escaped as kEscapeMark and 0x60.)
 //
 // Constructs that span lines (triple-quoted and raw strings, JavaScript
 // template literals and Go raw strings, C# verbatim strings, SQL strings and
 // dollar quotes, here-documents, Perl and Ruby quote-like operators, a
-// literal continued by a final backslash or, in Fortran, by "&") are carried
+// literal continued by a final backslash or, in Fortran, by "&", and with
+// ShapeOptions::comments the plain quotes of shell, Perl and Ruby) are carried
 // in ShapeState. The part of such a literal that lies on a line counts as one
-// literal token of that line. Any other quoted literal still open at the end
-// of a line ends there: a line that marker rules cut short ("http:) may reach
-// the lexer with its quote open, and carrying it could turn the code of many
-// lines into text.
+// token of that line: kLiteralMark on the line that opens it, its text on the
+// lines after (blanks and bytes 0x00..0x04 escaped as kEscapeMark and the
+// byte plus 0x40), so that the lines of a long string or here-document compare
+// as they are written, not as one placeholder each. Any other quoted literal
+// still open at the end of a line ends there: a line that marker rules cut
+// short ("http:) may reach the lexer with its quote open, and carrying it
+// could turn the code of many lines into text.
 //
 // Comments: asked to (ShapeOptions::comments), the lexer also finds the
 // family's comments wherever a token could start, so that a marker inside a

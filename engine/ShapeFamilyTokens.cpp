@@ -246,34 +246,57 @@ void LineLexer::PythonString(std::size_t start) {
 
 // --- shell ---
 
-// Plain quotes of shell, Perl and Ruby may span lines, but here they end
-// with the line (unless a backslash continues it): marker rules that do not
-// see quotes cut "${#list[@]}", '^#' and "#{name}" short, and a quote carried
-// from such a line would turn the code of the following lines into text. The
-// code of a quoted script argument (a test body, sh -c '...') is then read
-// as code, its comments included. The multi-line forms (here-documents,
-// q{...}, %w(...)) still span lines.
+// Plain quotes of shell, Perl and Ruby span lines where the lexer finds the
+// comments itself, so that the lines it reads are whole: a "<<EOF" or a "#"
+// on a later line of the string is text. Where marker rules have cut the
+// lines ("${#list[@]}", '^#' and "#{name}" cut short), a quote carried from
+// such a line would turn the code of the following lines into text, and
+// quotes end with the line (unless a backslash continues it). A quote that
+// is the last byte of its line opens a quoted script argument (a test body,
+// sh -c '...'): it ends there too, and the script's lines are read as code,
+// where the shell's '\'' stands for a quote.
+bool LineLexer::QuoteSpansLines() const {
+    if (!comments_)
+        return false;
+    for (std::size_t k = i_; k < s_.size(); ++k)
+        if (!IsWhite(At(k)))
+            return true;
+    return false;
+}
+
 bool LineLexer::ShellToken() {
     const std::size_t start = i_;
     const unsigned char c = At(i_);
     switch (c) {
         case '\'':
+            if (s_.substr(i_).starts_with("'\\''")) {
+                i_ += 4;
+                Mark(kLiteralMark, out_.literals, s_.substr(start, 4));
+                return true;
+            }
             ++i_;
-            Literal(start, Quoted("'", 0, false, false));
+            Literal(start, Quoted("'", 0, false, QuoteSpansLines()));
             return true;
         case '"':
             ++i_;
-            Literal(start, Quoted("\"", '\\', false, false));
+            Literal(start, Quoted("\"", '\\', false, QuoteSpansLines()));
+            return true;
+        case '\\':
+            // An escaped byte (\", \', \$) is a byte of a word.
+            if (At(i_ + 1) <= ' ')
+                return false;
+            i_ += 2;
+            Keep(s_.substr(start, 2), Prev::Operand);
             return true;
         case '$':
             if (At(i_ + 1) == '\'') {  // $'...': ANSI-C quoting, with escapes
                 i_ += 2;
-                Literal(start, Quoted("'", '\\', false, false));
+                Literal(start, Quoted("'", '\\', false, QuoteSpansLines()));
                 return true;
             }
             if (At(i_ + 1) == '"') {  // $"...": translated string
                 i_ += 2;
-                Literal(start, Quoted("\"", '\\', false, false));
+                Literal(start, Quoted("\"", '\\', false, QuoteSpansLines()));
                 return true;
             }
             return false;
@@ -310,7 +333,7 @@ bool LineLexer::PerlToken() {
         case '"':
         case '`':
             ++i_;
-            Literal(start, Quoted(std::string(1, s_[start]), '\\', false, false));
+            Literal(start, Quoted(std::string(1, s_[start]), '\\', false, QuoteSpansLines()));
             return true;
         case '/':
             return Regex();
@@ -376,12 +399,12 @@ bool LineLexer::RubyToken() {
     switch (At(i_)) {
         case '\'':
             ++i_;
-            Literal(start, Quoted("'", '\\', false, false));
+            Literal(start, Quoted("'", '\\', false, QuoteSpansLines()));
             return true;
         case '"':
         case '`': {
             ++i_;
-            OpenLiteral lit = Quoted(std::string(1, s_[start]), '\\', false, false);
+            OpenLiteral lit = Quoted(std::string(1, s_[start]), '\\', false, QuoteSpansLines());
             lit.interpolation = '#';
             Literal(start, std::move(lit));
             return true;

@@ -73,10 +73,10 @@ bool LineLexer::ReadHereDocLine() {
     const bool ends =
         doc.rest ? text.starts_with(doc.word) && !IsWordChar(At(wordEnd)) : text == doc.word;
     if (!ends) {
-        Mark(kLiteralMark, out_.literals, s_);
+        KeepLiteralText(s_);
         return true;
     }
-    Mark(kLiteralMark, out_.literals, s_.substr(wordStart, doc.word.size()));
+    KeepLiteralText(s_.substr(wordStart, doc.word.size()));
     i_ = wordEnd;
     const bool rest = doc.rest;
     state_.hereDocs.erase(state_.hereDocs.begin());
@@ -93,7 +93,7 @@ void LineLexer::ContinueLiteral() {
             ++i_;
         lit.resumeAfterAmpersand = false;
     }
-    Literal(i_, std::move(lit));
+    Literal(i_, std::move(lit), true);
 }
 
 void LineLexer::NextToken() {
@@ -360,9 +360,12 @@ bool LineLexer::ScanLiteral(OpenLiteral& lit) {
     return false;
 }
 
-void LineLexer::Literal(std::size_t start, OpenLiteral lit) {
+void LineLexer::Literal(std::size_t start, OpenLiteral lit, bool continued) {
     const bool closed = ScanLiteral(lit);
-    Mark(kLiteralMark, out_.literals, s_.substr(start, i_ - start));
+    if (continued)
+        KeepLiteralText(s_.substr(start, i_ - start));
+    else
+        Mark(kLiteralMark, out_.literals, s_.substr(start, i_ - start));
     if (closed)
         return;
     if (family_ == ShapeFamily::Fortran && !s_.empty() && s_.back() == '&') {
@@ -431,6 +434,29 @@ void LineLexer::RecordSpan(std::string_view text, char mark) {
         inLine ? static_cast<std::size_t>(text.data() - s_.data()) : i_ - std::min(i_, text.size());
     out_.tokenSpans.push_back(
         {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(begin + text.size()), mark});
+}
+
+void LineLexer::KeepLiteralText(std::string_view text) {
+    if (text.empty()) {
+        Mark(kLiteralMark, out_.literals, text);
+        return;
+    }
+    ++out_.tokens;
+    prev_ = Prev::Operand;
+    keepNextWord_ = false;
+    if (!recordShape_)
+        return;
+    if (!out_.shape.empty())
+        out_.shape += ' ';
+    for (const char raw : text) {
+        const auto c = static_cast<unsigned char>(raw);
+        if (c <= static_cast<unsigned char>(kEscapeMark) || c == ' ') {
+            out_.shape += kEscapeMark;
+            out_.shape += static_cast<char>(c + 0x40);
+        } else {
+            out_.shape += raw;
+        }
+    }
 }
 
 std::size_t LineLexer::LastQuote() {

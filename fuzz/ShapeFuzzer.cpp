@@ -9,7 +9,8 @@
 // Checked for every line: the shape is well formed (ShapeCheck.h); a second
 // pass gives the same shapes; and in the case-insensitive families (SQL,
 // Pascal, Fortran, COBOL) the line in capitals has the same shape (in SQL
-// only until a "$" appears: dollar-quote tags are case-sensitive). With
+// only until a "$" appears: dollar-quote tags are case-sensitive; and not
+// on a line that a literal of an earlier line reaches, whose text it keeps). With
 // comments found as well: the shape is well formed, the comments lie in the
 // line in order and apart, and a pass that records only the token count
 // counts the same and ends in the same state. Then the file is translated
@@ -103,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const std::string_view line : lines) {
         if (family == ShapeFamily::Sql && line.find('$') != std::string_view::npos)
             compareCapitals = false;
+        // A line that an earlier line's literal reaches keeps that part as
+        // text, which capitals change.
+        const bool inLiteral = state.InsideConstruct();
         syntax.Shape(line, state, first);
         const std::string defect = testing::ShapeDefect(first);
         Check(defect.empty(), defect);
@@ -123,7 +127,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "recording less changes what the lexer reads");
         if (compareCapitals) {
             syntax.Shape(UpperCase(line), capitals, upper);
-            Check(upper.shape == first.shape, "the line in capitals has another shape");
+            Check(inLiteral || upper.shape == first.shape,
+                  "the line in capitals has another shape");
         }
     }
 

@@ -102,6 +102,55 @@ TEST_F(Cli, AReportIsNeverWrittenOverAnInputFile) {
     EXPECT_EQ(dir.Read("s.ini"), "[CONFIG]\nMINLINES=4\n");
 }
 
+// Two outputs on one file would leave only the one written last; the file
+// is recognised however it is named, whether it exists yet or not.
+TEST_F(Cli, TwoOutputsNeverShareAFile) {
+    dir.Write("a.c", kDup4);
+    dir.Write("old.txt", "old\n");
+    fs::create_directory(dir.Path() / "sub");
+    fs::create_directory_symlink("sub", dir.Path() / "linked");
+    fs::create_symlink("old.txt", dir.Path() / "to-old");
+    fs::create_symlink("new.txt", dir.Path() / "to-new");  // dangling
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;  // "" : the run succeeds
+    } cases[] = {
+        {{"--report", "r.txt", "--write-baseline", "r.txt"},
+         "options '--report' and '--write-baseline' name the same file ('r.txt' and 'r.txt')"},
+        {{"--report", "r.txt", "-o", "json=./sub/../r.txt"},
+         "options '--report' and '-o json' name the same file ('r.txt' and './sub/../r.txt')"},
+        {{"-o", "json=sub/x", "-o", "sarif=linked/x"},
+         "options '-o json' and '-o sarif' name the same file ('sub/x' and 'linked/x')"},
+        {{"--write-baseline", "old.txt", "-o", "csv=to-old"},
+         "options '--write-baseline' and '-o csv' name the same file ('old.txt' and 'to-old')"},
+        {{"--report", "to-new", "-o", "json=" + (dir.Path() / "new.txt").string()},
+         "options '--report' and '-o json' name the same file ('to-new' and '" +
+             (dir.Path() / "new.txt").string() + "')"},
+        {{"--report", "r.txt", "--write-baseline", "b.json", "-o", "json=j.json"}, ""},
+        {{"--report", "/dev/null", "--write-baseline", "/dev/null"}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"-q", "-t", "4"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.emplace_back("a.c");
+        const std::string name = c.args[1] + " " + c.args[3];
+        const CliResult r = Run(args);
+        if (c.message.empty()) {
+            EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.status, 2) << name;
+        EXPECT_EQ(r.out, "") << name;
+        EXPECT_EQ(r.err, "twinscope-cli: " + c.message + "; each output needs a file of its own\n")
+            << name;
+        // Refused before anything was written.
+        EXPECT_FALSE(fs::exists(dir.Path() / "sub/x")) << name;
+        EXPECT_FALSE(fs::exists(dir.Path() / "new.txt")) << name;
+        EXPECT_EQ(dir.Read("old.txt"), "old\n") << name;
+        fs::remove(dir.Path() / "r.txt");
+    }
+}
+
 TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
     dir.Write("a.c", kThreeLines);
     dir.Write("e.c", "\n  \n");  // contributes nothing

@@ -15,6 +15,17 @@ namespace {
 
 const char* const kRules = "[BlockComment]\nC=/* */\n[AppendedComment]\nCPP=//\n";
 
+// The warning lines of a standard error, without the summary.
+std::string WarningLines(const std::string& err) {
+    std::string out;
+    std::size_t from = 0;
+    for (std::size_t end; (end = err.find('\n', from)) != std::string::npos; from = end + 1) {
+        if (err.compare(from, 23, "twinscope-cli: warning:") == 0)
+            out.append(err, from, end + 1 - from);
+    }
+    return out;
+}
+
 class Clones : public ::testing::Test {
 protected:
     CliResult Run(std::vector<std::string> args) {
@@ -242,6 +253,15 @@ TEST_F(Clones, IgnoreMarkersTakeRegionsOutOfEveryCopy) {
          "4 lines, 2 copies",
          "twinscope-cli: warning: 'b.c' line 1: twinscope:ignore-end "
          "without twinscope:ignore-start; passed over\n"},
+        {"markers count in the order of the line: an end, then a start",
+         "/* twinscope:ignore-end */ /* twinscope:ignore-start */\n" + block +
+             "// twinscope:ignore-end\n",
+         "",
+         "twinscope-cli: warning: 'b.c' line 1: twinscope:ignore-end "
+         "without twinscope:ignore-start; passed over\n"},
+        {"a start and its end on one line leave out that line only",
+         "/* twinscope:ignore-start */ x; /* twinscope:ignore-end */\n" + block,
+         "4 lines, 2 copies", ""},
     };
     dir.Write("a.c", block + "a();\n");
     for (const Case& c : cases) {
@@ -252,12 +272,37 @@ TEST_F(Clones, IgnoreMarkersTakeRegionsOutOfEveryCopy) {
         if (std::string(c.out).empty()) {
             EXPECT_EQ(r.out, "") << c.name;
         }
-        EXPECT_EQ(r.err, c.warning) << c.name;
+        EXPECT_EQ(r.err, "") << c.name;  // -q: no warnings either
+        const CliResult loud = RunCli(
+            {"--settings", "rules.ini", "--min-tokens", "0", "-t", "3", "a.c", "b.c"}, dir.Path());
+        EXPECT_EQ(WarningLines(loud.err), c.warning) << c.name;
         // The window's match lines do not know the markers; neither does the
         // CLI when told so.
         const CliResult off = Run({"-t", "3", "--no-ignore-markers", "a.c", "b.c"});
         EXPECT_NE(off.out, "") << c.name;
     }
+}
+
+// Thousands of stray markers in a file give its first five warnings and one
+// line with the count of the rest, per file.
+TEST_F(Clones, StrayIgnoreMarkerWarningsAreCappedPerFile) {
+    dir.Write("rules.ini", kRules);
+    std::string strays;
+    for (int k = 0; k < 1000; ++k)
+        strays += "// twinscope:ignore-end\n";
+    dir.Write("a.c", "// twinscope:ignore-end\nx;\ny;\n");
+    dir.Write("b.c", strays);
+    const CliResult r = RunCli({"--settings", "rules.ini", "a.c", "b.c"}, dir.Path());
+    EXPECT_EQ(r.status, 0) << r.err;
+    std::string expected =
+        "twinscope-cli: warning: 'a.c' line 1: twinscope:ignore-end without "
+        "twinscope:ignore-start; passed over\n";
+    for (int line = 1; line <= 5; ++line) {
+        expected += "twinscope-cli: warning: 'b.c' line " + std::to_string(line) +
+                    ": twinscope:ignore-end without twinscope:ignore-start; passed over\n";
+    }
+    expected += "twinscope-cli: warning: 'b.c': 995 more ignore markers without their other half\n";
+    EXPECT_EQ(WarningLines(r.err), expected);
 }
 
 TEST_F(Clones, GatesOnTheShareAndOnAnyClass) {

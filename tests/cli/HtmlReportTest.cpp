@@ -18,7 +18,7 @@ namespace {
 
 // Spaces, markup and a byte that is no UTF-8 (\xE9) in one name.
 const std::string kOddName = "sub/my <odd> \xE9 file.c";
-const std::string kOddNameHtml = "./sub/my &lt;odd&gt; \xC3\xA9 file.c";
+const std::string kOddNameHtml = "./sub/my &lt;odd&gt; \\xe9 file.c";
 
 // Three classes: f (a.c, sub/b.c), g whose lines end a script element and
 // open another (a.c and the odd name), h in all three files.

@@ -6,10 +6,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/ResultFile.h"
 #include "tests/cli/CliRunner.h"
 #include "tests/cli/CommandOutput.h"
 
@@ -135,7 +137,7 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         files.push_back(dir.Write(std::string(c.name) + ".json", r.out));
     }
     const json shape = json::parse(dir.Read("shape.json"));
-    ASSERT_NE(shape.dump().find("\"renamings\":[\"v"), std::string::npos) << shape.dump(2);
+    ASSERT_NE(shape.dump().find("\"renamings\":[\""), std::string::npos) << shape.dump(2);
     // No executable lines after comment removal: empty lists everywhere.
     dir.Write("empty.c", "// one\n// two\n");
     const CliResult empty =
@@ -182,6 +184,68 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         const std::string file = dir.Write(std::string("bad-") + name + ".json", document.dump());
         EXPECT_EQ(Validate({file}).first, 1) << name;
     }
+}
+
+// A name that is no valid UTF-8 cannot stand in a JSON string as it is: its
+// bytes go beside it, so that "\xff.c" and "ÿ.c", shown alike, stay apart
+// in the JSON and Code Quality outputs and in what the window reads back.
+TEST_F(JsonResult, NamesThatAreNoUtf8KeepTheirBytesBeside) {
+    const std::string raw = "\xff.c";
+    const std::string shown = "\xc3\xbf.c";  // ÿ.c, as the raw name is shown
+    dir.Write(raw, Block("v"));
+    dir.Write(shown, Block("v"));
+    const std::vector<std::string> args{"-q", "--format", "json", "--with-pairs", raw, shown};
+    const CliResult r = RunCli(args, dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json result = json::parse(r.out);
+    ASSERT_EQ(result["files"].size(), 2U);
+    EXPECT_EQ(result["files"][0], result["files"][1]);  // shown alike
+    // Back from the bytes where they are given, else the name itself.
+    const auto decode = [](const json& name, const json* bytes) {
+        if (bytes == nullptr || bytes->is_null())
+            return name.get<std::string>();
+        std::string out;
+        const std::string hex = bytes->get<std::string>();
+        for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+            out += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+        return out;
+    };
+    std::set<std::string> files;
+    for (std::size_t i = 0; i < 2; ++i)
+        files.insert(decode(result["files"][i], &result["filesBytes"][i]));
+    EXPECT_EQ(files, (std::set<std::string>{raw, shown}));
+    std::set<std::string> inputs;
+    for (std::size_t i = 0; i < 2; ++i)
+        inputs.insert(decode(result["inputs"][i], &result["inputsBytes"][i]));
+    EXPECT_EQ(inputs, files);
+    for (const json* copies :
+         {&result["classes"][0]["copies"], &result["duplicates"][0]["copies"]}) {
+        std::set<std::string> named;
+        for (const json& copy : *copies)
+            named.insert(
+                decode(copy["file"], copy.contains("fileBytes") ? &copy["fileBytes"] : nullptr));
+        EXPECT_EQ(named, files);
+    }
+    // The window's Open Result reads the same names back.
+    const ResultClasses read = ParseResult(r.out, "result.json");
+    EXPECT_EQ(std::set<std::string>(read.files.begin(), read.files.end()), files);
+
+    const CliResult quality = RunCli({"-q", "--format", "codeclimate", raw, shown}, dir.Path());
+    ASSERT_EQ(quality.status, 0) << quality.err;
+    std::set<std::string> paths;
+    for (const json& issue : json::parse(quality.out)) {
+        const json& at = issue["location"];
+        paths.insert(decode(at["path"], at.contains("pathBytes") ? &at["pathBytes"] : nullptr));
+    }
+    EXPECT_EQ(paths, files);
+
+    const auto [status, output] = Validate({dir.Write("names.json", r.out)});
+    if (status == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
+    json odd = result;
+    odd["filesBytes"][0] = "f";
+    EXPECT_EQ(Validate({dir.Write("bad-bytes.json", odd.dump())}).first, 1);
 }
 
 // One rule set over the whole listing: a comment left open at the end of a

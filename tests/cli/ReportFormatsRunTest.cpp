@@ -23,8 +23,9 @@ using nlohmann::json;
 
 // A name a shell, Markdown and CSV each find awkward; \xE9 alone is no UTF-8.
 const std::string kOddName = "sub/p|pe `q`, \xE9 x.c";
-// The same name as every markup format writes it: the byte as U+00E9.
-const std::string kOddNameUtf8 = "sub/p|pe `q`, \xC3\xA9 x.c";
+// The same name as every markup format writes it: the byte as \xe9, never
+// as U+00E9, which a name "é" would give.
+const std::string kOddNameUtf8 = "sub/p|pe `q`, \\xe9 x.c";
 
 // Three classes: f (a.c, sub/b.c), g with "]]>" and \x01 (a.c and the odd
 // name), h in all three files.
@@ -98,7 +99,7 @@ TEST_F(ReportFormatsRun, EachFormatReadsBackAsItsConsumersReadIt) {
                        "(90.7%) in 3 files.");
              EXPECT_NE(out.find("| Lines | Copies | Places |\n|---:|---:|---|\n"
                                 "| 7 lines | 3 | ./a.c:18-24<br>./sub/b.c:11-17<br>./sub/p\\|pe "
-                                "\\`q\\`, \xC3\xA9 x.c:9-15 |\n"),
+                                "\\`q\\`, \\\\xe9 x.c:9-15 |\n"),
                        std::string::npos)
                  << out;
              EXPECT_EQ(out.find("<details>"), std::string::npos);  // all in the table

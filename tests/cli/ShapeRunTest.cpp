@@ -146,5 +146,75 @@ TEST_F(ShapeRun, ABaselineOfShapesStaysValidAcrossRenames) {
     EXPECT_EQ(Run({"--baseline", "base.json", "a.c", "b.c"}).status, 2);
 }
 
+int ClassCount(const std::string& out) {
+    int classes = 0;
+    for (std::size_t at = 0; at < out.size(); at = out.find('\n', at) + 1) {
+        classes += out.compare(at, 1, " ") != 0 && out.compare(at, 1, "\n") != 0;
+        if (out.find('\n', at) == std::string::npos)
+            break;
+    }
+    return classes;
+}
+
+std::string Repeated(int count, const std::string& before, const std::string& after) {
+    std::string text;
+    for (int k = 0; k < count; ++k)
+        text += before + std::to_string(k) + after;
+    return text;
+}
+
+// A shell function that a copy renames, with a here-document inside.
+std::string ShellCopy(const std::string& name, const std::string& var) {
+    return name + "() {\n  " + var + "=\"$1\"\n  if test -z \"$" + var +
+           "\"\n  then\n    cat <<EOF\nusage: give a name\nEOF\n    return 1\n  fi\n  echo \"$" +
+           var + "\" >>log\n}\n";
+}
+
+// Lists, tables and runs of similar calls have one shape on every line: they
+// do not match themselves at every shift, while copies beside them, and two
+// copies of one region, still match.
+TEST_F(ShapeRun, ARepeatingRegionMatchesOnlyOtherCopies) {
+    const std::string list = "EXTS = [\n" + Repeated(60, "    \"ext", "\",\n") + "]\n";
+    const std::string calls = "void setup(void)\n{\n" +
+                              Repeated(12, "    register_cmd(\"cmd", "\", handler, 1);\n") + "}\n";
+    const std::string words =
+        "TEXT = \"\"\"\n" + Repeated(60, "word", " of the text\n") + "\"\"\"\n";
+    struct Case {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> files;
+        int classes;
+        std::string holds;  // in the output
+    } cases[] = {
+        {"a list", {{"list.py", list}}, 0, ""},
+        {"a run of calls", {{"calls.c", calls}}, 0, ""},
+        {"a renamed copy beside calls",
+         {{"a.c", calls + kOriginal}, {"b.c", std::string("int other;\n") + kRenamed}},
+         1,
+         "  a.c:16-24\n  b.c:2-10  renamed"},
+        {"a string of words", {{"words.py", words}}, 0, ""},
+        {"two copies of a string",
+         {{"a.py", words}, {"b.py", "x = 1\n" + words}},
+         1,
+         "  a.py:1-62\n  b.py:2-63\n"},
+        {"a here-document word in a quoted string",
+         {{"a.sh", "echo \"one\ndata <<EOF\" &&\necho two\n" + ShellCopy("first", "name")},
+          {"b.sh", ShellCopy("second", "value")}},
+         1,
+         "  a.sh:4-14\n  b.sh:1-11  renamed"},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> args{"--shape", "--min-tokens", "0"};
+        for (const auto& [name, text] : c.files) {
+            dir.Write(name, text);
+            args.push_back(name);
+        }
+        const CliResult r = Run(args);
+        EXPECT_EQ(r.status, 0) << c.name << ": " << r.err;
+        EXPECT_EQ(ClassCount(r.out), c.classes) << c.name << ":\n" << r.out;
+        EXPECT_EQ(r.out.find("overlapping"), std::string::npos) << c.name << ":\n" << r.out;
+        EXPECT_NE(r.out.find(c.holds), std::string::npos) << c.name << ":\n" << r.out;
+    }
+}
+
 }  // namespace
 }  // namespace twinscope::clitest

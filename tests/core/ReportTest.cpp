@@ -12,7 +12,9 @@
 #include <fstream>
 #include <map>
 #include <sstream>
+#include <thread>
 
+#include "core/AtomicWriteTesting.h"
 #include "core/ListingRows.h"
 #include "core/PlaceLocator.h"
 #include "engine/EngineJobs.h"
@@ -193,6 +195,12 @@ TEST(ReportText, AMultiFileRunWithOneContributingFileNamesThatFile) {
     EXPECT_EQ(ReportText(input),
               "Matched 5 executable lines starting at 02 and 07 of older-load.c\r\n");
 }
+
+// Hidden temporary files in place of unnamed ones while it lives.
+struct HiddenTemporaries {
+    HiddenTemporaries() { UseHiddenTemporariesOnly(true); }
+    ~HiddenTemporaries() { UseHiddenTemporariesOnly(false); }
+};
 
 class WriteFileAtomicallyTest : public ::testing::Test {
 protected:
@@ -534,6 +542,89 @@ TEST_F(WriteFileAtomicallyTest, AWriterKilledMidWriteLeavesNoTemporaryFile) {
     }
 }
 
+// Where no unnamed files can be made, the report is written under a hidden
+// name first; a signal that ends the writer then must take that file away,
+// also when it reaches a thread other than the writing one.
+TEST_F(WriteFileAtomicallyTest, WithoutUnnamedFilesAKilledWriterLeavesNoTemporaryFile) {
+    const std::string path = (dir_ / "report.txt").string();
+    struct Case {
+        int sig;
+        bool oldReport;    // a report is there to be replaced
+        bool otherThread;  // the writing thread blocks the signal
+    } cases[] = {
+        {SIGTERM, true, false},  {SIGINT, true, false}, {SIGHUP, true, false},
+        {SIGTERM, false, false}, {SIGINT, true, true},  {SIGHUP, false, true},
+    };
+    for (const Case& c : cases) {
+        for (const auto& entry : std::filesystem::directory_iterator(dir_))
+            std::filesystem::remove(entry.path());
+        if (c.oldReport)
+            WriteFileAtomically(path, "old report\r\n");
+        int ready[2];
+        ASSERT_EQ(::pipe(ready), 0);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            ::close(ready[0]);
+            for (const int sig : {SIGTERM, SIGINT, SIGHUP})
+                ::signal(sig, SIG_DFL);
+            sigset_t none;
+            sigemptyset(&none);
+            ::sigprocmask(SIG_SETMASK, &none, nullptr);
+            std::thread other;
+            if (c.otherThread)
+                other = std::thread([] {
+                    for (;;)
+                        ::pause();
+                });
+            UseHiddenTemporariesOnly(true);
+            try {
+                WriteFileAtomically(path, [&](const ByteSink& put) {
+                    put(std::string(8u << 20, 'n'));
+                    if (c.otherThread) {
+                        sigset_t mine;
+                        sigemptyset(&mine);
+                        sigaddset(&mine, c.sig);
+                        ::pthread_sigmask(SIG_BLOCK, &mine, nullptr);
+                    }
+                    (void)!::write(ready[1], "w", 1);
+                    for (;;)
+                        ::pause();  // killed here, in the middle of the write
+                });
+            } catch (...) {
+            }
+            ::_exit(3);
+        }
+        ::close(ready[1]);
+        char ch = 0;
+        ASSERT_EQ(::read(ready[0], &ch, 1), 1) << c.sig;
+        ::close(ready[0]);
+        EXPECT_EQ(EntriesInDir(), c.oldReport ? 2 : 1) << "the hidden file is there";
+        ::kill(child, c.sig);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.sig) << c.sig;
+        if (c.oldReport) {
+            EXPECT_EQ(Read(path), "old report\r\n") << c.sig;
+        }
+        EXPECT_EQ(EntriesInDir(), c.oldReport ? 1 : 0)
+            << "a temporary file is left after signal " << c.sig
+            << (c.otherThread ? " (other thread)" : "");
+    }
+    // The same path completes and fails as the usual one does.
+    const HiddenTemporaries hidden;
+    WriteFileAtomically(path, "new report\r\n");
+    EXPECT_EQ(Read(path), "new report\r\n");
+    EXPECT_THROW(WriteFileAtomically(path,
+                                     [](const ByteSink& put) {
+                                         put("half");
+                                         throw WriteError("stopped");
+                                     }),
+                 WriteError);
+    EXPECT_EQ(Read(path), "new report\r\n");
+    EXPECT_EQ(EntriesInDir(), 1);
+}
+
 // Both cases need another user's files, which only the superuser can make.
 TEST_F(WriteFileAtomicallyTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) {
     if (::geteuid() != 0)
@@ -560,6 +651,63 @@ TEST_F(WriteFileAtomicallyTest, ALinkPlantedInASharedStickyFolderIsNotFollowed) 
     ASSERT_EQ(::lchown((shared / "report.txt").c_str(), 0, 0), 0);
     WriteFileAtomically(path, "report\r\n");
     EXPECT_EQ(Read(dir_ / "victim"), "report\r\n");
+}
+
+// The same rule for a link anywhere on the path: a planted link to a folder
+// must not carry the write elsewhere either.
+TEST_F(WriteFileAtomicallyTest, APlantedLinkAnywhereOnThePathIsNotFollowed) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "planting another user's link needs the superuser";
+    namespace fs = std::filesystem;
+    const uid_t other = 65534;
+    const fs::path shared = dir_ / "shared";
+    const fs::path elsewhere = dir_ / "elsewhere";
+    struct Case {
+        const char* name;
+        mode_t sharedMode;
+        uid_t linkOwner;
+        const char* written;  // the path given, below dir_
+        bool followed;
+    } cases[] = {
+        {"another user's folder link", 01777, other, "shared/pdir/r.txt", false},
+        {"another user's file link", 01777, other, "shared/pfile", false},
+        {"reached through a link of one's own", 01777, other, "mine/r.txt", false},
+        {"after .. out of the linked folder", 01777, other, "shared/pdir/../elsewhere/r.txt",
+         false},
+        {"the user's own folder link", 01777, 0, "shared/pdir/r.txt", true},
+        {"a sticky folder only its owner writes", 01755, other, "shared/pdir/r.txt", true},
+        {"a shared folder without the sticky bit", 0777, other, "shared/pdir/r.txt", true},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(shared);
+        fs::remove_all(elsewhere);
+        fs::remove(dir_ / "mine");
+        fs::create_directory(shared);
+        fs::create_directory(elsewhere);
+        std::ofstream(elsewhere / "r.txt", std::ios::binary) << "precious\n";
+        fs::create_directory_symlink(elsewhere, shared / "pdir");
+        fs::create_symlink(elsewhere / "r.txt", shared / "pfile");
+        fs::create_directory_symlink(shared / "pdir", dir_ / "mine");
+        ASSERT_EQ(::chmod(shared.c_str(), c.sharedMode), 0);
+        for (const char* link : {"pdir", "pfile"})
+            ASSERT_EQ(::lchown((shared / link).c_str(), c.linkOwner, c.linkOwner), 0);
+
+        const std::string path = (dir_ / c.written).string();
+        try {
+            WriteFileAtomically(path, "report\r\n");
+            EXPECT_TRUE(c.followed) << c.name << ": the planted link was followed";
+        } catch (const WriteError& e) {
+            EXPECT_FALSE(c.followed) << c.name << ": " << e.what();
+            EXPECT_EQ(std::string(e.what()),
+                      "Cannot write " + path +
+                          ": a symbolic link on the way belongs to another user in a shared "
+                          "sticky folder")
+                << c.name;
+        }
+        EXPECT_EQ(Read(elsewhere / "r.txt"), c.followed ? "report\r\n" : "precious\n") << c.name;
+        EXPECT_TRUE(fs::is_symlink(shared / "pdir")) << c.name;
+    }
+    ::chmod(shared.c_str(), 0755);
 }
 
 TEST_F(WriteFileAtomicallyTest, SetuidAndSetgidAreDroppedWhenTheOwnerChanges) {

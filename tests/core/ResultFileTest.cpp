@@ -63,6 +63,23 @@ TEST_F(ResultFileTest, ReadsTheClassesOfVersionsTwoAndThree) {
     EXPECT_FALSE(shaped.classes[0].copies[1].identical);
 }
 
+// A name that is no valid UTF-8 comes with its bytes beside it; they, not
+// the name shown, are the file, so two names shown alike stay two files.
+TEST_F(ResultFileTest, NamesAreReadByTheirBytesWhereTheResultGivesThem) {
+    const ResultClasses r = ParseResult(
+        Result("3", OneClass(R"("copies": [)"
+                             R"({"file": "\u00ff.c", "fileBytes": "ff2e63", "startLine": 1,)"
+                             R"( "endLine": 5, "overlaps": false},)"
+                             R"({"file": "\u00ff.c", "startLine": 1, "endLine": 5,)"
+                             R"( "endFile": "x\u0080", "endFileBytes": "7880", "overlaps": false},)"
+                             R"({"file": "a\\xff.c", "startLine": 1, "endLine": 5,)"
+                             R"( "overlaps": false}])")),
+        "r.json");
+    EXPECT_EQ(r.files, (std::vector<std::string>{"\xff.c", "\xc3\xbf.c", "x\x80", "a\\xff.c"}));
+    ASSERT_EQ(r.classes.size(), 1U);
+    EXPECT_EQ(r.classes[0].copies[1].lastFile, 2);
+}
+
 TEST_F(ResultFileTest, EachMalformedResultGivesOneLineSayingWhy) {
     const std::string copies = std::string("\"copies\": [") + kCopy + ", " + kCopy + "]";
     struct Case {
@@ -99,6 +116,15 @@ TEST_F(ResultFileTest, EachMalformedResultGivesOneLineSayingWhy) {
                 R"([{"fingerprint": "00000000000000ff", "length": 9999999999, "copies": []}])"),
          "\"length\" is out of range"},
         {Result("2", OneClass(R"("copies": [7, 8])")), "class 1 copy 1 is not an object"},
+        {Result("3", OneClass(R"("copies": [{"file": "a", "fileBytes": "f", "startLine": 1,)"
+                              R"( "endLine": 2}, {}])")),
+         "class 1 copy 1: \"fileBytes\" is not pairs of lower-case hexadecimal digits"},
+        {Result("3", OneClass(R"("copies": [{"file": "a", "fileBytes": "FF", "startLine": 1,)"
+                              R"( "endLine": 2}, {}])")),
+         "class 1 copy 1: \"fileBytes\" is not pairs of lower-case hexadecimal digits"},
+        {Result("3", OneClass(R"("copies": [{"fileBytes": "ff", "startLine": 1,)"
+                              R"( "endLine": 2}, {}])")),
+         "class 1 copy 1 has no \"file\""},
         {Result("2", OneClass(copies) + ", 5"), "not JSON"},
         {Result("2", "[" + OneClass(copies).substr(1, OneClass(copies).size() - 2) + ", " +
                          R"({"fingerprint": "00000000000000ff", "length": 5, "copies": [)" +

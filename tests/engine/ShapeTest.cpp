@@ -74,15 +74,19 @@ TEST(ShapeLexerTest, CFamilyTokens) {
         {L::C, {"x = 0x1e-5;"}, {"ID = NUM - NUM ;"}},
         {L::Rust, {"for i in 0..10 {"}, {"for ID in NUM .. NUM {"}},
         // Raw strings spanning lines: C++, Rust, Kotlin/Java triple quotes.
-        {L::Cpp, {R"~(s = R"xy(one )" two)~", R"~(three)xy" + 1;)~"}, {"ID = STR", "STR + NUM ;"}},
+        {L::Cpp,
+         {R"~(s = R"xy(one )" two)~", R"~(three)xy" + 1;)~"},
+         {"ID = STR", "three)xy\" + NUM ;"}},
         {L::Rust, {R"(let r = r#"a "b" c"#;)"}, {"let ID = STR ;"}},
-        {L::Rust, {R"(let r = br"one)", R"(two";)"}, {"let ID = STR", "STR ;"}},
-        {L::Kotlin, {R"(val s = """a)", R"("b" c""".trim())"}, {"val ID = STR", "STR . ID ( )"}},
+        {L::Rust, {R"(let r = br"one)", R"(two";)"}, {"let ID = STR", "two\" ;"}},
+        {L::Kotlin,
+         {R"(val s = """a)", R"("b" c""".trim())"},
+         {"val ID = STR", R"("b"\e`c""" . ID ( ))"}},
         {L::Swift, {R"(s = #"a\"# + ##"b"#c"##;)"}, {"ID = STR + STR ;"}},
         {L::CSharp, {R"(p = @"C:\dir\" + @"say ""hi""";)"}, {"ID = STR + STR ;"}},
         {L::Cpp, {R"(a = u8"x" + L'y' + U"z";)"}, {"ID = STR + STR + STR ;"}},
         {L::CSharp, {R"(s = $"{a} b" + $@"c:\{d}";)"}, {"ID = STR + STR ;"}},
-        {L::JavaScript, {"x = `a ${y[\"k\"]}", "b` + 1;"}, {"ID = STR", "STR + NUM ;"}},
+        {L::JavaScript, {"x = `a ${y[\"k\"]}", "b` + 1;"}, {"ID = STR", "b` + NUM ;"}},
         // Rust lifetimes and labels against character literals.
         {L::Rust,
          {"fn f<'a>(x: &'a str) -> &'static str { 'outer: loop {} }"},
@@ -91,7 +95,7 @@ TEST(ShapeLexerTest, CFamilyTokens) {
         // A plain string open at the end of a line ends there, unless a
         // backslash continues it.
         {L::C, {R"(s = "open)", "x = 1;"}, {"ID = STR", "ID = NUM ;"}},
-        {L::C, {R"(s = "a\)", R"(b"; x = 1;)"}, {"ID = STR", "STR ; ID = NUM ;"}},
+        {L::C, {R"(s = "a\)", R"(b"; x = 1;)"}, {"ID = STR", "b\" ; ID = NUM ;"}},
         // Regular expressions where an operand is expected, division elsewhere.
         {L::JavaScript, {"a = b / c / d;"}, {"ID = ID / ID / ID ;"}},
         {L::JavaScript,
@@ -109,7 +113,7 @@ TEST(ShapeLexerTest, CFamilyTokens) {
         // PHP here-document: its lines are literal, code follows the word.
         {L::Php,
          {"$t = <<<EOT", "it's $x \"q", "EOT;", "echo 1;"},
-         {"ID = <<< STR", "STR", "STR ;", "echo NUM ;"}},
+         {"ID = <<< STR", "it's\\e`$x\\e`\"q", "EOT ;", "echo NUM ;"}},
     });
 }
 
@@ -117,7 +121,7 @@ TEST(ShapeLexerTest, PythonTokens) {
     ExpectShapes({
         {L::Python,
          {"s = \"\"\"doc", "it's \"x\"", "\"\"\"", "t = 1"},
-         {"ID = STR", "STR", "STR", "ID = NUM"}},
+         {"ID = STR", "it's\\e`\"x\"", "\"\"\"", "ID = NUM"}},
         {L::Python, {"x = '''a''' + \"\"\"b\"\"\""}, {"ID = STR + STR"}},
         {L::Python,
          {R"(return r'\d+' + f"{d['k']}" + rb"\x00" + R'\'')"},
@@ -139,17 +143,17 @@ TEST(ShapeLexerTest, ShellTokens) {
          {"if [ -f STR ] && [ $ ID -eq NUM ] ; then"}},
         {L::Shell,
          {"cat <<-'EOF' > out", "it's $x", "EOF", "x=1"},
-         {"ID <<- STR > ID", "STR", "STR", "ID = NUM"}},
-        {L::Shell, {"cat << END", "a \"", "END"}, {"ID << STR", "STR", "STR"}},
+         {"ID <<- STR > ID", "it's\\e`$x", "EOF", "ID = NUM"}},
+        {L::Shell, {"cat << END", "a \"", "END"}, {"ID << STR", "a\\e`\"", "END"}},
         // Two here-documents on one line are read one after the other.
         {L::Shell,
          {"paste <<A <<B", "x", "A", "B y", "B", "z=1"},
-         {"ID << STR << STR", "STR", "STR", "STR", "STR", "ID = NUM"}},
+         {"ID << STR << STR", "x", "A", "B\\e`y", "B", "ID = NUM"}},
         {L::Shell, {"x=$((1<<2))"}, {"ID = $(( NUM << NUM ))"}},
         {L::Shell, {"cat <<< \"$x\""}, {"ID <<< STR"}},
         // Plain quotes end with the line: comment removal may have cut them.
         {L::Shell, {"echo \"${", "b' x"}, {"echo STR", "ID STR"}},
-        {L::Shell, {"echo \"a\\", "b\" x"}, {"echo STR", "STR ID"}},
+        {L::Shell, {"echo \"a\\", "b\" x"}, {"echo STR", "b\" ID"}},
     });
 }
 
@@ -160,22 +164,22 @@ TEST(ShapeLexerTest, PerlAndRubyTokens) {
         {L::Perl,
          {"my %h = (s => 1, y => 2); $x = $h{y} / 2;"},
          {"my % ID = ( ID => NUM , ID => NUM ) ; $ ID = $ ID { ID } / NUM ;"}},
-        {L::Perl, {"print <<\"END\";", "it's", "END"}, {"print << STR ;", "STR", "STR"}},
-        {L::Perl, {"print <<~EOT;", "a", "EOT"}, {"print <<~ STR ;", "STR", "STR"}},
+        {L::Perl, {"print <<\"END\";", "it's", "END"}, {"print << STR ;", "it's", "END"}},
+        {L::Perl, {"print <<~EOT;", "a", "EOT"}, {"print <<~ STR ;", "a", "EOT"}},
         {L::Perl, {"C<<name>> $a<<B;", "n1 = 1"}, {"ID << ID >> $ ID << ID ;", "ID = NUM"}},
         {L::Perl,
          {"if ($x =~ /a+b/i) { split /,/, $y; }"},
          {"if ( $ ID =~ STR ) { split STR , $ ID ; }"}},
-        {L::Perl, {"my $q = q{a {b}", "c}; print 1;"}, {"my $ ID = STR", "STR ; print NUM ;"}},
+        {L::Perl, {"my $q = q{a {b}", "c}; print 1;"}, {"my $ ID = STR", "c} ; print NUM ;"}},
         {L::Ruby, {"x = %w[a b] + %r{a/b}i"}, {"ID = STR + STR"}},
         {L::Ruby, {"y = a % b"}, {"ID = ID % ID"}},
         {L::Ruby, {R"(puts "a #{h["k"]} b" unless x.nil?)"}, {"ID STR unless ID . ID"}},
-        {L::Ruby, {"text = <<~EOS", "it's", "EOS"}, {"ID = <<~ STR", "STR", "STR"}},
+        {L::Ruby, {"text = <<~EOS", "it's", "EOS"}, {"ID = <<~ STR", "it's", "EOS"}},
         {L::Ruby, {"arr << Item"}, {"ID << ID"}},
         {L::Ruby, {"@count += 1 if empty? && a != b"}, {"@ ID += NUM if ID && ID != ID"}},
         {L::Ruby, {"3.times { |i| i + 1.5 }"}, {"NUM . ID { | ID | ID + NUM }"}},
         {L::Ruby, {"puts \"a ", "x = 1"}, {"ID STR", "ID = NUM"}},
-        {L::Ruby, {"x = %w(a", "b) + y"}, {"ID = STR", "STR + ID"}},
+        {L::Ruby, {"x = %w(a", "b) + y"}, {"ID = STR", "b) + ID"}},
     });
 }
 
@@ -187,10 +191,11 @@ TEST(ShapeLexerTest, SqlAndPascalTokens) {
         {L::Sql, {"select \"Co\"\"l\", `b` from t"}, {"select ID , ID from ID"}},
         {L::Sql,
          {"create function f() returns int as $body$", "select 'x$body';", "$body$ language sql;"},
-         {"create function ID ( ) returns int as STR", "STR", "STR language ID ;"}},
+         {"create function ID ( ) returns int as STR", "select\\e`'x$body';",
+          "$body$ language ID ;"}},
         {L::Sql,
          {"insert into t values ('a", "b''c');"},
-         {"insert into ID values ( STR", "STR ) ;"}},
+         {"insert into ID values ( STR", "b''c' ) ;"}},
         {L::Sql, {R"(x = E'a\'b' and y = 'it\'s' || 1.5e3)"}, {"ID = STR and ID = STR || NUM"}},
         {L::Pascal,
          {"Writeln('it''s', #13#10, $FF, %101, &17, &begin);"},
@@ -210,7 +215,7 @@ TEST(ShapeLexerTest, FortranAndCobolTokens) {
          {"if ( ID .eq. NUM .and. ID .ne. NUM ) then"}},
         {L::Fortran,
          {"print *, 'it''s &", "  &continued', z'FF'", "x = 1"},
-         {"print * , STR", "STR , STR", "ID = NUM"}},
+         {"print * , STR", "continued' , STR", "ID = NUM"}},
         {L::Fortran, {"s = 'open", "x = 1"}, {"ID = STR", "ID = NUM"}},
         {L::Fortran, {"a = b**2 // c(1:n) /= 1.e0"}, {"ID = ID ** NUM // ID ( NUM : ID ) /= NUM"}},
         {L::Cobol, {"01 WS-TOTAL PIC 9(5)V99 VALUE 0."}, {"NUM ID pic NUM ( NUM ) ID value NUM ."}},
@@ -275,7 +280,7 @@ TEST(ShapeTest, RenamedCopiesHaveTheOriginalsShapesAndPairUp) {
         {L::Python,
          {"def area(w, h):", "    doc = \"\"\"Area", "    of a box\"\"\"",
           "    return w * h * 1.5"},
-         {"def size(a, b):", "    doc = \"\"\"Size", "    in units\"\"\"",
+         {"def size(a, b):", "    doc = \"\"\"Size", "    of a box\"\"\"",
           "    return a * b * 2.0"}},
         {L::Sql,
          {"SELECT name, price FROM items", "WHERE price > 10 AND kind = 'food'"},
@@ -321,15 +326,16 @@ TEST(ShapeTest, CountsTokensAndRecordsTextsInOrder) {
     EXPECT_EQ(sql.identifiers, (std::vector<std::string>{"Total", "T"}));
     EXPECT_EQ(sql.tokens, 4);
 
-    // A literal over three lines counts once on each line and records the
-    // part on that line.
+    // A literal over three lines counts once on each line; the line that
+    // opens it records its part, the lines after keep their part as text.
     ShapeState open;
     EXPECT_EQ(ShapeOf("s = \"\"\"a", F::Python, open).literals,
               (std::vector<std::string>{"\"\"\"a"}));
     EXPECT_TRUE(open.InsideConstruct());
     const LineShape middle = ShapeOf("middle", F::Python, open);
     EXPECT_EQ(middle.tokens, 1);
-    EXPECT_EQ(middle.literals, (std::vector<std::string>{"middle"}));
+    EXPECT_EQ(Readable(middle.shape), "middle");
+    EXPECT_TRUE(middle.literals.empty());
     EXPECT_EQ(ShapeOf("b\"\"\" + x", F::Python, open).tokens, 3);
     EXPECT_FALSE(open.InsideConstruct());
 
@@ -484,6 +490,42 @@ TEST(ShapeFamilyTest, ByFileEndingAndName) {
     EXPECT_EQ(ShapeLanguageByName("C#"), L::CSharp);
     EXPECT_EQ(ShapeFamilyByName("COBOL"), F::Cobol);
     EXPECT_EQ(ShapeFamilyByName("cobo"), std::nullopt);
+}
+
+// Where the lexer finds the comments, the lines are whole, and a plain quote
+// of shell, Perl and Ruby spans lines: a "<<WORD" or "#" on a later line of
+// the string is text, and the code after the string is code again.
+TEST(ShapeTest, PlainQuotesSpanWholeLines) {
+    const std::vector<LexCase> cases = {
+        {L::Shell,
+         {"echo \"one", "data <<EOF\" &&", "x=1"},
+         {"echo STR", "data\\e`<<EOF\" &&", "ID = NUM"}},
+        {L::Shell,
+         {"echo 'one", "# <<EOF' two", "x=1"},
+         {"echo STR", "#\\e`<<EOF' ID", "ID = NUM"}},
+        // A quote that ends its line opens a script argument, read as code.
+        {L::Shell,
+         {"test_expect_success 'name' '", "cat <<EOF", "it'\\''s", "EOF", "x=1"},
+         {"ID STR STR", "ID << STR", "it'\\''s", "EOF", "ID = NUM"}},
+        {L::Shell, {"echo it\\'s", "x=1"}, {"echo ID \\' ID", "ID = NUM"}},
+        {L::Shell, {"msg=\"a '\\''b\" 'c'\\''d'", "x=1"}, {"ID = STR STR \\' STR", "ID = NUM"}},
+        {L::Perl,
+         {"print \"one", "<<EOF\";", "$x = 1;"},
+         {"print STR", "<<EOF\" ;", "$ ID = NUM ;"}},
+        {L::Ruby, {"puts 'one", "<<EOF'", "x = 1"}, {"ID STR", "<<EOF'", "ID = NUM"}},
+    };
+    for (const LexCase& c : cases) {
+        ShapeState state;
+        std::vector<std::string> shapes;
+        LineShape s;
+        for (const std::string_view line : c.lines) {
+            ShapeInto(line, ShapeSyntax::Of(c.language), state, s, ShapeOptions{true, true, true});
+            EXPECT_EQ(testing::ShapeDefect(s), "") << line;
+            shapes.push_back(Readable(s.shape));
+        }
+        EXPECT_EQ(shapes, c.shapes) << ShapeLanguageName(c.language) << ": " << c.lines.front();
+        EXPECT_TRUE(state.AtRest()) << c.lines.front();
+    }
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ namespace twinscope::testing {
 // Empty when shape is well formed, else what is wrong: tokens separated by
 // single blanks and counted by tokens; a mark only as a whole token, one
 // text recorded per mark; a byte 0x00..0x04 only in a mark or as an escape
-// (kEscapeMark and a byte 0x40..0x44).
+// (kEscapeMark and a byte 0x40..0x44, or 0x60 for a blank in a literal's text).
 inline std::string ShapeDefect(const LineShape& s) {
     const std::string_view text = s.shape;
     std::size_t pieces = 0, identifiers = 0, numbers = 0, literals = 0;
@@ -36,7 +36,8 @@ inline std::string ShapeDefect(const LineShape& s) {
             for (std::size_t k = 0; k < piece.size(); ++k) {
                 const auto c = static_cast<unsigned char>(piece[k]);
                 if (c == static_cast<unsigned char>(kEscapeMark)) {
-                    if (k + 1 >= piece.size() || piece[k + 1] < 0x40 || piece[k + 1] > 0x44)
+                    if (k + 1 >= piece.size() ||
+                        ((piece[k + 1] < 0x40 || piece[k + 1] > 0x44) && piece[k + 1] != 0x60))
                         return "escape mark without an escaped byte";
                     ++k;
                 } else if (c < static_cast<unsigned char>(kEscapeMark)) {

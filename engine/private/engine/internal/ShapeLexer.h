@@ -91,6 +91,9 @@ private:
     bool PythonToken();
     void PythonString(std::size_t start);
     bool ShellToken();
+    // Shell, Perl, Ruby: whether a plain quote opened just before i_ is carried
+    // to the next line when it stays open there.
+    bool QuoteSpansLines() const;
     bool PerlToken();
     bool RubyToken();
     bool SqlToken();
@@ -112,7 +115,12 @@ private:
     bool ScanLiteral(OpenLiteral& lit);
     // A literal whose opener runs from start to i_: scans it, records it and
     // carries it to the next line when it stays open and may span lines.
-    void Literal(std::size_t start, OpenLiteral lit);
+    // continued: the literal is one an earlier line opened; its part on this
+    // line is kept as text (KeepLiteralText), not as a placeholder.
+    void Literal(std::size_t start, OpenLiteral lit, bool continued = false);
+    // The part of a literal or here-document on a line that an earlier line
+    // opened: one token holding its text, blanks and control bytes escaped.
+    void KeepLiteralText(std::string_view text);
     // A literal scanned as a name (SQL "name"): the same scan, an identifier.
     void QuotedName(std::size_t start, char closer, bool doubled);
     void Keep(std::string_view text, Prev prev, bool lower = false);

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Time and peak memory per line of the release twinscope-cli on trees of
+# 10 M, 30 M and 100 M lines of real code with realistic duplication
+# (bench/scale-input.py: the headers under /usr/include and this repository's
+# sources, copied round after round with renamed names and swapped lines).
+#
+#   bash bench/scale.sh [LINES...]      (default 10000000 30000000 100000000)
+#
+# Each tree is written under ${XDG_CACHE_HOME:-$HOME/.cache}/twinscope-bench
+# (about 36 bytes a line on disk), analysed once with all cores with the
+# default text output, and removed again (TWINSCOPE_SCALE_KEEP=1 keeps it).
+# TWINSCOPE_BENCH_BUILD names the build folder (default: build-release);
+# TWINSCOPE_BENCH_OPTIONS adds options (e.g. "-j 1" or "--format json").
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${TWINSCOPE_BENCH_BUILD:-$root/build-release}
+cache=${XDG_CACHE_HOME:-$HOME/.cache}/twinscope-bench
+read -r -a options <<<"${TWINSCOPE_BENCH_OPTIONS:-}"
+sizes=("$@")
+[ ${#sizes[@]} -eq 0 ] && sizes=(10000000 30000000 100000000)
+mkdir -p "$cache"
+[ -x /usr/bin/time ] || { echo "needs GNU time (Debian package time)" >&2; exit 2; }
+
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWINSCOPE_GUI=OFF \
+  -DTWINSCOPE_TESTS=OFF >/dev/null
+cmake --build "$build" --target twinscope-cli >/dev/null
+cli=$build/cli/twinscope-cli
+
+pool=$cache/scale-pool.list
+if [ ! -s "$pool" ]; then
+  { find /usr/include -name '*.h' -type f
+    find "$root/engine" "$root/core" "$root/cli" "$root/app" -name '*.[ch]*' -type f
+  } | LC_ALL=C sort >"$pool"
+fi
+
+work=$(mktemp -d)
+tree=""
+cleanup() {
+  rm -rf "$work"
+  if [ -n "$tree" ] && [ "${TWINSCOPE_SCALE_KEEP:-0}" != 1 ]; then rm -rf "$tree"; fi
+}
+trap cleanup EXIT
+
+echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo);" \
+  "options: ${options[*]:-(none)}"
+printf '%11s %8s %8s %9s %9s %8s %9s %7s\n' lines files "wall s" "us/line" "cpu us/l" "peak MB" "B/line" "dup"
+for n in "${sizes[@]}"; do
+  tree=$cache/scale-$n
+  [ -d "$tree" ] || python3 "$root/bench/scale-input.py" "$pool" "$n" "$tree" >/dev/null
+  lines=$(find "$tree" -type f -print0 | xargs -0 cat | wc -l)
+  files=$(find "$tree" -type f | wc -l)
+  status=0
+  /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$cli" --no-git --no-settings "${options[@]}" \
+    "$tree" >"$work/out" 2>"$work/err" || status=$?
+  if [ "$status" -gt 1 ]; then
+    echo "twinscope-cli failed on $n lines (exit $status):" >&2
+    tail -n 5 "$work/err" >&2
+    exit 2
+  fi
+  read -r wall user sys peak <"$work/time"
+  share=$(cat "$work/err" "$work/out" | grep -o '([0-9.]*%)' | tail -n 1 | tr -d '()' || true)
+  printf '%11d %8d %8.2f %9.3f %9.3f %8d %9.0f %7s\n' "$lines" "$files" "$wall" \
+    "$(echo "$wall * 1000000 / $lines" | bc -l)" "$(echo "($user + $sys) * 1000000 / $lines" | bc -l)" $((peak / 1024)) \
+    "$(echo "$peak * 1024 / $lines" | bc -l)" "${share:-?}"
+  if [ "${TWINSCOPE_SCALE_KEEP:-0}" != 1 ]; then rm -rf "$tree"; fi
+  tree=""
+done
