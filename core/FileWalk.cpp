@@ -507,8 +507,10 @@ void NoteGitRemarks(const std::string& dir, const GitListing& git, const Pattern
     if (skipped.size() > kRepositoryNotes) {
         const std::size_t more = skipped.size() - kRepositoryNotes;
         notes.push_back({WalkIssue::Kind::RepositorySkipped, dir,
-                         std::to_string(more) + " more submodule" + (more == 1 ? "" : "s") +
-                             " or nested repositories in " + Quoted(dir) + " not walked"});
+                         std::to_string(more) +
+                             (more == 1 ? " more submodule or nested repository"
+                                        : " more submodules or nested repositories") +
+                             " in " + Quoted(dir) + " not walked"});
     }
 }
 
