@@ -229,8 +229,9 @@ int ExecutePlan(RunPlan& plan, const std::string& version, Streams& streams) {
         for (const auto& name : inputs.binarySkipped)
             streams.writeErr(OneLine(name) + ": skipped, looks binary\n");
         for (const auto& name : inputs.linksOutside) {
-            streams.writeErr(OneLine(name) +
-                             ": skipped, a link to a file outside the tree (--follow-links reads it)\n");
+            streams.writeErr(
+                OneLine(name) +
+                ": skipped, a link to a file outside the tree (--follow-links reads it)\n");
         }
         for (const auto& name : inputs.specialSkipped) {
             streams.writeErr(OneLine(name) +

@@ -20,8 +20,8 @@ std::vector<std::string> ChangedFiles(const std::optional<std::string>& ref) {
         ref ? "the files changed since " + Quoted(*ref) : std::string("the staged files");
     if (ref && (ref->empty() || (*ref)[0] == '-'))
         throw CliError("bad revision " + Quoted(*ref) + " for --changed-since");
-    std::vector<std::string> argv{"diff",         "--name-only",    "-z", "--relative",
-                                  "--no-renames", "--diff-filter=d"};
+    std::vector<std::string> argv{"diff",       "--name-only",  "-z",
+                                  "--relative", "--no-renames", "--diff-filter=d"};
     if (ref) {
         argv.push_back(*ref);
     } else {

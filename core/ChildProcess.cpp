@@ -172,8 +172,7 @@ bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control,
                 run.timedOut = true;
                 return false;
             }
-            wait = wait < 0 ? static_cast<int>(left)
-                            : std::min(wait, static_cast<int>(left));
+            wait = wait < 0 ? static_cast<int>(left) : std::min(wait, static_cast<int>(left));
         }
         std::array<pollfd, 2> fds{pollfd{out.Get(), POLLIN, 0}, pollfd{err.Get(), POLLIN, 0}};
         if (::poll(fds.data(), fds.size(), wait) < 0) {
@@ -210,7 +209,8 @@ bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control,
                 else
                     run.out += chunk;
             } else {
-                run.errLines += static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+                run.errLines +=
+                    static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
                 errEndsInLine = chunk.back() == '\n';
                 if (run.err.size() < control.maxErrorBytes)
                     run.err += chunk.substr(0, control.maxErrorBytes - run.err.size());
@@ -250,8 +250,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
     sigset_t none;
     sigemptyset(&none);
     posix_spawnattr_setsigmask(&attributes, &none);
-    posix_spawnattr_setflags(&attributes,
-                             POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     CatchEndingSignals();
     std::vector<std::string> args = argv;
     std::vector<std::string> env = ChildEnvironment(setEnv);

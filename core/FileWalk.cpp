@@ -10,11 +10,11 @@
 
 #include <algorithm>
 #include <array>
-#include <climits>
-#include <cstdlib>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -352,7 +352,7 @@ struct Walker {
         std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
         if (!d)
             StopCannotReadDirectory(dir, errno);
-        if (struct statfs fs {}; ::fstatfs(::dirfd(d.get()), &fs) == 0 && OnKernelFileSystem(fs)) {
+        if (struct statfs fs{}; ::fstatfs(::dirfd(d.get()), &fs) == 0 && OnKernelFileSystem(fs)) {
             found.special.push_back(dir);  // /proc or /sys, or one mounted elsewhere
             return;
         }

@@ -18,9 +18,9 @@ namespace twinscope {
 struct WalkIssue {
     enum class Kind {
         // Notes: the walk went on.
-        GitIgnoresAll,  // git ignores every file of a directory named on purpose: all are read
-        GitFailed,      // git could not list a work tree's files: every file on disk is read
-        GitWarned,      // git listed the files and warned (its first lines, then a count)
+        GitIgnoresAll,      // git ignores every file of a directory named on purpose: all are read
+        GitFailed,          // git could not list a work tree's files: every file on disk is read
+        GitWarned,          // git listed the files and warned (its first lines, then a count)
         RepositorySkipped,  // a submodule or nested repository that git lists as one name
         // Errors: the walk stopped.
         Unreadable,       // a path, directory or file cannot be opened or read
@@ -47,7 +47,7 @@ struct WalkRequest {
     int gitIdleTimeoutMs = 0;        // 0: GitIdleTimeoutMs() (core/GitFiles.h)
     // Take the files that symbolic links in a directory reach outside it.
     bool followLinks = false;
-    int jobs = HardwareJobs();       // threads that open the files
+    int jobs = HardwareJobs();  // threads that open the files
     // Asked between directory entries, git's names and file probes (on the
     // probing threads too, so at once from several), and every few tens of
     // milliseconds while git runs; true gives the walk up, git ended, with

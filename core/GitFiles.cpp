@@ -58,9 +58,8 @@ std::string FirstLine(const std::string& text) {
 // 4 KiB; of a PATH cut there the folders before the cut are kept. Empty for
 // other warnings.
 std::string UnreachablePath(std::string_view line) {
-    for (const std::string_view start :
-         {std::string_view("warning: could not open directory '"),
-          std::string_view("warning: unable to access '")}) {
+    for (const std::string_view start : {std::string_view("warning: could not open directory '"),
+                                         std::string_view("warning: unable to access '")}) {
         if (!line.starts_with(start))
             continue;
         std::size_t end = line.rfind("': ");
@@ -130,10 +129,9 @@ GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram
     control.stop = cancelled;
     control.idleTimeoutMs = idleTimeoutMs > 0 ? idleTimeoutMs : GitIdleTimeoutMs();
     control.maxErrorBytes = kMaxWarningBytes;
-    const ChildRun run =
-        RunGitIn(folder,
-                 {"ls-files", "-z", "-s", "-t", "--cached", "--others", "--exclude-standard"},
-                 kMaxListing, control, gitProgram);
+    const ChildRun run = RunGitIn(
+        folder, {"ls-files", "-z", "-s", "-t", "--cached", "--others", "--exclude-standard"},
+        kMaxListing, control, gitProgram);
     listing.outcome = GitListing::Outcome::Failed;
     if (run.spawnError != 0) {
         listing.reason = run.spawnError == ENOENT

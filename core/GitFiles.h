@@ -20,7 +20,7 @@ struct GitListing {
     // Submodules and repositories nested in the tree, which git lists as
     // one name each and whose files it leaves out; relative to the folder.
     std::vector<std::string> repositories;
-    std::string reason;              // for Failed: one line
+    std::string reason;  // for Failed: one line
     // For Listed: what git warned about (its standard error), the first
     // lines as it wrote them, and how many lines it wrote in all.
     std::vector<std::string> warnings;

@@ -17,17 +17,24 @@ namespace fs = std::filesystem;
 // The variables with which git is pointed at a repository rather than
 // finding it from its working directory.
 constexpr std::array kRepositoryVariables{
-    "GIT_DIR",          "GIT_WORK_TREE",
-    "GIT_INDEX_FILE",   "GIT_COMMON_DIR",
-    "GIT_OBJECT_DIRECTORY", "GIT_ALTERNATE_OBJECT_DIRECTORIES",
-    "GIT_IMPLICIT_WORK_TREE", "GIT_GRAFT_FILE",
-    "GIT_SHALLOW_FILE", "GIT_NO_REPLACE_OBJECTS",
-    "GIT_REPLACE_REF_BASE", "GIT_PREFIX",
-    "GIT_INTERNAL_SUPER_PREFIX", "GIT_NAMESPACE",
+    "GIT_DIR",
+    "GIT_WORK_TREE",
+    "GIT_INDEX_FILE",
+    "GIT_COMMON_DIR",
+    "GIT_OBJECT_DIRECTORY",
+    "GIT_ALTERNATE_OBJECT_DIRECTORIES",
+    "GIT_IMPLICIT_WORK_TREE",
+    "GIT_GRAFT_FILE",
+    "GIT_SHALLOW_FILE",
+    "GIT_NO_REPLACE_OBJECTS",
+    "GIT_REPLACE_REF_BASE",
+    "GIT_PREFIX",
+    "GIT_INTERNAL_SUPER_PREFIX",
+    "GIT_NAMESPACE",
 };
 // Those of them that hold a path, relative to the working directory.
-constexpr std::array kPathVariables{"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE",
-                                    "GIT_COMMON_DIR", "GIT_OBJECT_DIRECTORY"};
+constexpr std::array kPathVariables{"GIT_DIR", "GIT_WORK_TREE", "GIT_INDEX_FILE", "GIT_COMMON_DIR",
+                                    "GIT_OBJECT_DIRECTORY"};
 
 const char* Variable(const char* name) {
     const char* value = std::getenv(name);

@@ -1,7 +1,7 @@
 // twinscope-cli run as a program: which files it reads (git, --no-git,
 // --files-from) and the language options.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -252,9 +252,9 @@ TEST_F(CliInputs, AnotherRepositorysFolderIsListedByItsOwnGit) {
     dir.Write("B/y.c", kFourLines);
     dir.Write("B/z.c", kFourLines);
     for (const char* repo : {"A", "B"}) {
-        ASSERT_EQ(RunChild({"git", "-C", (dir.Path() / repo).string(), "init", "-q"}, 4096)
-                      .exitStatus,
-                  0);
+        ASSERT_EQ(
+            RunChild({"git", "-C", (dir.Path() / repo).string(), "init", "-q"}, 4096).exitStatus,
+            0);
     }
     RunSetup hook;
     hook.env = {{"GIT_DIR", ".git"}};
@@ -313,8 +313,7 @@ TEST_F(CliInputs, AnEndingSignalLeavesNoGitBehind) {
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
         pid_t cli = 0;
-        ASSERT_EQ(::posix_spawn(&cli, argv[0], &actions, &attributes, argv.data(), envp.data()),
-                  0);
+        ASSERT_EQ(::posix_spawn(&cli, argv[0], &actions, &attributes, argv.data(), envp.data()), 0);
         posix_spawn_file_actions_destroy(&actions);
         posix_spawnattr_destroy(&attributes);
 

@@ -447,8 +447,8 @@ TEST_F(InputsFixture, ARepositoryInsideTheTreeIsNotedNotWalked) {
         WalkRequest request;
         request.paths = {"tree"};
         const Outcome outcome = Expand(request);
-        EXPECT_EQ(outcome.files, (std::vector<std::string>{"tree/a.c", "tree/new.c",
-                                                           "tree/sub/b.c"}))
+        EXPECT_EQ(outcome.files,
+                  (std::vector<std::string>{"tree/a.c", "tree/new.c", "tree/sub/b.c"}))
             << submodule;
         ASSERT_EQ(outcome.notes.size(), 1u) << submodule;
         EXPECT_EQ(outcome.notes[0], "submodule or nested repository '" + (tree / "inner").string() +
@@ -484,9 +484,17 @@ TEST_F(InputsFixture, LinksOutOfTheTreeAndSpecialFilesAreCountedNotRead) {
     const Case cases[] = {
         {"plain", false, false, {"plain/a.c"}, {"plain/out.c"}, {"plain/fifo.c", "plain/mem.c"}},
         {"plain", false, true, {"plain/a.c", "plain/out.c"}, {}, {"plain/fifo.c", "plain/mem.c"}},
-        {"tree", true, false, {"tree/a.c", "tree/new.c", "tree/sub/b.c"}, {"tree/out.c"},
+        {"tree",
+         true,
+         false,
+         {"tree/a.c", "tree/new.c", "tree/sub/b.c"},
+         {"tree/out.c"},
          {"tree/mem.c"}},
-        {"tree", true, true, {"tree/a.c", "tree/new.c", "tree/out.c", "tree/sub/b.c"}, {},
+        {"tree",
+         true,
+         true,
+         {"tree/a.c", "tree/new.c", "tree/out.c", "tree/sub/b.c"},
+         {},
          {"tree/mem.c"}},
     };
     for (const auto& c : cases) {
