@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -220,6 +221,37 @@ bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control,
     return true;
 }
 
+// Waits (without reaping) for the child to end, asking control.stop and
+// keeping to its idle timeout as Drain does. False when it is to be ended.
+bool AwaitEnd(pid_t pid, const ChildControl& control, ChildRun& run) {
+    if (!control.stop && control.idleTimeoutMs <= 0)
+        return true;  // the blocking wait below
+    const Fd pidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (pidFd.Get() < 0)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::max(control.idleTimeoutMs, 0));
+    for (;;) {
+        if (control.stop && control.stop())
+            return false;
+        int wait = control.stop ? ChildControl::kStopPollMs : -1;
+        if (control.idleTimeoutMs > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) {
+                run.timedOut = true;
+                return false;
+            }
+            wait = wait < 0 ? static_cast<int>(left) : std::min(wait, static_cast<int>(left));
+        }
+        pollfd fd{pidFd.Get(), POLLIN, 0};
+        const int ready = ::poll(&fd, 1, wait);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return true;
+    }
+}
+
 }  // namespace
 
 ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
@@ -252,6 +284,12 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
     CatchEndingSignals();
+    // Held on this thread until the child is in the handler's list.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals)
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     std::vector<std::string> args = argv;
     std::vector<std::string> env = ChildEnvironment(setEnv);
     pid_t pid = 0;
@@ -262,6 +300,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
     outWrite.Close();
     errWrite.Close();
     if (spawned != 0) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         run.spawnError = spawned;
         return run;
     }
@@ -269,6 +308,7 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
     std::exception_ptr failure;
     {
         const TrackedGroup tracked(pid);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         if (control.onPid)
             control.onPid(pid);
         bool finished = false;
@@ -277,6 +317,10 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
         } catch (...) {
             failure = std::current_exception();
         }
+        // A child may close its pipes and still run: the same bounds hold
+        // until it ends.
+        if (finished && !failure && !run.outputTooLarge)
+            finished = AwaitEnd(pid, control, run);
         if (run.outputTooLarge || !finished || failure)
             ::kill(-pid, SIGKILL);
         outRead.Close();

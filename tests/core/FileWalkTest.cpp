@@ -326,23 +326,38 @@ TEST_F(InputsFixture, AGitBlockedOnAFifoIsEndedAndTheDiskIsWalked) {
     }
 }
 
-// Ending a silent git ends what it started too: its whole process group.
+// Ending a silent git ends what it started too: its whole process group;
+// one that closes its pipes and stays is silent as well.
 TEST_F(InputsFixture, ASilentGitIsEndedWithWhatItStarted) {
-    const fs::path git = dir_ / "silent-git";
-    const fs::path pidFile = dir_ / "started.pid";
-    Write("silent-git", "#!/bin/sh\nsleep 600 &\necho $! > '" + pidFile.string() + "'\nwait\n");
-    fs::permissions(git, fs::perms::owner_all);
-    WalkRequest request;
-    request.paths = {"tree"};
-    request.gitProgram = git.string();
-    request.gitIdleTimeoutMs = 100;
-    const Outcome outcome = Expand(request);
-    EXPECT_EQ(outcome.files.size(), 4u);
-    ASSERT_EQ(outcome.notes.size(), 1u);
-    pid_t started = 0;
-    std::ifstream(pidFile) >> started;
-    ASSERT_GT(started, 0);
-    AwaitEnd(started);
+    struct Case {
+        const char* name;
+        const char* rest;  // the script after it started sleep and noted its number
+    };
+    const Case cases[] = {
+        {"its pipes open", "wait\n"},
+        {"its pipes closed", "exec >&- 2>&-\nwait\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path git = dir_ / "silent-git";
+        const fs::path pidFile = dir_ / "started.pid";
+        fs::remove(pidFile);
+        Write("silent-git", "#!/bin/sh\nsleep 600 >/dev/null 2>&1 &\necho $! > '" +
+                                pidFile.string() + "'\n" + c.rest);
+        fs::permissions(git, fs::perms::owner_all);
+        WalkRequest request;
+        request.paths = {"tree"};
+        request.gitProgram = git.string();
+        request.gitIdleTimeoutMs = 100;
+        const Outcome outcome = Expand(request);
+        EXPECT_EQ(outcome.files.size(), 4u) << c.name;
+        ASSERT_EQ(outcome.notes.size(), 1u) << c.name;
+        EXPECT_NE(outcome.notes[0].find("git wrote nothing for 100 ms"), std::string::npos)
+            << outcome.notes[0];
+        pid_t started = 0;
+        std::ifstream(pidFile) >> started;
+        ASSERT_GT(started, 0) << c.name;
+        AwaitEnd(started);
+    }
 }
 
 // git's warnings are notes: the first lines as written, then a count.
