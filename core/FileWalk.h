@@ -44,7 +44,7 @@ struct WalkRequest {
     std::vector<std::string> excludes;
     bool useGit = true;
     std::string gitProgram = "git";  // looked up in PATH
-    int gitIdleTimeoutMs = 0;        // 0: GitIdleTimeoutMs() (core/GitFiles.h)
+    int gitIdleTimeoutMs = 0;        // 0: GitIdleTimeoutMs(folder) (core/GitFiles.h)
     // Take the files that symbolic links in a directory reach outside it.
     bool followLinks = false;
     int jobs = HardwareJobs();  // threads that open the files

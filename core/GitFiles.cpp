@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string_view>
 
 #include "core/ChildProcess.h"
@@ -102,22 +104,63 @@ void TakeRecord(const std::string& record, GitListing& listing) {
     }
 }
 
+// The size of the index of the repository that holds folder: the one the
+// environment names, or the nearest ".git" above it (a folder, or a file
+// "gitdir: PATH" as in a linked work tree or a submodule). 0 when none is found.
+std::uintmax_t IndexBytes(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    if (EnvironmentRepositoryHolds(folder)) {
+        for (const std::string& entry : GitEnvironmentFor(folder)) {
+            for (const std::string_view name : {"GIT_INDEX_FILE=", "GIT_DIR="}) {
+                if (entry.starts_with(name)) {
+                    const fs::path path(entry.substr(name.size()));
+                    const auto size = fs::file_size(name == "GIT_DIR=" ? path / "index" : path, ec);
+                    return ec ? 0 : size;
+                }
+            }
+        }
+    }
+    fs::path dir = fs::canonical(folder, ec);
+    for (; !ec; dir = dir.parent_path()) {
+        const fs::path dotGit = dir / ".git";
+        struct stat st {};
+        if (::stat(dotGit.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            const auto size = fs::file_size(dotGit / "index", ec);
+            return ec ? 0 : size;
+        }
+        if (::stat(dotGit.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+            std::ifstream file(dotGit);
+            std::string line;
+            std::getline(file, line);
+            if (!line.starts_with("gitdir: "))
+                return 0;
+            const auto size = fs::file_size(dir / line.substr(8) / "index", ec);
+            return ec ? 0 : size;
+        }
+        if (!dir.has_relative_path())
+            break;
+    }
+    return 0;
+}
+
 std::string Seconds(int ms) {
     return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
 }
 
 }  // namespace
 
-int GitIdleTimeoutMs() {
-    const char* text = std::getenv("TWINSCOPE_GIT_TIMEOUT");
-    if (text == nullptr || *text == '\0')
-        return kGitIdleTimeoutMs;
-    double seconds = 0;
-    const char* end = text + std::strlen(text);
-    const auto [stop, error] = std::from_chars(text, end, seconds);
-    if (error != std::errc() || stop != end || !(seconds > 0) || seconds > 86'400)
-        return kGitIdleTimeoutMs;
-    return std::max(1, static_cast<int>(seconds * 1000));
+int GitIdleTimeoutMs(const std::string& folder) {
+    if (const char* text = std::getenv("TWINSCOPE_GIT_TIMEOUT"); text != nullptr && *text != '\0') {
+        double seconds = 0;
+        const char* end = text + std::strlen(text);
+        const auto [stop, error] = std::from_chars(text, end, seconds);
+        if (error == std::errc() && stop == end && seconds > 0 && seconds <= 86'400)
+            return std::max(1, static_cast<int>(seconds * 1000));
+    }
+    const std::uintmax_t steps = IndexBytes(folder) / (std::uintmax_t{5} << 20);
+    const std::uintmax_t ms = kGitIdleBaseMs * (1 + steps);
+    return static_cast<int>(std::min<std::uintmax_t>(ms, kGitIdleMostMs));
 }
 
 GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram,
@@ -127,7 +170,7 @@ GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram
         return listing;
     ChildControl control;
     control.stop = cancelled;
-    control.idleTimeoutMs = idleTimeoutMs > 0 ? idleTimeoutMs : GitIdleTimeoutMs();
+    control.idleTimeoutMs = idleTimeoutMs > 0 ? idleTimeoutMs : GitIdleTimeoutMs(folder);
     control.maxErrorBytes = kMaxWarningBytes;
     const ChildRun run = RunGitIn(
         folder, {"ls-files", "-z", "-s", "-t", "--cached", "--others", "--exclude-standard"},

@@ -31,12 +31,16 @@ struct GitListing {
     std::vector<std::string> unreachable;
 };
 
-// How long git may stay silent before the listing gives it up: far more than
-// git takes to walk a large tree, since it writes as it goes; a git blocked
-// (on a FIFO that it opens as an ignore file, say) never ends by itself.
+// How long git may stay silent before the listing gives it up, for a folder:
+// a git blocked (on a FIFO that it opens as an ignore file, say) never ends
+// by itself. git is silent while it walks the tree for new files, which
+// takes longer the larger the tree, so the limit grows with the size of the
+// repository's index: kGitIdleBaseMs, and as much again for every 5 MiB,
+// to kGitIdleMostMs, far above what git takes on a cold disk.
 // TWINSCOPE_GIT_TIMEOUT (seconds, fractions allowed) replaces it.
-constexpr int kGitIdleTimeoutMs = 30'000;
-int GitIdleTimeoutMs();
+constexpr int kGitIdleBaseMs = 5'000;
+constexpr int kGitIdleMostMs = 120'000;
+int GitIdleTimeoutMs(const std::string& folder);
 
 // Runs `git -C folder ls-files -z -s -t --cached --others --exclude-standard`
 // (gitProgram is looked up in PATH; GitProcess.h says which repository it
@@ -44,7 +48,7 @@ int GitIdleTimeoutMs();
 // no work tree without running git, unless the environment's repository
 // holds it. When cancelled (asked while git runs) says true, git is ended
 // and the listing is Failed; the caller, which asked, knows why. A git
-// silent for idleTimeoutMs (0: GitIdleTimeoutMs()) is ended: Failed.
+// silent for idleTimeoutMs (0: GitIdleTimeoutMs(folder)) is ended: Failed.
 GitListing ListGitFiles(const std::string& folder, const std::string& gitProgram = "git",
                         const std::function<bool()>& cancelled = {}, int idleTimeoutMs = 0);
 

@@ -14,6 +14,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/GitFiles.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/ScratchFolderTest.h"
 
@@ -357,6 +358,38 @@ TEST_F(InputsFixture, ASilentGitIsEndedWithWhatItStarted) {
         std::ifstream(pidFile) >> started;
         ASSERT_GT(started, 0) << c.name;
         AwaitEnd(started);
+    }
+}
+
+// How long git may stay silent grows with its repository's index, to a
+// bound; TWINSCOPE_GIT_TIMEOUT replaces it when it reads as seconds.
+TEST_F(InputsFixture, GitsSilenceLimitGrowsWithTheIndex) {
+    Write("big/a.c", "int x;\n");
+    ASSERT_TRUE(Git(dir_ / "big", {"init", "-q"}));
+    ASSERT_TRUE(Git(dir_ / "big", {"add", "a.c"}));
+    struct Case {
+        const char* folder;
+        std::uintmax_t indexBytes;  // 0: as git left it
+        const char* variable;       // TWINSCOPE_GIT_TIMEOUT; null: unset
+        int ms;
+    };
+    const Case cases[] = {
+        {"plain", 0, nullptr, kGitIdleBaseMs},
+        {"tree/sub", 0, nullptr, kGitIdleBaseMs},
+        {"big", std::uintmax_t{12} << 20, nullptr, 3 * kGitIdleBaseMs},
+        {"big", std::uintmax_t{1} << 30, nullptr, kGitIdleMostMs},
+        {"big", std::uintmax_t{12} << 20, "0.25", 250},
+        {"big", std::uintmax_t{12} << 20, "soon", 3 * kGitIdleBaseMs},
+        {"big", std::uintmax_t{12} << 20, "-1", 3 * kGitIdleBaseMs},
+    };
+    for (const auto& c : cases) {
+        if (c.indexBytes != 0)
+            fs::resize_file(dir_ / c.folder / ".git" / "index", c.indexBytes);  // sparse
+        const ScopedEnvironment limit({c.variable
+                                           ? std::string("TWINSCOPE_GIT_TIMEOUT=") + c.variable
+                                           : std::string("TWINSCOPE_GIT_TIMEOUT")});
+        EXPECT_EQ(GitIdleTimeoutMs((dir_ / c.folder).string()), c.ms)
+            << c.folder << " " << c.indexBytes << " " << (c.variable ? c.variable : "");
     }
 }
 
