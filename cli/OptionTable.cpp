@@ -65,6 +65,8 @@ constexpr OptionSpec kOptions[] = {
      "skip files, and whole directories, that match PATTERN"},
     {"", "--no-git", None, "", false, Files,
      "walk directories on disk, also inside a git work tree"},
+    {"", "--follow-links", None, "", false, Files,
+     "also read the files that symbolic links in a directory reach outside it"},
     {"", "--files-from", File, "FILE", true, Files,
      "also take the paths listed in FILE, one a line (-: standard input)"},
     {"-0", "--null", None, "", false, Files, "the names of the --files-from list end in NUL bytes"},

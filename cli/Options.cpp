@@ -193,6 +193,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--no-git") {
             noValue();
             o.noGit = true;
+        } else if (name == "--follow-links") {
+            noValue();
+            o.followLinks = true;
         } else if (name == "--files-from") {
             std::string list = FileValue(name, value());
             if (list == "-" &&
@@ -361,6 +364,8 @@ std::string HelpText() {
            "      --exclude PATTERN   skip files and directories matching PATTERN\n"
            "                          (repeatable)\n"
            "      --no-git            walk directories on disk even in a git work tree\n"
+           "      --follow-links      also read files that links in a directory reach\n"
+           "                          outside it\n"
            "      --files-from FILE   also read the names in FILE, one per line ('-':\n"
            "                          standard input; repeatable)\n"
            "  -0, --null              names in --files-from end in a NUL byte\n"

@@ -11,10 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cli/CliError.h"
 #include "cli/TarExtract.h"
 #include "core/ChildProcess.h"
+#include "core/GitProcess.h"
 
 namespace twinscope::cli {
 
@@ -143,8 +145,11 @@ public:
 
     ChildRun Git(std::vector<std::string> args, std::size_t maxOutput,
                  const ChildControl& control = {}) const {
-        args.insert(args.begin(), {"git", "--literal-pathspecs", "-c", "core.fsmonitor=false"});
-        ChildRun run = RunChild(args, maxOutput, {}, control);
+        // Where the child runs is where git works, as -C says it.
+        ChildControl here = control;
+        const std::string directory = std::exchange(here.workingDirectory, {});
+        args.insert(args.begin(), "--literal-pathspecs");
+        ChildRun run = RunGitIn(directory, args, maxOutput, here);
         ThrowIfSignalled();
         if (run.spawnError != 0)
             throw CliError(subject_ + ChildFailure(run, "git"));

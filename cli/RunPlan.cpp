@@ -81,6 +81,7 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     request.includes = options.includes;  // none: the files of the table of languages
     request.excludes = options.excludes;
     request.useGit = !options.noGit;
+    request.followLinks = options.followLinks;
     request.filesFrom = options.filesFrom;
     request.nulSeparated = options.nulSeparated;
     request.note = note;
