@@ -181,6 +181,7 @@ WorkspaceSetup McpSetupOf(const Options& options, const std::string& programPath
     for (const auto& [set, name] : {std::pair{options.noSettings, "--no-settings"},
                                     {options.noGit, "--no-git"},
                                     {options.noIgnoreMarkers, "--no-ignore-markers"},
+                                    {options.keepImports, "--keep-imports"},
                                     {options.shape, "--shape"},
                                     {options.noConfig, "--no-config"}}) {
         if (set)

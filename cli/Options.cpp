@@ -219,6 +219,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--no-ignore-markers") {
             noValue();
             o.noIgnoreMarkers = true;
+        } else if (name == "--keep-imports") {
+            noValue();
+            o.keepImports = true;
         } else if (name == "-j" || name == "--jobs") {
             o.jobs = CountValue(name, value(), 1);
         } else if (name == "--shape") {
