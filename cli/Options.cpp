@@ -347,6 +347,8 @@ std::string HelpText() {
            "                          'none' for no comment rules (see --list-langs)\n"
            "      --list-langs        list the languages and their file endings\n"
            "      --no-ignore-markers compare the lines between ignore markers too\n"
+           "      --keep-imports      compare import, package, using, #include and\n"
+           "                          use lines too\n"
            "      --shape             also match copies whose names, numbers and\n"
            "                          strings were changed\n"
            "      --min-tokens N      a block counts only with N tokens or more per\n"

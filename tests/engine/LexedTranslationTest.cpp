@@ -53,25 +53,26 @@ Translated Translate(const std::vector<std::string>& lines, const ShapeSyntax& s
 }
 
 TEST(LexedTranslation, WholeLineRulesApplyOnlyToLinesThatStartOutsideConstructs) {
+    // Java has no preprocessor: its "#" lines are the rule's.
     const Translated t = Translate(
         {
-            "#include <a.h> /* a comment that",
+            "#x <a.h> /* a comment that",
             "   goes on */ int a;",
-            "s = R\"(",
+            "s = \"\"\"",
             "#not a directive",
-            ")\";",
-            "#define S \"unclosed",
+            "\"\"\";",
+            "#y S \"unclosed",
             "int b;",
         },
-        ShapeSyntax::Of(L::Cpp));
-    EXPECT_EQ(t.texts, (std::vector<std::string>{"int a;", "s = R\"(", "#not a directive", ")\";",
-                                                 "int b;"}));
+        ShapeSyntax::Of(L::Java));
+    EXPECT_EQ(t.texts, (std::vector<std::string>{"int a ;", "s = \"\"\"", "#not a directive",
+                                                 "\"\"\" ;", "int b ;"}));
 }
 
 TEST(LexedTranslation, TokensAndShapesComeFromTheLinesWithoutTheirComments) {
     const Translated t = Translate({"total = values[i] * 2; // doubled", "/* one */ return x;"},
                                    ShapeSyntax::Of(L::C));
-    EXPECT_EQ(t.texts, (std::vector<std::string>{"total = values[i] * 2;", "return x;"}));
+    EXPECT_EQ(t.texts, (std::vector<std::string>{"total = values [ i ] * 2 ;", "return x ;"}));
     EXPECT_EQ(t.lexed.tokens, (std::vector<int>{9, 3}));
     ShapeState state;
     EXPECT_EQ(t.shapes.front(), ShapeOf("total = values[i] * 2;", L::C, state).shape);
@@ -87,7 +88,7 @@ TEST(LexedTranslation, AHeaderRowIsTakenAsItIs) {
     // A joined listing's header names its file; a name with a marker in it
     // opens no comment.
     const Translated t = Translate({"0   src/x/*y.c", "int a; // c"}, ShapeSyntax::Of(L::C), true);
-    EXPECT_EQ(t.texts, (std::vector<std::string>{"0 src/x/*y.c", "int a;"}));
+    EXPECT_EQ(t.texts, (std::vector<std::string>{"0 src/x/*y.c", "int a ;"}));
     EXPECT_EQ(t.lexed.tokens, (std::vector<int>{LexedEntries::kNotLexed, 3}));
     EXPECT_EQ(t.shapes,
               (std::vector<std::string>{"", std::string("int ") + kIdentifierMark + " ;"}));
