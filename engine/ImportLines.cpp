@@ -106,8 +106,7 @@ ImportLines::Start ImportLines::Begins(std::string_view text,
         case ImportRule::CInclude:
             if (first == "@")
                 return t[1] == "import" ? Start::Import : Start::No;
-            return first == "#" && (t[1] == "include" || t[1] == "import" ||
-                                    t[1] == "include_next")
+            return first == "#" && (t[1] == "include" || t[1] == "import" || t[1] == "include_next")
                        ? Start::Import
                        : Start::No;
         case ImportRule::Rust:

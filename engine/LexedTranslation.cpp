@@ -72,9 +72,9 @@ bool AppendTokens(std::string& out, std::string_view text, const LineShape& shap
     std::size_t from = 0;
     std::size_t comment = 0;
     for (const LineShape::Span& t : shape.tokenSpans) {
-        const bool control = t.end == t.begin + 1 && (static_cast<unsigned char>(text[t.begin]) <
-                                                          0x20 ||
-                                                      text[t.begin] == '\x7f');
+        const bool control =
+            t.end == t.begin + 1 &&
+            (static_cast<unsigned char>(text[t.begin]) < 0x20 || text[t.begin] == '\x7f');
         if (t.begin < from || t.end > text.size() || control ||
             !OnlyBlanksOrComments(text, from, t.begin, shape.comments, comment)) {
             out.resize(base);
@@ -85,7 +85,8 @@ bool AppendTokens(std::string& out, std::string_view text, const LineShape& shap
         out.append(text, t.begin, t.end - t.begin);
         from = t.end;
     }
-    if (out.size() == base || !OnlyBlanksOrComments(text, from, text.size(), shape.comments, comment)) {
+    if (out.size() == base ||
+        !OnlyBlanksOrComments(text, from, text.size(), shape.comments, comment)) {
         out.resize(base);
         return false;
     }

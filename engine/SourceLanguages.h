@@ -16,10 +16,10 @@ namespace twinscope {
 // include and use lines), left out of copies in the per-language translation.
 enum class ImportRule {
     None,
-    Java,    // "import" and "package" lines: Java, Kotlin, Scala, Swift
-    Go,      // "import" (and its "import ( ... )" block) and "package" lines
-    CSharp,  // "using" directives, not "using (...)" or "using var x" statements
-    Python,  // "import" and "from ... import" (with parenthesised names)
+    Java,      // "import" and "package" lines: Java, Kotlin, Scala, Swift
+    Go,        // "import" (and its "import ( ... )" block) and "package" lines
+    CSharp,    // "using" directives, not "using (...)" or "using var x" statements
+    Python,    // "import" and "from ... import" (with parenthesised names)
     CInclude,  // "#include", "#import", "#include_next"; Objective-C's "@import"
     Rust,      // "use" (with "use a::{...};" over lines) and "extern crate"
     Php,       // "use" lines

@@ -64,7 +64,8 @@ TEST(LexedComments, MarkersInsideLiteralsAreTextAndCommentsGo) {
         {"a.cpp",
          {R"T(r = R"x(a // b)T", R"T()" still */ )x"; // gone)T",
           R"(q = u8"/*"; f('\'', "\"//");)"},
-         {R"T(r = R"x(a // b)T", R"T()" still */ )x" ;)T", R"(q = u8"/*" ; f ( '\'' , "\"//" ) ;)"}},
+         {R"T(r = R"x(a // b)T", R"T()" still */ )x" ;)T",
+          R"(q = u8"/*" ; f ( '\'' , "\"//" ) ;)"}},
         // C does not nest comments; Rust does, and has raw strings.
         {"a.c", {"/* a /* b */ y */ z;"}, {"y * / z ;"}},
         {"a.rs",

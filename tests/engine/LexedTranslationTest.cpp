@@ -146,7 +146,8 @@ TEST(LexedTranslation, PreprocessorDirectivesAreCodeWhereTheLanguageHasThem) {
     const std::vector<std::string> code{"# if DEBUG", "x = 1 ;", "# endif", "# define N 2"};
     EXPECT_EQ(Translate(lines, ShapeSyntax::Of(L::C)).texts, code);
     EXPECT_EQ(Translate(lines, ShapeSyntax::Of(L::CSharp)).texts, code);
-    EXPECT_EQ(Translate(lines, ShapeSyntax::Of(L::Java)).texts, std::vector<std::string>{"x = 1 ;"});
+    EXPECT_EQ(Translate(lines, ShapeSyntax::Of(L::Java)).texts,
+              std::vector<std::string>{"x = 1 ;"});
     EXPECT_EQ(Translate(lines, ShapeSyntax{ShapeFamily::CFamily, std::nullopt}).texts,
               std::vector<std::string>{"x = 1 ;"});
 }
@@ -158,7 +159,8 @@ TEST(LexedTranslation, ImportLinesOfEachLanguageAreListed) {
         std::vector<std::string> lines;
         std::vector<int> imports;
     } cases[] = {
-        {L::Java, {"package a.b;", "import java.util.List;", "import static x.Y.*;", "class A {"},
+        {L::Java,
+         {"package a.b;", "import java.util.List;", "import static x.Y.*;", "class A {"},
          {0, 1, 2}},
         {L::Scala, {"package a", "import x.{", "  A, B}", "package object p {"}, {0, 1, 2}},
         {L::Kotlin, {"import a.B", "val importer = 1"}, {0}},
@@ -169,7 +171,8 @@ TEST(LexedTranslation, ImportLinesOfEachLanguageAreListed) {
         {L::C,
          {"#include <stdio.h>", "#  include \"a.h\"", "#if X", "int include;", "#define A 1"},
          {0, 1}},
-        {L::ObjectiveC, {"#import <Foundation/Foundation.h>", "@import UIKit;", "@interface A"},
+        {L::ObjectiveC,
+         {"#import <Foundation/Foundation.h>", "@import UIKit;", "@interface A"},
          {0, 1}},
         // Directives, not the statements that dispose of what they name.
         {L::CSharp,
@@ -178,14 +181,15 @@ TEST(LexedTranslation, ImportLinesOfEachLanguageAreListed) {
           "using (r) Go();"},
          {0, 1, 2}},
         {L::Python,
-         {"import os, sys", "from a.b import (", "    c,", "    d)", "from x import y, \\",
-          "    z", "x = 1", "imported = 2"},
+         {"import os, sys", "from a.b import (", "    c,", "    d)", "from x import y, \\", "    z",
+          "x = 1", "imported = 2"},
          {0, 1, 2, 3, 4, 5}},
         {L::Rust,
          {"use std::io;", "pub(crate) use a::{", "    b,", "    c::{d, e},", "};",
           "extern crate core;", "fn user() {}", "let used = 1;"},
          {0, 1, 2, 3, 4, 5}},
-        {L::Php, {"<?php", "use A\\B;", "use C\\{", "  D,", "};", "$f = function() use ($x) {};"},
+        {L::Php,
+         {"<?php", "use A\\B;", "use C\\{", "  D,", "};", "$f = function() use ($x) {};"},
          {1, 2, 3, 4}},
         {L::JavaScript,
          {"import a from 'a';", "import {", "  b,", "  c,", "} from 'bc';",
@@ -193,7 +197,8 @@ TEST(LexedTranslation, ImportLinesOfEachLanguageAreListed) {
           "export {", "  g,", "} from 'g';", "export { h };", "const i = load('i');",
           "import('j').then(go);", "const k = {", "  l: require('l'),", "};"},
          {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
-        {L::TypeScript, {"import type { A } from './a';", "import x = require('x');", "let y;"},
+        {L::TypeScript,
+         {"import type { A } from './a';", "import x = require('x');", "let y;"},
          {0, 1}},
         // Languages without an import rule list none.
         {L::Shell, {"import a", "source b.sh"}, {}},
