@@ -44,8 +44,8 @@ bool IsDirective(std::string_view text) {
     return k < s.size() && IsLetter(static_cast<unsigned char>(s[k]));
 }
 
-// Bytes in [from, to) of text are all blanks or inside the comments from
-// *next on (moved past those that end before to).
+// Bytes in [from, to) of text are all blanks or inside comments, looked up
+// from comments[next] on (next moves past those that end before to).
 bool OnlyBlanksOrComments(std::string_view text, std::size_t from, std::size_t to,
                           const std::vector<LineShape::Span>& comments, std::size_t& next) {
     std::size_t k = from;
@@ -72,10 +72,9 @@ bool AppendTokens(std::string& out, std::string_view text, const LineShape& shap
     std::size_t from = 0;
     std::size_t comment = 0;
     for (const LineShape::Span& t : shape.tokenSpans) {
-        const bool control =
-            t.end == t.begin + 1 &&
-            (static_cast<unsigned char>(text[t.begin]) < 0x20 || text[t.begin] == '\x7f');
-        if (t.begin < from || t.end > text.size() || control ||
+        const auto first = [&] { return static_cast<unsigned char>(text[t.begin]); };
+        if (t.begin < from || t.end > text.size() ||
+            (t.end == t.begin + 1 && (first() < 0x20 || first() == 0x7f)) ||
             !OnlyBlanksOrComments(text, from, t.begin, shape.comments, comment)) {
             out.resize(base);
             return false;
