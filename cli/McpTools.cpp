@@ -182,6 +182,7 @@ WorkspaceSetup McpSetupOf(const Options& options, const std::string& programPath
                                     {options.noGit, "--no-git"},
                                     {options.followLinks, "--follow-links"},
                                     {options.noIgnoreMarkers, "--no-ignore-markers"},
+                                    {options.keepImports, "--keep-imports"},
                                     {options.shape, "--shape"},
                                     {options.noConfig, "--no-config"}}) {
         if (set)

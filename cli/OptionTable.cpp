@@ -51,6 +51,9 @@ constexpr OptionSpec kOptions[] = {
      "list the language sets with their file endings"},
     {"", "--no-ignore-markers", None, "", false, Comparison,
      "also compare the lines between twinscope:ignore-start and twinscope:ignore-end"},
+    {"", "--keep-imports", None, "", false, Comparison,
+     "also compare import, package, using, #include and use lines (left out by each "
+     "language's rules)"},
     {"", "--shape", None, "", false, Comparison,
      "also match copies whose names, numbers and strings were changed"},
     {"", "--min-tokens", Number, "N", false, Comparison,

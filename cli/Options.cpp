@@ -222,6 +222,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--no-ignore-markers") {
             noValue();
             o.noIgnoreMarkers = true;
+        } else if (name == "--keep-imports") {
+            noValue();
+            o.keepImports = true;
         } else if (name == "-j" || name == "--jobs") {
             o.jobs = CountValue(name, value(), 1);
         } else if (name == "--shape") {
@@ -348,6 +351,8 @@ std::string HelpText() {
            "                          'none' for no comment rules (see --list-langs)\n"
            "      --list-langs        list the languages and their file endings\n"
            "      --no-ignore-markers compare the lines between ignore markers too\n"
+           "      --keep-imports      compare import, package, using, #include and\n"
+           "                          use lines too\n"
            "      --shape             also match copies whose names, numbers and\n"
            "                          strings were changed\n"
            "      --min-tokens N      a block counts only with N tokens or more per\n"

@@ -54,6 +54,7 @@ struct Options {
     std::optional<std::string> baselineRef;    // --baseline-ref REF: the baseline as REF holds it
     std::optional<std::string> writeBaseline;  // --write-baseline FILE
     bool noIgnoreMarkers = false;              // --no-ignore-markers
+    bool keepImports = false;                  // --keep-imports
     std::optional<int> jobs;                   // -j / --jobs N (default: the cores)
     bool shape = false;                        // --shape: match renamed copies
     bool withPairs = false;                    // --with-pairs: JSON lists the match pairs

@@ -38,6 +38,8 @@ std::vector<std::string> AnalysisOptions(const Options& options,
         args.emplace_back("--shape");
     if (options.noIgnoreMarkers)
         args.emplace_back("--no-ignore-markers");
+    if (options.keepImports)
+        args.emplace_back("--keep-imports");
     if (options.jobs)
         args.insert(args.end(), {"-j", std::to_string(*options.jobs)});
     for (const auto& pattern : options.includes)

@@ -98,6 +98,7 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     in.threshold = s.threshold;
     in.rules = ChooseRules(s.settingsPath ? s.settings.get() : nullptr, options.lang, in.files);
     in.ignoreMarkers = !options.noIgnoreMarkers;
+    in.keepImports = options.keepImports;
     in.shape = options.shape;
     in.minTokens = s.minTokens;
     in.jobs = request.jobs;
@@ -136,7 +137,8 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     }
 
     plan.key.threshold = a.threshold;
-    plan.key.rules = a.request.rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
+    plan.key.rules = a.request.rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "") +
+                     (options.keepImports ? "+keep-imports" : "");
     plan.key.shape = options.shape;
     plan.key.minTokens = a.minTokens;
     // Read before the analysis, so that a missing or broken baseline fails at once.

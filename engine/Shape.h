@@ -170,6 +170,7 @@ struct ShapeOptions {
     bool comments = false;  // find the family's comments (see above)
     bool shape = true;      // LineShape::shape
     bool texts = true;      // LineShape::identifiers, numbers and literals
+    bool spans = false;     // LineShape::tokenSpans
 };
 
 // The shape of one line with what the lexer saw in it.
@@ -192,6 +193,9 @@ struct LineShape {
         bool operator==(const Span&) const = default;
     };
     std::vector<Span> comments;
+    // With ShapeOptions::spans: the bytes of each kept token as written, in
+    // line order (a keyword in its own letter case).
+    std::vector<Span> tokenSpans;
 
     void Clear() {
         shape.clear();
@@ -200,6 +204,7 @@ struct LineShape {
         numbers.clear();
         literals.clear();
         comments.clear();
+        tokenSpans.clear();
     }
 };
 

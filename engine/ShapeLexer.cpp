@@ -47,7 +47,8 @@ LineLexer::LineLexer(std::string_view line, ShapeFamily family, const Vocabulary
       out_(out),
       comments_(options.comments),
       recordShape_(options.shape),
-      recordTexts_(options.texts) {}
+      recordTexts_(options.texts),
+      recordSpans_(options.spans) {}
 
 void LineLexer::Run() {
     if (!state_.hereDocs.empty() && ReadHereDocLine())
@@ -132,7 +133,7 @@ void LineLexer::Word() {
     const std::string_view keyword =
         AfterSigil(start) ? std::string_view() : vocabulary_.Keyword(word);
     if (!keyword.empty())
-        Keep(keyword, Prev::Keyword);
+        Keep(keyword, Prev::Keyword, false, word);
     else
         Mark(kIdentifierMark, out_.identifiers, word);
 }
@@ -185,7 +186,7 @@ void LineLexer::CobolWord() {
         return;
     const std::string_view keyword = vocabulary_.Keyword(word);
     if (!keyword.empty())
-        Keep(keyword, Prev::Keyword);
+        Keep(keyword, Prev::Keyword, false, word);
     else
         Mark(kIdentifierMark, out_.identifiers, word);
 }
@@ -379,10 +380,17 @@ void LineLexer::QuotedName(std::size_t start, char closer, bool doubled) {
     Mark(kIdentifierMark, out_.identifiers, s_.substr(start, i_ - start));
 }
 
-void LineLexer::Keep(std::string_view text, Prev prev, bool lower) {
+void LineLexer::RecordSpan(std::string_view written) {
+    const auto begin = static_cast<std::size_t>(written.data() - s_.data());
+    out_.tokenSpans.push_back({begin, begin + written.size()});
+}
+
+void LineLexer::Keep(std::string_view text, Prev prev, bool lower, std::string_view written) {
     ++out_.tokens;
     prev_ = prev;
     keepNextWord_ = false;
+    if (recordSpans_)
+        RecordSpan(written.empty() ? text : written);
     if (!recordShape_)
         return;
     if (!out_.shape.empty())
@@ -410,6 +418,8 @@ void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_vie
     ++out_.tokens;
     prev_ = Prev::Operand;
     keepNextWord_ = false;
+    if (recordSpans_)
+        RecordSpan(text);
     if (recordShape_) {
         if (!out_.shape.empty())
             out_.shape += ' ';

@@ -151,7 +151,8 @@ TEST_F(CliInputs, TheDefaultWalkTakesEveryListedEndingAndName) {
                                  "build.kts",   "stubs/x.pyi", "etc/rc.zsh",   "Gemfile",
                                  "GNUmakefile", "ci.yaml",     "src/impl.inl", "OLD.C",
                                  "PAYROLL.CBL", "makefile"};
-    const std::string block = "call(1, 2);\ncall(3, 4);\ncall(5, 6);\n";
+    // Words alone: a lexed file's tokens and an unlexed file's text agree.
+    const std::string block = "call one two\ncall three four\ncall five six\n";
     for (const char* file : files)
         dir.Write(std::string("tree/") + file, block);
     dir.Write("tree/notes.txt", block);

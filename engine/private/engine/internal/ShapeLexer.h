@@ -123,7 +123,10 @@ private:
     void KeepLiteralText(std::string_view text);
     // A literal scanned as a name (SQL "name"): the same scan, an identifier.
     void QuotedName(std::size_t start, char closer, bool doubled);
-    void Keep(std::string_view text, Prev prev, bool lower = false);
+    // written: the token's bytes in the line where text is not (a keyword
+    // from the table); empty when text is those bytes.
+    void Keep(std::string_view text, Prev prev, bool lower = false, std::string_view written = {});
+    void RecordSpan(std::string_view written);
     void Mark(char mark, std::vector<std::string>& texts, std::string_view text);
 
     bool AtEnd(std::size_t k) const { return k >= s_.size(); }
@@ -148,6 +151,7 @@ private:
     bool comments_;
     bool recordShape_;
     bool recordTexts_;
+    bool recordSpans_;
     Prev prev_ = Prev::Start;
     std::string_view lastOperator_;
     bool escapedEnd_ = false;     // the last literal scan ended on an escape byte
