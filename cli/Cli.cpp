@@ -161,12 +161,19 @@ void WriteOutputFiles(const std::vector<Options::ExtraOutput>& outputs, ReportCo
     }
 }
 
-// The end of the summary line when files were left out as binary.
-std::string SkippedText(std::size_t binaryFiles) {
-    if (binaryFiles == 0)
-        return "";
-    return ", " + std::to_string(binaryFiles) +
-           (binaryFiles == 1 ? " binary file skipped" : " binary files skipped");
+// The end of the summary line when files were left out as binary, as links
+// out of their directory or as no plain files.
+std::string SkippedText(const InputFiles& inputs) {
+    std::string text;
+    const auto add = [&text](std::size_t count, const char* one, const char* many) {
+        if (count > 0)
+            text += ", " + std::to_string(count) + (count == 1 ? one : many);
+    };
+    add(inputs.binarySkipped.size(), " binary file skipped", " binary files skipped");
+    add(inputs.linksOutside.size(), " link out of the tree skipped",
+        " links out of the tree skipped");
+    add(inputs.specialSkipped.size(), " special file skipped", " special files skipped");
+    return text;
 }
 
 // Analyses as planned, writes the outputs and says whether the fail rules
@@ -223,6 +230,15 @@ int ExecutePlan(RunPlan& plan, const std::string& version, Streams& streams) {
             streams.writeErr(OneLine(inputs.files[i]) + ": " + plan.run.fileRules[i] + "\n");
         for (const auto& name : inputs.binarySkipped)
             streams.writeErr(OneLine(name) + ": skipped, looks binary\n");
+        for (const auto& name : inputs.linksOutside) {
+            streams.writeErr(
+                OneLine(name) +
+                ": skipped, a link to a file outside the tree (--follow-links reads it)\n");
+        }
+        for (const auto& name : inputs.specialSkipped) {
+            streams.writeErr(OneLine(name) +
+                             ": skipped, a device, FIFO, socket or file of /proc or /sys\n");
+        }
         for (const auto& repeat : inputs.repeated) {
             streams.writeErr(OneLine(repeat.name) + ": skipped, the same file as " +
                              Quoted(repeat.first) + "\n");
@@ -236,7 +252,7 @@ int ExecutePlan(RunPlan& plan, const std::string& version, Streams& streams) {
         const auto ms = static_cast<std::uint32_t>(elapsed.count());
         streams.writeErr((plan.matchesOnly ? StatusText(result.listing.Count(), ms)
                                            : SummaryText(result, ms, plan.style.baselineUsed)) +
-                         SkippedText(inputs.binarySkipped.size()) + "\n");
+                         SkippedText(inputs) + "\n");
     }
     const auto isNew = [](const CloneClassPlaces& c) { return IsNewToBaseline(c); };
     const bool gateTripped =

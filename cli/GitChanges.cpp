@@ -11,6 +11,7 @@
 #include "cli/CliError.h"
 #include "cli/NameList.h"
 #include "core/ChildProcess.h"
+#include "core/GitProcess.h"
 
 namespace twinscope::cli {
 
@@ -19,8 +20,7 @@ std::vector<std::string> ChangedFiles(const std::optional<std::string>& ref) {
         ref ? "the files changed since " + Quoted(*ref) : std::string("the staged files");
     if (ref && (ref->empty() || (*ref)[0] == '-'))
         throw CliError("bad revision " + Quoted(*ref) + " for --changed-since");
-    std::vector<std::string> argv{"git",        "-c",           "core.fsmonitor=false",
-                                  "diff",       "--name-only",  "-z",
+    std::vector<std::string> argv{"diff",       "--name-only",  "-z",
                                   "--relative", "--no-renames", "--diff-filter=d"};
     if (ref) {
         argv.push_back(*ref);
@@ -28,7 +28,7 @@ std::vector<std::string> ChangedFiles(const std::optional<std::string>& ref) {
         argv.push_back("--cached");
     }
     argv.push_back("--");
-    const ChildRun run = RunChild(argv, kMaxNameListBytes);
+    const ChildRun run = RunGitIn({}, argv, kMaxNameListBytes);
     if (run.outputTooLarge)
         throw CliError("cannot list " + subject + ": git lists more than 256 MB of names");
     if (const std::string failure = ChildFailure(run, "git"); !failure.empty())

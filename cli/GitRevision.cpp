@@ -7,6 +7,7 @@
 
 #include "cli/CliError.h"
 #include "core/ChildProcess.h"
+#include "core/GitProcess.h"
 
 namespace twinscope::cli {
 
@@ -23,9 +24,7 @@ std::string FileAtRevision(const std::string& ref, const std::string& file, std:
             throw CliError("cannot read " + subject +
                            ": the file is outside the working directory");
     }
-    const ChildRun run = RunChild(
-        {"git", "-c", "core.fsmonitor=false", "cat-file", "blob", ref + ":./" + path.string()},
-        maxBytes);
+    const ChildRun run = RunGitIn({}, {"cat-file", "blob", ref + ":./" + path.string()}, maxBytes);
     if (run.outputTooLarge) {
         throw CliError("cannot read " + subject + ": larger than " + std::to_string(maxBytes) +
                        " bytes");

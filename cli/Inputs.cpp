@@ -29,6 +29,7 @@ InputFiles ExpandInputs(const InputRequest& request) {
     walk.includes = request.includes;
     walk.excludes = request.excludes;
     walk.useGit = request.useGit;
+    walk.followLinks = request.followLinks;
     walk.gitProgram = request.gitProgram;
     walk.jobs = request.jobs;
     InputFiles inputs = WalkFiles(walk);

@@ -24,6 +24,7 @@ struct InputRequest {
     std::vector<std::string> includes;
     std::vector<std::string> excludes;
     bool useGit = true;                  // false: --no-git
+    bool followLinks = false;            // --follow-links
     std::vector<std::string> filesFrom;  // --files-from lists of more PATHs ("-": standard input)
     bool nulSeparated = false;           // -0: the lists' names end in NUL
     std::string gitProgram = "git";      // looked up in PATH

@@ -180,7 +180,9 @@ WorkspaceSetup McpSetupOf(const Options& options, const std::string& programPath
         add("--exclude", pattern);
     for (const auto& [set, name] : {std::pair{options.noSettings, "--no-settings"},
                                     {options.noGit, "--no-git"},
+                                    {options.followLinks, "--follow-links"},
                                     {options.noIgnoreMarkers, "--no-ignore-markers"},
+                                    {options.keepImports, "--keep-imports"},
                                     {options.shape, "--shape"},
                                     {options.noConfig, "--no-config"}}) {
         if (set)

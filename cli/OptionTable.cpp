@@ -51,6 +51,9 @@ constexpr OptionSpec kOptions[] = {
      "list the language sets with their file endings"},
     {"", "--no-ignore-markers", None, "", false, Comparison,
      "also compare the lines between twinscope:ignore-start and twinscope:ignore-end"},
+    {"", "--keep-imports", None, "", false, Comparison,
+     "also compare import, package, using, #include and use lines (left out by each "
+     "language's rules)"},
     {"", "--shape", None, "", false, Comparison,
      "also match copies whose names, numbers and strings were changed"},
     {"", "--min-tokens", Number, "N", false, Comparison,
@@ -68,6 +71,8 @@ constexpr OptionSpec kOptions[] = {
      "skip files, and whole directories, that match PATTERN"},
     {"", "--no-git", None, "", false, Files,
      "walk directories on disk, also inside a git work tree"},
+    {"", "--follow-links", None, "", false, Files,
+     "also read the files that symbolic links in a directory reach outside it"},
     {"", "--files-from", File, "FILE", true, Files,
      "also take the paths listed in FILE, one a line (-: standard input)"},
     {"-0", "--null", None, "", false, Files, "the names of the --files-from list end in NUL bytes"},

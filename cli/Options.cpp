@@ -193,6 +193,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--no-git") {
             noValue();
             o.noGit = true;
+        } else if (name == "--follow-links") {
+            noValue();
+            o.followLinks = true;
         } else if (name == "--files-from") {
             std::string list = FileValue(name, value());
             if (list == "-" &&
@@ -219,6 +222,9 @@ Options ParseOptions(const std::vector<std::string>& args) {
         } else if (name == "--no-ignore-markers") {
             noValue();
             o.noIgnoreMarkers = true;
+        } else if (name == "--keep-imports") {
+            noValue();
+            o.keepImports = true;
         } else if (name == "-j" || name == "--jobs") {
             o.jobs = CountValue(name, value(), 1);
         } else if (name == "--shape") {
@@ -348,6 +354,8 @@ std::string HelpText() {
            "                          'none' for no comment rules (see --list-langs)\n"
            "      --list-langs        list the languages and their file endings\n"
            "      --no-ignore-markers compare the lines between ignore markers too\n"
+           "      --keep-imports      compare import, package, using, #include and\n"
+           "                          use lines too\n"
            "      --shape             also match copies whose names, numbers and\n"
            "                          strings were changed\n"
            "      --min-tokens N      a block counts only with N tokens or more per\n"
@@ -367,6 +375,8 @@ std::string HelpText() {
            "      --exclude PATTERN   skip files and directories matching PATTERN\n"
            "                          (repeatable)\n"
            "      --no-git            walk directories on disk even in a git work tree\n"
+           "      --follow-links      also read files that links in a directory reach\n"
+           "                          outside it\n"
            "      --files-from FILE   also read the names in FILE, one per line ('-':\n"
            "                          standard input; repeatable)\n"
            "  -0, --null              names in --files-from end in a NUL byte\n"

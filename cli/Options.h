@@ -45,6 +45,7 @@ struct Options {
     std::optional<std::string> lang;           // --lang NAME ("none": no comment rules)
     bool listLangs = false;                    // --list-langs
     bool noGit = false;                        // --no-git: walk directories on disk
+    bool followLinks = false;                  // --follow-links: links out of a directory too
     std::vector<std::string> filesFrom;        // --files-from FILE, in order ("-": stdin)
     bool nulSeparated = false;                 // -0: --files-from names end in NUL
     std::optional<std::string> baseline;       // --baseline FILE
@@ -53,6 +54,7 @@ struct Options {
     std::optional<std::string> baselineRef;    // --baseline-ref REF: the baseline as REF holds it
     std::optional<std::string> writeBaseline;  // --write-baseline FILE
     bool noIgnoreMarkers = false;              // --no-ignore-markers
+    bool keepImports = false;                  // --keep-imports
     std::optional<int> jobs;                   // -j / --jobs N (default: the cores)
     bool shape = false;                        // --shape: match renamed copies
     bool tokens = false;                       // --tokens: match token runs, not lines

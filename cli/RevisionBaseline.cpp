@@ -11,10 +11,12 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include "cli/CliError.h"
 #include "cli/TarExtract.h"
 #include "core/ChildProcess.h"
+#include "core/GitProcess.h"
 
 namespace twinscope::cli {
 
@@ -38,6 +40,8 @@ std::vector<std::string> AnalysisOptions(const Options& options,
         args.emplace_back("--tokens");
     if (options.noIgnoreMarkers)
         args.emplace_back("--no-ignore-markers");
+    if (options.keepImports)
+        args.emplace_back("--keep-imports");
     if (options.jobs)
         args.insert(args.end(), {"-j", std::to_string(*options.jobs)});
     for (const auto& pattern : options.includes)
@@ -145,8 +149,11 @@ public:
 
     ChildRun Git(std::vector<std::string> args, std::size_t maxOutput,
                  const ChildControl& control = {}) const {
-        args.insert(args.begin(), {"git", "--literal-pathspecs", "-c", "core.fsmonitor=false"});
-        ChildRun run = RunChild(args, maxOutput, {}, control);
+        // Where the child runs is where git works, as -C says it.
+        ChildControl here = control;
+        const std::string directory = std::exchange(here.workingDirectory, {});
+        args.insert(args.begin(), "--literal-pathspecs");
+        ChildRun run = RunGitIn(directory, args, maxOutput, here);
         ThrowIfSignalled();
         if (run.spawnError != 0)
             throw CliError(subject_ + ChildFailure(run, "git"));

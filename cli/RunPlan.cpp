@@ -102,6 +102,7 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     request.includes = options.includes;  // none: the files of the table of languages
     request.excludes = options.excludes;
     request.useGit = !options.noGit;
+    request.followLinks = options.followLinks;
     request.filesFrom = options.filesFrom;
     request.nulSeparated = options.nulSeparated;
     request.note = note;
@@ -118,6 +119,7 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     in.threshold = s.threshold;
     in.rules = ChooseRules(s.settingsPath ? s.settings.get() : nullptr, options.lang, in.files);
     in.ignoreMarkers = !options.noIgnoreMarkers;
+    in.keepImports = options.keepImports;
     in.shape = options.shape;
     in.minTokens = s.minTokens;
     in.jobs = request.jobs;
@@ -156,7 +158,8 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     }
 
     plan.key.threshold = a.threshold;
-    plan.key.rules = a.request.rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "");
+    plan.key.rules = a.request.rules.key + (options.noIgnoreMarkers ? "+no-ignore-markers" : "") +
+                     (options.keepImports ? "+keep-imports" : "");
     plan.key.shape = options.shape;
     if (options.tokens)
         plan.key.rules += "+tokens";

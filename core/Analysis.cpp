@@ -155,19 +155,24 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
     if (in.shape || in.minTokens > 0)
         shapes =
             BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape, in.jobs, &r.lexed);
+    const std::vector<int> imports = std::move(r.lexed.imports);
     r.lexed = LexedEntries();  // read only here
     const DupDetector& d = shapes.detector ? *shapes.detector : translated;
     std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
+    // Classes above every real one, one per line, so that no run takes them.
+    int next = *std::max_element(classes.begin(), classes.end()) + 1;
     if (in.ignoreMarkers) {
         const std::vector<bool> ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes);
-        // Classes above every real one, one per line, so that no run takes them.
-        int next = *std::max_element(classes.begin(), classes.end()) + 1;
         for (std::size_t k = 0; k < classes.size(); ++k) {
             const int row = r.tranRows[k];
             if (row >= 0 && ignored[static_cast<std::size_t>(row)])
                 classes[k] = next++;
         }
     }
+    if (!in.keepImports)
+        for (const int k : imports)
+            if (static_cast<std::size_t>(k) < classes.size())
+                classes[static_cast<std::size_t>(k)] = next++;
     r.classes = BuildClonePlaces(ClassInputOf(in, r, shapes, classes), r.figures);
     if (in.shape)
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);

@@ -64,6 +64,7 @@ struct AnalysisRequest {
     bool matchLines = true;      // the window's match lines (the pair scan)
     bool cloneClasses = false;   // the clone classes with their places
     bool ignoreMarkers = false;  // lines between ignore markers join no copy
+    bool keepImports = false;    // import lines join copies (else, where a lexer found them, none)
     int jobs = HardwareJobs();   // threads for the long steps; the same result for any number
     bool shape = false;          // class lines by their shapes (renamed copies)
     bool tokens = false;         // match token runs, not lines (core/TokenAnalysis.h)

@@ -4,14 +4,18 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <exception>
+#include <mutex>
 #include <string_view>
 
 #include "core/MessageText.h"
@@ -21,8 +25,6 @@ extern char** environ;
 namespace twinscope {
 
 namespace {
-
-constexpr std::size_t kMaxErrorText = 4096;
 
 class Fd {
 public:
@@ -55,6 +57,71 @@ bool MakePipe(Fd& readEnd, Fd& writeEnd) {
     return true;
 }
 
+// The process groups of the children running now, for the signal handler:
+// lock-free atomics are safe to read there.
+constexpr std::size_t kMaxTrackedChildren = 64;
+std::array<std::atomic<pid_t>, kMaxTrackedChildren> gRunningGroups{};
+static_assert(std::atomic<pid_t>::is_always_lock_free);
+
+constexpr std::array kEndingSignals{SIGINT, SIGTERM, SIGHUP};
+
+extern "C" void KillChildrenAndEnd(int signal) {
+    for (auto& group : gRunningGroups) {
+        if (const pid_t pid = group.load(); pid > 0)
+            ::kill(-pid, SIGKILL);
+    }
+    // The default action ends this process once the handler returns.
+    struct sigaction fallback {};
+    fallback.sa_handler = SIG_DFL;
+    sigemptyset(&fallback.sa_mask);
+    ::sigaction(signal, &fallback, nullptr);
+    ::raise(signal);
+}
+
+// Once per process, and only for signals still at their default: a program
+// that handles or ignores them keeps its own way.
+void CatchEndingSignals() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        for (const int signal : kEndingSignals) {
+            struct sigaction old {};
+            if (::sigaction(signal, nullptr, &old) != 0 || old.sa_handler != SIG_DFL ||
+                (old.sa_flags & SA_SIGINFO) != 0)
+                continue;
+            struct sigaction catcher {};
+            catcher.sa_handler = KillChildrenAndEnd;
+            sigemptyset(&catcher.sa_mask);
+            for (const int other : kEndingSignals)
+                sigaddset(&catcher.sa_mask, other);
+            ::sigaction(signal, &catcher, nullptr);
+        }
+    });
+}
+
+// Holds a child's group in gRunningGroups while it lives. With more children
+// at once than slots, the extra ones go untracked.
+class TrackedGroup {
+public:
+    explicit TrackedGroup(pid_t pid) {
+        for (auto& slot : gRunningGroups) {
+            pid_t empty = 0;
+            if (slot.compare_exchange_strong(empty, pid)) {
+                slot_ = &slot;
+                break;
+            }
+        }
+    }
+    ~TrackedGroup() {
+        if (slot_ != nullptr)
+            slot_->store(0);
+    }
+    TrackedGroup(const TrackedGroup&) = delete;
+    TrackedGroup& operator=(const TrackedGroup&) = delete;
+
+private:
+    std::atomic<pid_t>* slot_ = nullptr;
+};
+
 std::string_view VariableName(std::string_view entry) {
     return entry.substr(0, entry.find('='));
 }
@@ -70,7 +137,10 @@ std::vector<std::string> ChildEnvironment(std::vector<std::string> setEnv) {
         if (!replaced)
             env.emplace_back(entry);
     }
-    env.insert(env.end(), setEnv.begin(), setEnv.end());
+    for (auto& set : setEnv) {
+        if (set.find('=') != std::string::npos)  // a bare name only removes
+            env.push_back(std::move(set));
+    }
     return env;
 }
 
@@ -83,15 +153,29 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
 }
 
 // Reads both pipes to their end; stdout is kept (or handed on) up to
-// maxOutput bytes. False when control.stop asked to end early.
+// maxOutput bytes. False when control.stop asked to end early or the child
+// stayed silent too long (run.timedOut).
 bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control, ChildRun& run) {
+    using Clock = std::chrono::steady_clock;
     std::array<char, 65536> buffer{};
     std::size_t outBytes = 0;
+    bool errEndsInLine = true;
+    auto lastHeard = Clock::now();
     while (out.Get() >= 0 || err.Get() >= 0) {
         if (control.stop && control.stop())
             return false;
+        int wait = control.stop ? ChildControl::kStopPollMs : -1;
+        if (control.idleTimeoutMs > 0) {
+            const auto silent =
+                std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - lastHeard);
+            const auto left = control.idleTimeoutMs - silent.count();
+            if (left <= 0) {
+                run.timedOut = true;
+                return false;
+            }
+            wait = wait < 0 ? static_cast<int>(left) : std::min(wait, static_cast<int>(left));
+        }
         std::array<pollfd, 2> fds{pollfd{out.Get(), POLLIN, 0}, pollfd{err.Get(), POLLIN, 0}};
-        const int wait = control.stop ? ChildControl::kStopPollMs : -1;
         if (::poll(fds.data(), fds.size(), wait) < 0) {
             if (errno == EINTR) {
                 if (control.stop && control.stop())
@@ -109,8 +193,11 @@ bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control,
                 continue;
             if (got <= 0) {
                 fd.Close();
+                if (i == 1 && !errEndsInLine)
+                    ++run.errLines;
                 continue;
             }
+            lastHeard = Clock::now();
             const std::string_view chunk(buffer.data(), static_cast<std::size_t>(got));
             if (i == 0) {
                 outBytes += chunk.size();
@@ -122,12 +209,47 @@ bool Drain(Fd& out, Fd& err, std::size_t maxOutput, const ChildControl& control,
                     control.onOutput(chunk);
                 else
                     run.out += chunk;
-            } else if (run.err.size() < kMaxErrorText) {
-                run.err += chunk.substr(0, kMaxErrorText - run.err.size());
+            } else {
+                run.errLines +=
+                    static_cast<std::size_t>(std::count(chunk.begin(), chunk.end(), '\n'));
+                errEndsInLine = chunk.back() == '\n';
+                if (run.err.size() < control.maxErrorBytes)
+                    run.err += chunk.substr(0, control.maxErrorBytes - run.err.size());
             }
         }
     }
     return true;
+}
+
+// Waits (without reaping) for the child to end, asking control.stop and
+// keeping to its idle timeout as Drain does. False when it is to be ended.
+bool AwaitEnd(pid_t pid, const ChildControl& control, ChildRun& run) {
+    if (!control.stop && control.idleTimeoutMs <= 0)
+        return true;  // the blocking wait below
+    const Fd pidFd(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
+    if (pidFd.Get() < 0)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(std::max(control.idleTimeoutMs, 0));
+    for (;;) {
+        if (control.stop && control.stop())
+            return false;
+        int wait = control.stop ? ChildControl::kStopPollMs : -1;
+        if (control.idleTimeoutMs > 0) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                  deadline - std::chrono::steady_clock::now())
+                                  .count();
+            if (left <= 0) {
+                run.timedOut = true;
+                return false;
+            }
+            wait = wait < 0 ? static_cast<int>(left) : std::min(wait, static_cast<int>(left));
+        }
+        pollfd fd{pidFd.Get(), POLLIN, 0};
+        const int ready = ::poll(&fd, 1, wait);
+        if (ready > 0 || (ready < 0 && errno != EINTR))
+            return true;
+    }
 }
 
 }  // namespace
@@ -152,34 +274,66 @@ ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
     posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
     if (!control.workingDirectory.empty())
         posix_spawn_file_actions_addchdir_np(&actions, control.workingDirectory.c_str());
+    // A group of its own, so that what the child starts in turn ends with
+    // it, and no signal blocked that a thread of this process held back.
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    posix_spawnattr_setpgroup(&attributes, 0);
+    sigset_t none;
+    sigemptyset(&none);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK);
+    CatchEndingSignals();
+    // Held on this thread until the child is in the handler's list.
+    sigset_t ending, before;
+    sigemptyset(&ending);
+    for (const int signal : kEndingSignals)
+        sigaddset(&ending, signal);
+    pthread_sigmask(SIG_BLOCK, &ending, &before);
     std::vector<std::string> args = argv;
     std::vector<std::string> env = ChildEnvironment(setEnv);
     pid_t pid = 0;
-    const int spawned = ::posix_spawnp(&pid, args.front().c_str(), &actions, nullptr,
+    const int spawned = ::posix_spawnp(&pid, args.front().c_str(), &actions, &attributes,
                                        Pointers(args).data(), Pointers(env).data());
     posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
     outWrite.Close();
     errWrite.Close();
     if (spawned != 0) {
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
         run.spawnError = spawned;
         return run;
     }
-    if (control.onPid)
-        control.onPid(pid);
-    std::exception_ptr failure;
-    bool finished = false;
-    try {
-        finished = Drain(outRead, errRead, maxOutput, control, run);
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    if (run.outputTooLarge || !finished || failure)
-        ::kill(pid, SIGKILL);
-    outRead.Close();
-    errRead.Close();
-    if (control.onPid)
-        control.onPid(0);
     int status = 0;
+    std::exception_ptr failure;
+    {
+        const TrackedGroup tracked(pid);
+        pthread_sigmask(SIG_SETMASK, &before, nullptr);
+        if (control.onPid)
+            control.onPid(pid);
+        bool finished = false;
+        try {
+            finished = Drain(outRead, errRead, maxOutput, control, run);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        // A child may close its pipes and still run: the same bounds hold
+        // until it ends.
+        if (finished && !failure && !run.outputTooLarge)
+            finished = AwaitEnd(pid, control, run);
+        if (run.outputTooLarge || !finished || failure)
+            ::kill(-pid, SIGKILL);
+        outRead.Close();
+        errRead.Close();
+        if (control.onPid)
+            control.onPid(0);
+        // Waited for without reaping first: until the group leaves the
+        // signal handler's list its number cannot go to another process.
+        siginfo_t info{};
+        while (::waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT) < 0 &&
+               errno == EINTR) {
+        }
+    }
     while (::waitpid(pid, &status, 0) < 0) {
         if (errno != EINTR) {
             status = -1;

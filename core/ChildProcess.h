@@ -15,14 +15,24 @@ struct ChildRun {
     int spawnError = 0;           // errno when the program could not be started (ENOENT: not found)
     int exitStatus = -1;          // exit status; 128 + signal number when killed by a signal
     bool outputTooLarge = false;  // stdout passed maxOutput: the child was killed
+    bool timedOut = false;        // silent for ChildControl::idleTimeoutMs: the child was killed
     std::string out;              // all of stdout (up to maxOutput)
     std::string err;              // the start of stderr (the rest is read and dropped)
+    std::size_t errLines = 0;     // lines of all of stderr (a last one without '\n' counts)
 };
 
 // Runs argv[0], looked up in PATH, with the arguments argv, standard input
 // from /dev/null and the environment of this process plus LC_ALL=C, so that
 // its messages can be recognised, and the "NAME=value" entries of setEnv,
-// which replace variables of the same name. Waits for it to end.
+// which replace variables of the same name (a bare "NAME" removes it). Waits
+// for it to end.
+//
+// The child runs in a process group of its own, and every end this side
+// forces (output too large, silence, stop, a throwing onOutput) kills the
+// whole group. While children run, SIGINT, SIGTERM and SIGHUP, where this
+// process left them at their default, first kill the groups of the children
+// and then end this process as they would have: no child is left behind
+// blocked.
 ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
                   const std::vector<std::string>& setEnv = {});
 
@@ -41,6 +51,11 @@ struct ChildControl {
     // the child runs silent, and whenever a wait is interrupted by a signal;
     // true ends the child (SIGKILL) at once.
     std::function<bool()> stop;
+    // Above 0: the child is ended (ChildRun::timedOut) once it has written
+    // nothing to stdout or stderr for this many milliseconds.
+    int idleTimeoutMs = 0;
+    // How much of stderr ChildRun::err keeps.
+    std::size_t maxErrorBytes = 4096;
 };
 ChildRun RunChild(const std::vector<std::string>& argv, std::size_t maxOutput,
                   const std::vector<std::string>& setEnv, const ChildControl& control);

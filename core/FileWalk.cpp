@@ -3,14 +3,18 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string_view>
@@ -241,6 +245,97 @@ struct Patterns {
     }
 };
 
+// What a walk met in one directory: the files to read, in byte order, and
+// what it counted instead.
+struct Found {
+    std::vector<std::string> files;
+    std::vector<std::string> linksOutside;
+    std::vector<std::string> special;
+
+    void Sort() {
+        for (auto* list : {&files, &linksOutside, &special})
+            std::sort(list->begin(), list->end());
+    }
+};
+
+// The kernel's own file systems: reading their files has effects or never
+// ends (/proc/self/mem, /sys/kernel/...).
+bool IsKernelPath(const std::string& real) {
+    return real == "/proc" || real == "/sys" || real.starts_with("/proc/") ||
+           real.starts_with("/sys/");
+}
+bool OnKernelFileSystem(const struct statfs& fs) {
+    return fs.f_type == PROC_SUPER_MAGIC || fs.f_type == SYSFS_MAGIC;
+}
+
+// The walked directory, as links are judged against it.
+struct Tree {
+    std::string real;  // its path with every link resolved; empty when that failed
+    bool followLinks;
+
+    bool Holds(const std::string& path) const {
+        return !real.empty() &&
+               (real == "/" || path == real ||
+                (path.starts_with(real) && path.size() > real.size() && path[real.size()] == '/'));
+    }
+};
+
+std::string RealPath(const std::string& path) {
+    std::unique_ptr<char, decltype(&std::free)> real(::realpath(path.c_str(), nullptr), &std::free);
+    return real ? std::string(real.get()) : std::string();
+}
+
+enum class Entry { File, Directory, LinkOutside, Special, Nothing };
+
+// What a name that is not a plain file stands for in a walk (st: its lstat).
+Entry Classify(const std::string& path, const struct stat& st, const Tree& tree) {
+    if (S_ISREG(st.st_mode))
+        return Entry::File;
+    if (S_ISDIR(st.st_mode))
+        return Entry::Directory;
+    if (!S_ISLNK(st.st_mode))
+        return Entry::Special;  // devices, pipes, sockets: reading them could block
+    // Links to files count as files; links to directories are not followed
+    // and dangling links name nothing to read.
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0 || S_ISDIR(target.st_mode))
+        return Entry::Nothing;
+    if (!S_ISREG(target.st_mode))
+        return Entry::Special;
+    const std::string real = RealPath(path);
+    struct statfs fs {};
+    if (real.empty() || IsKernelPath(real) ||
+        (::statfs(path.c_str(), &fs) == 0 && OnKernelFileSystem(fs)))
+        return real.empty() ? Entry::LinkOutside : Entry::Special;
+    return tree.Holds(real) || tree.followLinks ? Entry::File : Entry::LinkOutside;
+}
+
+// Files in a directory: plain ones, and what Classify makes of the others.
+void TakeEntry(const std::string& path, Entry entry, Found& found) {
+    switch (entry) {
+        case Entry::File:
+            found.files.push_back(path);
+            break;
+        case Entry::LinkOutside:
+            found.linksOutside.push_back(path);
+            break;
+        case Entry::Special:
+            found.special.push_back(path);
+            break;
+        case Entry::Directory:
+        case Entry::Nothing:
+            break;
+    }
+}
+
+[[noreturn]] void StopCannotOpen(const std::string& path, int error) {
+    StopUnreadable(path, "cannot open " + Quoted(path) + ": " + std::strerror(error));
+}
+
+[[noreturn]] void StopCannotReadDirectory(const std::string& dir, int error) {
+    StopUnreadable(dir, "cannot read directory " + Quoted(dir) + ": " + std::strerror(error));
+}
+
 // The walk uses opendir/readdir and lstat rather than std::filesystem's
 // recursive iterator: every entry's own error is told apart (one that
 // vanished meanwhile is passed over, here or when its file is opened; any
@@ -250,23 +345,25 @@ struct Patterns {
 struct Walker {
     const Patterns& patterns;
     const CancelCheck& cancel;
-    std::vector<std::string> found;
+    const Tree& tree;
+    Found found;
 
     void Walk(const std::string& dir, const std::string& relative) {
         std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
         if (!d)
-            StopUnreadable(dir,
-                           "cannot read directory " + Quoted(dir) + ": " + std::strerror(errno));
+            StopCannotReadDirectory(dir, errno);
+        if (struct statfs fs{}; ::fstatfs(::dirfd(d.get()), &fs) == 0 && OnKernelFileSystem(fs)) {
+            found.special.push_back(dir);  // /proc or /sys, or one mounted elsewhere
+            return;
+        }
         const std::string prefix = Prefix(dir);
         for (;;) {
             cancel.StopIfAsked();
             errno = 0;
             const dirent* e = ::readdir(d.get());
             if (e == nullptr) {
-                if (errno != 0) {
-                    StopUnreadable(
-                        dir, "cannot read directory " + Quoted(dir) + ": " + std::strerror(errno));
-                }
+                if (errno != 0)
+                    StopCannotReadDirectory(dir, errno);
                 break;
             }
             const std::string name = e->d_name;
@@ -279,7 +376,7 @@ struct Walker {
             // file systems that record no type, get the lstat below.
             if (e->d_type == DT_REG) {
                 if (patterns.TakesFile(name, rel))
-                    found.push_back(path);
+                    found.files.push_back(path);
                 continue;
             }
             struct stat st {};
@@ -288,41 +385,33 @@ struct Walker {
                     continue;  // vanished meanwhile
                 // A path too long to reach, say: passing over it would hide
                 // its file from the analysis.
-                StopUnreadable(path, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
+                StopCannotOpen(path, errno);
             }
             if (S_ISDIR(st.st_mode)) {
                 if (!patterns.SkipsDirectory(name, rel))
                     Walk(path, rel);
                 continue;
             }
-            if (S_ISLNK(st.st_mode)) {
-                // Links to files count as files; links to directories are not
-                // followed and dangling links name nothing to read.
-                if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-                    continue;
-            } else if (!S_ISREG(st.st_mode)) {
-                continue;  // devices, pipes, sockets: reading them could block
-            }
             if (patterns.TakesFile(name, rel))
-                found.push_back(path);
+                TakeEntry(path, Classify(path, st, tree), found);
         }
     }
 };
 
-std::vector<std::string> WalkOnDisk(const std::string& dir, const Patterns& patterns,
-                                    const CancelCheck& cancel) {
-    Walker walker{patterns, cancel, {}};
+Found WalkOnDisk(const std::string& dir, const Patterns& patterns, const CancelCheck& cancel,
+                 const Tree& tree) {
+    Walker walker{patterns, cancel, tree, {}};
     walker.Walk(dir, "");
-    std::sort(walker.found.begin(), walker.found.end());
-    return walker.found;
+    walker.found.Sort();
+    return std::move(walker.found);
 }
 
 // What git listed, through the same patterns; files it still knows but that
 // are gone from disk (deleted, not yet staged) are passed over.
-std::vector<std::string> TakeGitPaths(const std::string& dir, const std::vector<std::string>& paths,
-                                      const Patterns& patterns, const CancelCheck& cancel) {
+Found TakeGitPaths(const std::string& dir, const std::vector<std::string>& paths,
+                   const Patterns& patterns, const CancelCheck& cancel, const Tree& tree) {
     const std::string prefix = Prefix(dir);
-    std::vector<std::string> found;
+    Found found;
     for (const auto& rel : paths) {
         cancel.StopIfAsked();
         const auto slash = rel.rfind('/');
@@ -331,51 +420,136 @@ std::vector<std::string> TakeGitPaths(const std::string& dir, const std::vector<
             continue;
         const std::string path = prefix + rel;
         struct stat st {};
-        if (::stat(path.c_str(), &st) != 0) {
+        if (::lstat(path.c_str(), &st) != 0) {
             if (errno == ENOENT || errno == ENOTDIR)
                 continue;
-            StopUnreadable(path, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
+            StopCannotOpen(path, errno);
         }
-        // Submodules and nested repositories are listed as folders.
-        if (S_ISREG(st.st_mode))
-            found.push_back(path);
+        TakeEntry(path, Classify(path, st, tree), found);
     }
     // A file in conflict is listed once per side.
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
+    found.Sort();
+    found.files.erase(std::unique(found.files.begin(), found.files.end()), found.files.end());
     return found;
 }
 
-std::vector<std::string> DirectoryFiles(const std::string& dir, const WalkRequest& request,
-                                        std::vector<WalkIssue>& notes) {
+// A part of the tree git says it could not read (or the folder of it that
+// its warning names): the steps the walk on disk takes to it, each as that
+// walk checks it, and that walk below it, so that the same error stops this
+// walk as would stop that one; what it finds is not taken. Nothing when all
+// of them work now, or a folder on the way is excluded or gone.
+void ReachAsOnDisk(const std::string& dir, const std::string& rel, const Patterns& patterns,
+                   const CancelCheck& cancel, const Tree& tree) {
+    const std::string prefix = Prefix(dir);
+    struct stat st {};
+    for (std::size_t end = 0; end != std::string::npos;) {
+        end = rel.find('/', end + 1);
+        const std::string part = rel.substr(0, end);
+        const std::string path = prefix + part;
+        if (::lstat(path.c_str(), &st) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR)
+                return;
+            StopCannotOpen(path, errno);
+        }
+        if (!S_ISDIR(st.st_mode))
+            return;
+        const auto slash = part.rfind('/');
+        if (patterns.SkipsDirectory(slash == std::string::npos ? part : part.substr(slash + 1),
+                                    part))
+            return;
+    }
+    Walker probe{patterns, cancel, tree, {}};
+    probe.Walk(prefix + rel, rel);
+}
+
+bool HoldsAnything(const std::string& dir) {
+    std::unique_ptr<DIR, int (*)(DIR*)> d(::opendir(dir.c_str()), &::closedir);
+    if (!d)
+        return false;
+    for (const dirent* e = ::readdir(d.get()); e != nullptr; e = ::readdir(d.get())) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            return true;
+    }
+    return false;
+}
+
+constexpr std::size_t kRepositoryNotes = 5;
+
+// Notes for what git listed but did not read for the walk: its warnings and
+// the repositories inside the tree.
+void NoteGitRemarks(const std::string& dir, const GitListing& git, const Patterns& patterns,
+                    std::vector<WalkIssue>& notes) {
+    const std::string listing = "git, listing " + Quoted(dir) + ": ";
+    for (const std::string& line : git.warnings)
+        notes.push_back({WalkIssue::Kind::GitWarned, dir, listing + Shown(line)});
+    if (git.warningLines > git.warnings.size()) {
+        const std::size_t more = git.warningLines - git.warnings.size();
+        notes.push_back({WalkIssue::Kind::GitWarned, dir,
+                         listing + std::to_string(more) +
+                             (more == 1 ? " more line of warnings" : " more lines of warnings")});
+    }
+    std::vector<std::string> skipped;
+    for (const std::string& rel : git.repositories) {
+        const auto slash = rel.rfind('/');
+        const std::string name = slash == std::string::npos ? rel : rel.substr(slash + 1);
+        if (patterns.SkipsDirectory(name, rel) || patterns.SkipsAFolderOf(rel))
+            continue;
+        // An empty folder (a submodule never checked out) holds nothing to miss.
+        if (const std::string path = Prefix(dir) + rel; HoldsAnything(path))
+            skipped.push_back(path);
+    }
+    std::sort(skipped.begin(), skipped.end());
+    for (std::size_t i = 0; i < skipped.size() && i < kRepositoryNotes; ++i) {
+        notes.push_back({WalkIssue::Kind::RepositorySkipped, skipped[i],
+                         "submodule or nested repository " + Quoted(skipped[i]) +
+                             " not walked (git lists none of its files; --no-git reads them)"});
+    }
+    if (skipped.size() > kRepositoryNotes) {
+        const std::size_t more = skipped.size() - kRepositoryNotes;
+        notes.push_back({WalkIssue::Kind::RepositorySkipped, dir,
+                         std::to_string(more) +
+                             (more == 1 ? " more submodule or nested repository"
+                                        : " more submodules or nested repositories") +
+                             " in " + Quoted(dir) + " not walked"});
+    }
+}
+
+Found DirectoryFiles(const std::string& dir, const WalkRequest& request,
+                     std::vector<WalkIssue>& notes) {
     const Patterns patterns{request.includes, request.excludes};
     const CancelCheck cancel{request.cancelled};
+    const Tree tree{RealPath(dir), request.followLinks};
     if (!request.useGit)
-        return WalkOnDisk(dir, patterns, cancel);
-    const GitListing git = ListGitFiles(dir, request.gitProgram, request.cancelled);
+        return WalkOnDisk(dir, patterns, cancel, tree);
+    const GitListing git =
+        ListGitFiles(dir, request.gitProgram, request.cancelled, request.gitIdleTimeoutMs);
     cancel.StopIfAsked();  // git may have been ended for it
     switch (git.outcome) {
-        case GitListing::Outcome::Listed:
+        case GitListing::Outcome::Listed: {
+            NoteGitRemarks(dir, git, patterns, notes);
+            for (const std::string& rel : git.unreachable)
+                ReachAsOnDisk(dir, rel, patterns, cancel, tree);
             if (!git.paths.empty())
-                return TakeGitPaths(dir, git.paths, patterns, cancel);
+                return TakeGitPaths(dir, git.paths, patterns, cancel, tree);
             // Named on purpose, although git ignores all of it (a build
             // folder, say): the user wants its files.
-            if (auto found = WalkOnDisk(dir, patterns, cancel); !found.empty()) {
+            Found found = WalkOnDisk(dir, patterns, cancel, tree);
+            if (!found.files.empty()) {
                 notes.push_back(
                     {WalkIssue::Kind::GitIgnoresAll, dir,
                      "git ignores every file in " + Quoted(dir) + "; reading them all"});
-                return found;
             }
-            return {};
+            return found;
+        }
         case GitListing::Outcome::Failed:
             notes.push_back({WalkIssue::Kind::GitFailed, dir,
                              "cannot list the files of " + Quoted(dir) + " through git (" +
                                  git.reason + "); reading every file in it, ignored ones too"});
-            return WalkOnDisk(dir, patterns, cancel);
+            return WalkOnDisk(dir, patterns, cancel, tree);
         case GitListing::Outcome::NotWorkTree:
             break;
     }
-    return WalkOnDisk(dir, patterns, cancel);
+    return WalkOnDisk(dir, patterns, cancel, tree);
 }
 
 void Walk(const WalkRequest& request, WalkResult& result) {
@@ -398,12 +572,16 @@ void Walk(const WalkRequest& request, WalkResult& result) {
             StopUnreadable(path, "cannot open " + Quoted(path) + ": " + std::strerror(errno));
         if (S_ISDIR(st.st_mode)) {
             result.multiFileRun = true;
-            std::vector<std::string> found = DirectoryFiles(path, request, result.notes);
-            if (found.empty()) {
+            Found found = DirectoryFiles(path, request, result.notes);
+            for (auto* list : {&found.linksOutside, &found.special}) {
+                auto& into = list == &found.special ? result.specialSkipped : result.linksOutside;
+                into.insert(into.end(), list->begin(), list->end());
+            }
+            if (found.files.empty()) {
                 Stop(WalkIssue::Kind::NoMatchingFiles, path,
                      "no matching files in directory " + Quoted(path));
             }
-            for (auto& f : found)
+            for (auto& f : found.files)
                 candidates.push_back({std::move(f), Origin::Found});
         } else if (S_ISREG(st.st_mode)) {
             const Origin origin = k >= named            ? Origin::Found

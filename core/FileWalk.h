@@ -18,8 +18,10 @@ namespace twinscope {
 struct WalkIssue {
     enum class Kind {
         // Notes: the walk went on.
-        GitIgnoresAll,  // git ignores every file of a directory named on purpose: all are read
-        GitFailed,      // git could not list a work tree's files: every file on disk is read
+        GitIgnoresAll,      // git ignores every file of a directory named on purpose: all are read
+        GitFailed,          // git could not list a work tree's files: every file on disk is read
+        GitWarned,          // git listed the files and warned (its first lines, then a count)
+        RepositorySkipped,  // a submodule or nested repository that git lists as one name
         // Errors: the walk stopped.
         Unreadable,       // a path, directory or file cannot be opened or read
         NoMatchingFiles,  // a directory holds no file to take
@@ -42,7 +44,10 @@ struct WalkRequest {
     std::vector<std::string> excludes;
     bool useGit = true;
     std::string gitProgram = "git";  // looked up in PATH
-    int jobs = HardwareJobs();       // threads that open the files
+    int gitIdleTimeoutMs = 0;        // 0: GitIdleTimeoutMs(folder) (core/GitFiles.h)
+    // Take the files that symbolic links in a directory reach outside it.
+    bool followLinks = false;
+    int jobs = HardwareJobs();  // threads that open the files
     // Asked between directory entries, git's names and file probes (on the
     // probing threads too, so at once from several), and every few tens of
     // milliseconds while git runs; true gives the walk up, git ended, with
@@ -55,6 +60,12 @@ struct WalkResult {
     bool multiFileRun = false;       // several paths, or a directory
     // Files of directories and lists that look binary (LooksBinary), left out.
     std::vector<std::string> binarySkipped;
+    // Symbolic links in a directory to files outside it, left out without
+    // followLinks; in byte order for each directory.
+    std::vector<std::string> linksOutside;
+    // Devices, FIFOs and sockets in a directory, and files of /proc and /sys
+    // (a directory of theirs counts once), never read from a walk.
+    std::vector<std::string> specialSkipped;
     // A name left out because it reaches a file met before under another.
     struct Repeat {
         std::string name;
@@ -67,16 +78,21 @@ struct WalkResult {
 };
 
 // A path naming a file is taken as given (whatever the patterns say). A
-// directory contributes its regular files (symbolic links to files included)
-// that match an include pattern and no exclude pattern, in byte order of
-// their paths, named as the directory was given + "/" + the path below it;
-// directories matching an exclude pattern are skipped.
+// directory contributes its regular files (symbolic links to files inside
+// it included, to files outside it only with followLinks) that match an
+// include pattern and no exclude pattern, in byte order of their paths,
+// named as the directory was given + "/" + the path below it; directories
+// matching an exclude pattern are skipped. What else matches (links out,
+// devices, FIFOs, sockets, files of /proc and /sys) is counted, never read.
 //
 // Inside a git work tree (and unless useGit is false) the files are the ones
 // git lists: tracked files that still exist and new files that no ignore rule
-// covers. Elsewhere, and when git fails or lists nothing at all, the
-// directory is walked on disk, never following a symbolic link to a
-// directory, so there are no loops; a failing git earns a note.
+// covers; git's warnings, and each submodule it leaves out, earn a note, and
+// a part of the tree it says it could not read stops the walk with the error
+// the walk on disk meets there. Elsewhere, and when git fails, stays silent
+// too long or lists nothing at all, the directory is walked on disk, never
+// following a symbolic link to a directory, so there are no loops; a failing
+// git earns a note.
 //
 // A file that looks binary is left out when a directory or a list gave it;
 // a path naming one is an error when several files are read (alone, the

@@ -102,7 +102,7 @@ std::string HeaderOf(const std::string& name) {
 std::string SettingsKeyOf(const AnalysisRequest& in) {
     const bool tokens = in.shape || in.minTokens > 0;
     return std::string(in.shape ? "s" : "-") + (tokens ? "t" : "-") +
-           (in.ignoreMarkers ? "i" : "-");
+           (in.ignoreMarkers ? "i" : "-") + (in.keepImports ? "k" : "-");
 }
 
 }  // namespace
@@ -127,6 +127,7 @@ struct WorkspaceIndex::FileData {
     std::vector<int> tokens;     // per entry, when counted
     std::vector<std::uint64_t> hashes;    // per entry: TextFingerprint of what its class compares
     std::vector<int> ignoredEntries;      // entries of rows in ignored regions
+    std::vector<int> importEntries;       // entries of import lines, unless kept
     std::vector<IgnoreMarkerNote> notes;  // rows of the part
     // Per entry, the number of what follows its number field in the index's
     // table of texts (and of its shape in shape mode), held for this file.
@@ -202,6 +203,7 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
     f.hashes.clear();
     f.shapes = StringList();
     f.ignoredEntries.clear();
+    f.importEntries.clear();
     f.notes.clear();
     if (f.lines.Empty()) {
         f.translated = true;
@@ -242,6 +244,8 @@ void Translate(FileData& f, const std::string& name, const FileRules& rules, int
     f.hashes.reserve(static_cast<std::size_t>(compared.Count()));
     for (const auto& e : compared.Entries())
         f.hashes.push_back(TextFingerprint(e.text));
+    if (!in.keepImports)
+        f.importEntries = lexed.imports;
     if (in.ignoreMarkers) {
         const std::vector<bool> ignored = IgnoredRows(part, rows, f.notes);
         for (std::size_t e = 0; e < f.entryRows.size(); ++e) {
@@ -794,9 +798,11 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
                     share.shapes.Append(entry);
                 }
             }
-            for (const int e : f.ignoredEntries) {
-                const std::size_t j = at[k] + static_cast<std::size_t>(e);
-                grouped[j] = static_cast<int>(above + static_cast<long long>(j));
+            for (const std::vector<int>* leftOut : {&f.ignoredEntries, &f.importEntries}) {
+                for (const int e : *leftOut) {
+                    const std::size_t j = at[k] + static_cast<std::size_t>(e);
+                    grouped[j] = static_cast<int>(above + static_cast<long long>(j));
+                }
             }
             if (countTokens)
                 std::copy(f.tokens.begin(), f.tokens.end(),

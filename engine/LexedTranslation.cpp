@@ -4,8 +4,10 @@
 #include <exception>
 #include <utility>
 
+#include "engine/SourceLanguages.h"
 #include "engine/Text.h"
 #include "engine/internal/CommentRuleIndex.h"
+#include "engine/internal/ImportLines.h"
 #include "engine/internal/Normalise.h"
 #include "engine/internal/Parallel.h"
 
@@ -19,6 +21,9 @@ void LexedEntries::AppendNotLexed(std::size_t count) {
 }
 
 void LexedEntries::AppendAll(LexedEntries&& other) {
+    const auto offset = static_cast<int>(tokens.size());
+    for (const int entry : other.imports)
+        imports.push_back(offset + entry);
     tokens.insert(tokens.end(), other.tokens.begin(), other.tokens.end());
     shapes.AppendAll(std::move(other.shapes));
 }
@@ -28,31 +33,99 @@ namespace {
 // Lines of a file lexed on several threads, this many to a piece.
 constexpr int kPieceLines = 1 << 14;
 
+// "#" and a word: a preprocessor directive, not a "#!" line or a bare "#".
+bool IsDirective(std::string_view text) {
+    const std::string_view s = StripView(text);
+    if (s.empty() || s.front() != '#')
+        return false;
+    std::size_t k = 1;
+    while (k < s.size() && IsWhite(static_cast<unsigned char>(s[k])))
+        ++k;
+    return k < s.size() && IsLetter(static_cast<unsigned char>(s[k]));
+}
+
+// Bytes in [from, to) of text are all blanks or inside comments, looked up
+// from comments[next] on (next moves past those that end before to).
+bool OnlyBlanksOrComments(std::string_view text, std::size_t from, std::size_t to,
+                          const std::vector<LineShape::Span>& comments, std::size_t& next) {
+    std::size_t k = from;
+    while (k < to) {
+        while (next < comments.size() && comments[next].end <= k)
+            ++next;
+        if (next < comments.size() && comments[next].begin <= k) {
+            k = comments[next].end;
+            continue;
+        }
+        const std::size_t stop = next < comments.size() ? std::min(to, comments[next].begin) : to;
+        for (; k < stop; ++k)
+            if (!IsWhite(static_cast<unsigned char>(text[k])))
+                return false;
+    }
+    return true;
+}
+
+// Appends the tokens of text one blank apart; false, with out as it was,
+// when the line is not all tokens, comments and blanks, or has a control
+// byte for a token, or no token at all.
+bool AppendTokens(std::string& out, std::string_view text, const LineShape& shape) {
+    const std::size_t base = out.size();
+    std::size_t from = 0;
+    std::size_t comment = 0;
+    for (const LineShape::Span& t : shape.tokenSpans) {
+        const auto first = [&] { return static_cast<unsigned char>(text[t.begin]); };
+        if (t.begin < from || t.end > text.size() ||
+            (t.end == t.begin + 1 && (first() < 0x20 || first() == 0x7f)) ||
+            !OnlyBlanksOrComments(text, from, t.begin, shape.comments, comment)) {
+            out.resize(base);
+            return false;
+        }
+        if (out.size() > base)
+            out += ' ';
+        out.append(text, t.begin, t.end - t.begin);
+        from = t.end;
+    }
+    if (out.size() == base ||
+        !OnlyBlanksOrComments(text, from, text.size(), shape.comments, comment)) {
+        out.resize(base);
+        return false;
+    }
+    return true;
+}
+
+// What a file's lines carry to the next besides the lexer's state.
+struct RowState {
+    ShapeState shape;
+    ImportLines imports;
+    bool AtRest() const { return shape.AtRest() && imports.AtRest(); }
+};
+
 // The rows of one file in turn, with the buffers they share.
 class RowLexer {
 public:
     RowLexer(const DupDetector& d, const WholeLineIndex& wholeLine, const StringList& listing,
-             int fieldWidth, const ShapeSyntax& syntax, bool withShapes)
+             int fieldWidth, const ShapeSyntax& syntax, bool withShapes, bool directives)
         : d_(d),
           wholeLine_(wholeLine),
           listing_(listing),
           fieldWidth_(fieldWidth),
           syntax_(syntax),
-          options_{true, withShapes, false} {}
+          options_{true, withShapes, false, true},
+          directives_(directives) {}
 
     // Rows [begin, end) from state on (updated to the state after them).
-    void Run(int begin, int end, ShapeState& state, StringList& entries, LexedEntries& lexed) {
+    void Run(int begin, int end, RowState& state, StringList& entries, LexedEntries& lexed) {
         const auto lines = listing_.Entries();
         for (int i = begin; i < end; ++i) {
             const std::string_view line = lines[static_cast<std::size_t>(i)].text;
             const std::string_view text = CopyFromView(line, d_.TextColumn);
             const bool wholeLineComment =
-                state.AtRest() &&
-                wholeLine_.Matches(text.size(), [text](std::size_t k) { return text[k]; });
-            ShapeInto(text, syntax_, state, shape_, options_);
+                state.shape.AtRest() &&
+                wholeLine_.Matches(text.size(), [text](std::size_t k) { return text[k]; }) &&
+                !(directives_ && IsDirective(text));
+            ShapeInto(text, syntax_, state.shape, shape_, options_);
             if (wholeLineComment) {
-                state.literal.reset();
-                state.hereDocs.clear();
+                state.shape.literal.reset();
+                state.shape.hereDocs.clear();
                 continue;
             }
             const std::string_view code = WithoutComments(text);
@@ -60,11 +133,16 @@ public:
                 continue;
             entry_.assign(CopyView(line, 1, fieldWidth_));
             entry_ += ' ';
-            AppendCompactBlanks(entry_, code);
+            if (!AppendTokens(entry_, text, shape_))
+                AppendCompactBlanks(entry_, code);
             entries.Append(entry_);
             lexed.tokens.push_back(shape_.tokens);
             if (options_.shape)
                 lexed.shapes.Append(shape_.shape);
+            const int imports = state.imports.Take(text, shape_.tokenSpans);
+            const auto last = static_cast<int>(lexed.tokens.size());
+            for (int k = last - imports; k < last; ++k)
+                lexed.imports.push_back(k);
         }
     }
 
@@ -90,6 +168,7 @@ private:
     int fieldWidth_;
     ShapeSyntax syntax_;
     ShapeOptions options_;
+    bool directives_;
     LineShape shape_;
     std::string code_;
     std::string entry_;
@@ -98,7 +177,7 @@ private:
 struct Piece {
     StringList entries;
     LexedEntries lexed;
-    ShapeState atEnd;
+    RowState atEnd;
     std::exception_ptr error;  // raised after the entries before it
 };
 
@@ -134,8 +213,12 @@ void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, i
     }
 
     const WholeLineIndex& wholeLine = d.Rules().Index().wholeLine;
-    RowLexer lexer(d, wholeLine, listing, fieldWidth, syntax, out.withShapes);
-    ShapeState state;
+    const SourceLanguage* language = syntax.language ? SourceLanguageOf(*syntax.language) : nullptr;
+    const ImportRule importRule = language ? language->imports : ImportRule::None;
+    const bool directives = language && language->directives;
+    RowLexer lexer(d, wholeLine, listing, fieldWidth, syntax, out.withShapes, directives);
+    RowState state;
+    state.imports = ImportLines(importRule);
     const int n = endRow - begin;
     const int pieces = (n + kPieceLines - 1) / kPieceLines;
     const int jobs = d.Jobs;
@@ -145,7 +228,7 @@ void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, i
         return;
     }
     // Every piece is lexed as if the file began there; one that turns out to
-    // begin inside a literal or comment is lexed again, in order, from the
+    // begin inside a literal, comment or import statement is lexed again, in order, from the
     // state the piece before it ended in. So the list is the one a single
     // pass makes, however the work was spread.
     auto range = [begin, endRow](int k) {
@@ -156,8 +239,9 @@ void TranslateLexed(DupDetector& d, int textColumn, const StringList& listing, i
         Piece& p = parts[static_cast<std::size_t>(k)];
         p.lexed.withShapes = out.withShapes;
         const auto [from, to] = range(k);
+        p.atEnd.imports = ImportLines(importRule);
         try {
-            RowLexer own(d, wholeLine, listing, fieldWidth, syntax, out.withShapes);
+            RowLexer own(d, wholeLine, listing, fieldWidth, syntax, out.withShapes, directives);
             own.Run(from, to, p.atEnd, p.entries, p.lexed);
         } catch (...) {
             p.error = std::current_exception();

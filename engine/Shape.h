@@ -51,7 +51,6 @@
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -194,16 +193,9 @@ struct LineShape {
         bool operator==(const Span&) const = default;
     };
     std::vector<Span> comments;
-    // With ShapeOptions::spans: every token as the byte range [begin, end) of
-    // the line it was read from, in line order; mark is its kIdentifierMark,
-    // kNumberMark or kLiteralMark, or 0 for a token the shape keeps.
-    struct TokenSpan {
-        std::uint32_t begin = 0;
-        std::uint32_t end = 0;
-        char mark = 0;
-        bool operator==(const TokenSpan&) const = default;
-    };
-    std::vector<TokenSpan> tokenSpans;
+    // With ShapeOptions::spans: the bytes of each kept token as written, in
+    // line order (a keyword in its own letter case).
+    std::vector<Span> tokenSpans;
 
     void Clear() {
         shape.clear();

@@ -140,7 +140,7 @@ bool LineLexer::CharOrLifetime() {
                 LastQuote() <= i_;
             if (lifetime) {
                 ++i_;
-                Keep("'", Prev::Operator);
+                Keep("'", Prev::Operator, false, s_.substr(start, 1));
                 return true;
             }
         }

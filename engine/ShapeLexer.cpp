@@ -1,8 +1,6 @@
 #include "engine/internal/ShapeLexer.h"
 
-#include <algorithm>
 #include <array>
-#include <functional>
 #include <utility>
 
 #include "engine/Text.h"
@@ -135,7 +133,7 @@ void LineLexer::Word() {
     const std::string_view keyword =
         AfterSigil(start) ? std::string_view() : vocabulary_.Keyword(word);
     if (!keyword.empty())
-        Keep(keyword, Prev::Keyword);
+        Keep(keyword, Prev::Keyword, false, word);
     else
         Mark(kIdentifierMark, out_.identifiers, word);
 }
@@ -188,7 +186,7 @@ void LineLexer::CobolWord() {
         return;
     const std::string_view keyword = vocabulary_.Keyword(word);
     if (!keyword.empty())
-        Keep(keyword, Prev::Keyword);
+        Keep(keyword, Prev::Keyword, false, word);
     else
         Mark(kIdentifierMark, out_.identifiers, word);
 }
@@ -382,12 +380,17 @@ void LineLexer::QuotedName(std::size_t start, char closer, bool doubled) {
     Mark(kIdentifierMark, out_.identifiers, s_.substr(start, i_ - start));
 }
 
-void LineLexer::Keep(std::string_view text, Prev prev, bool lower) {
+void LineLexer::RecordSpan(std::string_view written) {
+    const auto begin = static_cast<std::size_t>(written.data() - s_.data());
+    out_.tokenSpans.push_back({begin, begin + written.size()});
+}
+
+void LineLexer::Keep(std::string_view text, Prev prev, bool lower, std::string_view written) {
     ++out_.tokens;
     prev_ = prev;
     keepNextWord_ = false;
     if (recordSpans_)
-        RecordSpan(text, 0);
+        RecordSpan(written.empty() ? text : written);
     if (!recordShape_)
         return;
     if (!out_.shape.empty())
@@ -415,6 +418,8 @@ void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_vie
     ++out_.tokens;
     prev_ = Prev::Operand;
     keepNextWord_ = false;
+    if (recordSpans_)
+        RecordSpan(text);
     if (recordShape_) {
         if (!out_.shape.empty())
             out_.shape += ' ';
@@ -422,18 +427,6 @@ void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_vie
     }
     if (recordTexts_)
         texts.emplace_back(text);
-    if (recordSpans_)
-        RecordSpan(text, mark);
-}
-
-void LineLexer::RecordSpan(std::string_view text, char mark) {
-    const std::less_equal<const char*> notAfter;
-    const bool inLine =
-        notAfter(s_.data(), text.data()) && notAfter(text.data(), s_.data() + s_.size());
-    const std::size_t begin =
-        inLine ? static_cast<std::size_t>(text.data() - s_.data()) : i_ - std::min(i_, text.size());
-    out_.tokenSpans.push_back(
-        {static_cast<std::uint32_t>(begin), static_cast<std::uint32_t>(begin + text.size()), mark});
 }
 
 void LineLexer::KeepLiteralText(std::string_view text) {

@@ -10,23 +10,25 @@ namespace twinscope {
 namespace {
 
 using L = ShapeLanguage;
+using I = ImportRule;
 
 constexpr SourceLanguage kLanguages[] = {
-    {"C", "c-like", L::C, "*.c"},
+    {"C", "c-like", L::C, "*.c", I::CInclude, true},
     // ".h" counts as C++, whose keywords include C's.
-    {"C++", "c-like", L::Cpp, "*.h *.cc *.cpp *.cxx *.c++ *.hh *.hpp *.hxx *.h++ *.inl *.ipp"},
-    {"Objective-C", "c-like", L::ObjectiveC, "*.m *.mm"},
-    {"Java", "c-like", L::Java, "*.java"},
-    {"C#", "c-like", L::CSharp, "*.cs"},
-    {"JavaScript", "c-like", L::JavaScript, "*.js *.mjs *.cjs *.jsx"},
-    {"TypeScript", "c-like", L::TypeScript, "*.ts *.tsx"},
-    {"Go", "c-like", L::Go, "*.go"},
-    {"Rust", "c-like", L::Rust, "*.rs"},
-    {"Swift", "c-like", L::Swift, "*.swift"},
-    {"Kotlin", "c-like", L::Kotlin, "*.kt *.kts"},
-    {"Scala", "c-like", L::Scala, "*.scala"},
-    {"PHP", "c-like", L::Php, "*.php"},
-    {"Python", "hash-comment", L::Python, "*.py *.pyw *.pyi"},
+    {"C++", "c-like", L::Cpp, "*.h *.cc *.cpp *.cxx *.c++ *.hh *.hpp *.hxx *.h++ *.inl *.ipp",
+     I::CInclude, true},
+    {"Objective-C", "c-like", L::ObjectiveC, "*.m *.mm", I::CInclude, true},
+    {"Java", "c-like", L::Java, "*.java", I::Java},
+    {"C#", "c-like", L::CSharp, "*.cs", I::CSharp, true},
+    {"JavaScript", "c-like", L::JavaScript, "*.js *.mjs *.cjs *.jsx", I::Script},
+    {"TypeScript", "c-like", L::TypeScript, "*.ts *.tsx", I::Script},
+    {"Go", "c-like", L::Go, "*.go", I::Go},
+    {"Rust", "c-like", L::Rust, "*.rs", I::Rust},
+    {"Swift", "c-like", L::Swift, "*.swift", I::Java},
+    {"Kotlin", "c-like", L::Kotlin, "*.kt *.kts", I::Java},
+    {"Scala", "c-like", L::Scala, "*.scala", I::Java},
+    {"PHP", "c-like", L::Php, "*.php", I::Php},
+    {"Python", "hash-comment", L::Python, "*.py *.pyw *.pyi", I::Python},
     {"Shell", "hash-comment", L::Shell, "*.sh *.bash *.zsh *.ksh"},
     {"Ruby", "hash-comment", L::Ruby, "*.rb *.rake Rakefile Gemfile"},
     {"Perl", "hash-comment", L::Perl, "*.pl *.pm"},
@@ -116,6 +118,13 @@ private:
 
 std::span<const SourceLanguage> SourceLanguages() {
     return kLanguages;
+}
+
+const SourceLanguage* SourceLanguageOf(ShapeLanguage language) {
+    for (const SourceLanguage& row : kLanguages)
+        if (row.shape == language)
+            return &row;
+    return nullptr;
 }
 
 std::vector<std::string_view> PatternsOf(const SourceLanguage& language) {

@@ -12,6 +12,20 @@
 
 namespace twinscope {
 
+// Which lines of a language's files are imports (package, import, using,
+// include and use lines), left out of copies in the per-language translation.
+enum class ImportRule {
+    None,
+    Java,      // "import" and "package" lines: Java, Kotlin, Scala, Swift
+    Go,        // "import" (and its "import ( ... )" block) and "package" lines
+    CSharp,    // "using" directives, not "using (...)" or "using var x" statements
+    Python,    // "import" and "from ... import" (with parenthesised names)
+    CInclude,  // "#include", "#import", "#include_next"; Objective-C's "@import"
+    Rust,      // "use" (with "use a::{...};" over lines) and "extern crate"
+    Php,       // "use" lines
+    Script,    // "import ... from", "export ... from" and "x = require(...)" lines
+};
+
 struct SourceLanguage {
     std::string_view name;  // "C++", as --list-langs shows it
     // The built-in comment rules of its files: the name of a bundled settings
@@ -21,10 +35,17 @@ struct SourceLanguage {
     // Endings ("*.cpp") and whole file names ("Makefile"), one blank apart, no
     // other wildcards; each belongs to one row, letter case aside.
     std::string_view patterns;
+    ImportRule imports = ImportRule::None;
+    // Its "#word" lines are preprocessor directives: code (#if, #define) or,
+    // with ImportRule::CInclude, imports, where the comment rules would drop them.
+    bool directives = false;
 };
 
 // Every row, grouped by comment rules.
 std::span<const SourceLanguage> SourceLanguages();
+
+// The first row whose shape lexer is language's; nullptr for none.
+const SourceLanguage* SourceLanguageOf(ShapeLanguage language);
 
 // The patterns of a row, in their order.
 std::vector<std::string_view> PatternsOf(const SourceLanguage& language);

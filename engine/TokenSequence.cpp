@@ -28,10 +28,12 @@ struct Share {
     std::exception_ptr failure;
 };
 
-std::string_view MarkText(char mark) {
+// The placeholder that a piece of a shape is, or an empty view for a piece
+// that keeps its token.
+std::string_view MarkText(std::string_view piece) {
     static constexpr char kMarks[] = {kIdentifierMark, kNumberMark, kLiteralMark};
     for (const char& m : kMarks)
-        if (m == mark)
+        if (piece.size() == 1 && piece.front() == m)
             return {&m, 1};
     return {};
 }
@@ -40,7 +42,7 @@ class FileLexer {
 public:
     FileLexer(const TokenSequenceInput& in, Share& out) : in_(in), out_(out) {
         options_.comments = true;
-        options_.shape = false;
+        options_.shape = in.shape;
         options_.texts = false;
         options_.spans = true;
     }
@@ -64,16 +66,24 @@ public:
                 continue;
             }
             const bool ignored = anyIgnored && (*in_.ignoredRows)[static_cast<std::size_t>(row)];
-            for (const LineShape::TokenSpan& t : shape_.tokenSpans) {
+            // The shape holds one piece per token, a blank apart (no token
+            // holds one); its placeholders stand for their tokens.
+            std::string_view pieces =
+                in_.shape ? std::string_view(shape_.shape) : std::string_view();
+            for (const LineShape::Span& t : shape_.tokenSpans) {
                 out_.rows.push_back(row);
-                out_.columns.push_back({t.begin, t.end});
+                out_.columns.push_back(
+                    {static_cast<std::uint32_t>(t.begin), static_cast<std::uint32_t>(t.end)});
+                const std::size_t blank = pieces.find(' ');
+                const std::string_view mark = MarkText(pieces.substr(0, blank));
+                pieces =
+                    blank == std::string_view::npos ? std::string_view() : pieces.substr(blank + 1);
                 if (ignored) {
                     out_.classes.push_back(kOwnClass);
                     continue;
                 }
-                const std::string_view token = in_.shape && t.mark != 0
-                                                   ? MarkText(t.mark)
-                                                   : text.substr(t.begin, t.end - t.begin);
+                const std::string_view token =
+                    !mark.empty() ? mark : text.substr(t.begin, t.end - t.begin);
                 const auto [at, added] =
                     table_.try_emplace(token, static_cast<int>(out_.texts.size()));
                 if (added)

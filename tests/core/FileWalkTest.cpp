@@ -3,12 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <optional>
 
+#include "core/GitFiles.h"
 #include "tests/support/GitFixture.h"
 #include "tests/support/ScratchFolderTest.h"
 
@@ -256,6 +262,304 @@ TEST_F(InputsFixture, CancellingEndsAGitThatHangs) {
     EXPECT_FALSE(result.error);
     EXPECT_TRUE(result.notes.empty());
     EXPECT_TRUE(result.files.empty());
+}
+
+// A process that has ended: gone, or a zombie that nobody has reaped yet.
+bool Ended(pid_t pid) {
+    if (::kill(pid, 0) != 0)
+        return errno == ESRCH;
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    const auto close = line.rfind(')');
+    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
+}
+
+// Waits for a process that must end; one that stays makes the test time out.
+void AwaitEnd(pid_t pid) {
+    while (!Ended(pid))
+        ::usleep(10'000);
+}
+
+std::vector<std::string> Relative(const std::vector<std::string>& paths, const fs::path& base) {
+    std::vector<std::string> out;
+    for (const auto& p : paths)
+        out.push_back(fs::path(p).lexically_relative(base).string());
+    return out;
+}
+
+// git blocks in open() on a FIFO where it reads ignore rules, wherever the
+// rules come from: it is ended once silent too long, and the disk is walked.
+TEST_F(InputsFixture, AGitBlockedOnAFifoIsEndedAndTheDiskIsWalked) {
+    struct Case {
+        const char* name;
+        const char* fifo;         // below the tree
+        const char* configEntry;  // set to the FIFO's path; null: none
+    };
+    const Case cases[] = {
+        {"the .gitignore of a folder", "sub/deeper/.gitignore", nullptr},
+        {"the repository's info/exclude", ".git/info/exclude", nullptr},
+        {"the file core.excludesFile names", "excludes", "core.excludesFile"},
+    };
+    for (const auto& c : cases) {
+        const fs::path fifo = tree / c.fifo;
+        fs::create_directories(fifo.parent_path());
+        fs::remove(fifo);
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << c.name;
+        if (c.configEntry) {
+            ASSERT_TRUE(Git(tree, {"config", c.configEntry, fifo.string()})) << c.name;
+        }
+        WalkRequest request;
+        request.paths = {"tree"};
+        request.gitIdleTimeoutMs = 200;
+        const Outcome outcome = Expand(request);
+        EXPECT_EQ(outcome.files, (std::vector<std::string>{"tree/a.c", "tree/build/gen.c",
+                                                           "tree/new.c", "tree/sub/b.c"}))
+            << c.name;
+        ASSERT_EQ(outcome.notes.size(), 1u) << c.name;
+        EXPECT_NE(outcome.notes[0].find("(git wrote nothing for 200 ms and was ended"),
+                  std::string::npos)
+            << outcome.notes[0];
+        fs::remove(fifo);
+        if (c.configEntry) {
+            ASSERT_TRUE(Git(tree, {"config", "--unset", c.configEntry})) << c.name;
+        }
+    }
+}
+
+// Ending a silent git ends what it started too: its whole process group;
+// one that closes its pipes and stays is silent as well.
+TEST_F(InputsFixture, ASilentGitIsEndedWithWhatItStarted) {
+    struct Case {
+        const char* name;
+        const char* rest;  // the script after it started sleep and noted its number
+    };
+    const Case cases[] = {
+        {"its pipes open", "wait\n"},
+        {"its pipes closed", "exec >&- 2>&-\nwait\n"},
+    };
+    for (const auto& c : cases) {
+        const fs::path git = dir_ / "silent-git";
+        const fs::path pidFile = dir_ / "started.pid";
+        fs::remove(pidFile);
+        Write("silent-git", "#!/bin/sh\nsleep 600 >/dev/null 2>&1 &\necho $! > '" +
+                                pidFile.string() + "'\n" + c.rest);
+        fs::permissions(git, fs::perms::owner_all);
+        WalkRequest request;
+        request.paths = {"tree"};
+        request.gitProgram = git.string();
+        request.gitIdleTimeoutMs = 100;
+        const Outcome outcome = Expand(request);
+        EXPECT_EQ(outcome.files.size(), 4u) << c.name;
+        ASSERT_EQ(outcome.notes.size(), 1u) << c.name;
+        EXPECT_NE(outcome.notes[0].find("git wrote nothing for 100 ms"), std::string::npos)
+            << outcome.notes[0];
+        pid_t started = 0;
+        std::ifstream(pidFile) >> started;
+        ASSERT_GT(started, 0) << c.name;
+        AwaitEnd(started);
+    }
+}
+
+// How long git may stay silent grows with its repository's index, to a
+// bound; TWINSCOPE_GIT_TIMEOUT replaces it when it reads as seconds.
+TEST_F(InputsFixture, GitsSilenceLimitGrowsWithTheIndex) {
+    Write("big/a.c", "int x;\n");
+    ASSERT_TRUE(Git(dir_ / "big", {"init", "-q"}));
+    ASSERT_TRUE(Git(dir_ / "big", {"add", "a.c"}));
+    struct Case {
+        const char* folder;
+        std::uintmax_t indexBytes;  // 0: as git left it
+        const char* variable;       // TWINSCOPE_GIT_TIMEOUT; null: unset
+        int ms;
+    };
+    const Case cases[] = {
+        {"plain", 0, nullptr, kGitIdleBaseMs},
+        {"tree/sub", 0, nullptr, kGitIdleBaseMs},
+        {"big", std::uintmax_t{12} << 20, nullptr, 3 * kGitIdleBaseMs},
+        {"big", std::uintmax_t{1} << 30, nullptr, kGitIdleMostMs},
+        {"big", std::uintmax_t{12} << 20, "0.25", 250},
+        {"big", std::uintmax_t{12} << 20, "soon", 3 * kGitIdleBaseMs},
+        {"big", std::uintmax_t{12} << 20, "-1", 3 * kGitIdleBaseMs},
+    };
+    for (const auto& c : cases) {
+        if (c.indexBytes != 0)
+            fs::resize_file(dir_ / c.folder / ".git" / "index", c.indexBytes);  // sparse
+        const ScopedEnvironment limit({c.variable
+                                           ? std::string("TWINSCOPE_GIT_TIMEOUT=") + c.variable
+                                           : std::string("TWINSCOPE_GIT_TIMEOUT")});
+        EXPECT_EQ(GitIdleTimeoutMs((dir_ / c.folder).string()), c.ms)
+            << c.folder << " " << c.indexBytes << " " << (c.variable ? c.variable : "");
+    }
+}
+
+// git's warnings are notes: the first lines as written, then a count.
+TEST_F(InputsFixture, GitsWarningsBecomeBoundedNotes) {
+    const fs::path git = dir_ / "warning-git";
+    Write("warning-git",
+          "#!/bin/sh\nprintf 'warning: one\\nwarning: two\\nwarning: three\\nwarning: "
+          "four\\nwarning: five' >&2\nprintf '? a.c\\0H 100644 0 0\\tsub/b.c\\0'\n");
+    fs::permissions(git, fs::perms::owner_all);
+    WalkRequest request;
+    request.paths = {"tree"};
+    request.gitProgram = git.string();
+    const Outcome outcome = Expand(request);
+    EXPECT_EQ(outcome.files, (std::vector<std::string>{"tree/a.c", "tree/sub/b.c"}));
+    const std::string listing = "git, listing '" + tree.string() + "': ";
+    EXPECT_EQ(outcome.notes,
+              (std::vector<std::string>{listing + "warning: one", listing + "warning: two",
+                                        listing + "warning: three",
+                                        listing + "2 more lines of warnings"}));
+}
+
+// The repository git reads is the directory's own: a work tree that git's
+// variables name (as in a hook) is listed through them, any other folder as
+// if they were not set.
+TEST_F(InputsFixture, GitsVariablesNameTheRepositoryOfTheirWorkTreeOnly) {
+    // A work tree whose repository lies elsewhere, with an exclude rule of
+    // its own; inside it a repository of its own with another rule.
+    Write("outer/shown.c", "int x;\n");
+    Write("outer/hidden.c", "int x;\n");
+    Write("outer/inner/n.c", "int x;\n");
+    Write("outer/inner/skip.c", "int x;\n");
+    Write("outer/inner/.gitignore", "skip.c\n");
+    ASSERT_TRUE(Git(dir_ / "outer", {"init", "-q"}));
+    fs::rename(dir_ / "outer" / ".git", dir_ / "outer.git");
+    Write("outer.git/info/exclude", "hidden.c\ninner/\n");
+    ASSERT_TRUE(Git(dir_ / "outer" / "inner", {"init", "-q"}));
+    const ScopedEnvironment hook({"GIT_DIR=" + (dir_ / "outer.git").string(),
+                                  "GIT_WORK_TREE=" + (dir_ / "outer").string(),
+                                  "GIT_INDEX_FILE=" + (dir_ / "outer.git" / "index").string()});
+    struct Case {
+        const char* folder;
+        std::vector<std::string> files;
+    };
+    const Case cases[] = {
+        {"outer", {"outer/shown.c"}},
+        {"outer/inner", {"outer/inner/n.c"}},
+        {"tree", {"tree/a.c", "tree/new.c", "tree/sub/b.c"}},
+        {"plain", {"plain/a.c"}},
+    };
+    for (const auto& c : cases) {
+        WalkRequest request;
+        request.paths = {c.folder};
+        const Outcome outcome = Expand(request);
+        EXPECT_EQ(outcome.files, c.files) << c.folder;
+        EXPECT_TRUE(outcome.notes.empty()) << c.folder << ": " << outcome.notes.front();
+    }
+}
+
+// A file deeper than any path can name: git warns and leaves it out, the
+// walk stops with the error the walk on disk stops with.
+TEST_F(InputsFixture, APartGitCannotReadStopsTheWalkAsOnDisk) {
+    int fd = ::open((tree / "sub").c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fd, 0);
+    for (int level = 0; level < 2100; ++level) {  // past PATH_MAX, 4096 bytes
+        ASSERT_EQ(::mkdirat(fd, "d", 0700), 0);
+        const int next = ::openat(fd, "d", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ::close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+    }
+    const int file = ::openat(fd, "deep.c", O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ::close(fd);
+    ASSERT_GE(file, 0);
+    ::close(file);
+    WalkRequest request;
+    request.paths = {tree.string()};
+    const WalkResult git = WalkFiles(request);
+    request.useGit = false;
+    const WalkResult onDisk = WalkFiles(request);
+    // std::filesystem cannot remove what no path names.
+    EXPECT_EQ(RunChild({"rm", "-rf", (tree / "sub" / "d").string()}, 4096).exitStatus, 0);
+    ASSERT_TRUE(onDisk.error);
+    EXPECT_NE(onDisk.error->message.find("File name too long"), std::string::npos)
+        << onDisk.error->message;
+    ASSERT_TRUE(git.error);
+    EXPECT_EQ(git.error->kind, WalkIssue::Kind::Unreadable);
+    EXPECT_EQ(git.error->message, onDisk.error->message);
+    EXPECT_FALSE(git.notes.empty());  // git's warnings
+}
+
+// A repository inside the tree, new or a submodule, is one name to git: its
+// files are not read, and a note says so.
+TEST_F(InputsFixture, ARepositoryInsideTheTreeIsNotedNotWalked) {
+    for (const bool submodule : {false, true}) {  // the submodule last: it stays in the index
+        Write("tree/inner/i.c", "int x;\n");
+        ASSERT_TRUE(Git(tree / "inner", {"init", "-q"}));
+        ASSERT_TRUE(Git(tree / "inner", {"add", "i.c"}));
+        ASSERT_TRUE(Git(tree / "inner", {"commit", "-q", "-m", "i"}));
+        if (submodule) {
+            ASSERT_TRUE(Git(tree, {"add", "inner"}));
+        }
+        WalkRequest request;
+        request.paths = {"tree"};
+        const Outcome outcome = Expand(request);
+        EXPECT_EQ(outcome.files,
+                  (std::vector<std::string>{"tree/a.c", "tree/new.c", "tree/sub/b.c"}))
+            << submodule;
+        ASSERT_EQ(outcome.notes.size(), 1u) << submodule;
+        EXPECT_EQ(outcome.notes[0], "submodule or nested repository '" + (tree / "inner").string() +
+                                        "' not walked (git lists none of its files; --no-git "
+                                        "reads them)");
+        request.useGit = false;
+        const Outcome onDisk = Expand(request);
+        EXPECT_NE(std::find(onDisk.files.begin(), onDisk.files.end(), "tree/inner/i.c"),
+                  onDisk.files.end());
+        fs::remove_all(tree / "inner");
+    }
+}
+
+// Links out of the walked folder are counted, not read, unless followed; a
+// FIFO, and a file of /proc even through a link, never are; a link inside
+// is the file it reaches, read once.
+TEST_F(InputsFixture, LinksOutOfTheTreeAndSpecialFilesAreCountedNotRead) {
+    Write("outside.c", "int outside;\n");
+    for (const char* folder : {"tree", "plain"}) {
+        fs::create_symlink("../outside.c", dir_ / folder / "out.c");
+        fs::create_symlink("/proc/self/mem", dir_ / folder / "mem.c");
+        fs::create_symlink("a.c", dir_ / folder / "same.c");
+        ASSERT_EQ(::mkfifo((dir_ / folder / "fifo.c").c_str(), 0600), 0);
+    }
+    struct Case {
+        const char* folder;
+        bool useGit;
+        bool followLinks;
+        std::vector<std::string> files;
+        std::vector<std::string> linksOutside;
+        std::vector<std::string> special;  // git lists no FIFO
+    };
+    const Case cases[] = {
+        {"plain", false, false, {"plain/a.c"}, {"plain/out.c"}, {"plain/fifo.c", "plain/mem.c"}},
+        {"plain", false, true, {"plain/a.c", "plain/out.c"}, {}, {"plain/fifo.c", "plain/mem.c"}},
+        {"tree",
+         true,
+         false,
+         {"tree/a.c", "tree/new.c", "tree/sub/b.c"},
+         {"tree/out.c"},
+         {"tree/mem.c"}},
+        {"tree",
+         true,
+         true,
+         {"tree/a.c", "tree/new.c", "tree/out.c", "tree/sub/b.c"},
+         {},
+         {"tree/mem.c"}},
+    };
+    for (const auto& c : cases) {
+        WalkRequest request;
+        request.paths = {(dir_ / c.folder).string()};
+        request.includes = {"*.c"};
+        request.useGit = c.useGit;
+        request.followLinks = c.followLinks;
+        const WalkResult result = WalkFiles(request);
+        const std::string name = std::string(c.folder) + (c.followLinks ? " following" : "");
+        ASSERT_FALSE(result.error) << name << ": " << result.error->message;
+        EXPECT_EQ(Relative(result.files, dir_), c.files) << name;
+        EXPECT_EQ(Relative(result.linksOutside, dir_), c.linksOutside) << name;
+        EXPECT_EQ(Relative(result.specialSkipped, dir_), c.special) << name;
+        ASSERT_EQ(result.repeated.size(), 1u) << name;
+        EXPECT_EQ(Relative({result.repeated[0].name}, dir_)[0], std::string(c.folder) + "/same.c");
+    }
 }
 
 }  // namespace

@@ -37,6 +37,12 @@ std::vector<std::string> Kept(const std::string& file, const std::vector<std::st
     return kept;
 }
 
+std::vector<std::string> WithoutBlanks(std::vector<std::string> texts) {
+    for (std::string& text : texts)
+        std::erase(text, ' ');
+    return texts;
+}
+
 struct Case {
     const char* file;
     std::vector<std::string> lines;
@@ -46,38 +52,41 @@ struct Case {
 TEST(LexedComments, MarkersInsideLiteralsAreTextAndCommentsGo) {
     const Case cases[] = {
         // C and C++: strings, characters, raw strings; block comments over
-        // lines; preprocessor lines dropped, but a comment they open goes on.
+        // lines; preprocessor lines are code, and a comment they open goes on.
+        // What is kept is the line's tokens, one blank apart.
         {"a.c",
          {R"(s = "http://x/*y*/"; // note)", R"(c = '/'; d = '"'; /* c */ e = 1;)"},
-         {R"(s = "http://x/*y*/";)", R"(c = '/'; d = '"'; e = 1;)"}},
+         {R"(s = "http://x/*y*/" ;)", R"(c = '/' ; d = '"' ; e = 1 ;)"}},
         {"a.c",
          {"a; /* one", "two \" // three", "four */ b;", "#include \"x//y\"", "#define A 1 /* open",
           "still */ int z;"},
-         {"a;", "b;", "int z;"}},
+         {"a ;", "b ;", "# include \"x//y\"", "# define A 1", "int z ;"}},
         {"a.cpp",
          {R"T(r = R"x(a // b)T", R"T()" still */ )x"; // gone)T",
           R"(q = u8"/*"; f('\'', "\"//");)"},
-         {R"T(r = R"x(a // b)T", R"T()" still */ )x";)T", R"(q = u8"/*"; f('\'', "\"//");)"}},
+         {R"T(r = R"x(a // b)T", R"T()" still */ )x" ;)T",
+          R"(q = u8"/*" ; f ( '\'' , "\"//" ) ;)"}},
         // C does not nest comments; Rust does, and has raw strings.
-        {"a.c", {"/* a /* b */ y */ z;"}, {"y */ z;"}},
+        {"a.c", {"/* a /* b */ y */ z;"}, {"y * / z ;"}},
         {"a.rs",
          {"/* a /* b */ still */ x;", R"(let s = r#"a // "b" "#; // c)"},
-         {"x;", R"(let s = r#"a // "b" "#;)"}},
-        // Java text blocks and C# verbatim and interpolated strings.
+         {"x ;", R"(let s = r#"a // "b" "# ;)"}},
+        // Java text blocks (whose lines keep their blanks) and C# verbatim and
+        // interpolated strings.
         {"A.java",
          {"s = \"\"\"", "  /* not a comment */ // nor this", "  \"\"\"; // c"},
-         {"s = \"\"\"", "/* not a comment */ // nor this", "\"\"\";"}},
+         {"s = \"\"\"", "  /* not a comment */ // nor this", "  \"\"\" ;"}},
         {"a.cs",
          {R"(s = @"C:\dir\"; // c)", R"(t = $"{a} // b"; /* c */)"},
-         {R"(s = @"C:\dir\";)", R"(t = $"{a} // b";)"}},
+         {R"(s = @"C:\dir\" ;)", R"(t = $"{a} // b" ;)"}},
         // JavaScript template literals over lines and regular expressions.
         {"a.js",
          {"t = `a ${b} // c", " still */ `; // x", R"(re = /\/\*/; x = 1; // c)"},
-         {"t = `a ${b} // c", "still */ `;", R"(re = /\/\*/; x = 1;)"}},
+         {"t = `a ${b} // c", " still */ ` ;", R"(re = /\/\*/ ; x = 1 ;)"}},
         // PHP: "#" remarks too, but not "#[" attributes.
         {"a.php",
          {R"($a = "#x"; # c)", "    #[Pure] function f() {} // c"},
-         {R"($a = "#x";)", "#[Pure] function f() {}"}},
+         {R"($a = "#x" ;)", "# [ Pure ] function f ( ) { }"}},
         // Python: "#" inside strings and triple quotes over lines.
         {"a.py",
          {R"(s = "a # b"  # c)", "d = '''", "# not a comment", "'''  # c"},
@@ -86,33 +95,33 @@ TEST(LexedComments, MarkersInsideLiteralsAreTextAndCommentsGo) {
         {"a.sh",
          {R"(sed "s/#.*$//" >expect <<-EOF # c)", "\t# body", "\tEOF", "echo ${#x} a#b 'c # d' # e",
           "# whole"},
-         {R"(sed "s/#.*$//" >expect <<-EOF)", "# body", "EOF", "echo ${#x} a#b 'c # d'"}},
+         {R"(sed "s/#.*$//" > expect <<- EOF)", "\t# body", "EOF", "echo ${ # x } a # b 'c # d'"}},
         // Perl: $#array, quote-like operators, POD.
         {"a.pl",
          {"my $n = $#list; # c", "s#a#b#; # c", "=head1 NAME", "text;", "=cut", "code;"},
-         {"my $n = $#list;", "s#a#b#;", "code;"}},
+         {"my $ n = $ # list ;", "s#a#b# ;", "code ;"}},
         // Ruby: interpolation and =begin ... =end.
         {"a.rb",
          {R"(puts "#{x} # y" # c)", "=begin", "code;", "=end", "more;"},
-         {R"(puts "#{x} # y")", "more;"}},
+         {R"(puts "#{x} # y")", "more ;"}},
         // SQL: doubled quotes and block comments over lines.
         {"a.sql",
          {"select '--x', 'a''/*' -- c", "/* multi", "line */ select 1;"},
-         {"select '--x', 'a''/*'", "select 1;"}},
+         {"select '--x' , 'a''/*'", "select 1 ;"}},
         // Pascal: strings against { } and (* *), which hold each other's markers.
         {"a.pas",
          {"s := '{x}'; { c } t := '(*'; (* d *) // e", "{ a (* b } x;", "(* one", "two } *) y;"},
-         {"s := '{x}'; t := '(*';", "x;", "y;"}},
+         {"s := '{x}' ; t := '(*' ;", "x ;", "y ;"}},
         // Fortran: "!" inside strings; fixed form drops its comment lines.
         {"a.f90",
          {R"(print *, "Hello! world" ! c)", "s = 'it''s ! x' ! c"},
-         {R"(print *, "Hello! world")", "s = 'it''s ! x'"}},
+         {R"(print * , "Hello! world")", "s = 'it''s ! x'"}},
         {"a.f", {"C comment", "      X = 'A!B' ! c"}, {"X = 'A!B'"}},
         // COBOL: "*>" inside strings; indicator-column comment lines.
         {"a.cob",
          {"IDENTIFICATION DIVISION.", "       DISPLAY \"A *> B\". *> c", "      * whole line",
           "       STOP RUN."},
-         {"IDENTIFICATION DIVISION.", "DISPLAY \"A *> B\".", "STOP RUN."}},
+         {"IDENTIFICATION DIVISION .", "DISPLAY \"A *> B\" .", "STOP RUN ."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.file) + ": " + c.lines.front());
@@ -176,7 +185,9 @@ TEST(LexedComments, OutsideLiteralsTheLexerRemovesWhatTheSetsMarkersRemove) {
         for (int f = 1; f < 5 && row[f] != nullptr; ++f) {
             SCOPED_TRACE(std::string(row[0]) + " " + row[f]);
             ASSERT_TRUE(CommentLexerFor(set, row[f]));
-            EXPECT_EQ(Kept(row[f], lines, row[0]), Kept(row[f], lines, row[0], true));
+            // The lexer's lines are tokens one blank apart, the markers' compacted.
+            EXPECT_EQ(WithoutBlanks(Kept(row[f], lines, row[0])),
+                      WithoutBlanks(Kept(row[f], lines, row[0], true)));
         }
     }
     // Every set but natural mode has a lexer.

@@ -348,6 +348,29 @@ TEST(WorkspaceIndexRegroupingTest, ClassesThatTheChangedFileTakesPartInOrNot) {
     fs::remove_all(root);
 }
 
+// Import lines join no copy in the index either, and --keep-imports, which
+// changes no file's translation, still gives the full run's classes.
+TEST(WorkspaceIndexImportsTest, ImportLinesAreLeftOutAsInTheFullRun) {
+    const fs::path root =
+        fs::temp_directory_path() / ("twinscope-imports-" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    const std::string imports = "#include <a.h>\n#include <b.h>\n#include <c.h>\n#include <d.h>\n";
+    const std::vector<std::string> files = {(root / "a.c").string(), (root / "b.c").string()};
+    ContentOverlay overlay = {{files[0], imports + "one();\n"}, {files[1], imports + "two();\n"}};
+    WorkspaceIndex index;
+    for (const bool keep : {false, true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "left out");
+        AnalysisRequest request = ClassesRequest(files);
+        request.threshold = 3;
+        request.overlay = &overlay;
+        request.keepImports = keep;
+        const AnalysisResult full = Analyse(request);
+        EXPECT_EQ(full.classes.size(), keep ? 1u : 0u);
+        ExpectSameResult(index.Analyse(request), full, true, true);
+    }
+    fs::remove_all(root);
+}
+
 // A file on disk that the index has read long enough after its last change
 // is taken as unchanged while its size, times and inode stay; a rewrite of
 // the same size still shows.

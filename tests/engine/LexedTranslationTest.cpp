@@ -14,6 +14,7 @@
 #include "engine/Listing.h"
 #include "engine/Shape.h"
 #include "engine/Text.h"
+#include "engine/internal/ImportLines.h"
 #include "tests/support/ShapeCheck.h"
 
 namespace twinscope {
@@ -53,25 +54,26 @@ Translated Translate(const std::vector<std::string>& lines, const ShapeSyntax& s
 }
 
 TEST(LexedTranslation, WholeLineRulesApplyOnlyToLinesThatStartOutsideConstructs) {
+    // Java has no preprocessor: its "#" lines are the rule's.
     const Translated t = Translate(
         {
-            "#include <a.h> /* a comment that",
+            "#x <a.h> /* a comment that",
             "   goes on */ int a;",
-            "s = R\"(",
+            "s = \"\"\"",
             "#not a directive",
-            ")\";",
-            "#define S \"unclosed",
+            "\"\"\";",
+            "#y S \"unclosed",
             "int b;",
         },
-        ShapeSyntax::Of(L::Cpp));
-    EXPECT_EQ(t.texts, (std::vector<std::string>{"int a;", "s = R\"(", "#not a directive", ")\";",
-                                                 "int b;"}));
+        ShapeSyntax::Of(L::Java));
+    EXPECT_EQ(t.texts, (std::vector<std::string>{"int a ;", "s = \"\"\"", "#not a directive",
+                                                 "\"\"\" ;", "int b ;"}));
 }
 
 TEST(LexedTranslation, TokensAndShapesComeFromTheLinesWithoutTheirComments) {
     const Translated t = Translate({"total = values[i] * 2; // doubled", "/* one */ return x;"},
                                    ShapeSyntax::Of(L::C));
-    EXPECT_EQ(t.texts, (std::vector<std::string>{"total = values[i] * 2;", "return x;"}));
+    EXPECT_EQ(t.texts, (std::vector<std::string>{"total = values [ i ] * 2 ;", "return x ;"}));
     EXPECT_EQ(t.lexed.tokens, (std::vector<int>{9, 3}));
     ShapeState state;
     EXPECT_EQ(t.shapes.front(), ShapeOf("total = values[i] * 2;", L::C, state).shape);
@@ -87,10 +89,131 @@ TEST(LexedTranslation, AHeaderRowIsTakenAsItIs) {
     // A joined listing's header names its file; a name with a marker in it
     // opens no comment.
     const Translated t = Translate({"0   src/x/*y.c", "int a; // c"}, ShapeSyntax::Of(L::C), true);
-    EXPECT_EQ(t.texts, (std::vector<std::string>{"0 src/x/*y.c", "int a;"}));
+    EXPECT_EQ(t.texts, (std::vector<std::string>{"0 src/x/*y.c", "int a ;"}));
     EXPECT_EQ(t.lexed.tokens, (std::vector<int>{LexedEntries::kNotLexed, 3}));
     EXPECT_EQ(t.shapes,
               (std::vector<std::string>{"", std::string("int ") + kIdentifierMark + " ;"}));
+}
+
+TEST(LexedTranslation, LinesOfTheSameTokensAreOneTextWhateverTheirBlanks) {
+    // Blanks between tokens do not count; those inside a literal do, and so
+    // do tokens that blanks keep apart ("a+ +b" against "a++b").
+    const struct {
+        ShapeSyntax syntax;
+        const char* a;
+        const char* b;
+        bool same;
+    } cases[] = {
+        {ShapeSyntax::Of(L::C), "a=b;", "a = b ;", true},
+        {ShapeSyntax::Of(L::C), "f(x,y);", "f( x, y );", true},
+        {ShapeSyntax::Of(L::C), "f(x,y);", "f(\tx,  y) ; /* c */", true},
+        {ShapeSyntax::Of(L::C), "s = \"a b\";", "s = \"a  b\";", false},
+        {ShapeSyntax::Of(L::C), "c = ' ';", "c = '\t';", false},
+        {ShapeSyntax::Of(L::C), "x = a+ +b;", "x = a++b;", false},
+        {ShapeSyntax::Of(L::Java), "int[] a={1,2};", "int [] a = { 1, 2 };", true},
+        {ShapeSyntax::Of(L::Java), "s = \"x  y\";", "s = \"x y\";", false},
+        {ShapeSyntax::Of(L::Python), "x=f(a,b)", "x = f( a , b )", true},
+        {ShapeSyntax::Of(L::Python), "s = 'a  b'", "s = 'a b'", false},
+        {ShapeSyntax::Of(L::JavaScript), "const t=a&&b;", "const t = a && b ;", true},
+        {ShapeSyntax::Of(L::JavaScript), "t = `a  ${b}`;", "t = `a ${b}`;", false},
+        {ShapeSyntax::Of(L::JavaScript), "r = /a b/;", "r = /a  b/;", false},
+        {ShapeSyntax::Of(L::Shell), "a=b", "a = b", true},
+        {ShapeSyntax::Of(L::Shell), "echo \"a  b\"", "echo \"a b\"", false},
+        {ShapeSyntax::Of(L::Sql), "select a,b from t;", "select a , b from t ;", true},
+        {ShapeSyntax::Of(L::Sql), "select 'a  b';", "select 'a b';", false},
+        // A control byte is no token: the line is compacted, blanks and all.
+        {ShapeSyntax::Of(L::C), "a\x01=b;", "a\x01 = b;", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " | " + c.b);
+        const Translated t = Translate({c.a, c.b}, c.syntax);
+        ASSERT_EQ(t.texts.size(), 2u);
+        EXPECT_EQ(t.texts[0] == t.texts[1], c.same) << t.texts[0] << " | " << t.texts[1];
+    }
+    // Tokens one blank apart; a literal over lines keeps its blanks.
+    EXPECT_EQ(Translate({"f(x,y);", "s = R\"(", "  a  b", ")\";"}, ShapeSyntax::Of(L::Cpp)).texts,
+              (std::vector<std::string>{"f ( x , y ) ;", "s = R\"(", "  a  b", ")\" ;"}));
+    EXPECT_EQ(Translate({"a\x01=b;  c"}, ShapeSyntax::Of(L::C)).texts,
+              (std::vector<std::string>{"a\x01=b; c"}));
+}
+
+TEST(LexedTranslation, PreprocessorDirectivesAreCodeWhereTheLanguageHasThem) {
+    // "#" in column 1 is a whole-line comment, as for C-like files: C's and
+    // C#'s directives stay code, a "#!" line does not, and in Java or with a
+    // family alone every "#" line goes.
+    const std::vector<std::string> lines{"#!/bin/run", "#if DEBUG", "  x = 1;", "#  endif",
+                                         "#define N 2"};
+    const std::vector<std::string> code{"# if DEBUG", "x = 1 ;", "# endif", "# define N 2"};
+    EXPECT_EQ(Translate(lines, ShapeSyntax::Of(L::C)).texts, code);
+    EXPECT_EQ(Translate(lines, ShapeSyntax::Of(L::CSharp)).texts, code);
+    EXPECT_EQ(Translate(lines, ShapeSyntax::Of(L::Java)).texts,
+              std::vector<std::string>{"x = 1 ;"});
+    EXPECT_EQ(Translate(lines, ShapeSyntax{ShapeFamily::CFamily, std::nullopt}).texts,
+              std::vector<std::string>{"x = 1 ;"});
+}
+
+TEST(LexedTranslation, ImportLinesOfEachLanguageAreListed) {
+    // Per case the lines of one file and which of its entries are imports.
+    const struct {
+        ShapeLanguage language;
+        std::vector<std::string> lines;
+        std::vector<int> imports;
+    } cases[] = {
+        {L::Java,
+         {"package a.b;", "import java.util.List;", "import static x.Y.*;", "class A {"},
+         {0, 1, 2}},
+        {L::Scala, {"package a", "import x.{", "  A, B}", "package object p {"}, {0, 1, 2}},
+        {L::Kotlin, {"import a.B", "val importer = 1"}, {0}},
+        {L::Go,
+         {"package main", "import (", "  \"fmt\"", "  str \"strings\"", ")", "func main() {",
+          "import_x := 1"},
+         {0, 1, 2, 3, 4}},
+        {L::C,
+         {"#include <stdio.h>", "#  include \"a.h\"", "#if X", "int include;", "#define A 1"},
+         {0, 1}},
+        {L::ObjectiveC,
+         {"#import <Foundation/Foundation.h>", "@import UIKit;", "@interface A"},
+         {0, 1}},
+        // Directives, not the statements that dispose of what they name.
+        {L::CSharp,
+         {"using System;", "global using static System.Math;", "using Map = A.B<int, string>;",
+          "using (var r = Open()) {", "using var s = Open();", "using Reader t = Open();",
+          "using (r) Go();"},
+         {0, 1, 2}},
+        {L::Python,
+         {"import os, sys", "from a.b import (", "    c,", "    d)", "from x import y, \\", "    z",
+          "x = 1", "imported = 2"},
+         {0, 1, 2, 3, 4, 5}},
+        {L::Rust,
+         {"use std::io;", "pub(crate) use a::{", "    b,", "    c::{d, e},", "};",
+          "extern crate core;", "fn user() {}", "let used = 1;"},
+         {0, 1, 2, 3, 4, 5}},
+        {L::Php,
+         {"<?php", "use A\\B;", "use C\\{", "  D,", "};", "$f = function() use ($x) {};"},
+         {1, 2, 3, 4}},
+        {L::JavaScript,
+         {"import a from 'a';", "import {", "  b,", "  c,", "} from 'bc';",
+          "const d = require('d');", "const { e } = require('e');", "export * from 'f';",
+          "export {", "  g,", "} from 'g';", "export { h };", "const i = load('i');",
+          "import('j').then(go);", "const k = {", "  l: require('l'),", "};"},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {L::TypeScript,
+         {"import type { A } from './a';", "import x = require('x');", "let y;"},
+         {0, 1}},
+        // Languages without an import rule list none.
+        {L::Shell, {"import a", "source b.sh"}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(ShapeLanguageName(c.language)) + ": " + c.lines.front());
+        const Translated t = Translate(c.lines, ShapeSyntax::Of(c.language));
+        EXPECT_EQ(t.lexed.imports, c.imports);
+    }
+    // A bracket never closed gives up after a bounded number of lines, so
+    // that the rest of the file stays code.
+    std::vector<std::string> unclosed{"import (", "  \"a\""};
+    unclosed.resize(ImportLines::kMaxLines + 100, "x := 1");
+    const Translated t = Translate(unclosed, ShapeSyntax::Of(L::Go));
+    EXPECT_EQ(t.lexed.imports.size(), static_cast<std::size_t>(ImportLines::kMaxLines - 1));
 }
 
 TEST(LexedTranslation, PiecesOnThreadsGiveTheResultOfOnePass) {
@@ -119,8 +242,23 @@ TEST(LexedTranslation, PiecesOnThreadsGiveTheResultOfOnePass) {
         EXPECT_EQ(four.texts, one.texts);
         EXPECT_EQ(four.lexed.tokens, one.lexed.tokens);
         EXPECT_EQ(four.shapes, one.shapes);
+        EXPECT_EQ(four.lexed.imports, one.lexed.imports);
         EXPECT_LT(one.texts.size(), lines.size());
     }
+    // Pieces that begin inside import statements: an import list, and an
+    // export list that is an import only by its last line.
+    std::vector<std::string> script(40000, "v = w;");
+    for (const int start : {16382, 32766}) {
+        const char* const statement[] = {start < 20000 ? "import {" : "export {", "  a,", "  b,",
+                                         "} from 'ab';"};
+        for (int k = 0; k < 4; ++k)
+            script[static_cast<std::size_t>(start + k)] = statement[k];
+    }
+    const Translated one = Translate(script, ShapeSyntax::Of(L::JavaScript), false, false, 1);
+    const Translated four = Translate(script, ShapeSyntax::Of(L::JavaScript), false, false, 4);
+    EXPECT_EQ(one.lexed.imports,
+              (std::vector<int>{16382, 16383, 16384, 16385, 32766, 32767, 32768, 32769}));
+    EXPECT_EQ(four.lexed.imports, one.lexed.imports);
 }
 
 TEST(LexedComments, EachFamilyFindsItsCommentsAndCarriesOpenOnes) {

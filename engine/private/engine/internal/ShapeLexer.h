@@ -123,11 +123,11 @@ private:
     void KeepLiteralText(std::string_view text);
     // A literal scanned as a name (SQL "name"): the same scan, an identifier.
     void QuotedName(std::size_t start, char closer, bool doubled);
-    void Keep(std::string_view text, Prev prev, bool lower = false);
+    // written: the token's bytes in the line where text is not (a keyword
+    // from the table); empty when text is those bytes.
+    void Keep(std::string_view text, Prev prev, bool lower = false, std::string_view written = {});
+    void RecordSpan(std::string_view written);
     void Mark(char mark, std::vector<std::string>& texts, std::string_view text);
-    // With ShapeOptions::spans: text's place, when it is a part of the line,
-    // else the place of as many bytes before i_ (a keyword of the vocabulary).
-    void RecordSpan(std::string_view text, char mark);
 
     bool AtEnd(std::size_t k) const { return k >= s_.size(); }
     unsigned char At(std::size_t k) const {
