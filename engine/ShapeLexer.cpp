@@ -437,6 +437,8 @@ void LineLexer::KeepLiteralText(std::string_view text) {
     ++out_.tokens;
     prev_ = Prev::Operand;
     keepNextWord_ = false;
+    if (recordSpans_)
+        RecordSpan(text);
     if (!recordShape_)
         return;
     if (!out_.shape.empty())
