@@ -67,6 +67,7 @@ struct AnalysisRequest {
     int jobs = HardwareJobs();   // threads for the long steps; the same result for any number
     bool shape = false;          // class lines by their shapes (renamed copies)
     int minTokens = 0;           // a class needs this many tokens per copy
+    int maxGap = 0;              // join pieces of a copy this many lines apart (gapped classes)
     JoinProgress progress;       // while files are read (multi-file)
     // Called as each phase starts, on the thread that runs the analysis.
     std::function<void(AnalysisPhase)> phase;
