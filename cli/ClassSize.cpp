@@ -22,7 +22,7 @@ PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass) {
 std::string ClassSizeText(const CloneClassPlaces& cloneClass) {
     const int compared = cloneClass.length;
     const PhysicalLengths lengths = PhysicalLengthsOf(cloneClass);
-    if (lengths.most == 0 || (lengths.fewest == compared && lengths.most == compared))
+    if (cloneClass.gapped || lengths.most == 0 || (lengths.fewest == compared && lengths.most == compared))
         return std::to_string(compared) + (compared == 1 ? " line" : " lines");
     std::string text = std::to_string(lengths.fewest);
     if (lengths.most != lengths.fewest)
@@ -30,6 +30,22 @@ std::string ClassSizeText(const CloneClassPlaces& cloneClass) {
     text += lengths.most == 1 ? " line (" : " lines (";
     text += std::to_string(compared);
     text += " compared)";
+    return text;
+}
+
+std::string GapRangesText(const ClonePlace& copy,
+                          const std::function<std::string(int file)>& nameOf) {
+    std::string text;
+    for (const CopyPlace& gap : copy.gaps) {
+        const CopyPlace lines = gap.InFirstFile();
+        if (!text.empty())
+            text += ", ";
+        if (gap.file != copy.file)
+            text += nameOf(gap.file) + ":";
+        text += std::to_string(lines.firstLine);
+        if (lines.lastLine != lines.firstLine)
+            text += "-" + std::to_string(lines.lastLine);
+    }
     return text;
 }
 

@@ -4,6 +4,7 @@
 // numbers of them.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/Clones.h"
@@ -21,6 +22,15 @@ PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass);
 // "12 lines" when every copy spans as many lines as it has compared lines;
 // else "14 lines (12 compared)", or "13-16 lines (12 compared)" when the
 // copies span different numbers of lines.
+// A gapped class is named by its pieces' lines alone ("12 lines"): its
+// copies' gaps are told where the copies are.
 std::string ClassSizeText(const CloneClassPlaces& cloneClass);
+
+// The lines of a gapped copy that lie between its pieces, in its first
+// file: "47" or "47-48", several joined by ", "; "" when it has none. A gap
+// in a later file (a copy across a joined listing's header) is named by
+// nameOf(file) and a colon in front.
+std::string GapRangesText(const ClonePlace& copy,
+                          const std::function<std::string(int file)>& nameOf);
 
 }  // namespace twinscope::cli

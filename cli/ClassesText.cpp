@@ -152,6 +152,8 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         out += ClassSizeText(c);
         out += ", ";
         putCount(static_cast<long long>(c.copies.size()), "copy", "copies");
+        if (c.gapped)
+            out += ", gapped";
         if (style.color)
             out += kReset;
         if (style.shape) {
@@ -196,6 +198,11 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
                 out += ':';
             }
             putNumber(last.lastLine);
+            if (!p.gaps.empty()) {
+                out += "  ";
+                putPainted(kDim, (p.gaps.size() == 1 ? "gap " : "gaps ") +
+                                     GapRangesText(p, [&](int file) { return std::string(name(file)); }));
+            }
             if (end - i > 1) {
                 out += "  ";
                 putPainted(kDim, RegionNote(c, i, end));

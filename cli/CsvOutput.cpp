@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/ClassSize.h"
 #include "cli/ReportFormats.h"
 #include "cli/TextEscapes.h"
 
@@ -15,7 +16,7 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
         for (const auto& name : *report.files)
             names.push_back(CsvField(name));
     }
-    sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state\r\n");
+    sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state,gaps\r\n");
     if (!report.classes)
         return;
     std::string out;
@@ -40,6 +41,14 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
             out += ",";
             if (report.baselineUsed)
                 out += !c.known || copy.newCopy ? "new" : "known";
+            // A gapped copy's lines between its pieces, "none" when it has none.
+            out += ",";
+            if (c.gapped)
+                out += copy.gaps.empty() ? std::string("none") : CsvField(GapRangesText(copy, [&](int file) {
+                           return report.files && file >= 0
+                                      ? (*report.files)[static_cast<std::size_t>(file)]
+                                      : std::string();
+                       }));
             out += "\r\n";
         }
         sink.Put(out);

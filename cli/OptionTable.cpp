@@ -54,6 +54,9 @@ constexpr OptionSpec kOptions[] = {
      "also match copies whose names, numbers and strings were changed"},
     {"", "--min-tokens", Number, "N", false, Comparison,
      "a block counts only when the lines of each copy hold N tokens or more"},
+    {"", "--max-gap", Number, "G", false, Comparison,
+     "join the pieces of a copy with up to G lines inserted, removed or changed between them "
+     "(0 to 9; 0: none)"},
     {"-j", "--jobs", Number, "N", false, Comparison,
      "threads for reading and translating files (default: the number of cores); the output "
      "is the same for any N"},

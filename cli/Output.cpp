@@ -188,6 +188,8 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
                "\", \"length\": " + std::to_string(c.length);
         if (run.baselineUsed)
             out += std::string(", \"state\": ") + (c.known ? "\"known\"" : "\"new\"");
+        if (c.gapped)
+            out += ", \"gapped\": true";
         out += ", \"copies\": [";
         bool firstCopy = true;
         for (const ClonePlace& p : c.copies) {
@@ -196,6 +198,15 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
             out += "      {";
             AppendJsonPlace(out, p, names);
             out += std::string(", \"overlaps\": ") + (p.overlaps ? "true" : "false");
+            if (c.gapped) {
+                out += ", \"gaps\": [";
+                for (std::size_t i = 0; i < p.gaps.size(); ++i) {
+                    out += i ? ", {" : "{";
+                    AppendJsonPlace(out, p.gaps[i], names);
+                    out += "}";
+                }
+                out += "]";
+            }
             if (run.baselineUsed) {
                 const bool known = c.known && !p.newCopy;
                 out += std::string(", \"state\": ") + (known ? "\"known\"" : "\"new\"");

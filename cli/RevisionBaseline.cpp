@@ -34,6 +34,8 @@ std::vector<std::string> AnalysisOptions(const Options& options,
     }
     if (options.shape)
         args.emplace_back("--shape");
+    if (options.maxGap)
+        args.insert(args.end(), {"--max-gap", std::to_string(*options.maxGap)});
     if (options.noIgnoreMarkers)
         args.emplace_back("--no-ignore-markers");
     if (options.jobs)

@@ -98,6 +98,7 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     in.ignoreMarkers = !options.noIgnoreMarkers;
     in.shape = options.shape;
     in.minTokens = s.minTokens;
+    in.maxGap = options.maxGap.value_or(kDefaultMaxGap);
     in.jobs = request.jobs;
     return s;
 }

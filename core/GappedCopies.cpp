@@ -336,8 +336,11 @@ std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int l
     GappedJoin join = JoinGappedCopies(found, lineCount, maxGap, keep);
     std::size_t kept = 0;
     for (std::size_t k = 0; k < found.size(); ++k) {
-        if (found[k].length >= minLength && !join.absorbed[k])
-            found[kept++] = std::move(found[k]);
+        if (found[k].length < minLength || join.absorbed[k])
+            continue;
+        if (kept != k)
+            found[kept] = std::move(found[k]);
+        ++kept;
     }
     found.resize(kept);
     return std::move(join.classes);

@@ -252,6 +252,17 @@ TEST(GappedCopiesTest, MatchesThePlainReferenceOnRandomLines) {
         const GappedJoin plain = ReferenceJoin(pieces, maxGap, keep);
         ASSERT_EQ(fast.classes, plain.classes) << "round " << round;
         ASSERT_EQ(fast.absorbed, plain.absorbed) << "round " << round;
+        // The run's step leaves the classes that nothing took in whole.
+        std::vector<CloneClass> left;
+        for (std::size_t k = 0; k < pieces.size(); ++k) {
+            if (pieces[k].length >= minLength && !plain.absorbed[k])
+                left.push_back(pieces[k]);
+        }
+        std::vector<CloneClass> found = pieces;
+        const std::vector<GappedClass> taken =
+            TakeGappedClasses(found, static_cast<int>(lines.size()), maxGap, minLength, 0, {});
+        ASSERT_EQ(taken, plain.classes) << "round " << round;
+        ASSERT_EQ(found, left) << "round " << round;
         for (const GappedClass& g : fast.classes) {
             ExpectGappedCopies(lines, g, maxGap);
             EXPECT_GE(g.Length(), minLength);
