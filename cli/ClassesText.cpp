@@ -152,8 +152,6 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         out += ClassSizeText(c);
         out += ", ";
         putCount(static_cast<long long>(c.copies.size()), "copy", "copies");
-        if (c.gapped)
-            out += ", gapped";
         if (style.color)
             out += kReset;
         if (style.shape) {
@@ -162,6 +160,8 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
             if (renamed > 0)
                 out += " (" + std::to_string(renamed) + " renamed)";
         }
+        if (c.gapped)
+            out += ", gapped";
         out += "  ";
         if (style.color)
             out += kDim;

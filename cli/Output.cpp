@@ -188,8 +188,12 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const std::vector<
                "\", \"length\": " + std::to_string(c.length);
         if (run.baselineUsed)
             out += std::string(", \"state\": ") + (c.known ? "\"known\"" : "\"new\"");
-        if (c.gapped)
-            out += ", \"gapped\": true";
+        if (c.gapped) {
+            out += ", \"gapped\": true, \"pieces\": [";
+            for (std::size_t i = 0; i < c.pieceLengths.size(); ++i)
+                out += (i ? ", " : "") + std::to_string(c.pieceLengths[i]);
+            out += "]";
+        }
         out += ", \"copies\": [";
         bool firstCopy = true;
         for (const ClonePlace& p : c.copies) {

@@ -64,8 +64,8 @@ CloneClassPlaces GappedPlaces(const GappedClass& g, const Fingerprints& fingerpr
                 INT_MAX));
         }
     }
-    parts.push_back(0x6761707065640000ULL + g.lengths.size());  // "gapped"
-    out.fingerprint = XXH3_64bits(parts.data(), parts.size() * sizeof parts.front());
+    out.pieceLengths = g.lengths;
+    out.fingerprint = GappedFingerprint(parts);
     const auto endOf = [&](const std::vector<int>& starts) {
         return starts.back() + g.lengths.back();
     };
@@ -95,6 +95,12 @@ CloneClassPlaces GappedPlaces(const GappedClass& g, const Fingerprints& fingerpr
 
 std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines) {
     return Fingerprints(lines).Of(0, static_cast<int>(lines.size()));
+}
+
+std::uint64_t GappedFingerprint(const std::vector<std::uint64_t>& pieces) {
+    std::vector<std::uint64_t> parts = pieces;
+    parts.push_back(0x6761707065640000ULL + pieces.size());  // "gapped" and the count
+    return XXH3_64bits(parts.data(), parts.size() * sizeof parts.front());
 }
 
 CloneFigures FiguresOf(const CloneInput& in, const std::vector<CloneClassPlaces>& classes) {

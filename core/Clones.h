@@ -44,6 +44,7 @@ struct CloneClassPlaces {
     // The copies are pieces of one block with a few lines between them
     // (--max-gap): length counts the pieces' lines; each copy has pieces.
     bool gapped = false;
+    std::vector<int> pieceLengths;  // a gapped class: lines of each piece, in order
 };
 
 // The duplicated share of a run, for the summary and the CI gate (the other
@@ -70,6 +71,10 @@ std::uint64_t TextFingerprint(std::string_view bytes);
 
 // The fingerprint of a class whose copies' lines compare as these texts.
 std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines);
+
+// The fingerprint of a gapped class whose pieces have these fingerprints
+// (each as LinesFingerprint of its lines): never that of a run of lines.
+std::uint64_t GappedFingerprint(const std::vector<std::uint64_t>& pieces);
 
 struct CloneInput {
     const DupDetector* detector = nullptr;  // translated: TranList, LineCount
