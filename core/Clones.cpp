@@ -46,6 +46,23 @@ private:
     PrefixHashes prefix_;
 };
 
+// Per entry, how many header rows of a joined listing come up to it: a
+// gapped copy stays within one file. Empty where rows are not known.
+std::vector<int> FileParts(const CloneInput& in) {
+    std::vector<int> parts;
+    if (in.rows == nullptr || in.rows->empty() || in.tranRows == nullptr ||
+        in.tranRows->size() < static_cast<std::size_t>(in.detector->LineCount))
+        return parts;
+    parts.reserve(in.tranRows->size());
+    int headers = 0;
+    for (const int row : *in.tranRows) {
+        headers += row >= 0 && row < static_cast<int>(in.rows->size()) &&
+                   (*in.rows)[static_cast<std::size_t>(row)].fileLine == 0;
+        parts.push_back(headers);
+    }
+    return parts;
+}
+
 // A gapped class's places. Its fingerprint is taken over its pieces'
 // fingerprints, with a tag that no run of lines gives.
 CloneClassPlaces GappedPlaces(const GappedClass& g, const Fingerprints& fingerprints,
@@ -200,7 +217,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
                    upTo[static_cast<std::size_t>(first)];
         };
         gapped = TakeGappedClasses(found, n, in.maxGap, std::max(in.threshold, 2),
-                                   upTo.empty() ? 0 : in.minTokens, tokens);
+                                   upTo.empty() ? 0 : in.minTokens, tokens, FileParts(in));
     }
     if (in.minTokens > 0 && !upTo.empty()) {
         std::erase_if(found, [&](const CloneClass& c) {

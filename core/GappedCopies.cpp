@@ -31,8 +31,9 @@ struct Edge {
 
 class Joiner {
 public:
-    Joiner(std::span<const CloneClass> pieces, int lineCount, int maxGap)
-        : pieces_(pieces), lineCount_(lineCount), maxGap_(maxGap) {
+    Joiner(std::span<const CloneClass> pieces, int lineCount, int maxGap,
+           std::span<const int> parts)
+        : pieces_(pieces), lineCount_(lineCount), maxGap_(maxGap), parts_(parts) {
         for (std::size_t k = 0; k < pieces.size(); ++k) {
             if (pieces[k].length >= 2 && pieces[k].starts.size() >= 2)
                 order_.push_back(static_cast<int>(k));
@@ -70,6 +71,11 @@ public:
     }
 
 private:
+    bool OnePart(int first, int last) const {
+        return parts_.empty() || parts_[static_cast<std::size_t>(first)] ==
+                                     parts_[static_cast<std::size_t>(last)];
+    }
+
     const CloneClass& Piece(int rank) const {
         return pieces_[static_cast<std::size_t>(order_[static_cast<std::size_t>(rank)])];
     }
@@ -110,7 +116,8 @@ private:
                         if (taken == kMaxLinksPerCopy)
                             break;
                         const auto [to, toCopy] = starting_[k];
-                        if (to == static_cast<int>(r))
+                        if (to == static_cast<int>(r) ||
+                            !OnePart(c.starts[i], end + gap + Piece(to).length - 1))
                             continue;
                         links.push_back({static_cast<int>(r), to, static_cast<int>(i), toCopy, gap});
                         ++taken;
@@ -297,6 +304,7 @@ private:
     std::span<const CloneClass> pieces_;
     int lineCount_;
     int maxGap_;
+    std::span<const int> parts_;
     std::vector<int> order_;   // piece index by rank
     std::vector<int> rankOf_;  // rank by piece index (-1: not a piece)
     std::vector<std::size_t> offset_;  // per rank: its first copy's number among all copies
@@ -311,18 +319,20 @@ private:
 }  // namespace
 
 GappedJoin JoinGappedCopies(std::span<const CloneClass> pieces, int lineCount, int maxGap,
-                            const std::function<bool(const GappedClass&)>& keep) {
+                            const std::function<bool(const GappedClass&)>& keep,
+                            std::span<const int> parts) {
     if (maxGap <= 0 || lineCount <= 0) {
         GappedJoin none;
         none.absorbed.assign(pieces.size(), false);
         return none;
     }
-    return Joiner(pieces, lineCount, maxGap).Run(keep);
+    return Joiner(pieces, lineCount, maxGap, parts).Run(keep);
 }
 
 std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int lineCount,
                                            int maxGap, int minLength, int minTokens,
-                                           const std::function<long long(int, int)>& tokens) {
+                                           const std::function<long long(int, int)>& tokens,
+                                           std::span<const int> parts) {
     const auto keep = [&](const GappedClass& g) {
         if (g.Length() < minLength)
             return false;
@@ -333,7 +343,7 @@ std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int l
             sum += tokens(g.copies.front()[p], g.lengths[p]);
         return sum >= minTokens;
     };
-    GappedJoin join = JoinGappedCopies(found, lineCount, maxGap, keep);
+    GappedJoin join = JoinGappedCopies(found, lineCount, maxGap, keep, parts);
     std::size_t kept = 0;
     for (std::size_t k = 0; k < found.size(); ++k) {
         if (found[k].length < minLength || join.absorbed[k])

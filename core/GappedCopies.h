@@ -51,9 +51,12 @@ struct GappedJoin {
 };
 
 // Joins pieces (FindCloneClasses of a run, any threshold) whose copies lie
-// in lines [0, lineCount). maxGap <= 0 joins nothing.
+// in lines [0, lineCount). A gapped copy lies in one part (parts: per line,
+// its part's number, as the files of a joined listing; empty: all one part).
+// maxGap <= 0 joins nothing.
 GappedJoin JoinGappedCopies(std::span<const CloneClass> pieces, int lineCount, int maxGap,
-                            const std::function<bool(const GappedClass&)>& keep);
+                            const std::function<bool(const GappedClass&)>& keep,
+                            std::span<const int> parts = {});
 
 // The step of a run's classes: joins found (FindCloneClasses at threshold 2)
 // into the gapped classes of at least minLength lines whose first copy's
@@ -62,6 +65,7 @@ GappedJoin JoinGappedCopies(std::span<const CloneClass> pieces, int lineCount, i
 // gapped class takes in whole.
 std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int lineCount,
                                            int maxGap, int minLength, int minTokens,
-                                           const std::function<long long(int, int)>& tokens);
+                                           const std::function<long long(int, int)>& tokens,
+                                           std::span<const int> parts = {});
 
 }  // namespace twinscope

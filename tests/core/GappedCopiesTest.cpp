@@ -19,7 +19,8 @@ namespace {
 // The rules of core/GappedCopies.h, each as the plainest loop over every
 // class and copy.
 GappedJoin ReferenceJoin(const std::vector<CloneClass>& pieces, int maxGap,
-                         const std::function<bool(const GappedClass&)>& keep) {
+                         const std::function<bool(const GappedClass&)>& keep,
+                         const std::vector<int>& parts) {
     GappedJoin out;
     out.absorbed.assign(pieces.size(), false);
     std::vector<int> order;
@@ -47,7 +48,10 @@ GappedJoin ReferenceJoin(const std::vector<CloneClass>& pieces, int maxGap,
             for (int gap = 0; gap <= maxGap; ++gap) {
                 for (int to = 0; to < count; ++to) {
                     for (std::size_t j = 0; j < piece(to).starts.size(); ++j) {
-                        if (to != r && piece(to).starts[j] == s + piece(r).length + gap &&
+                        const int t = piece(to).starts[j];
+                        if (to != r && t == s + piece(r).length + gap &&
+                            parts[static_cast<std::size_t>(s)] ==
+                                parts[static_cast<std::size_t>(t + piece(to).length - 1)] &&
                             mine.size() < static_cast<std::size_t>(kMaxLinksPerCopy))
                             mine.emplace_back(to, gap, static_cast<int>(j));
                     }
@@ -247,9 +251,13 @@ TEST(GappedCopiesTest, MatchesThePlainReferenceOnRandomLines) {
         const int maxGap = 1 + round % 3;
         const int minLength = 2 + round % 7;
         const auto keep = [&](const GappedClass& g) { return g.Length() >= minLength; };
+        // Parts as the files of a joined listing: a copy never spans two.
+        std::vector<int> parts(lines.size());
+        for (std::size_t k = 1; k < parts.size(); ++k)
+            parts[k] = parts[k - 1] + (round % 2 == 1 && rng() % 40 == 0);
         const GappedJoin fast =
-            JoinGappedCopies(pieces, static_cast<int>(lines.size()), maxGap, keep);
-        const GappedJoin plain = ReferenceJoin(pieces, maxGap, keep);
+            JoinGappedCopies(pieces, static_cast<int>(lines.size()), maxGap, keep, parts);
+        const GappedJoin plain = ReferenceJoin(pieces, maxGap, keep, parts);
         ASSERT_EQ(fast.classes, plain.classes) << "round " << round;
         ASSERT_EQ(fast.absorbed, plain.absorbed) << "round " << round;
         // The run's step leaves the classes that nothing took in whole.
@@ -260,12 +268,15 @@ TEST(GappedCopiesTest, MatchesThePlainReferenceOnRandomLines) {
         }
         std::vector<CloneClass> found = pieces;
         const std::vector<GappedClass> taken =
-            TakeGappedClasses(found, static_cast<int>(lines.size()), maxGap, minLength, 0, {});
+            TakeGappedClasses(found, static_cast<int>(lines.size()), maxGap, minLength, 0, {}, parts);
         ASSERT_EQ(taken, plain.classes) << "round " << round;
         ASSERT_EQ(found, left) << "round " << round;
         for (const GappedClass& g : fast.classes) {
             ExpectGappedCopies(lines, g, maxGap);
             EXPECT_GE(g.Length(), minLength);
+            for (const std::vector<int>& copy : g.copies)
+                EXPECT_EQ(parts[static_cast<std::size_t>(copy.front())],
+                          parts[static_cast<std::size_t>(copy.back() + g.lengths.back() - 1)]);
         }
         joined += static_cast<int>(fast.classes.size());
     }
