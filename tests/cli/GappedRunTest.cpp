@@ -139,5 +139,44 @@ TEST_F(GappedRun, TheFingerprintFollowsThePiecesNotThePlaces) {
     EXPECT_NE(fingerprints(Function({{7, two}})), inserted);
 }
 
+TEST_F(GappedRun, EveryFormatMarksAGappedClass) {
+    const std::string copy = Function({{7, "    call_something_else(values, count);\n", true}});
+    const struct {
+        const char* format;
+        std::vector<std::string> marks;
+    } cases[] = {
+        {"text", {"14 lines, 2 copies, gapped  [", "  b.c:2-16  gap 9\n"}},
+        {"json", {"\"gapped\": true, \"pieces\": [7, 7]", "\"gaps\": [{\"file\": \"b.c\""}},
+        {"sarif",
+         {"14 lines duplicated in 2 places (gapped)", "\"properties\": {\"gapped\": true}"}},
+        {"github", {"title=Duplicated block::14 lines, gapped, also at "}},
+        {"codeclimate", {"14 lines duplicated in 2 places (gapped), also at "}},
+        {"markdown", {"| 14 lines, gapped | 2 |"}},
+        {"csv", {",a.c,2,15,,none\r\n", ",b.c,2,16,,9\r\n"}},
+        {"xml", {"<!-- gapped"}},
+        {"html", {"14 lines, 2 copies, gapped"}},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = Run(copy, {"--format", c.format});
+        ASSERT_EQ(r.status, 0) << c.format << ": " << r.err;
+        for (const std::string& mark : c.marks)
+            EXPECT_NE(r.out.find(mark), std::string::npos) << c.format << ": " << r.out;
+    }
+}
+
+TEST_F(GappedRun, ABaselineKnowsAGappedClassByItsFingerprint) {
+    const std::string copy = Function({{7, "    call_something_else(values, count);\n", true}});
+    ASSERT_EQ(Run(copy, {"--write-baseline", "base.json"}).status, 0);
+    const CliResult known = Run(copy, {"--baseline", "base.json", "--fail-on-duplicates"});
+    EXPECT_EQ(known.status, 0) << known.out << known.err;
+    EXPECT_NE(known.out.find("gapped  [") , std::string::npos) << known.out;
+    EXPECT_NE(known.out.find("]  known\n"), std::string::npos) << known.out;
+    // Without gaps its pieces are classes the baseline does not hold.
+    const CliResult pieces =
+        Run(copy, {"--max-gap", "0", "--baseline", "base.json", "--fail-on-duplicates"});
+    EXPECT_EQ(pieces.status, 1) << pieces.out << pieces.err;
+    EXPECT_NE(pieces.out.find("]  new\n"), std::string::npos) << pieces.out;
+}
+
 }  // namespace
 }  // namespace twinscope::clitest
