@@ -33,15 +33,12 @@ std::string ClassSizeText(const CloneClassPlaces& cloneClass) {
     return text;
 }
 
-std::string GapRangesText(const ClonePlace& copy,
-                          const std::function<std::string(int file)>& nameOf) {
+std::string GapRangesText(const ClonePlace& copy) {
     std::string text;
     for (const CopyPlace& gap : copy.gaps) {
         const CopyPlace lines = gap.InFirstFile();
         if (!text.empty())
             text += ", ";
-        if (gap.file != copy.file)
-            text += nameOf(gap.file) + ":";
         text += std::to_string(lines.firstLine);
         if (lines.lastLine != lines.firstLine)
             text += "-" + std::to_string(lines.lastLine);

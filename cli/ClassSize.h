@@ -4,7 +4,6 @@
 // numbers of them.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "core/Clones.h"
@@ -26,11 +25,9 @@ PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass);
 // copies' gaps are told where the copies are.
 std::string ClassSizeText(const CloneClassPlaces& cloneClass);
 
-// The lines of a gapped copy that lie between its pieces, in its first
-// file: "47" or "47-48", several joined by ", "; "" when it has none. A gap
-// in a later file (a copy across a joined listing's header) is named by
-// nameOf(file) and a colon in front.
-std::string GapRangesText(const ClonePlace& copy,
-                          const std::function<std::string(int file)>& nameOf);
+// The lines of a gapped copy that lie between its pieces (a gapped copy
+// lies in one file): "47" or "47-48", several joined by ", "; "" when it
+// has none.
+std::string GapRangesText(const ClonePlace& copy);
 
 }  // namespace twinscope::cli

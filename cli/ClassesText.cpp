@@ -200,8 +200,7 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
             putNumber(last.lastLine);
             if (!p.gaps.empty()) {
                 out += "  ";
-                putPainted(kDim, (p.gaps.size() == 1 ? "gap " : "gaps ") +
-                                     GapRangesText(p, [&](int file) { return std::string(name(file)); }));
+                putPainted(kDim, (p.gaps.size() == 1 ? "gap " : "gaps ") + GapRangesText(p));
             }
             if (end - i > 1) {
                 out += "  ";

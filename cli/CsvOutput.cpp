@@ -44,11 +44,7 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
             // A gapped copy's lines between its pieces, "none" when it has none.
             out += ",";
             if (c.gapped)
-                out += copy.gaps.empty() ? std::string("none") : CsvField(GapRangesText(copy, [&](int file) {
-                           return report.files && file >= 0
-                                      ? (*report.files)[static_cast<std::size_t>(file)]
-                                      : std::string();
-                       }));
+                out += copy.gaps.empty() ? std::string("none") : CsvField(GapRangesText(copy));
             out += "\r\n";
         }
         sink.Put(out);

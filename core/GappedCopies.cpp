@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <tuple>
 
 namespace twinscope {
@@ -51,7 +52,12 @@ public:
         GappedJoin out;
         out.absorbed.assign(pieces_.size(), false);
         IndexStarts();
-        ChooseEdges(GroupLinks(CollectLinks()));
+        std::optional<std::vector<Edge>> edges = FindEdges();
+        if (!edges) {
+            out.overBudget = true;
+            return out;
+        }
+        ChooseEdges(std::move(*edges));
         used_.assign(offset_.back(), false);
         WalkChains(out, keep);
         std::sort(out.classes.begin(), out.classes.end(),
@@ -103,9 +109,21 @@ private:
         }
     }
 
-    std::vector<Link> CollectLinks() const {
+    // The link groups that count, class by class: the links of one class's
+    // copies are made, sorted and grouped before the next class's, so that
+    // memory holds one class's links. nullopt when the links of all classes
+    // come to more than the budget.
+    std::optional<std::vector<Edge>> FindEdges() const {
+        std::vector<Edge> edges;
+        // Per copy of a next class: the last group that took it.
+        std::vector<int> takenIn(offset_.back(), -1);
+        int stamp = 0;
+        const std::size_t budget =
+            static_cast<std::size_t>(kMaxLinksPerLine) * static_cast<std::size_t>(lineCount_) + 1024;
+        std::size_t made = 0;
         std::vector<Link> links;
         for (std::size_t r = 0; r < order_.size(); ++r) {
+            links.clear();
             const CloneClass& c = Piece(static_cast<int>(r));
             for (std::size_t i = 0; i < c.starts.size(); ++i) {
                 const int end = c.starts[i] + c.length;
@@ -123,24 +141,24 @@ private:
                         ++taken;
                     }
                 }
+                if (made + links.size() > budget)
+                    return std::nullopt;
             }
+            made += links.size();
+            std::sort(links.begin(), links.end(),
+                      [](const Link& a, const Link& b) { return a.Key() < b.Key(); });
+            GroupLinks(links, edges, takenIn, stamp, offset_);
         }
-        std::sort(links.begin(), links.end(),
-                  [](const Link& a, const Link& b) { return a.Key() < b.Key(); });
-        return links;
+        return edges;
     }
 
     // The links of each pair of classes, each copy on either side once: a
     // copy takes its nearest next copy that no earlier copy took.
-    std::vector<Edge> GroupLinks(const std::vector<Link>& links) const {
-        std::vector<Edge> edges;
-        // Per copy of a next class: the last group that took it.
-        std::vector<int> takenIn(offset_.back(), -1);
-        int stamp = 0;
+    static void GroupLinks(const std::vector<Link>& links, std::vector<Edge>& edges,
+                           std::vector<int>& takenIn, int& stamp, const std::vector<std::size_t>& offset) {
         for (std::size_t k = 0; k < links.size(); ++stamp) {
             std::size_t end = k;
-            while (end < links.size() && links[end].from == links[k].from &&
-                   links[end].to == links[k].to)
+            while (end < links.size() && links[end].to == links[k].to)
                 ++end;
             Edge edge{links[k].from, links[k].to, {}};
             bool broken = false;
@@ -149,7 +167,7 @@ private:
                 while (copyEnd < end && links[copyEnd].fromCopy == links[j].fromCopy)
                     ++copyEnd;
                 for (std::size_t m = j; m < copyEnd; ++m) {
-                    int& taken = takenIn[offset_[static_cast<std::size_t>(links[m].to)] +
+                    int& taken = takenIn[offset[static_cast<std::size_t>(links[m].to)] +
                                          static_cast<std::size_t>(links[m].toCopy)];
                     if (taken == stamp)
                         continue;
@@ -164,7 +182,6 @@ private:
                 edges.push_back(std::move(edge));
             k = end;
         }
-        return edges;
     }
 
     // Whether edge a is preferred over b as seen from their shared end: more

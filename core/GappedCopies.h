@@ -34,6 +34,10 @@ namespace twinscope {
 // Candidate links looked at per copy, a bound on the work where many classes
 // start near one line (long runs of equal lines).
 inline constexpr int kMaxLinksPerCopy = 64;
+// Links made in all, per line of the input: real code makes well below 1
+// (exact lines) or 40 (shapes of a tree of shell tests); beyond it every
+// short run repeats everywhere, and nothing is joined, a bound on the time.
+inline constexpr int kMaxLinksPerLine = 48;
 
 struct GappedClass {
     std::vector<int> pieces;               // index into the pieces given, in order
@@ -48,6 +52,7 @@ struct GappedJoin {
     // Per piece: every copy of it is in a gapped class that was kept, so the
     // piece is not a class of its own.
     std::vector<bool> absorbed;
+    bool overBudget = false;  // more links than kMaxLinksPerLine allows: nothing joined
 };
 
 // Joins pieces (FindCloneClasses of a run, any threshold) whose copies lie
