@@ -22,7 +22,8 @@ PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass) {
 std::string ClassSizeText(const CloneClassPlaces& cloneClass) {
     const int compared = cloneClass.length;
     const PhysicalLengths lengths = PhysicalLengthsOf(cloneClass);
-    if (cloneClass.gapped || lengths.most == 0 || (lengths.fewest == compared && lengths.most == compared))
+    if (cloneClass.gapped || lengths.most == 0 ||
+        (lengths.fewest == compared && lengths.most == compared))
         return std::to_string(compared) + (compared == 1 ? " line" : " lines");
     std::string text = std::to_string(lengths.fewest);
     if (lengths.most != lengths.fewest)

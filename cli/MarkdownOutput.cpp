@@ -63,8 +63,7 @@ std::string Table(const CloneReport& report, const std::vector<std::string>& nam
                           : "| Lines | Copies | Places |\n|---:|---:|---|\n";
     for (const CloneClassPlaces* c : rows) {
         out += "| " + MarkdownText(ClassSizeText(*c)) + (c->gapped ? ", gapped" : "") + " | " +
-               std::to_string(c->copies.size()) +
-               " | ";
+               std::to_string(c->copies.size()) + " | ";
         if (report.baselineUsed)
             out += State(*c) + " | ";
         out += Places(report, names, *c, kPlacesPerCell, "<br>") + " |\n";

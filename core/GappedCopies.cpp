@@ -68,18 +68,17 @@ public:
         for (std::size_t r = 0; r < order_.size(); ++r) {
             const std::size_t begin = offset_[r];
             const std::size_t end = offset_[r + 1];
-            out.absorbed[static_cast<std::size_t>(order_[r])] =
-                std::all_of(used_.begin() + static_cast<std::ptrdiff_t>(begin),
-                            used_.begin() + static_cast<std::ptrdiff_t>(end),
-                            [](bool u) { return u; });
+            out.absorbed[static_cast<std::size_t>(order_[r])] = std::all_of(
+                used_.begin() + static_cast<std::ptrdiff_t>(begin),
+                used_.begin() + static_cast<std::ptrdiff_t>(end), [](bool u) { return u; });
         }
         return out;
     }
 
 private:
     bool OnePart(int first, int last) const {
-        return parts_.empty() || parts_[static_cast<std::size_t>(first)] ==
-                                     parts_[static_cast<std::size_t>(last)];
+        return parts_.empty() ||
+               parts_[static_cast<std::size_t>(first)] == parts_[static_cast<std::size_t>(last)];
     }
 
     const CloneClass& Piece(int rank) const {
@@ -105,7 +104,7 @@ private:
             const CloneClass& c = Piece(static_cast<int>(r));
             for (std::size_t i = 0; i < c.starts.size(); ++i)
                 starting_[fill[static_cast<std::size_t>(c.starts[i])]++] = {static_cast<int>(r),
-                                                                             static_cast<int>(i)};
+                                                                            static_cast<int>(i)};
         }
     }
 
@@ -119,7 +118,8 @@ private:
         std::vector<int> takenIn(offset_.back(), -1);
         int stamp = 0;
         const std::size_t budget =
-            static_cast<std::size_t>(kMaxLinksPerLine) * static_cast<std::size_t>(lineCount_) + 1024;
+            static_cast<std::size_t>(kMaxLinksPerLine) * static_cast<std::size_t>(lineCount_) +
+            1024;
         std::size_t made = 0;
         std::vector<Link> links;
         for (std::size_t r = 0; r < order_.size(); ++r) {
@@ -137,7 +137,8 @@ private:
                         if (to == static_cast<int>(r) ||
                             !OnePart(c.starts[i], end + gap + Piece(to).length - 1))
                             continue;
-                        links.push_back({static_cast<int>(r), to, static_cast<int>(i), toCopy, gap});
+                        links.push_back(
+                            {static_cast<int>(r), to, static_cast<int>(i), toCopy, gap});
                         ++taken;
                     }
                 }
@@ -155,7 +156,8 @@ private:
     // The links of each pair of classes, each copy on either side once: a
     // copy takes its nearest next copy that no earlier copy took.
     static void GroupLinks(const std::vector<Link>& links, std::vector<Edge>& edges,
-                           std::vector<int>& takenIn, int& stamp, const std::vector<std::size_t>& offset) {
+                           std::vector<int>& takenIn, int& stamp,
+                           const std::vector<std::size_t>& offset) {
         for (std::size_t k = 0; k < links.size(); ++stamp) {
             std::size_t end = k;
             while (end < links.size() && links[end].to == links[k].to)
@@ -208,9 +210,8 @@ private:
             if (e < 0)
                 continue;
             int& best = in[static_cast<std::size_t>(edges[static_cast<std::size_t>(e)].to)];
-            if (best < 0 ||
-                Better(edges[static_cast<std::size_t>(e)], edges[static_cast<std::size_t>(best)],
-                       false))
+            if (best < 0 || Better(edges[static_cast<std::size_t>(e)],
+                                   edges[static_cast<std::size_t>(best)], false))
                 best = e;
         }
         next_.assign(order_.size(), -1);
@@ -233,7 +234,8 @@ private:
             for (int c = first; next_[static_cast<std::size_t>(c)] >= 0 &&
                                 !visited[static_cast<std::size_t>(c)];) {
                 visited[static_cast<std::size_t>(c)] = true;
-                const Edge& edge = edges_[static_cast<std::size_t>(next_[static_cast<std::size_t>(c)])];
+                const Edge& edge =
+                    edges_[static_cast<std::size_t>(next_[static_cast<std::size_t>(c)])];
                 if (!segment.Continues(edge)) {
                     Emit(segment, out, keep);
                     segment.Start(edge);
@@ -322,8 +324,8 @@ private:
     int lineCount_;
     int maxGap_;
     std::span<const int> parts_;
-    std::vector<int> order_;   // piece index by rank
-    std::vector<int> rankOf_;  // rank by piece index (-1: not a piece)
+    std::vector<int> order_;           // piece index by rank
+    std::vector<int> rankOf_;          // rank by piece index (-1: not a piece)
     std::vector<std::size_t> offset_;  // per rank: its first copy's number among all copies
     std::vector<std::size_t> atLine_;  // per line: where its copies begin in starting_
     std::vector<std::pair<int, int>> starting_;  // (rank, copy) by line

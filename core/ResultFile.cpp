@@ -192,8 +192,8 @@ private:
                 Bad(at + ": a gap is not an object");
             CopyPlace lines;
             lines.file = FileIndex(StringMember(gap, "file", at));
-            lines.lastFile = gap.contains("endFile") ? FileIndex(StringMember(gap, "endFile", at))
-                                                     : lines.file;
+            lines.lastFile =
+                gap.contains("endFile") ? FileIndex(StringMember(gap, "endFile", at)) : lines.file;
             lines.firstLine = IntMember(gap, "startLine", 1, at);
             lines.lastLine = IntMember(gap, "endLine", 1, at);
             if (lines.lastFile == lines.file && lines.lastLine < lines.firstLine)

@@ -89,9 +89,8 @@ void ColourPieces(ListingView& pane, const ShownCopy& shown) {
         if (gap.file != shown.copy.file) {
             continue;  // in a later file, which this pane does not show
         }
-        const int gapFirst =
-            static_cast<int>(std::lower_bound(rows.begin(), rows.end(), gap.firstLine, byLine) -
-                             rows.begin());
+        const int gapFirst = static_cast<int>(
+            std::lower_bound(rows.begin(), rows.end(), gap.firstLine, byLine) - rows.begin());
         const int gapEnd = static_cast<int>(
             std::lower_bound(rows.begin(), rows.end(),
                              gap.lastFile == gap.file ? gap.lastLine + 1 : INT_MAX, byLine) -

@@ -15,7 +15,8 @@ namespace {
 
 // Line k of the function, of a shape of its own: 8 + 2 (k + 1) tokens.
 std::string Line(int k, const std::string& values = "values", const std::string& count = "count") {
-    std::string line = "    int v" + std::to_string(k) + " = " + values + "[" + std::to_string(k) + "]";
+    std::string line =
+        "    int v" + std::to_string(k) + " = " + values + "[" + std::to_string(k) + "]";
     for (int term = 0; term <= k; ++term)
         line += " + " + count;
     return line + ";\n";
@@ -70,42 +71,66 @@ TEST_F(GappedRun, JoinsTheCopyOfAFunctionWithAFewLinesChanged) {
         std::vector<std::string> args;
         std::string out;  // fingerprints as [fp]
     } cases[] = {
-        {"one inserted line", Function({{7, two, true}}), {},
+        {"one inserted line",
+         Function({{7, two, true}}),
+         {},
          "14 lines, 2 copies, gapped  [fp]\n  a.c:2-15\n  b.c:2-16  gap 9\n\n"},
-        {"one changed line", Function({{7, two}}), {},
+        {"one changed line",
+         Function({{7, two}}),
+         {},
          "13 lines, 2 copies, gapped  [fp]\n  a.c:2-15  gap 9\n  b.c:2-15  gap 9\n\n"},
-        {"one removed line", Function({{7, ""}}), {},
+        {"one removed line",
+         Function({{7, ""}}),
+         {},
          "13 lines, 2 copies, gapped  [fp]\n  a.c:2-15  gap 9\n  b.c:2-14\n\n"},
-        {"two gaps", Function({{4, two}, {9, two + two, true}}), {},
+        {"two gaps",
+         Function({{4, two}, {9, two + two, true}}),
+         {},
          "13 lines, 2 copies, gapped  [fp]\n  a.c:2-15  gap 6\n  b.c:2-17  gaps 6, 11-12\n\n"},
         // Three lines inserted: more than the default gap of 2, and the
         // pieces stay classes of their own.
-        {"a gap of three", Function({{7, two + two + two, true}}), {},
+        {"a gap of three",
+         Function({{7, two + two + two, true}}),
+         {},
          "7 lines, 2 copies  [fp]\n  a.c:2-8\n  b.c:2-8\n\n"
          "7 lines, 2 copies  [fp]\n  a.c:9-15\n  b.c:12-18\n\n"},
-        {"a gap of three, --max-gap 3", Function({{7, two + two + two, true}}), {"--max-gap", "3"},
+        {"a gap of three, --max-gap 3",
+         Function({{7, two + two + two, true}}),
+         {"--max-gap", "3"},
          "14 lines, 2 copies, gapped  [fp]\n  a.c:2-15\n  b.c:2-18  gap 9-11\n\n"},
         // Line 8 alone is the same in both: a piece of one line is no piece,
         // so it lies in the gap, and the two pieces are 3 lines apart (the
         // last 4 lines alone are below the threshold).
-        {"a piece of one line", Function({{7, two}, {9, two}}), {},
+        {"a piece of one line",
+         Function({{7, two}, {9, two}}),
+         {},
          "7 lines, 2 copies  [fp]\n  a.c:2-8\n  b.c:2-8\n\n"},
-        {"a piece of one line, --max-gap 3", Function({{7, two}, {9, two}}), {"--max-gap", "3"},
+        {"a piece of one line, --max-gap 3",
+         Function({{7, two}, {9, two}}),
+         {"--max-gap", "3"},
          "11 lines, 2 copies, gapped  [fp]\n  a.c:2-15  gap 9-11\n  b.c:2-15  gap 9-11\n\n"},
         // The floor counts the joined copy's tokens: neither 7-line piece
         // holds 250 (112 and 210), the 14 lines together do (322).
-        {"the floor over the joined copy", Function({{7, two, true}}), {"--min-tokens", "250"},
+        {"the floor over the joined copy",
+         Function({{7, two, true}}),
+         {"--min-tokens", "250"},
          "14 lines, 2 copies, gapped  [fp]\n  a.c:2-15\n  b.c:2-16  gap 9\n\n"},
         {"a floor above it", Function({{7, two, true}}), {"--min-tokens", "323"}, ""},
-        {"no gaps, a floor above the pieces", Function({{7, two, true}}),
-         {"--max-gap", "0", "--min-tokens", "250"}, ""},
+        {"no gaps, a floor above the pieces",
+         Function({{7, two, true}}),
+         {"--max-gap", "0", "--min-tokens", "250"},
+         ""},
         // --max-gap 0: the exact classes, as before there were gaps.
-        {"--max-gap 0", Function({{7, two, true}}), {"--max-gap", "0"},
+        {"--max-gap 0",
+         Function({{7, two, true}}),
+         {"--max-gap", "0"},
          "7 lines, 2 copies  [fp]\n  a.c:2-8\n  b.c:2-8\n\n"
          "7 lines, 2 copies  [fp]\n  a.c:9-15\n  b.c:10-16\n\n"},
         // Names renamed and a line inserted: one class by shapes, its
         // renamed copy named as such.
-        {"--shape, renamed", Function({{7, two, true}}, "items", "n"), {"--shape"},
+        {"--shape, renamed",
+         Function({{7, two, true}}, "items", "n"),
+         {"--shape"},
          "14 lines, 2 copies (1 renamed), gapped  [fp]\n  a.c:2-15\n"
          "  b.c:2-16  gap 9  renamed: values \xE2\x86\x92 items, count \xE2\x86\x92 n\n\n"},
     };
@@ -169,7 +194,7 @@ TEST_F(GappedRun, ABaselineKnowsAGappedClassByItsFingerprint) {
     ASSERT_EQ(Run(copy, {"--write-baseline", "base.json"}).status, 0);
     const CliResult known = Run(copy, {"--baseline", "base.json", "--fail-on-duplicates"});
     EXPECT_EQ(known.status, 0) << known.out << known.err;
-    EXPECT_NE(known.out.find("gapped  [") , std::string::npos) << known.out;
+    EXPECT_NE(known.out.find("gapped  ["), std::string::npos) << known.out;
     EXPECT_NE(known.out.find("]  known\n"), std::string::npos) << known.out;
     // Without gaps its pieces are classes the baseline does not hold.
     const CliResult pieces =

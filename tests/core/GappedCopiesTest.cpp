@@ -190,14 +190,14 @@ GappedJoin ReferenceJoin(const std::vector<CloneClass>& pieces, int maxGap,
 void ExpectGappedCopies(const std::vector<int>& lines, const GappedClass& g, int maxGap) {
     ASSERT_GE(g.copies.size(), 2u);
     ASSERT_GE(g.lengths.size(), 2u);
-    EXPECT_EQ(std::set<std::vector<int>>(g.copies.begin(), g.copies.end()).size(),
-              g.copies.size());
+    EXPECT_EQ(std::set<std::vector<int>>(g.copies.begin(), g.copies.end()).size(), g.copies.size());
     for (std::size_t p = 0; p < g.lengths.size(); ++p) {
         EXPECT_GE(g.lengths[p], 2);
         bool broken = p == 0;
         for (const std::vector<int>& copy : g.copies) {
             const std::vector<int>& model = g.copies.front();
-            EXPECT_TRUE(std::equal(lines.begin() + model[p], lines.begin() + model[p] + g.lengths[p],
+            EXPECT_TRUE(std::equal(lines.begin() + model[p],
+                                   lines.begin() + model[p] + g.lengths[p],
                                    lines.begin() + copy[p]));
             if (p > 0) {
                 const int gap = copy[p] - (copy[p - 1] + g.lengths[p - 1]);
@@ -224,17 +224,17 @@ std::vector<int> RandomLines(std::mt19937& rng) {
         std::vector<int> edited = block;
         const auto at = static_cast<std::ptrdiff_t>(1 + rng() % (block.size() - 2));
         switch (rng() % 4) {
-        case 0:
-            edited.insert(edited.begin() + at, 200 + copy);
-            break;
-        case 1:
-            edited[static_cast<std::size_t>(at)] = 300 + copy;
-            break;
-        case 2:
-            edited.erase(edited.begin() + at);
-            break;
-        default:
-            break;
+            case 0:
+                edited.insert(edited.begin() + at, 200 + copy);
+                break;
+            case 1:
+                edited[static_cast<std::size_t>(at)] = 300 + copy;
+                break;
+            case 2:
+                edited.erase(edited.begin() + at);
+                break;
+            default:
+                break;
         }
         const auto where = static_cast<std::ptrdiff_t>(rng() % (lines.size() + 1));
         lines.insert(lines.begin() + where, edited.begin(), edited.end());
@@ -267,8 +267,8 @@ TEST(GappedCopiesTest, MatchesThePlainReferenceOnRandomLines) {
                 left.push_back(pieces[k]);
         }
         std::vector<CloneClass> found = pieces;
-        const std::vector<GappedClass> taken =
-            TakeGappedClasses(found, static_cast<int>(lines.size()), maxGap, minLength, 0, {}, parts);
+        const std::vector<GappedClass> taken = TakeGappedClasses(
+            found, static_cast<int>(lines.size()), maxGap, minLength, 0, {}, parts);
         ASSERT_EQ(taken, plain.classes) << "round " << round;
         ASSERT_EQ(found, left) << "round " << round;
         for (const GappedClass& g : fast.classes) {
@@ -301,6 +301,29 @@ TEST(GappedCopiesTest, ClassesOfAThresholdAreThoseOfTwoLinesAndMore) {
     }
 }
 
+TEST(GappedCopiesTest, LinesOfFewKindsAreNotJoinedAtAll) {
+    // Two kinds of lines at random: every short run repeats everywhere, and
+    // the links would grow with the square of the nesting. Past the budget
+    // nothing is joined and every class stays.
+    std::mt19937 rng(5);
+    std::vector<int> lines(4000);
+    for (int& line : lines)
+        line = static_cast<int>(rng() % 2);
+    std::vector<CloneClass> found = FindCloneClasses(lines, 1);
+    const std::size_t before = found.size();
+    const GappedJoin join = JoinGappedCopies(found, static_cast<int>(lines.size()), 9, {});
+    EXPECT_TRUE(join.overBudget);
+    EXPECT_TRUE(join.classes.empty());
+    EXPECT_EQ(std::count(join.absorbed.begin(), join.absorbed.end(), true), 0);
+    EXPECT_TRUE(TakeGappedClasses(found, static_cast<int>(lines.size()), 9, 2, 0, {}).empty());
+    EXPECT_EQ(found.size(), before);
+    // Code-like lines stay well below it.
+    std::mt19937 again(6);
+    const std::vector<int> code = RandomLines(again);
+    EXPECT_FALSE(JoinGappedCopies(FindCloneClasses(code, 1), static_cast<int>(code.size()), 9, {})
+                     .overBudget);
+}
+
 TEST(GappedCopiesTest, TakesWhatItJoinsOutOfTheClasses) {
     // A 14-line block twice, a line inserted in the middle of the second:
     // two 7-line pieces become one gapped class of 14 lines.
@@ -320,21 +343,19 @@ TEST(GappedCopiesTest, TakesWhatItJoinsOutOfTheClasses) {
         std::size_t gapped;
         std::size_t classes;  // exact classes left of minLength lines or more
     };
-    for (const Case& c : {Case{2, 5, 0, 1, 0}, Case{1, 5, 0, 1, 0}, Case{0, 5, 0, 0, 2},
-                          Case{2, 15, 0, 0, 0}, Case{2, 5, 15, 0, 2}, Case{2, 8, 14, 1, 0},
-                          Case{2, 8, 15, 0, 0}}) {
+    for (const Case& c :
+         {Case{2, 5, 0, 1, 0}, Case{1, 5, 0, 1, 0}, Case{0, 5, 0, 0, 2}, Case{2, 15, 0, 0, 0},
+          Case{2, 5, 15, 0, 2}, Case{2, 8, 14, 1, 0}, Case{2, 8, 15, 0, 0}}) {
         std::vector<CloneClass> found = FindCloneClasses(lines, 1);
         const std::vector<GappedClass> gapped =
             TakeGappedClasses(found, static_cast<int>(lines.size()), c.maxGap, c.minLength,
                               c.minTokens, [](int, int length) { return length; });
         EXPECT_EQ(gapped.size(), c.gapped) << c.maxGap << " " << c.minLength << " " << c.minTokens;
-        const auto longEnough = std::count_if(found.begin(), found.end(),
-                                              [&](const CloneClass& k) {
-                                                  return k.length >= c.minLength;
-                                              });
+        const auto longEnough = std::count_if(found.begin(), found.end(), [&](const CloneClass& k) {
+            return k.length >= c.minLength;
+        });
         EXPECT_EQ(static_cast<std::size_t>(longEnough), found.size());
-        EXPECT_EQ(found.size(), c.classes)
-            << c.maxGap << " " << c.minLength << " " << c.minTokens;
+        EXPECT_EQ(found.size(), c.classes) << c.maxGap << " " << c.minLength << " " << c.minTokens;
         if (!gapped.empty()) {
             EXPECT_EQ(gapped[0].lengths, (std::vector<int>{7, 7}));
             EXPECT_EQ(gapped[0].copies, (std::vector<std::vector<int>>{{2, 9}, {17, 25}}));

@@ -118,8 +118,7 @@ TEST_F(ResultFileTest, EachMalformedResultGivesOneLineSayingWhy) {
         {Result("3", OneClass("\"pieces\": [2, 2], " + copies)), "do not add up to \"length\""},
         {Result("3", OneClass("\"pieces\": [5], " + copies)), "not a list of piece lengths"},
         {Result("3", OneClass("\"pieces\": [1, 4], " + copies)), "not a list of piece lengths"},
-        {Result("3", OneClass("\"pieces\": [3, 2], " + copies)),
-         "class 1 copy 1 has no \"gaps\""},
+        {Result("3", OneClass("\"pieces\": [3, 2], " + copies)), "class 1 copy 1 has no \"gaps\""},
         {Result("3", OneClass(R"("pieces": [3, 2], "copies": [)"
                               R"({"file": "a.c", "startLine": 3, "endLine": 9, "gaps": [)"
                               R"({"file": "a.c", "startLine": 5, "endLine": 5},)"

@@ -423,10 +423,13 @@ private slots:
         // Both blocks one after the other, and again with a line between them.
         FormFixture f;
         f.WriteFile("gapped/x.c", Lines(Joined({kLongBlock, kOtherLongBlock})));
-        f.WriteFile("gapped/y.c", Lines(Joined({{"int y_head = 1;"}, kLongBlock,
-                                                {"int inserted_line = 9;"}, kOtherLongBlock})));
+        f.WriteFile(
+            "gapped/y.c",
+            Lines(Joined(
+                {{"int y_head = 1;"}, kLongBlock, {"int inserted_line = 9;"}, kOtherLongBlock})));
         twinscope::ClassesBrowser& browser = ShowInWindow(f, f.Path("gapped"), false);
-        QCOMPARE(RowTexts(*browser.Classes(), false), QStringList{"12 lines, 2 copies, gapped, x.c:1-12"});
+        QCOMPARE(RowTexts(*browser.Classes(), false),
+                 QStringList{"12 lines, 2 copies, gapped, x.c:1-12"});
         browser.Classes()->setCurrentRow(0);
         QCoreApplication::processEvents();
         const std::vector<std::string> both = Joined({kLongBlock, kOtherLongBlock});
