@@ -37,6 +37,8 @@ std::string ClassMessage(const CloneClassPlaces& cloneClass) {
     text += " duplicated in ";
     text += std::to_string(cloneClass.copies.size());
     text += " places";
+    if (cloneClass.gapped)
+        text += " (gapped)";
     return text;
 }
 

@@ -31,7 +31,8 @@ std::string ClassSizeText(const CloneClassPlaces& cloneClass) {
             text += "-" + std::to_string(lengths.most);
         return text + (lengths.most == 1 ? " line)" : " lines)");
     }
-    if (lengths.most == 0 || (lengths.fewest == compared && lengths.most == compared))
+    if (cloneClass.gapped || lengths.most == 0 ||
+        (lengths.fewest == compared && lengths.most == compared))
         return std::to_string(compared) + (compared == 1 ? " line" : " lines");
     std::string text = std::to_string(lengths.fewest);
     if (lengths.most != lengths.fewest)
@@ -54,6 +55,17 @@ std::string LineRangeText(const CopyPlace& place) {
         return std::to_string(place.firstLine) + "-" + std::to_string(place.lastLine);
     return std::to_string(place.firstLine) + ":" + std::to_string(place.firstColumn) + "-" +
            std::to_string(place.lastLine) + ":" + std::to_string(place.lastColumn);
+std::string GapRangesText(const ClonePlace& copy) {
+    std::string text;
+    for (const CopyPlace& gap : copy.gaps) {
+        const CopyPlace lines = gap.InFirstFile();
+        if (!text.empty())
+            text += ", ";
+        text += std::to_string(lines.firstLine);
+        if (lines.lastLine != lines.firstLine)
+            text += "-" + std::to_string(lines.lastLine);
+    }
+    return text;
 }
 
 }  // namespace twinscope::cli

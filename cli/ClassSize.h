@@ -22,6 +22,8 @@ PhysicalLengths PhysicalLengthsOf(const CloneClassPlaces& cloneClass);
 // "12 lines" when every copy spans as many lines as it has compared lines;
 // else "14 lines (12 compared)", or "13-16 lines (12 compared)" when the
 // copies span different numbers of lines.
+// A gapped class is named by its pieces' lines alone ("12 lines"): its
+// copies' gaps are told where the copies are.
 std::string ClassSizeText(const CloneClassPlaces& cloneClass);
 
 // The lines of a class as a count: its length, or for a token run the lines
@@ -30,5 +32,9 @@ int ClassLines(const CloneClassPlaces& cloneClass);
 
 // "12-18", or with columns (a token run) "12:5-18:20".
 std::string LineRangeText(const CopyPlace& place);
+// The lines of a gapped copy that lie between its pieces (a gapped copy
+// lies in one file): "47" or "47-48", several joined by ", "; "" when it
+// has none.
+std::string GapRangesText(const ClonePlace& copy);
 
 }  // namespace twinscope::cli

@@ -161,6 +161,8 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
             if (renamed > 0)
                 out += " (" + std::to_string(renamed) + " renamed)";
         }
+        if (c.gapped)
+            out += ", gapped";
         out += "  ";
         if (style.color)
             out += kDim;
@@ -205,6 +207,10 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
             if (columns) {
                 out += ':';
                 putNumber(last.lastColumn);
+            }
+            if (!p.gaps.empty()) {
+                out += "  ";
+                putPainted(kDim, (p.gaps.size() == 1 ? "gap " : "gaps ") + GapRangesText(p));
             }
             if (end - i > 1) {
                 out += "  ";

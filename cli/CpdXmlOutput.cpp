@@ -106,6 +106,8 @@ void CpdXmlOutput(const ReportContext& context, OutputSink& sink) {
         const int tokens = cloneClass.tokens > 0 ? cloneClass.tokens : Words(fragment.lines);
         out += "  <duplication lines=\"" + std::to_string(std::max(1, ClassLines(cloneClass))) +
                "\" tokens=\"" + std::to_string(std::max(1, tokens)) + "\">\n";
+        if (cloneClass.gapped)
+            out += "    <!-- gapped: the copies have a few other lines between their pieces -->\n";
         for (std::size_t i = 0; i < places[k].size(); ++i) {
             // Whole lines: from the first column of the first line to the
             // last character of the last one, where the file still has it.

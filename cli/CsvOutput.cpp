@@ -18,13 +18,13 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
             names.push_back(CsvField(NameText(name)));
     }
     if (!report.classes) {
-        sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state\r\n");
+        sink.Put("class,fingerprint,lines,tokens,copies,file,first,last,state,gaps\r\n");
         return;
     }
     // Token runs add their columns, after the fields of line runs.
     const bool columns = std::any_of(report.classes->begin(), report.classes->end(),
                                      [](const CloneClassPlaces& c) { return c.tokenRun; });
-    sink.Put(std::string("class,fingerprint,lines,tokens,copies,file,first,last,state") +
+    sink.Put(std::string("class,fingerprint,lines,tokens,copies,file,first,last,state,gaps") +
              (columns ? ",firstColumn,lastColumn" : "") + "\r\n");
     std::string out;
     std::size_t number = 0;
@@ -48,6 +48,10 @@ void CsvOutput(const ReportContext& context, OutputSink& sink) {
             out += ",";
             if (report.baselineUsed)
                 out += !c.known || copy.newCopy ? "new" : "known";
+            // A gapped copy's lines between its pieces, "none" when it has none.
+            out += ",";
+            if (c.gapped)
+                out += copy.gaps.empty() ? std::string("none") : CsvField(GapRangesText(copy));
             if (columns && place.HasColumns())
                 out += "," + std::to_string(place.firstColumn) + "," +
                        std::to_string(place.lastColumn);

@@ -55,7 +55,8 @@ std::string EscapeProperty(std::string_view text) {
 std::string Warning(const CloneReport& report, const std::vector<std::string>& paths,
                     const CloneClassPlaces& cloneClass, std::size_t at) {
     std::string properties;
-    std::string message = ClassSizeText(cloneClass) + " also at ";
+    std::string message =
+        ClassSizeText(cloneClass) + (cloneClass.gapped ? ", gapped," : "") + " also at ";
     bool firstOther = true;
     for (std::size_t i = 0; i < cloneClass.copies.size(); ++i) {
         const CopyPlace place = CiPlaceOf(report, cloneClass.copies[i]);

@@ -351,7 +351,7 @@ struct PageWriter {
         const std::string id = "c" + std::to_string(k + 1);
         out += "<section class=\"clone\" id=\"" + id + "\"><h3><a href=\"#" + id + "\">#" +
                std::to_string(k + 1) + "</a> " + XmlText(ClassSizeText(c)) + ", " +
-               Count(c.copies.size(), "copy", "copies");
+               Count(c.copies.size(), "copy", "copies") + (c.gapped ? ", gapped" : "");
         if (shape) {
             const auto renamed = std::count_if(c.copies.begin(), c.copies.end(),
                                                [](const ClonePlace& p) { return !p.identical; });

@@ -61,8 +61,8 @@ std::string Table(const CloneReport& report, const std::vector<std::string>& nam
                           ? "| Lines | Copies | State | Places |\n|---:|---:|---|---|\n"
                           : "| Lines | Copies | Places |\n|---:|---:|---|\n";
     for (const CloneClassPlaces* c : rows) {
-        out += "| " + MarkdownText(ClassSizeText(*c)) + " | " + std::to_string(c->copies.size()) +
-               " | ";
+        out += "| " + MarkdownText(ClassSizeText(*c)) + (c->gapped ? ", gapped" : "") + " | " +
+               std::to_string(c->copies.size()) + " | ";
         if (report.baselineUsed)
             out += State(*c) + " | ";
         out += Places(report, names, *c, kPlacesPerCell, "<br>") + " |\n";
@@ -127,7 +127,7 @@ void MarkdownOutput(const ReportContext& context, OutputSink& sink) {
             for (; k < classes.size() && out.size() < kMaxBytes; ++k) {
                 const CloneClassPlaces& c = classes[k];
                 out += "- " + MarkdownText(ClassSizeText(c)) + ", " +
-                       Count(c.copies.size(), "copy", "copies") +
+                       Count(c.copies.size(), "copy", "copies") + (c.gapped ? ", gapped" : "") +
                        (report.baselineUsed ? " (" + State(c) + ")" : "") + ": " +
                        Places(report, names, c, kPlacesPerCell, ", ") + "\n";
             }

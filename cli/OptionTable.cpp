@@ -61,6 +61,9 @@ constexpr OptionSpec kOptions[] = {
     {"", "--tokens", None, "", false, Comparison,
      "match runs of at least --min-tokens tokens (at least 2) whatever their line breaks, "
      "with their columns; executable lines are those holding a token"},
+    {"", "--max-gap", Number, "G", false, Comparison,
+     "join the pieces of a copy with up to G lines inserted, removed or changed between them "
+     "(0 to 9; 0: none)"},
     {"-j", "--jobs", Number, "N", false, Comparison,
      "threads for reading and translating files (default: the number of cores); the output "
      "is the same for any N"},

@@ -238,6 +238,13 @@ Options ParseOptions(const std::vector<std::string>& args) {
             o.withPairs = true;
         } else if (name == "--min-tokens") {
             o.minTokens = CountValue(name, value(), 0);
+        } else if (name == "--max-gap") {
+            const std::string text = value();
+            o.maxGap = CountValue(name, text, 0);
+            if (*o.maxGap > kMaxGapLimit)
+                throw CliError("bad value " + Quoted(text) + " for " + name +
+                               ": expected a whole number from 0 to " +
+                               std::to_string(kMaxGapLimit));
         } else if (name == "-q" || name == "--quiet") {
             noValue();
             o.quiet = true;
@@ -363,6 +370,11 @@ std::string HelpText() {
            "      --tokens            match runs of tokens, not lines: re-wrapped and\n"
            "                          dense copies, from any column; --min-tokens is\n"
            "                          the threshold (at least 2)\n"
+           "      --max-gap G         join the pieces of a copy with up to G lines\n"
+           "                          inserted, removed or changed between them\n"
+           "                          (0 to 9; default: " +
+           std::to_string(kDefaultMaxGap) +
+           "; 0: none)\n"
            "  -j, --jobs N            threads for reading and translating (default:\n"
            "                          the number of cores)\n"
            "\n"

@@ -20,6 +20,10 @@ enum class ColorChoice { Auto, Never };
 // Runs of short generic lines ("}", "break;") repeat everywhere, shapes or
 // not; a copy needs this many tokens to count unless --min-tokens says otherwise.
 inline constexpr int kDefaultMinTokens = 50;
+// Lines between the pieces of a gapped copy, unless --max-gap says otherwise,
+// and the most it may say.
+inline constexpr int kDefaultMaxGap = 2;
+inline constexpr int kMaxGapLimit = 9;
 
 struct Options {
     std::vector<std::string> paths;           // as given, in order
@@ -60,6 +64,7 @@ struct Options {
     bool tokens = false;                       // --tokens: match token runs, not lines
     bool withPairs = false;                    // --with-pairs: JSON lists the match pairs
     std::optional<int> minTokens;              // --min-tokens N
+    std::optional<int> maxGap;                 // --max-gap G
     bool noConfig = false;                     // --no-config: no .twinscope.toml
     bool help = false;
     bool version = false;

@@ -273,6 +273,12 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const JsonNames& n
                "\", \"length\": " + std::to_string(c.length);
         if (run.baselineUsed)
             out += std::string(", \"state\": ") + (c.known ? "\"known\"" : "\"new\"");
+        if (c.gapped) {
+            out += ", \"gapped\": true, \"pieces\": [";
+            for (std::size_t i = 0; i < c.pieceLengths.size(); ++i)
+                out += (i ? ", " : "") + std::to_string(c.pieceLengths[i]);
+            out += "]";
+        }
         out += ", \"copies\": [";
         bool firstCopy = true;
         for (const ClonePlace& p : c.copies) {
@@ -281,6 +287,15 @@ void ClassesJson(const AnalysisResult& r, const RunInfo& run, const JsonNames& n
             out += "      {";
             AppendJsonPlace(out, p, names);
             out += std::string(", \"overlaps\": ") + (p.overlaps ? "true" : "false");
+            if (c.gapped) {
+                out += ", \"gaps\": [";
+                for (std::size_t i = 0; i < p.gaps.size(); ++i) {
+                    out += i ? ", {" : "{";
+                    AppendJsonPlace(out, p.gaps[i], names);
+                    out += "}";
+                }
+                out += "]";
+            }
             if (run.baselineUsed) {
                 const bool known = c.known && !p.newCopy;
                 out += std::string(", \"state\": ") + (known ? "\"known\"" : "\"new\"");

@@ -38,6 +38,8 @@ std::vector<std::string> AnalysisOptions(const Options& options,
         args.emplace_back("--shape");
     if (options.tokens)
         args.emplace_back("--tokens");
+    if (options.maxGap)
+        args.insert(args.end(), {"--max-gap", std::to_string(*options.maxGap)});
     if (options.noIgnoreMarkers)
         args.emplace_back("--no-ignore-markers");
     if (options.keepImports)

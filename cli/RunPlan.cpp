@@ -122,6 +122,7 @@ AnalysisSetup SetUpAnalysis(const Options& options, const std::string& programPa
     in.keepImports = options.keepImports;
     in.shape = options.shape;
     in.minTokens = s.minTokens;
+    in.maxGap = options.maxGap.value_or(kDefaultMaxGap);
     in.jobs = request.jobs;
     return s;
 }

@@ -173,6 +173,8 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
     }
     out += "          \"partialFingerprints\": {\"twinscopeBlock/v1\": \"" +
            FingerprintHex(cloneClass.fingerprint) + "\"}";
+    if (cloneClass.gapped)
+        out += ",\n          \"properties\": {\"gapped\": true}";
     if (report.baselineUsed) {
         out += ",\n          \"baselineState\": ";
         // A known block with new copies is the same result, grown.

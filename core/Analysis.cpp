@@ -296,6 +296,7 @@ CloneInput ClassInputOf(const AnalysisRequest& in, const AnalysisResult& r,
     ci.threshold = in.threshold;
     ci.lineTokens = &shapes.tokens;
     ci.minTokens = in.minTokens;
+    ci.maxGap = in.maxGap;
     ci.jobs = in.jobs;
     return ci;
 }

@@ -69,6 +69,7 @@ struct AnalysisRequest {
     bool shape = false;          // class lines by their shapes (renamed copies)
     bool tokens = false;         // match token runs, not lines (core/TokenAnalysis.h)
     int minTokens = 0;           // a class needs this many tokens per copy
+    int maxGap = 0;              // join pieces of a copy this many lines apart (gapped classes)
     JoinProgress progress;       // while files are read (multi-file)
     // Called as each phase starts, on the thread that runs the analysis.
     std::function<void(AnalysisPhase)> phase;

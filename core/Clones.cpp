@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 
+#include "core/GappedCopies.h"
 #include "core/PrefixHashes.h"
 #include "engine/CloneClasses.h"
 #include "engine/EngineJobs.h"
@@ -45,10 +46,78 @@ private:
     PrefixHashes prefix_;
 };
 
+// Per entry, how many header rows of a joined listing come up to it: a
+// gapped copy stays within one file. Empty where rows are not known.
+std::vector<int> FileParts(const CloneInput& in) {
+    std::vector<int> parts;
+    if (in.rows == nullptr || in.rows->empty() || in.tranRows == nullptr ||
+        in.tranRows->size() < static_cast<std::size_t>(in.detector->LineCount))
+        return parts;
+    parts.reserve(in.tranRows->size());
+    int headers = 0;
+    for (const int row : *in.tranRows) {
+        headers += row >= 0 && row < static_cast<int>(in.rows->size()) &&
+                   (*in.rows)[static_cast<std::size_t>(row)].fileLine == 0;
+        parts.push_back(headers);
+    }
+    return parts;
+}
+
+// A gapped class's places. Its fingerprint is taken over its pieces'
+// fingerprints, with a tag that no run of lines gives.
+CloneClassPlaces GappedPlaces(const GappedClass& g, const Fingerprints& fingerprints,
+                              const std::vector<long long>& upTo, const PlaceLocator& locator) {
+    CloneClassPlaces out;
+    out.gapped = true;
+    out.length = g.Length();
+    std::vector<std::uint64_t> parts;
+    for (std::size_t p = 0; p < g.lengths.size(); ++p) {
+        const int first = g.copies.front()[p];
+        parts.push_back(fingerprints.Of(first, g.lengths[p]));
+        if (!upTo.empty()) {
+            out.tokens = static_cast<int>(std::min<long long>(
+                out.tokens + upTo[static_cast<std::size_t>(first + g.lengths[p])] -
+                    upTo[static_cast<std::size_t>(first)],
+                INT_MAX));
+        }
+    }
+    out.pieceLengths = g.lengths;
+    out.fingerprint = GappedFingerprint(parts);
+    const auto endOf = [&](const std::vector<int>& starts) {
+        return starts.back() + g.lengths.back();
+    };
+    for (std::size_t i = 0; i < g.copies.size(); ++i) {
+        const std::vector<int>& starts = g.copies[i];
+        ClonePlace place;
+        place.firstEntry = starts.front();
+        const CopyPlace first = locator.PlaceOfRun(starts.front(), g.lengths.front());
+        const CopyPlace last = locator.PlaceOfRun(starts.back(), g.lengths.back());
+        static_cast<CopyPlace&>(place) = first;
+        place.lastFile = last.lastFile;
+        place.lastLine = last.lastLine;
+        for (std::size_t p = 0; p < starts.size(); ++p) {
+            place.pieces.emplace_back(starts[p], g.lengths[p]);
+            const int gapStart = p == 0 ? 0 : starts[p - 1] + g.lengths[p - 1];
+            if (p > 0 && starts[p] > gapStart)
+                place.gaps.push_back(locator.PlaceOfRun(gapStart, starts[p] - gapStart));
+        }
+        place.overlaps = (i > 0 && endOf(g.copies[i - 1]) > starts.front()) ||
+                         (i + 1 < g.copies.size() && endOf(starts) > g.copies[i + 1].front());
+        out.copies.push_back(std::move(place));
+    }
+    return out;
+}
+
 }  // namespace
 
 std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines) {
     return Fingerprints(lines).Of(0, static_cast<int>(lines.size()));
+}
+
+std::uint64_t GappedFingerprint(const std::vector<std::uint64_t>& pieces) {
+    std::vector<std::uint64_t> parts = pieces;
+    parts.push_back(0x6761707065640000ULL + pieces.size());  // "gapped" and the count
+    return XXH3_64bits(parts.data(), parts.size() * sizeof parts.front());
 }
 
 CloneFigures FiguresOf(const CloneInput& in, const std::vector<CloneClassPlaces>& classes) {
@@ -72,8 +141,14 @@ CloneFigures FiguresOf(const CloneInput& in, const std::vector<CloneClassPlaces>
     std::vector<int> cover(static_cast<std::size_t>(n) + 1, 0);
     for (const CloneClassPlaces& c : classes) {
         for (const ClonePlace& copy : c.copies) {
-            ++cover[static_cast<std::size_t>(copy.firstEntry)];
-            --cover[static_cast<std::size_t>(copy.firstEntry + c.length)];
+            if (copy.pieces.empty()) {
+                ++cover[static_cast<std::size_t>(copy.firstEntry)];
+                --cover[static_cast<std::size_t>(copy.firstEntry + c.length)];
+            }
+            for (const auto& [first, length] : copy.pieces) {
+                ++cover[static_cast<std::size_t>(first)];
+                --cover[static_cast<std::size_t>(first + length)];
+            }
         }
     }
     int depth = 0;
@@ -123,7 +198,9 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         return result;
     }
     const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
-    std::vector<CloneClass> found = FindCloneClasses(classes, in.threshold - 1);
+    // Gapped copies are joined from pieces of 2 lines or more; the classes of
+    // threshold lines are among them.
+    std::vector<CloneClass> found = FindCloneClasses(classes, in.maxGap > 0 ? 1 : in.threshold - 1);
     // Tokens up to each line, so that a copy's count is one subtraction.
     std::vector<long long> upTo;
     if (in.lineTokens != nullptr && in.lineTokens->size() >= static_cast<std::size_t>(n)) {
@@ -132,6 +209,15 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
             upTo[static_cast<std::size_t>(k) + 1] =
                 upTo[static_cast<std::size_t>(k)] + (*in.lineTokens)[static_cast<std::size_t>(k)];
         }
+    }
+    std::vector<GappedClass> gapped;
+    if (in.maxGap > 0) {
+        const auto tokens = [&](int first, int length) {
+            return upTo[static_cast<std::size_t>(first + length)] -
+                   upTo[static_cast<std::size_t>(first)];
+        };
+        gapped = TakeGappedClasses(found, n, in.maxGap, std::max(in.threshold, 2),
+                                   upTo.empty() ? 0 : in.minTokens, tokens, FileParts(in));
     }
     if (in.minTokens > 0 && !upTo.empty()) {
         std::erase_if(found, [&](const CloneClass& c) {
@@ -181,6 +267,8 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
             c.starts = {};
         }
     });
+    for (const GappedClass& g : gapped)
+        result.push_back(GappedPlaces(g, fingerprints, upTo, locator));
     figures = FiguresOf(in, result);
     SortClonePlaces(result);
     return result;

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/MultiFile.h"
@@ -27,6 +28,11 @@ struct ClonePlace : CopyPlace {
     // names that changed ("total → sum", a few at most).
     bool identical = true;
     std::vector<std::string> renamings;
+    // A copy of a gapped class: the TranList entries of each piece (first,
+    // length), in order, and the places of the lines between them that this
+    // copy has (none where the other copies hold the extra lines).
+    std::vector<std::pair<int, int>> pieces;
+    std::vector<CopyPlace> gaps;
 };
 
 struct CloneClassPlaces {
@@ -36,6 +42,10 @@ struct CloneClassPlaces {
     bool known = false;              // found in the baseline (when one is used)
     int tokens = 0;                  // in the first copy's lines; 0 when not counted
     bool tokenRun = false;           // --tokens: length and tokens count the tokens of a copy
+    // The copies are pieces of one block with a few lines between them
+    // (--max-gap): length counts the pieces' lines; each copy has pieces.
+    bool gapped = false;
+    std::vector<int> pieceLengths;  // a gapped class: lines of each piece, in order
 };
 
 // The duplicated share of a run, for the summary and the CI gate (the other
@@ -63,6 +73,10 @@ std::uint64_t TextFingerprint(std::string_view bytes);
 // The fingerprint of a class whose copies' lines compare as these texts.
 std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines);
 
+// The fingerprint of a gapped class whose pieces have these fingerprints
+// (each as LinesFingerprint of its lines): never that of a run of lines.
+std::uint64_t GappedFingerprint(const std::vector<std::uint64_t>& pieces);
+
 struct CloneInput {
     const DupDetector* detector = nullptr;  // translated: TranList, LineCount
     // The line classes to group: the detector's, or a copy in which some
@@ -79,6 +93,10 @@ struct CloneInput {
     // Per TranList entry, TextFingerprint of its compared text, for a caller
     // that keeps them (the entries' texts are then not read); nullptr: none.
     const std::vector<std::uint64_t>* lineHashes = nullptr;
+    // Pieces of at least 2 lines whose copies follow one another with at
+    // most maxGap lines between them are joined into gapped classes
+    // (core/GappedCopies.h); 0: none.
+    int maxGap = 0;
 };
 
 // The classes in their output order: most duplicated lines first

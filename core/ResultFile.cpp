@@ -153,6 +153,8 @@ private:
             Bad(where + ": \"fingerprint\" is not 16 hexadecimal digits");
         out.fingerprint = *fingerprint;
         out.length = IntMember(object, "length", 1, where);
+        if (object.contains("pieces"))
+            AddPieces(object, where, out);
         const json& copies = Member(object, "copies", where);
         if (!copies.is_array())
             Bad(where + ": \"copies\" is not an array");
@@ -171,6 +173,8 @@ private:
             place.lastLine = IntMember(copy, "endLine", 1, at);
             if (place.lastFile == place.file && place.lastLine < place.firstLine)
                 Bad(at + " ends before it starts");
+            if (out.gapped)
+                AddGaps(copy, at, out, place);
             if (const auto identical = copy.find("identical"); identical != copy.end()) {
                 result.shape = true;
                 place.identical = !identical->is_boolean() || identical->get<bool>();
@@ -178,6 +182,47 @@ private:
             out.copies.push_back(std::move(place));
         }
         result.classes.push_back(std::move(out));
+    }
+
+    // A gapped class's pieces: at least two, of 2 lines or more, that add up
+    // to its length.
+    static void AddPieces(const json& object, const std::string& where, CloneClassPlaces& out) {
+        const json& pieces = object["pieces"];
+        if (!pieces.is_array() || pieces.size() < 2 ||
+            pieces.size() > static_cast<std::size_t>(out.length))
+            Bad(where + ": \"pieces\" is not a list of piece lengths");
+        long long sum = 0;
+        for (const json& piece : pieces) {
+            if (!piece.is_number_integer() || piece.get<long long>() < 2 ||
+                piece.get<long long>() > out.length)
+                Bad(where + ": \"pieces\" is not a list of piece lengths");
+            out.pieceLengths.push_back(piece.get<int>());
+            sum += out.pieceLengths.back();
+        }
+        if (sum != out.length)
+            Bad(where + ": \"pieces\" do not add up to \"length\"");
+        out.gapped = true;
+    }
+
+    // The lines between a gapped copy's pieces, fewer gaps than junctions.
+    void AddGaps(const json& copy, const std::string& at, const CloneClassPlaces& out,
+                 ClonePlace& place) {
+        const json& gaps = Member(copy, "gaps", at);
+        if (!gaps.is_array() || gaps.size() >= out.pieceLengths.size())
+            Bad(at + ": \"gaps\" is not a list of gaps");
+        for (const json& gap : gaps) {
+            if (!gap.is_object())
+                Bad(at + ": a gap is not an object");
+            CopyPlace lines;
+            lines.file = FileIndex(StringMember(gap, "file", at));
+            lines.lastFile =
+                gap.contains("endFile") ? FileIndex(StringMember(gap, "endFile", at)) : lines.file;
+            lines.firstLine = IntMember(gap, "startLine", 1, at);
+            lines.lastLine = IntMember(gap, "endLine", 1, at);
+            if (lines.lastFile == lines.file && lines.lastLine < lines.firstLine)
+                Bad(at + ": a gap ends before it starts");
+            place.gaps.push_back(lines);
+        }
     }
 
     bool inClasses_ = false;

@@ -271,6 +271,27 @@ void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRow
         classes);
 }
 
+namespace {
+
+// A gapped copy is compared piece by piece; its renamings are those of its
+// first piece that differs.
+void DescribeGappedCopies(const PrefixHashes& exact, Renamer& renamer, CloneClassPlaces& c) {
+    const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
+    for (ClonePlace& copy : c.copies) {
+        for (std::size_t p = 0; p < model.size() && p < copy.pieces.size(); ++p) {
+            const auto [first, length] = model[p];
+            if (exact.Of(copy.pieces[p].first, length) == exact.Of(first, length))
+                continue;
+            copy.identical = false;
+            renamer.StartClass(first, length);
+            copy.renamings = renamer.RenamingsOf(copy.pieces[p].first);
+            break;
+        }
+    }
+}
+
+}  // namespace
+
 void DescribeRenamedCopies(std::span<const int> exactClasses,
                            const std::function<std::string_view(int entry)>& textOf,
                            const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
@@ -281,6 +302,10 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
     const PrefixHashes exact(std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
     Renamer renamer(textOf, tranRows, rows, files);
     for (CloneClassPlaces& c : classes) {
+        if (c.gapped) {
+            DescribeGappedCopies(exact, renamer, c);
+            continue;
+        }
         const int first = c.copies.front().firstEntry;
         const std::uint64_t firstHash = exact.Of(first, c.length);
         bool started = false;

@@ -58,11 +58,29 @@ bool StillThere(const TranslatedFile& file, const CloneClassPlaces& clones,
                 const ClonePlace& copy) {
     const auto first = std::lower_bound(file.lines.begin(), file.lines.end(), copy.firstLine,
                                         [](const auto& line, int n) { return line.first < n; });
+    // A gapped copy's lines between its pieces are no part of it.
+    const auto inGap = [&](int line) {
+        return std::any_of(copy.gaps.begin(), copy.gaps.end(), [&](const CopyPlace& gap) {
+            return gap.file == copy.file && line >= gap.firstLine && line <= gap.lastLine;
+        });
+    };
     std::vector<std::string_view> texts;
-    for (auto it = first; it != file.lines.end() && it->first <= copy.lastLine; ++it)
-        texts.push_back(it->second);
-    return static_cast<int>(texts.size()) == clones.length &&
-           LinesFingerprint(texts) == clones.fingerprint;
+    for (auto it = first; it != file.lines.end() && it->first <= copy.lastLine; ++it) {
+        if (!clones.gapped || !inGap(it->first))
+            texts.push_back(it->second);
+    }
+    if (static_cast<int>(texts.size()) != clones.length)
+        return false;
+    if (!clones.gapped)
+        return LinesFingerprint(texts) == clones.fingerprint;
+    std::vector<std::uint64_t> pieces;
+    std::size_t at = 0;
+    for (const int length : clones.pieceLengths) {
+        const auto from = texts.begin() + static_cast<std::ptrdiff_t>(at);
+        pieces.push_back(LinesFingerprint({from, from + length}));
+        at += static_cast<std::size_t>(length);
+    }
+    return GappedFingerprint(pieces) == clones.fingerprint;
 }
 
 }  // namespace

@@ -858,6 +858,7 @@ AnalysisResult WorkspaceIndex::Analyse(const AnalysisRequest& in) {
 
     // From here on as Analyse's FindClasses.
     CloneInput ci = ClassInputOf(in, r, lineShapes, grouped);
+    ci.maxGap = 0;  // the regrouping keeps classes of one stretch each: no gapped ones
     ci.lineHashes = &hashes;
     const bool unique = std::all_of(first.begin(), first.end(), [](char c) { return c != 0; });
     if (previous && unique && previous->files == in.files && previous->threshold == in.threshold &&

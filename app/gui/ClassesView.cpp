@@ -31,6 +31,9 @@ QString CopyPlaceText(const FolderAnalysis& analysis, const ClonePlace& copy) {
 QString ClassRowText(const CloneClassPlaces& clones, const FolderAnalysis& analysis) {
     QString text = QString::number(clones.length) + (clones.length == 1 ? " line, " : " lines, ") +
                    QString::number(clones.copies.size()) + " copies";
+    if (clones.gapped) {
+        text += ", gapped";
+    }
     if (analysis.shape) {
         const auto renamed = std::count_if(clones.copies.begin(), clones.copies.end(),
                                            [](const ClonePlace& copy) { return !copy.identical; });

@@ -1,6 +1,7 @@
 #include "app/gui/CopyPanes.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "app/gui/CopyTokens.h"
 #include "app/gui/FolderRun.h"
@@ -69,6 +70,37 @@ std::vector<std::string_view> RowLines(const ListingFile& file, int first, int l
     return lines;
 }
 
+// Colours rows first..last (both shown) as one stretch.
+void ColourRows(ListingView& pane, int first, int last) {
+    const std::optional<int> start = pane.RowStart(first);
+    const std::optional<int> next = pane.RowStart(last + 1);
+    if (first <= last && start && next) {
+        pane.ColourRange(*start, std::max(*next - 1 - *start, 0), kCopyColour);
+    }
+}
+
+// The shown copy's rows in colour; a gapped copy's lines between its pieces
+// stay as they are, so that each piece is a stretch of its own.
+void ColourPieces(ListingView& pane, const ShownCopy& shown) {
+    const auto& rows = shown.file.rows;
+    const auto byLine = [](const RowOrigin& origin, int line) { return origin.fileLine < line; };
+    int from = shown.firstRow;
+    for (const CopyPlace& gap : shown.copy.gaps) {
+        if (gap.file != shown.copy.file) {
+            continue;  // in a later file, which this pane does not show
+        }
+        const int gapFirst = static_cast<int>(
+            std::lower_bound(rows.begin(), rows.end(), gap.firstLine, byLine) - rows.begin());
+        const int gapEnd = static_cast<int>(
+            std::lower_bound(rows.begin(), rows.end(),
+                             gap.lastFile == gap.file ? gap.lastLine + 1 : INT_MAX, byLine) -
+            rows.begin());
+        ColourRows(pane, from, std::min(gapFirst, shown.lastRow + 1) - 1);
+        from = std::max(from, gapEnd);
+    }
+    ColourRows(pane, from, shown.lastRow);
+}
+
 }  // namespace
 
 std::optional<std::pair<int, int>> CopyRows(const ListingFile& file, const ClonePlace& copy) {
@@ -112,7 +144,7 @@ std::optional<ShownCopy> ShowCopy(ListingView& pane, const FolderAnalysis& analy
     }
     selection = {*start, std::max(*next - 1 - *start, 0)};
     if (!stale) {
-        pane.ColourRange(selection.start, selection.length, kCopyColour);
+        ColourPieces(pane, shown);
     }
     pane.PlaceCaret(selection.start);
     pane.ScrollRows(shown.firstRow - pane.FirstVisibleRow() - 4);

@@ -18,6 +18,7 @@ namespace {
 // The command line's defaults for a folder.
 constexpr int kThreshold = 5;
 constexpr int kMinTokens = 50;
+constexpr int kMaxGap = 2;  // gapped copies, as twinscope-cli joins them by default
 // The analysis phases a run reports after its files (AnalysisPhase).
 constexpr int kPhases = 3;
 
@@ -143,6 +144,7 @@ FolderAnalysis AnalyseFolder(const FolderRequest& run, const FolderRunControl& c
     request.threshold = run.threshold;
     request.ignoreMarkers = true;
     request.minTokens = kMinTokens;
+    request.maxGap = kMaxGap;
     request.shape = run.shape;
     request.jobs = HardwareJobs();
     request.progress = [&step, total](int index, int) { step(index, total); };

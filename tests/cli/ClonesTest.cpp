@@ -142,11 +142,12 @@ TEST_F(Clones, ClassesAreOrderedByDuplicatedLinesThenByPlace) {
     dir.Write("rules.ini", kRules);
     // A 3-line block three times (2 x 3 = 6 lines more than once) and a
     // 4-line block twice (4): the first class comes first although it is
-    // shorter and starts later.
+    // shorter and starts later. (Exact classes: joined across x1 and x4, the
+    // 4-line and 3-line blocks would be one gapped class.)
     dir.Write("a.c",
               "q1;\nq2;\nq3;\nq4;\nx1;\np1;\np2;\np3;\nx2;\np1;\np2;\np3;\nx3;\nq1;\nq2;\nq3;\n"
               "q4;\nx4;\np1;\np2;\np3;\n");
-    const CliResult r = Run({"-t", "3", "a.c"});
+    const CliResult r = Run({"--max-gap", "0", "-t", "3", "a.c"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::regex header("([0-9]+ lines, [0-9]+ copies)  \\[[0-9a-f]{16}\\]\n");
     std::vector<std::string> headers;

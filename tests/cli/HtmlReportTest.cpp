@@ -44,7 +44,10 @@ int Occurrences(const std::string& text, const std::string& what) {
 class HtmlReport : public ::testing::Test {
 protected:
     CliResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"-q", "--no-git", "--no-settings", "--min-tokens", "0"});
+        // Exact classes: g and h, a line apart in two files, would be one
+        // gapped class.
+        args.insert(args.begin(),
+                    {"-q", "--no-git", "--no-settings", "--min-tokens", "0", "--max-gap", "0"});
         args.emplace_back(".");
         return RunCli(args, dir.Path());
     }

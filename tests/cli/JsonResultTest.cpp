@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -127,7 +128,12 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         {"shape-baseline-pairs", {"--shape", "--with-pairs", "--baseline", "shape-base.json"}},
         {"tokens", {"--tokens"}},
         {"tokens-baseline", {"--tokens", "--baseline", "tokens-base.json"}},
+        {"gapped", {"g.c"}},
     };
+    // The block of a.c and b.c once more, a line inserted in its middle.
+    const std::string v = Block("v");
+    const std::size_t half = v.find('\n', v.size() / 2) + 1;
+    dir.Write("g.c", "int g0;\n" + v.substr(0, half) + "    inserted();\n" + v.substr(half));
     std::vector<std::string> files;
     for (const Case& c : cases) {
         std::vector<std::string> args{"--format", "json"};
@@ -136,6 +142,14 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
         ASSERT_EQ(r.status, 0) << c.name << ": " << r.err;
         files.push_back(dir.Write(std::string(c.name) + ".json", r.out));
     }
+    const json gapped = json::parse(dir.Read("gapped.json"));
+    const auto isGapped = [](const json& c) { return c.contains("gapped"); };
+    const auto joined = std::find_if(gapped["classes"].begin(), gapped["classes"].end(), isGapped);
+    ASSERT_NE(joined, gapped["classes"].end()) << gapped.dump(2);
+    EXPECT_EQ((*joined)["copies"][0]["file"], "g.c");
+    EXPECT_EQ((*joined)["copies"][0]["gaps"],
+              json::parse(R"([{"file": "g.c", "startLine": 6, "endLine": 6}])"));
+    EXPECT_EQ((*joined)["copies"][1]["gaps"], json::array());
     const json shape = json::parse(dir.Read("shape.json"));
     ASSERT_NE(shape.dump().find("\"renamings\":[\""), std::string::npos) << shape.dump(2);
     // No executable lines after comment removal: empty lists everywhere.
@@ -161,6 +175,14 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
     older["version"] = 2;
     json stateless = plain;
     stateless["classes"][0]["state"] = "new";
+    // Gaps on a copy of a class that is not gapped; a gapped class without them.
+    json strayGaps = plain;
+    strayGaps["classes"][0]["copies"][0]["gaps"] = json::array();
+    json gapless = gapped;
+    for (json& c : gapless["classes"]) {
+        if (c.contains("gapped"))
+            c["copies"][1].erase("gaps");
+    }
     json pairsOnly = json::parse(dir.Read("pairs.json"));
     pairsOnly.erase("counts");
     // A token run's copy with one column of its two, and with a column 0.
@@ -180,7 +202,8 @@ TEST_F(JsonResult, EveryFormValidatesAgainstTheSchema) {
          {std::pair{"renamed", renamed}, std::pair{"older", older},
           std::pair{"stateless", stateless}, std::pair{"pairs-only", pairsOnly},
           std::pair{"old-pair-names", oldPairNames}, std::pair{"half-columns", halfColumns},
-          std::pair{"column-zero", columnZero}}) {
+          std::pair{"column-zero", columnZero}, std::pair{"stray-gaps", strayGaps},
+          std::pair{"gapless", gapless}}) {
         const std::string file = dir.Write(std::string("bad-") + name + ".json", document.dump());
         EXPECT_EQ(Validate({file}).first, 1) << name;
     }

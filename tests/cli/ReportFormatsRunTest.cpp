@@ -37,7 +37,9 @@ class ReportFormatsRun : public ::testing::Test {
 protected:
     void SetUp() override { WriteTree(dir); }
     CliResult Run(std::vector<std::string> args) {
-        args.insert(args.begin(), {"-q", "--no-git", "--no-settings"});
+        // Exact classes: g and h, a line apart in two files, would be one
+        // gapped class (GappedRunTest checks each format's mark of that).
+        args.insert(args.begin(), {"-q", "--no-git", "--no-settings", "--max-gap", "0"});
         args.emplace_back(".");
         const std::map<std::string, std::string> env = {{"SOURCE_DATE_EPOCH", "0"}};
         return RunCli(args, dir.Path(), env);
@@ -83,14 +85,14 @@ TEST_F(ReportFormatsRun, EachFormatReadsBackAsItsConsumersReadIt) {
              const json rows = json::parse(text);
              ASSERT_EQ(rows.size(), 1u + 3 + 2 + 2) << text;  // the header and every copy
              EXPECT_EQ(rows[0], json({"class", "fingerprint", "lines", "tokens", "copies", "file",
-                                      "first", "last", "state"}));
+                                      "first", "last", "state", "gaps"}));
              EXPECT_EQ(rows[1][0], "1");
              EXPECT_EQ(rows[1][2], "7");
              EXPECT_EQ(rows[1][3], "154");
              EXPECT_EQ(rows[1][4], "3");
              EXPECT_EQ(rows[1][8], "");
              EXPECT_EQ(rows[3], json({"1", rows[1][1], "7", "154", "3", "./" + kOddNameUtf8, "9",
-                                      "15", ""}));
+                                      "15", "", ""}));
          }},
         {"markdown",
          [&](const std::string& out) {
@@ -159,8 +161,8 @@ TEST_F(ReportFormatsRun, ABaselineMarksWhatIsNew) {
     dir.Write("sub/d.c", Block("k", 9, " / 3") + "int d1;\n" + Block("k", 9, " / 3"));
     const CliResult csv = Run({"--baseline", "base.json", "--format", "csv"});
     ASSERT_EQ(csv.status, 0) << csv.err;
-    EXPECT_NE(csv.out.find(",./sub/d.c,1,9,new\r\n"), std::string::npos) << csv.out;
-    EXPECT_NE(csv.out.find(",./a.c,18,24,known\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(",./sub/d.c,1,9,new,\r\n"), std::string::npos) << csv.out;
+    EXPECT_NE(csv.out.find(",./a.c,18,24,known,\r\n"), std::string::npos) << csv.out;
 
     const CliResult md = Run({"--baseline", "base.json", "--format", "markdown"});
     EXPECT_NE(md.out.find("; 1 new against the baseline.\n"), std::string::npos) << md.out;

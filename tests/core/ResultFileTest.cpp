@@ -140,6 +140,16 @@ TEST_F(ResultFileTest, EachMalformedResultGivesOneLineSayingWhy) {
         {Result("2",
                 OneClass(R"("copies": [{"file": ["a.c"], "startLine": 1, "endLine": 2}, {}])")),
          "class 1 copy 1: \"file\" is not a string"},
+        // A gapped class: pieces that add up to its length, gaps per copy.
+        {Result("3", OneClass("\"pieces\": [2, 2], " + copies)), "do not add up to \"length\""},
+        {Result("3", OneClass("\"pieces\": [5], " + copies)), "not a list of piece lengths"},
+        {Result("3", OneClass("\"pieces\": [1, 4], " + copies)), "not a list of piece lengths"},
+        {Result("3", OneClass("\"pieces\": [3, 2], " + copies)), "class 1 copy 1 has no \"gaps\""},
+        {Result("3", OneClass(R"("pieces": [3, 2], "copies": [)"
+                              R"({"file": "a.c", "startLine": 3, "endLine": 9, "gaps": [)"
+                              R"({"file": "a.c", "startLine": 5, "endLine": 5},)"
+                              R"({"file": "a.c", "startLine": 7, "endLine": 7}]}, {}])")),
+         "\"gaps\" is not a list of gaps"},
         // Nesting far beyond the format's own neither recurses nor keeps it.
         {Result("2", OneClass(copies + ", \"deep\": " + std::string(100000, '[') +
                               std::string(100000, ']'))),
@@ -230,6 +240,43 @@ TEST_F(ResultFileTest, StaleCopiesAreThoseWhoseFilesChanged) {
         moved[1] = (dir_ / "gone.c").string();
         EXPECT_EQ(StaleCopies(result, moved), (std::vector<std::vector<bool>>{{true, true, true}}));
     }
+}
+
+TEST_F(ResultFileTest, AGappedCopyIsStaleOnlyWhenAPieceChanged) {
+    const std::string first =
+        "int total = first + second * 3;\nint rest = total - limit / 2;\n"
+        "if (rest > maximum) { rest = maximum - 1; }\n";
+    const std::string second =
+        "values[index] = rest + total * scale;\nreport(values, index, total, rest);\n"
+        "index = index + step_size + 1;\n";
+    const std::string a = Write("a.c", "a_only();\n" + first + second);
+    const std::string b = Write("b.c", first + "inserted(here);\n" + second);
+    AnalysisRequest request = ClassesRequest({a, b});
+    request.maxGap = 2;
+    const AnalysisResult run = Analyse(request);
+    ASSERT_EQ(run.stop.reason, StopReason::None);
+    ASSERT_EQ(run.classes.size(), 1U);
+    ASSERT_TRUE(run.classes[0].gapped);
+    ResultClasses result;
+    result.files = run.files;
+    result.classes = run.classes;
+    EXPECT_EQ(StaleCopies(result, result.files), (std::vector<std::vector<bool>>{{false, false}}));
+    // The line between the pieces is no part of the copy.
+    Write("b.c", first + "changed(too);\n" + second);
+    EXPECT_EQ(StaleCopies(result, result.files), (std::vector<std::vector<bool>>{{false, false}}));
+    // A line more in the gap: the copy no longer ends where it did.
+    Write("b.c", first + "changed(too);\nmore();\n" + second);
+    EXPECT_EQ(StaleCopies(result, result.files), (std::vector<std::vector<bool>>{{false, true}}));
+    // Pieces of other lengths give another fingerprint.
+    std::string shifted = "a_only();\n" + first + second;
+    shifted.replace(shifted.find("report"), 6, "record");
+    Write("b.c", first + "inserted(here);\n" + second);
+    Write("a.c", shifted);
+    EXPECT_EQ(StaleCopies(result, result.files), (std::vector<std::vector<bool>>{{true, false}}));
+    ResultClasses split = result;
+    split.classes[0].pieceLengths = {2, 4};
+    Write("a.c", "a_only();\n" + first + second);
+    EXPECT_EQ(StaleCopies(split, split.files), (std::vector<std::vector<bool>>{{true, true}}));
 }
 
 // Each path is read once however many names a result gives it, with a step

@@ -419,6 +419,28 @@ private slots:
         }
     }
 
+    void aGappedCopyIsColouredPieceByPiece() {
+        // Both blocks one after the other, and again with a line between them.
+        FormFixture f;
+        f.WriteFile("gapped/x.c", Lines(Joined({kLongBlock, kOtherLongBlock})));
+        f.WriteFile(
+            "gapped/y.c",
+            Lines(Joined(
+                {{"int y_head = 1;"}, kLongBlock, {"int inserted_line = 9;"}, kOtherLongBlock})));
+        twinscope::ClassesBrowser& browser = ShowInWindow(f, f.Path("gapped"), false);
+        QCOMPARE(RowTexts(*browser.Classes(), false),
+                 QStringList{"12 lines, 2 copies, gapped, x.c:1-12"});
+        browser.Classes()->setCurrentRow(0);
+        QCoreApplication::processEvents();
+        const std::vector<std::string> both = Joined({kLongBlock, kOtherLongBlock});
+        QCOMPARE(BlueRows(*f.form->RE1), RowsOf(*f.form->RE1, both));
+        QCOMPARE(f.form->RE1->ColourSpans().size(), std::size_t(1));
+        // The inserted line stays black: two stretches of blue.
+        QCOMPARE(BlueRows(*f.form->RE2), RowsOf(*f.form->RE2, both));
+        QCOMPARE(RowsOf(*f.form->RE2, both).size(), both.size());
+        QCOMPARE(f.form->RE2->ColourSpans().size(), std::size_t(2));
+    }
+
     void renamedTokensHaveTheirOwnColour() {
         FormFixture f;
         const std::string folder = WriteRenamedTree(f);
