@@ -83,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             Check(!at(row), "IgnoredRows: a header row is ignored");
             continue;
         }
-        markers += occurrences(listing.Get(row), kIgnoreStart) +
-                   occurrences(listing.Get(row), kIgnoreEnd);
+        markers +=
+            occurrences(listing.Get(row), kIgnoreStart) + occurrences(listing.Get(row), kIgnoreEnd);
         const bool follows = row > 0 && !header(row - 1) && at(row - 1);
         if (at(row))
             Check(holds(row, kIgnoreStart) || follows,

@@ -92,7 +92,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const bool tooLong = bytes.size() > maxBytes;
     const bool refusedNul = !nulSeparated && bytes.find('\0') != std::string::npos;
     try {
-        const std::vector<std::string> names = cli::ReadNameList(ScratchFile().path, nulSeparated, maxBytes);
+        const std::vector<std::string> names =
+            cli::ReadNameList(ScratchFile().path, nulSeparated, maxBytes);
         Check(!tooLong, "ReadNameList took a list over its limit");
         Check(!refusedNul, "ReadNameList took a NUL byte in a list by lines");
         Check(names == expected, "ReadNameList differs from a byte-by-byte reading");

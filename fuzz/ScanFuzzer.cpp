@@ -1,8 +1,9 @@
 // Fuzz target for the diagonal scan alone: the production scan against the
 // plain one on short arrays and against the linear check of ScanCheck.h on
 // all, and the clone classes against the pairs, on class arrays straight
-// from the bytes, free of what translation and line classing would let through. The classes need not be
-// numbered 0, 1, 2, ... here; both scans accept any integers.
+// from the bytes, free of what translation and line classing would let
+// through. The classes need not be numbered 0, 1, 2, ... here; both scans
+// accept any integers.
 //
 //   byte 0   threshold - 1: mostly 1 to 8; also 0 and negative values, and
 //            the ends of the int range (both scans take any int)
