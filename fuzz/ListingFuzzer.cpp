@@ -38,7 +38,7 @@ namespace {
 
 // The plain scan is quadratic; beyond this many lines the production scan is
 // held to the linear check of ScanCheck.h alone.
-constexpr std::size_t kMaxPlainScanLines = 256;
+constexpr std::size_t kMaxPlainScanLines = 128;
 // A listing whose lines repeat in many runs (lines of two kinds, alternating
 // at random, give about n^2/8) costs in proportion to its match list; beyond
 // this many runs it is translated and left there.

@@ -37,12 +37,13 @@ namespace {
 
 // Beyond this many classes the plain scan, which is quadratic, is left out
 // (under the fuzzer's instrumentation it would cost milliseconds a run).
-constexpr std::size_t kMaxPlainClasses = 256;
+constexpr std::size_t kMaxPlainClasses = 128;
 constexpr std::size_t kMaxClasses = 4096;
 // The scan's result can be quadratic in the classes (a small alphabet at
 // threshold 2 gives about n^2/8 runs), and so is the cost of the scan and of
-// every check of it. Inputs with more runs are counted and left there: what
-// they cost is the size of the result, not new paths.
+// every check of it. An input with more runs is scanned as its first half,
+// quarter, ... down to one that gives no more: what those runs would cost is
+// the size of the result, not new paths.
 constexpr long long kMaxRuns = 2000;
 
 std::vector<int> Classes(const std::uint8_t* data, std::size_t size, std::uint8_t how) {
@@ -107,11 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 2)
         return 0;
     const int thresholdLess1 = ThresholdLess1(data[0]);
-    const std::vector<int> classes = Classes(data + 2, size - 2, data[1]);
+    std::vector<int> classes = Classes(data + 2, size - 2, data[1]);
+    // The hashes of the whole array serve every prefix of it.
+    const twinscope::fuzz::RunHashes hashes(classes);
+    while (twinscope::fuzz::CountRuns(classes, thresholdLess1, hashes) > kMaxRuns)
+        classes.resize(classes.size() / 2);
     const std::span<const int> span(classes.data(), classes.size());
-    const twinscope::fuzz::RunHashes hashes(span);
-    if (twinscope::fuzz::CountRuns(span, thresholdLess1, hashes) > kMaxRuns)
-        return 0;
     const int jobs = (data[1] & 0x80) != 0 ? 3 : 1;
     const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1, jobs);
     // On short arrays the check is held to the plain scan too, so that a
