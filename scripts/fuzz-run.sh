@@ -31,7 +31,7 @@ mkdir -p "$out"
 run_target() {
   local target=$1 dir="$out/$1"
   mkdir -p "$dir/corpus" "$dir/found"
-  if [ -d "fuzz/corpus/$target" ]; then cp fuzz/corpus/"$target"/* "$dir/corpus/"; fi
+  if [ -d "fuzz/corpus/$target" ]; then cp -R "fuzz/corpus/$target/." "$dir/corpus/"; fi
   local args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048
               -print_final_stats=1 -artifact_prefix="$dir/found/")
   local dict="fuzz/${target%_fuzzer}.dict"
