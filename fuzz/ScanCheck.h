@@ -1,5 +1,6 @@
-// A check of a diagonal scan's result in time linear in the classes plus the
-// result, for inputs where the plain quadratic scan would be too slow:
+// A check of a diagonal scan's result in time near linear in the classes (a
+// sort of them) plus the result, for inputs where the plain quadratic scan
+// would be too slow:
 //
 // - every recorded pair (a, b) under length L is a run of exactly L equal
 //   classes that neither end can extend, L at least the threshold, and each
