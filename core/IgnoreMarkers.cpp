@@ -26,8 +26,12 @@ std::vector<bool> IgnoredRows(const StringList& listing, const std::vector<RowOr
         depth = 0;
     };
     for (int row = 0; row < count; ++row) {
-        if (!rows.empty() && rows[static_cast<std::size_t>(row)].fileLine == 0)
-            closeFile();  // a header line: the next file begins
+        if (!rows.empty() && rows[static_cast<std::size_t>(row)].fileLine == 0) {
+            // A header line: the next file begins. It holds the file's name,
+            // not its text, so a marker in the name counts for nothing.
+            closeFile();
+            continue;
+        }
         const std::string_view line = listing.Get(row);
         // A line inside a region, or holding a marker that opens or closes
         // one, is left out. The markers count in the order they are written,

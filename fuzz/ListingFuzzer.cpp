@@ -8,6 +8,7 @@
 // below that fails. (PrepareListing's padding error needs more than 1 GiB of
 // padding, far beyond any input a fuzzer feeds, so it counts as a crash too.)
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -28,15 +29,22 @@
 #include "engine/Text.h"
 #include "engine/internal/MatchScan.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ScanCheck.h"
 
 using namespace twinscope;
 using twinscope::fuzz::Check;
 
 namespace {
 
-// The plain scan is quadratic; beyond this many lines one input would take
-// too long for a fuzzer.
-constexpr int kMaxPlainScanLines = 2000;
+// The plain scan is quadratic; beyond this many lines the production scan is
+// held to the linear check of ScanCheck.h alone.
+constexpr std::size_t kMaxPlainScanLines = 128;
+// A listing whose lines repeat in many runs (lines of two kinds, alternating
+// at random, give about n^2/8) costs in proportion to its match list; beyond
+// this many runs it is translated and left there.
+constexpr long long kMaxRuns = 2000;
+// One thread: starting threads would cost more than most inputs' scans.
+constexpr int kJobs = 1;
 
 // Threshold 2, the smallest any caller passes, so that most runs are listed.
 constexpr int kThreshold = 2;
@@ -95,15 +103,15 @@ void CheckPreparedListing(const StringList& listing, int textColumn) {
     }
 }
 
-void CheckScans(const std::vector<int>& classes, int thresholdLess1,
-                const std::vector<std::string>* detectorIndicators) {
+// The production scan at this threshold, held to the plain one on short
+// listings and to the linear check on all.
+void CheckScan(const std::vector<int>& classes, const twinscope::fuzz::RunHashes& hashes,
+               int thresholdLess1, const ScanResult& fast) {
     const std::span<const int> span(classes.data(), classes.size());
-    const ScanResult plain = ScanDiagonalsPlain(span, thresholdLess1);
-    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1, HardwareJobs());
-    Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
-    if (detectorIndicators != nullptr)
-        Check(*detectorIndicators == plain.indicators,
-              "BuildMatchIndicators differs from the plain scan");
+    if (classes.size() <= kMaxPlainScanLines)
+        Check(ScanDiagonalsPlain(span, thresholdLess1) == fast,
+              "ScanDiagonalsFast differs from ScanDiagonalsPlain");
+    twinscope::fuzz::CheckScanResult(span, thresholdLess1, fast, hashes);
 }
 
 void CheckMatchLines(const DupDetector& d, const std::vector<std::string>& lines,
@@ -178,10 +186,14 @@ void CheckTranList(const DupDetector& d) {
 void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
     static const auto rules = CommentRules::Make(&kBlockRules, &kAppendedRules, &kWholeLineRules);
     DupDetector d(kThreshold, naturalMode, rules);
+    d.Jobs = kJobs;
     d.BuildTranList(textColumn, listing);
     if (!d.HasLines())
         return;
     CheckTranList(d);
+    const twinscope::fuzz::RunHashes hashes(*d.LineClass);
+    if (twinscope::fuzz::CountRuns(*d.LineClass, std::min(d.ThresholdLess1, 4), hashes) > kMaxRuns)
+        return;
     d.BuildMatchIndicators();
     Check(d.MatchIndicators && static_cast<int>(d.MatchIndicators->size()) == d.LineCount,
           "MatchIndicators missing or of the wrong size");
@@ -192,10 +204,9 @@ void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
     Check((d.MaxMatch == 0) == lines.empty(), "match list and MaxMatch disagree");
     CheckMatchLines(d, lines, listing);
 
-    if (d.LineCount <= kMaxPlainScanLines) {
-        CheckScans(*d.LineClass, d.ThresholdLess1, &*d.MatchIndicators);
-        CheckScans(*d.LineClass, 4, nullptr);
-    }
+    // The detector's own scan, and the classes at another threshold.
+    CheckScan(*d.LineClass, hashes, d.ThresholdLess1, ScanResult{*d.MatchIndicators, d.MaxMatch});
+    CheckScan(*d.LineClass, hashes, 4, ScanDiagonalsFast(*d.LineClass, 4, kJobs));
 
     // A reset detector translates the same listing to the same result.
     const StringList tranList = d.TranList;

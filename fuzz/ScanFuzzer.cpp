@@ -1,8 +1,9 @@
 // Fuzz target for the diagonal scan alone: the production scan against the
-// plain one, and the clone classes against the pairs, on class arrays
-// straight from the bytes, free of what
-// translation and line classing would let through. The classes need not be
-// numbered 0, 1, 2, ... here; both scans accept any integers.
+// plain one on short arrays and against the linear check of ScanCheck.h on
+// all, and the clone classes against the pairs, on class arrays straight
+// from the bytes, free of what translation and line classing would let
+// through. The classes need not be numbered 0, 1, 2, ... here; both scans
+// accept any integers.
 //
 //   byte 0   threshold - 1: mostly 1 to 8; also 0 and negative values, and
 //            the ends of the int range (both scans take any int)
@@ -10,18 +11,23 @@
 //              0: each byte modulo a small alphabet (long runs, many repeats)
 //              1: each byte as it is
 //              2: 32-bit little-endian words (sparse and negative values)
+//            and with its top bit set the scan runs on three threads (the
+//            result must not change), else on one: starting threads would
+//            cost more than most inputs' scans
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <map>
+#include <set>
 #include <span>
 #include <vector>
 
 #include "engine/CloneClasses.h"
-#include "engine/EngineJobs.h"
 #include "engine/internal/MatchScan.h"
 #include "fuzz/FuzzCheck.h"
+#include "fuzz/ScanCheck.h"
 #include "tests/support/ReferenceCloneClasses.h"
 
 using namespace twinscope;
@@ -29,8 +35,16 @@ using twinscope::fuzz::Check;
 
 namespace {
 
-// The plain scan is quadratic.
-constexpr std::size_t kMaxClasses = 3000;
+// Beyond this many classes the plain scan, which is quadratic, is left out
+// (under the fuzzer's instrumentation it would cost milliseconds a run).
+constexpr std::size_t kMaxPlainClasses = 128;
+constexpr std::size_t kMaxClasses = 4096;
+// The scan's result can be quadratic in the classes (a small alphabet at
+// threshold 2 gives about n^2/8 runs), and so is the cost of the scan and of
+// every check of it. An input with more runs is scanned as its first half,
+// quarter, ... down to one that gives no more: what those runs would cost is
+// the size of the result, not new paths.
+constexpr long long kMaxRuns = 2000;
 
 std::vector<int> Classes(const std::uint8_t* data, std::size_t size, std::uint8_t how) {
     std::vector<int> classes;
@@ -71,24 +85,54 @@ int ThresholdLess1(std::uint8_t b) {
     return kMin + (b - 248);
 }
 
+// ClassesFromPairs over a checked scan result, the blocks told apart by
+// their hashes: linear in the pairs where comparing the blocks is not.
+std::set<std::pair<int, std::vector<int>>> ClassesOfPairs(const twinscope::fuzz::RunHashes& hashes,
+                                                          const ScanResult& scan) {
+    std::map<std::pair<int, std::uint64_t>, std::set<int>> byBlock;
+    for (const auto& [a, b, length] : twinscope::fuzz::PairsOf(scan)) {
+        const auto block = hashes.Of(static_cast<std::size_t>(a), static_cast<std::size_t>(length));
+        auto& starts = byBlock[{length, block}];
+        starts.insert(a);
+        starts.insert(b);
+    }
+    std::set<std::pair<int, std::vector<int>>> out;
+    for (const auto& [block, starts] : byBlock)
+        out.emplace(block.first, std::vector<int>(starts.begin(), starts.end()));
+    return out;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size < 2)
         return 0;
     const int thresholdLess1 = ThresholdLess1(data[0]);
-    const std::vector<int> classes = Classes(data + 2, size - 2, data[1]);
+    std::vector<int> classes = Classes(data + 2, size - 2, data[1]);
+    // The hashes of the whole array serve every prefix of it.
+    const twinscope::fuzz::RunHashes hashes(classes);
+    while (twinscope::fuzz::CountRuns(classes, thresholdLess1, hashes) > kMaxRuns)
+        classes.resize(classes.size() / 2);
     const std::span<const int> span(classes.data(), classes.size());
-    const ScanResult plain = ScanDiagonalsPlain(span, thresholdLess1);
-    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1, HardwareJobs());
-    Check(plain.indicators.size() == classes.size(), "plain scan: one indicator per class");
-    Check(plain == fast, "ScanDiagonalsFast differs from ScanDiagonalsPlain");
+    const int jobs = (data[1] & 0x80) != 0 ? 3 : 1;
+    const ScanResult fast = ScanDiagonalsFast(span, thresholdLess1, jobs);
+    // On short arrays the check is held to the plain scan too, so that a
+    // fault in the check shows as well.
+    if (classes.size() <= kMaxPlainClasses)
+        Check(ScanDiagonalsPlain(span, thresholdLess1) == fast,
+              "ScanDiagonalsFast differs from ScanDiagonalsPlain");
+    twinscope::fuzz::CheckScanResult(span, thresholdLess1, fast, hashes);
 
-    // The clone classes are the copies of the plain scan's pairs, one class per block.
+    // The clone classes are the copies of the scan's pairs, one class per block.
     std::set<std::pair<int, std::vector<int>>> found;
     for (const CloneClass& c : FindCloneClasses(span, thresholdLess1))
         Check(found.emplace(c.length, c.starts).second, "FindCloneClasses: a class twice");
-    Check(found == ClassesFromPairs(classes, thresholdLess1),
-          "FindCloneClasses differs from the scan's pairs grouped by block");
+    if (classes.size() <= kMaxPlainClasses) {
+        Check(found == ClassesFromPairs(classes, thresholdLess1),
+              "FindCloneClasses differs from the scan's pairs grouped by block");
+    } else {
+        Check(found == ClassesOfPairs(hashes, fast),
+              "FindCloneClasses differs from the scan's pairs grouped by block");
+    }
     return 0;
 }

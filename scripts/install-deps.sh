@@ -11,6 +11,7 @@ packages=(
   python3 python3-jsonschema python3-yaml git
   libxml2-utils
   clang-format
+  clang libclang-rt-dev
   xvfb xauth
   chromium
   mandoc zsh fish

@@ -5,8 +5,9 @@
 # warnings as errors, without running it, and packages it (scripts/check-deb.sh);
 # builds the command line alone and installs it (scripts/check-install.sh);
 # then builds the tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more.
-# Exits non-zero when anything fails.
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them once more;
+# last, with clang, builds the fuzz targets and fuzzes each for a short while
+# (scripts/fuzz-run.sh, all at once). Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -50,3 +51,17 @@ cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   LSAN_OPTIONS=suppressions="$PWD/tests/lsan.supp" \
   ctest --test-dir build-asan -j "$jobs" --timeout 900
+
+echo "== Fuzz every target for ${TWINSCOPE_FUZZ_SECONDS:=60} s, all at once (clang, libFuzzer)"
+# The probe is a fuzz target of nothing: clang without its fuzzer runtime
+# (libclang-rt-dev) cannot link one.
+if command -v clang++ >/dev/null && echo 'extern "C" int LLVMFuzzerTestOneInput(const unsigned char*, unsigned long) { return 0; }' |
+  clang++ -x c++ -fsanitize=fuzzer - -o /dev/null 2>/dev/null; then
+  cmake -S . -B build-fuzz "${generator[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_COMPILER=clang++ -DTWINSCOPE_FUZZ=ON -DTWINSCOPE_GUI=OFF -DTWINSCOPE_TESTS=OFF \
+    -DTWINSCOPE_BENCH=OFF
+  cmake --build build-fuzz -j "$jobs"
+  bash scripts/fuzz-run.sh build-fuzz "$TWINSCOPE_FUZZ_SECONDS"
+else
+  echo "clang++ with libFuzzer not found: the fuzz run is skipped"
+fi
