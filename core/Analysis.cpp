@@ -148,7 +148,7 @@ void CheckNumbering(const AnalysisRequest& in, AnalysisResult& r) {
 
 void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
     const DupDetector& translated = *r.detector;
-    r.tranRows = TranListRows(translated, r.listing);
+    r.tranRows = TranListRows(translated, r.listing, in.jobs);
     // Shapes or token counts only when asked for: both lex every line.
     LineShapes shapes;
     if (in.shape || in.minTokens > 0)
@@ -158,7 +158,7 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
     const DupDetector& d = shapes.detector ? *shapes.detector : translated;
     std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
     if (in.ignoreMarkers) {
-        const std::vector<bool> ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes);
+        const std::vector<bool> ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes, in.jobs);
         // Classes above every real one, one per line, so that no run takes them.
         int next = *std::max_element(classes.begin(), classes.end()) + 1;
         for (std::size_t k = 0; k < classes.size(); ++k) {
