@@ -11,6 +11,8 @@
 # tree is built in $TWINSCOPE_BENCH_BUILD (default build-release). INPUTs
 # default to /usr/include, /work/corpus when present, the bundled example
 # (also under each settings file of resources/settings) and engine/.
+# TWINSCOPE_NEW_REV builds that revision instead of the work tree (so that
+# the tree may change while the comparison runs).
 # Standard error is compared too, less the run's time in milliseconds.
 # Prints one line per difference and a summary; exits 1 when anything differs.
 set -euo pipefail
@@ -45,7 +47,15 @@ git -C "$root" archive "$base_rev" | tar -x -C "$sources"
 rm -f "$base_build/CMakeCache.txt"
 configure "$sources" "$base_build"
 rm -rf "$sources"
-configure "$root" "$new_build"
+if [ -n "${TWINSCOPE_NEW_REV:-}" ]; then
+  mkdir -p "$sources"
+  git -C "$root" archive "$TWINSCOPE_NEW_REV" | tar -x -C "$sources"
+  rm -f "$new_build/CMakeCache.txt"
+  configure "$sources" "$new_build"
+  rm -rf "$sources"
+else
+  configure "$root" "$new_build"
+fi
 base_cli=$base_build/cli/twinscope-cli
 new_cli=$new_build/cli/twinscope-cli
 
@@ -66,12 +76,13 @@ compare() {  # label args...
     local args=("$@")
     args=("${args[@]//@REPORT@/$work/$side/report}")
     (cd "$root" && "$cli" "${args[@]}") >"$work/$side/out" 2>"$work/$side/err" || true
-    # The summary line says how long the run took.
+    # The summary line says how long the run took, the CPD report when.
     sed -E 's/ in [0-9]+ milliseconds/ in N milliseconds/' "$work/$side/err" >"$work/$side/err.cut"
+    sed -E 's/ timestamp="[^"]*"/ timestamp="T"/' "$work/$side/out" >"$work/$side/out.cut"
   done
   runs=$((runs + 1))
   local what
-  for what in out err.cut report; do
+  for what in out.cut err.cut report; do
     [ -e "$work/base/$what" ] || [ -e "$work/new/$what" ] || continue
     if ! cmp -s "$work/base/$what" "$work/new/$what"; then
       echo "DIFFERS ($what): $label" >&2
