@@ -193,12 +193,14 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
             width = t.width;
         total += static_cast<std::size_t>(t.entries.Count());
     }
-    joined->TranList.Reserve(static_cast<int>(total));
+    std::vector<StringList> entries;
+    entries.reserve(results.size());
     lexed.tokens.reserve(lexed.tokens.size() + total);
     for (Translated& t : results) {
-        joined->TranList.AppendAll(std::move(t.entries));
+        entries.push_back(std::move(t.entries));
         lexed.AppendAll(std::move(t.lexed));
     }
+    joined->TranList = StringList::Joined(entries, jobs);
     joined->FinishTranList(textColumn, width);
     return joined;
 }
