@@ -1,7 +1,6 @@
 #include "core/IgnoreMarkers.h"
 
 #include <algorithm>
-#include <functional>
 #include <string>
 #include <string_view>
 
@@ -14,39 +13,37 @@ namespace {
 constexpr unsigned char kStartsRegion = 1;
 constexpr unsigned char kEndsRegion = 2;
 
-// Both markers begin with the same words: the line is searched for those
-// once, with a searcher that skips ahead by their length, and the rest of
-// each occurrence tells which marker it is.
+// Both markers begin with the same words, in which one colon stands: the
+// line is searched for colons (memchr, rare in most code), and the words
+// around each tell whether a marker stands there, and which.
 constexpr std::string_view kMarkerStem = "twinscope:ignore-";
+constexpr std::size_t kColonInStem = kMarkerStem.find(':');
 static_assert(kIgnoreStart.starts_with(kMarkerStem) && kIgnoreEnd.starts_with(kMarkerStem));
+static_assert(kMarkerStem.find(':', kColonInStem + 1) == std::string_view::npos);
 
-unsigned char MarkersIn(std::string_view line,
-                        const std::boyer_moore_horspool_searcher<const char*>& stem) {
+unsigned char MarkersIn(std::string_view line) {
     unsigned char found = 0;
-    for (auto at = line.begin();;) {
-        at = std::search(at, line.end(), stem);
-        if (at == line.end())
-            return found;
-        const std::string_view rest(at, line.end());
+    for (std::size_t colon = line.find(':', kColonInStem); colon != std::string_view::npos;
+         colon = line.find(':', colon + 1)) {
+        const std::string_view rest = line.substr(colon - kColonInStem);
         if (rest.starts_with(kIgnoreStart))
             found |= kStartsRegion;
-        if (rest.starts_with(kIgnoreEnd))
+        else if (rest.starts_with(kIgnoreEnd))
             found |= kEndsRegion;
-        ++at;
     }
+    return found;
 }
 
 // The markers of every row, searched in pieces on up to jobs threads.
 std::vector<unsigned char> MarkersOfRows(const StringList& listing, int jobs) {
     const auto lines = listing.Entries();
     std::vector<unsigned char> markers(lines.size(), 0);
-    const std::boyer_moore_horspool_searcher stem(kMarkerStem.begin(), kMarkerStem.end());
     constexpr std::size_t kPiece = std::size_t{1} << 14;
     RunOnJobs(static_cast<int>((lines.size() + kPiece - 1) / kPiece), jobs, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
         const std::size_t end = std::min(lines.size(), begin + kPiece);
         for (std::size_t k = begin; k < end; ++k)
-            markers[k] = MarkersIn(lines[k].text, stem);
+            markers[k] = MarkersIn(lines[k].text);
     });
     return markers;
 }
