@@ -149,7 +149,7 @@ void CheckNumbering(const AnalysisRequest& in, AnalysisResult& r) {
 
 void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
     const DupDetector& translated = *r.detector;
-    r.tranRows = TranListRows(translated, r.listing);
+    r.tranRows = TranListRows(translated, r.listing, in.jobs);
     // Shapes or token counts only when asked for: both lex every line.
     LineShapes shapes;
     if (in.shape || in.minTokens > 0)
@@ -162,7 +162,7 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
     // Classes above every real one, one per line, so that no run takes them.
     int next = *std::max_element(classes.begin(), classes.end()) + 1;
     if (in.ignoreMarkers) {
-        const std::vector<bool> ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes);
+        const std::vector<bool> ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes, in.jobs);
         for (std::size_t k = 0; k < classes.size(); ++k) {
             const int row = r.tranRows[k];
             if (row >= 0 && ignored[static_cast<std::size_t>(row)])

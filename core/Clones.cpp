@@ -4,6 +4,9 @@
 
 #include <algorithm>
 #include <climits>
+#include <exception>
+#include <optional>
+#include <thread>
 
 #include "core/GappedCopies.h"
 #include "core/PrefixHashes.h"
@@ -108,6 +111,23 @@ CloneClassPlaces GappedPlaces(const GappedClass& g, const Fingerprints& fingerpr
     return out;
 }
 
+// The hash of each translated line's compared text, made in pieces on up
+// to jobs threads.
+std::vector<std::uint64_t> LineHashesOf(const DupDetector& d, int n, int jobs) {
+    std::vector<std::uint64_t> hashes(static_cast<std::size_t>(n));
+    constexpr int kPiece = 1 << 15;
+    RunOnJobs((n + kPiece - 1) / kPiece, jobs, [&](int piece) {
+        const int end = std::min(n, (piece + 1) * kPiece);
+        const auto entries = d.TranList.Entries();
+        for (int k = piece * kPiece; k < end; ++k) {
+            const std::string_view text =
+                CopyFromView(entries[static_cast<std::size_t>(k)].text, d.TextStart);
+            hashes[static_cast<std::size_t>(k)] = TextFingerprint(text);
+        }
+    });
+    return hashes;
+}
+
 }  // namespace
 
 std::uint64_t LinesFingerprint(const std::vector<std::string_view>& lines) {
@@ -198,9 +218,32 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         return result;
     }
     const std::span<const int> classes(in.lineClasses->data(), static_cast<std::size_t>(n));
-    // Gapped copies are joined from pieces of 2 lines or more; the classes of
-    // threshold lines are among them.
-    std::vector<CloneClass> found = FindCloneClasses(classes, in.maxGap > 0 ? 1 : in.threshold - 1);
+    // The classes and the lines' fingerprints need nothing of each other:
+    // with more than one job the fingerprints are made beside the classes.
+    std::optional<Fingerprints> fingerprints;
+    std::exception_ptr fingerprintsError;
+    const auto makeFingerprints = [&] {
+        try {
+            if (in.lineHashes != nullptr && in.lineHashes->size() == static_cast<std::size_t>(n))
+                fingerprints.emplace(*in.lineHashes);
+            else
+                fingerprints.emplace(LineHashesOf(d, n, in.jobs));
+        } catch (...) {
+            fingerprintsError = std::current_exception();
+        }
+    };
+    std::vector<CloneClass> found;
+    {
+        std::vector<std::jthread> aside;
+        if (in.jobs <= 1 ||
+            StartWorkers(aside, 1, [&](const std::stop_token&) { makeFingerprints(); }) != 1)
+            makeFingerprints();
+        // Gapped copies are joined from pieces of 2 lines or more; the classes
+        // of threshold lines are among them.
+        found = FindCloneClasses(classes, in.maxGap > 0 ? 1 : in.threshold - 1);
+    }
+    if (fingerprintsError)
+        std::rethrow_exception(fingerprintsError);
     // Tokens up to each line, so that a copy's count is one subtraction.
     std::vector<long long> upTo;
     if (in.lineTokens != nullptr && in.lineTokens->size() >= static_cast<std::size_t>(n)) {
@@ -226,15 +269,6 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         });
     }
 
-    const Fingerprints fingerprints = [&] {
-        if (in.lineHashes != nullptr && in.lineHashes->size() == static_cast<std::size_t>(n))
-            return Fingerprints(*in.lineHashes);
-        std::vector<std::string_view> texts;
-        texts.reserve(static_cast<std::size_t>(n));
-        for (int k = 0; k < n; ++k)
-            texts.push_back(CopyFromView(d.TranList.Get(k), d.TextStart));
-        return Fingerprints(texts);
-    }();
     // The places' room is made here, on one thread: memory taken in many
     // small pieces on other threads grows their heaps a page at a time.
     result.resize(found.size());
@@ -249,7 +283,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
             CloneClass& c = found[k];
             CloneClassPlaces& out = result[k];
             out.length = c.length;
-            out.fingerprint = fingerprints.Of(c.starts.front(), c.length);
+            out.fingerprint = fingerprints->Of(c.starts.front(), c.length);
             if (!upTo.empty()) {
                 const auto first = static_cast<std::size_t>(c.starts.front());
                 out.tokens = static_cast<int>(std::min<long long>(
@@ -268,7 +302,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         }
     });
     for (const GappedClass& g : gapped)
-        result.push_back(GappedPlaces(g, fingerprints, upTo, locator));
+        result.push_back(GappedPlaces(g, *fingerprints, upTo, locator));
     figures = FiguresOf(in, result);
     SortClonePlaces(result);
     return result;

@@ -111,13 +111,15 @@ void TranslateParts(const StringList& listing, const std::vector<RowOrigin>& row
         for (const Part& p : parts) {
             const FileRules* rules = RulesOfFile(fileRules, p.file);
             const auto detector = DetectorOfFile(rules, comments, p.file, threshold, jobs);
+            // The part's entries go straight after those of the parts before
+            // it, in the share's one list: no copy, and the blocks' spare
+            // ends are filled by the next part.
+            const int before = out.entries.Count();
+            detector->TranList = std::move(out.entries);
             TranslatePart(listing, rows, textColumn, rules, p, *detector, out.lexed);
-            if (detector->LineCount > 0 && out.width == 0)
+            out.entries = std::move(detector->TranList);
+            if (out.entries.Count() > before && out.width == 0)
                 out.width = detector->LineNoWidth;
-            // Copied into one block of the part's size: the detector's own
-            // blocks grow by doubling, and their spare ends would stay for
-            // the whole run; these are reused by the next part.
-            out.entries.AppendAll(detector->TranList);
         }
     } catch (...) {
         out.failure = std::current_exception();
@@ -153,8 +155,11 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
             detector->BuildLineClasses();
         return detector;
     }
-    // Contiguous runs of parts of about equal numbers of rows, one per thread.
-    const int threads = std::clamp(jobs, 1, std::max(1, static_cast<int>(parts.size())));
+    // Contiguous runs of parts of about equal numbers of rows, a few per
+    // thread: a thread that finishes early (its lines lexed faster, or the
+    // machine busy elsewhere) takes the next share.
+    const int threads =
+        std::clamp(jobs > 1 ? 4 * jobs : 1, 1, std::max(1, static_cast<int>(parts.size())));
     std::vector<std::span<const Part>> shares;
     const long long rowsPerShare = (listing.Count() + threads - 1) / threads;
     std::size_t begin = 0;
@@ -188,12 +193,14 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
             width = t.width;
         total += static_cast<std::size_t>(t.entries.Count());
     }
-    joined->TranList.Reserve(static_cast<int>(total));
+    std::vector<StringList> entries;
+    entries.reserve(results.size());
     lexed.tokens.reserve(lexed.tokens.size() + total);
     for (Translated& t : results) {
-        joined->TranList.AppendAll(std::move(t.entries));
+        entries.push_back(std::move(t.entries));
         lexed.AppendAll(std::move(t.lexed));
     }
+    joined->TranList = StringList::Joined(entries, jobs);
     joined->FinishTranList(textColumn, width);
     return joined;
 }

@@ -17,7 +17,8 @@ inline constexpr std::string_view kIgnoreEnd = "twinscope:ignore-end";
 // Per listing row, whether it lies in a region (both marker lines included).
 // rows: per row its file (empty: one file). Regions nest; one left open ends
 // with its file, and an end without a start is passed over; notes gets both.
+// The rows are searched for markers on up to jobs threads.
 std::vector<bool> IgnoredRows(const StringList& listing, const std::vector<RowOrigin>& rows,
-                              std::vector<IgnoreMarkerNote>& notes);
+                              std::vector<IgnoreMarkerNote>& notes, int jobs = 1);
 
 }  // namespace twinscope

@@ -36,26 +36,38 @@ int ForEachNonBlankLine(std::string_view bytes, Keep keep) {
     return kept;
 }
 
-// One file read and cut, waiting to be joined.
+// One file read and cut, waiting to be joined: its header row, then its
+// lines; nothing when it has no lines.
 struct FileLines {
     StringList lines;
     std::vector<int> fileLines;
     std::exception_ptr error;
 };
 
+void ReadLinesInto(const std::string& name, const ContentOverlay* overlay, FileLines& f) {
+    if (overlay) {
+        if (const auto text = overlay->find(name); text != overlay->end()) {
+            AppendLinesOfFile(name, text->second, f.lines, f.fileLines);
+            return;
+        }
+    }
+    // A FIFO fed by a program would never end.
+    RequireRegularFile(name);
+    const std::string bytes = ReadFileBytes(name);
+    AppendLinesOfFile(name, bytes, f.lines, f.fileLines);
+}
+
 FileLines ReadFileLines(const std::string& name, const ContentOverlay* overlay) {
     FileLines f;
     try {
-        if (overlay) {
-            if (const auto text = overlay->find(name); text != overlay->end()) {
-                AppendLinesOfFile(name, text->second, f.lines, f.fileLines);
-                return f;
-            }
-        }
-        // A FIFO fed by a program would never end.
-        RequireRegularFile(name);
-        const std::string bytes = ReadFileBytes(name);
-        AppendLinesOfFile(name, bytes, f.lines, f.fileLines);
+        std::string header;
+        header.reserve(name.size() + 2);
+        header += "0 ";
+        header += name;
+        f.lines.Append(header);
+        ReadLinesInto(name, overlay, f);
+        if (f.fileLines.empty())
+            f.lines.Clear();
     } catch (...) {
         f.error = std::current_exception();
     }
@@ -147,6 +159,12 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
     std::optional<ParallelReader> reader;
     if (threads > 1)
         reader.emplace(names, threads, overlay);
+    // The files in order, each kept until all are read; then joined at once,
+    // on the run's threads, rather than appended one after the other.
+    std::vector<StringList> parts;
+    std::vector<int> partFiles;
+    std::vector<std::vector<int>> partLines;
+    std::vector<std::size_t> partRows{0};  // the first row of each part
     for (int i = 0; i < count; ++i) {
         const auto k = static_cast<std::size_t>(i);
         if (progress)
@@ -156,22 +174,30 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
             std::rethrow_exception(f.error);
         if (f.lines.Empty())
             continue;
-        const int headerRow = joined.lines.Count();
-        std::string header;
-        header.reserve(names[k].size() + 2);
-        header += "0 ";
-        header += names[k];
-        joined.lines.Append(header);
-        joined.lines.AppendAll(std::move(f.lines));
-        joined.fileList.PutTag(i, headerRow);
+        const auto headerRow = partRows.back();
+        joined.fileList.PutTag(i, static_cast<int>(headerRow));
         if (!joined.multiFile)
             joined.multiFile = headerRow > 0;
-        joined.rows.push_back({i, 0});
-        for (int line : f.fileLines)
-            joined.rows.push_back({i, line});
+        partRows.push_back(headerRow + static_cast<std::size_t>(f.lines.Count()));
+        parts.push_back(std::move(f.lines));
+        partFiles.push_back(i);
+        partLines.push_back(std::move(f.fileLines));
     }
+    reader.reset();
+    joined.lines = StringList::Joined(parts, jobs);
     // One row a line, kept for the whole run: no spare room.
-    joined.rows.shrink_to_fit();
+    joined.rows.resize(partRows.back());
+    constexpr std::size_t kPartsATask = 64;
+    RunOnJobs(static_cast<int>((parts.size() + kPartsATask - 1) / kPartsATask), jobs, [&](int t) {
+        const std::size_t first = static_cast<std::size_t>(t) * kPartsATask;
+        for (std::size_t p = first; p < std::min(parts.size(), first + kPartsATask); ++p) {
+            RowOrigin* out = joined.rows.data() + partRows[p];
+            *out++ = {partFiles[p], 0};
+            for (const int line : partLines[p])
+                *out++ = {partFiles[p], line};
+            partLines[p] = {};
+        }
+    });
     return joined;
 }
 

@@ -1,6 +1,9 @@
 #include "core/PlaceLocator.h"
 
+#include <algorithm>
+
 #include "core/ListingRows.h"
+#include "engine/EngineJobs.h"
 
 namespace twinscope {
 
@@ -10,21 +13,34 @@ std::string_view FileListName(const StringList* fileList, int file) {
     return fileList->Get(file);
 }
 
-std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing) {
-    const auto& entries = detector.TranList.Entries();
-    std::vector<int> rows(entries.size(), -1);
-    const auto lines = listing.Entries();
+namespace {
+
+// The leading number of every entry, read in pieces on up to jobs threads.
+std::vector<long long> LeadingNumbers(StringList::EntryRange entries, int jobs) {
+    std::vector<long long> numbers(entries.size());
+    constexpr std::size_t kPiece = std::size_t{1} << 15;
+    RunOnJobs(static_cast<int>((entries.size() + kPiece - 1) / kPiece), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        const std::size_t end = std::min(entries.size(), begin + kPiece);
+        for (std::size_t k = begin; k < end; ++k)
+            numbers[k] = LeadingNumberOf(entries[k].text);
+    });
+    return numbers;
+}
+
+}  // namespace
+
+std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing, int jobs) {
     // Each row's number read once: a number field may hold millions of
     // leading zeros, and the walk below compares a row more than once.
+    const std::vector<long long> numbers = LeadingNumbers(detector.TranList.Entries(), jobs);
+    const std::vector<long long> rowNumbers = LeadingNumbers(listing.Entries(), jobs);
+    std::vector<int> rows(numbers.size(), -1);
     std::size_t row = 0;
-    long long rowNumber = lines.empty() ? -1 : LeadingNumberOf(lines[0].text);
-    for (std::size_t k = 0; k < entries.size(); ++k) {
-        const long long number = LeadingNumberOf(entries[k].text);
-        while (row < lines.size() && rowNumber < number) {
+    for (std::size_t k = 0; k < numbers.size(); ++k) {
+        while (row < rowNumbers.size() && rowNumbers[row] < numbers[k])
             ++row;
-            rowNumber = row < lines.size() ? LeadingNumberOf(lines[row].text) : -1;
-        }
-        if (row < lines.size() && rowNumber == number)
+        if (row < rowNumbers.size() && rowNumbers[row] == numbers[k])
             rows[k] = static_cast<int>(row);
     }
     return rows;

@@ -52,8 +52,9 @@ std::string_view FileListName(const StringList* fileList, int file);
 
 // For each TranList entry, the row of the prepared listing it was translated
 // from (-1 should a number not be found). One merge walk: both carry the
-// same strictly increasing leading numbers.
-std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing);
+// same strictly increasing leading numbers, read beforehand on up to jobs
+// threads.
+std::vector<int> TranListRows(const DupDetector& detector, const StringList& listing, int jobs = 1);
 
 // Answers for one run. Every part is optional and referred to, not copied:
 // each must outlive the locator and not change.

@@ -46,7 +46,8 @@ std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte) {
         throw fail("Cannot open", errno);
     if (S_ISDIR(st.st_mode))
         throw fail("Cannot open", EISDIR);
-    if (const int flags = ::fcntl(fd.get(), F_GETFL); flags >= 0) {
+    // (A regular file reads the same either way: two system calls less.)
+    if (const int flags = S_ISREG(st.st_mode) ? -1 : ::fcntl(fd.get(), F_GETFL); flags >= 0) {
         ::fcntl(fd.get(), F_SETFL, flags & ~O_NONBLOCK);
     }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "engine/Errors.h"
 #include "engine/Text.h"
@@ -51,12 +52,32 @@ int DecimalDigits(int n) {
     return w;
 }
 
+// Whether any line of listing is blank, looked for in pieces on up to jobs
+// threads.
+bool AnyBlankLine(const StringList& listing, int jobs) {
+    const auto lines = listing.Entries();
+    constexpr std::size_t kPiece = std::size_t{1} << 15;
+    const int pieces = static_cast<int>((lines.size() + kPiece - 1) / kPiece);
+    std::vector<char> blank(static_cast<std::size_t>(pieces), 0);
+    ParallelFor(pieces, jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        const auto first = lines.begin() + static_cast<std::ptrdiff_t>(begin);
+        const auto last =
+            lines.begin() + static_cast<std::ptrdiff_t>(std::min(lines.size(), begin + kPiece));
+        blank[static_cast<std::size_t>(piece)] = std::any_of(
+            first, last, [](const StringList::Entry& e) { return IsBlankText(e.text); });
+    });
+    return std::find(blank.begin(), blank.end(), 1) != blank.end();
+}
+
 }  // namespace
 
 int PrepareListing(StringList& listing, int jobs) {
     if (listing.Empty())
         return 0;
-    listing.DeleteIf([](const StringList::Entry& e) { return IsBlankText(e.text); });
+    // Readers mostly drop blank lines already: then there is nothing to delete.
+    if (AnyBlankLine(listing, jobs))
+        listing.DeleteIf([](const StringList::Entry& e) { return IsBlankText(e.text); });
     if (listing.Empty())
         return 0;
 

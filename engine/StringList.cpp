@@ -165,14 +165,20 @@ void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
     const int pieces = (count + kPiece - 1) / kPiece;
     std::vector<std::size_t> pieceStart(static_cast<std::size_t>(pieces) + 1, 0);
     std::vector<std::uint32_t> prefixes(slots_.size());
-    for (int i = 0; i < count; ++i) {
-        const auto k = static_cast<std::size_t>(i);
-        const std::size_t prefix = prefixSize(i);
-        if (prefix + slots_[k].size > UINT32_MAX)
-            throw Error("An entry of 4 GiB or more cannot be held");
-        prefixes[k] = static_cast<std::uint32_t>(prefix);
-        pieceStart[static_cast<std::size_t>(i / kPiece) + 1] += prefix + slots_[k].size;
-    }
+    // The sizes too are taken in pieces on the threads; an entry too large
+    // raises the error of the first such piece.
+    ParallelFor(pieces, jobs, [&](int piece) {
+        std::size_t bytes = 0;
+        for (int i = piece * kPiece; i < std::min(count, (piece + 1) * kPiece); ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const std::size_t prefix = prefixSize(i);
+            if (prefix + slots_[k].size > UINT32_MAX)
+                throw Error("An entry of 4 GiB or more cannot be held");
+            prefixes[k] = static_cast<std::uint32_t>(prefix);
+            bytes += prefix + slots_[k].size;
+        }
+        pieceStart[static_cast<std::size_t>(piece) + 1] = bytes;
+    });
     for (std::size_t p = 1; p < pieceStart.size(); ++p)
         pieceStart[p] += pieceStart[p - 1];
     auto block =
@@ -208,6 +214,13 @@ void StringList::PutTag(int i, int tag) {
 
 void StringList::Append(std::string_view text, int tag) {
     slots_.push_back(MakeSlot(text, tag));
+}
+
+void StringList::Reserve(int n) {
+    const auto wanted = static_cast<std::size_t>(std::max(n, 0));
+    if (wanted <= slots_.capacity())
+        return;
+    slots_.reserve(slots_.empty() ? wanted : std::max(wanted, 2 * slots_.capacity()));
 }
 
 void StringList::InsertFront(std::string_view text, int tag) {
@@ -253,6 +266,36 @@ void StringList::AppendAll(StringList&& other) {
     for (auto& block : other.blocks_)
         blocks_.push_back(std::move(block));
     other.Clear();
+}
+
+StringList StringList::Joined(std::vector<StringList>& parts, int jobs) {
+    std::vector<std::size_t> starts(parts.size() + 1, 0);
+    for (std::size_t p = 0; p < parts.size(); ++p)
+        starts[p + 1] = starts[p] + parts[p].slots_.size();
+    StringList joined;
+    joined.slots_.resize(starts.back());
+    // Parts of about equal numbers of slots to a task, not one part each:
+    // lists of many small parts would cost a task apiece.
+    constexpr std::size_t kTaskSlots = std::size_t{1} << 16;
+    std::vector<std::size_t> firstPart{0};
+    for (std::size_t p = 1; p < parts.size(); ++p) {
+        if (starts[p] - starts[firstPart.back()] >= kTaskSlots)
+            firstPart.push_back(p);
+    }
+    firstPart.push_back(parts.size());
+    ParallelFor(static_cast<int>(firstPart.size()) - 1, jobs, [&](int task) {
+        for (std::size_t p = firstPart[static_cast<std::size_t>(task)];
+             p < firstPart[static_cast<std::size_t>(task) + 1]; ++p) {
+            std::copy(parts[p].slots_.begin(), parts[p].slots_.end(),
+                      joined.slots_.begin() + static_cast<std::ptrdiff_t>(starts[p]));
+        }
+    });
+    for (StringList& part : parts) {
+        for (auto& block : part.blocks_)
+            joined.blocks_.push_back(std::move(block));
+        part.Clear();
+    }
+    return joined;
 }
 
 void StringList::DeleteIf(const std::function<bool(const Entry&)>& pred) {

@@ -104,8 +104,8 @@ public:
     void Prepend(int i, std::string_view prefix);
     // Puts a prefix in front of every entry at once: prefixSize(i) bytes,
     // which write(i, out) writes to out. The entries move into one new block,
-    // so the cost is one copy of the list's bytes. write runs on up to jobs
-    // threads for long lists, each index once.
+    // so the cost is one copy of the list's bytes. prefixSize and write run
+    // on up to jobs threads for long lists, each index once for each.
     void PrependEach(const std::function<std::size_t(int)>& prefixSize,
                      const std::function<void(int, char*)>& write, int jobs = HardwareJobs());
     int GetTag(int i) const;
@@ -118,10 +118,17 @@ public:
     void AppendAll(const StringList& other);
     // Takes over other's entries and their storage, without copying bytes.
     void AppendAll(StringList&& other);
+    // The entries of parts in order, in one list that takes over their
+    // storage (no bytes copied); the slots are copied on up to jobs
+    // threads. The parts are left empty.
+    static StringList Joined(std::vector<StringList>& parts, int jobs = HardwareJobs());
     // Deletes every entry for which pred(entry) is true, keeping the order and
     // the tags of the others; linear, unlike a Delete per entry.
     void DeleteIf(const std::function<bool(const Entry&)>& pred);
-    void Reserve(int n) { slots_.reserve(static_cast<std::size_t>(n)); }
+    // Room for n entries in all. A list that has entries grows at least
+    // geometrically, so that reserving before each of many appended parts
+    // stays linear.
+    void Reserve(int n);
     // Room for bytes more bytes of entries without another allocation.
     void ReserveBytes(std::size_t bytes);
 

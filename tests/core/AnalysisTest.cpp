@@ -12,6 +12,7 @@
 #include <tuple>
 #include <vector>
 
+#include "core/RuleChoice.h"
 #include "tests/support/ScratchFolderTest.h"
 
 namespace twinscope {
@@ -269,6 +270,57 @@ TEST_F(AnalysisTest, RunsSideBySideKeepTheirOwnJobsAndFindTheSame) {
     EXPECT_TRUE(FoundBy(one) == expected);
     EXPECT_TRUE(FoundBy(eight) == expected);
     EXPECT_TRUE(eight.detector->TranList == alone.detector->TranList);
+}
+
+// Files of their own languages, each translated by its lexer, with ignore
+// regions: the join, the per-file translation, the entry rows, the markers
+// and the classes spread over threads and give what one thread gives.
+TEST_F(AnalysisTest, PerFileRunsFindTheSameOnAnyNumberOfThreads) {
+    std::mt19937 rng(9);
+    std::string block;
+    for (int k = 0; k < 8; ++k)
+        block += "shared" + std::to_string(k) + " = h(" + std::to_string(k) + ", 1, 2, 3);\n";
+    std::vector<std::string> files;
+    for (int f = 0; f < 60; ++f) {
+        const bool python = f % 5 == 4;
+        const std::string comment = python ? "# " : "// ";
+        std::string text;
+        // Mostly small files, and a few long enough to be lexed in pieces.
+        const int lines = f % 20 == 3 ? 40000 : 50 + static_cast<int>(rng() % 400);
+        for (int line = 0; line < lines; ++line) {
+            text += "v" + std::to_string(rng() % 3000) + " = f(" + std::to_string(rng() % 7) + ")" +
+                    (python ? "" : ";") + "  " + comment + "note\n";
+            if (line % 97 == 0)
+                text += block;
+            if (line % 1500 == 700)
+                text += comment + "twinscope:ignore-start\n" + block + comment +
+                        "twinscope:ignore-end\n";
+        }
+        if (f == 7)
+            text += comment + "twinscope:ignore-end\n";  // one without a start
+        files.push_back(Write("f" + std::to_string(f) + (python ? ".py" : ".c"), text));
+    }
+    AnalysisRequest request = ClassesRequest(files);
+    request.minTokens = 10;
+    request.ignoreMarkers = true;
+    request.jobs = 1;
+    const AnalysisResult alone = Analyse(request);
+    ASSERT_EQ(alone.stop.reason, StopReason::None);
+    ASSERT_GT(alone.classes.size(), 10u);
+    ASSERT_GT(alone.ignoreNotes.size(), 0u);
+    for (const int jobs : {3, 8}) {
+        request.jobs = jobs;
+        const AnalysisResult r = Analyse(request);
+        ASSERT_EQ(r.stop.reason, StopReason::None);
+        EXPECT_TRUE(r.listing == alone.listing) << jobs;
+        EXPECT_EQ(r.rows, alone.rows) << jobs;
+        EXPECT_TRUE(r.detector->TranList == alone.detector->TranList) << jobs;
+        EXPECT_EQ(r.tranRows, alone.tranRows) << jobs;
+        EXPECT_TRUE(FoundBy(r) == FoundBy(alone)) << jobs;
+        ASSERT_EQ(r.ignoreNotes.size(), alone.ignoreNotes.size()) << jobs;
+        for (std::size_t k = 0; k < r.ignoreNotes.size(); ++k)
+            EXPECT_EQ(r.ignoreNotes[k].row, alone.ignoreNotes[k].row) << jobs;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <optional>
 #include <random>
 
@@ -230,6 +231,42 @@ TEST(PlaceLocator, AnswersAsTheDetectorAndPlainScansOnRandomListings) {
         }
     }
     EXPECT_GT(runsChecked, 200);
+}
+
+TEST(PlaceLocator, ALongJoinedListingGivesTheSameRowsOnAnyNumberOfThreads) {
+    // Files of tens of thousands of lines: the join and the reading of the
+    // numbers are split into many pieces.
+    std::mt19937 random(11);
+    const char* const kinds[] = {"x = 1;", "// note", "", "y = 2; /* a */", "/* b */"};
+    std::vector<std::string> names;
+    ContentOverlay overlay;
+    for (int f = 0; f < 6; ++f) {
+        std::string text;
+        const int lines = f == 2 ? 0 : 20000 + static_cast<int>(random() % 20000);
+        for (int k = 0; k < lines; ++k)
+            text += std::string(kinds[random() % 5]) + "\n";
+        names.push_back("f" + std::to_string(f) + ".c");
+        overlay[names.back()] = text;
+    }
+    JoinedListing joined = JoinFiles(names, false, {}, 1, &overlay);
+    const JoinedListing threaded = JoinFiles(names, false, {}, 6, &overlay);
+    EXPECT_EQ(threaded.lines, joined.lines);
+    EXPECT_EQ(threaded.rows, joined.rows);
+    EXPECT_EQ(threaded.fileList, joined.fileList);
+    StringList block{"/* */"};
+    StringList appended{"//"};
+    DupDetector d{2, false, CommentRules::Make(&block, &appended, nullptr)};
+    d.Jobs = 6;
+    d.BuildTranList(PrepareListing(joined.lines), joined.lines);
+    ASSERT_GT(d.LineCount, 50000);
+    std::map<long long, int> rowOfNumber;
+    for (int row = 0; row < joined.lines.Count(); ++row)
+        rowOfNumber[LeadingNumberOf(joined.lines.Get(row))] = row;
+    std::vector<int> want;
+    for (int k = 0; k < d.LineCount; ++k)
+        want.push_back(rowOfNumber.at(LeadingNumberOf(d.TranList.Get(k))));
+    for (const int jobs : {1, 3, 6})
+        EXPECT_EQ(TranListRows(d, joined.lines, jobs), want) << jobs << " jobs";
 }
 
 }  // namespace

@@ -260,6 +260,39 @@ TEST(StringListStorageTest, ViewsOutliveAppendsAndEntriesAreTheirOwn) {
     EXPECT_TRUE(copy == l);
 }
 
+TEST(StringListStorageTest, JoinedTakesEveryPartInOrderWithoutCopyingBytes) {
+    // Many small parts and a few large ones, empty ones among them: the
+    // slots are copied in tasks that each take several parts.
+    std::vector<StringList> parts;
+    std::vector<std::string> want;
+    for (int p = 0; p < 400; ++p) {
+        StringList& part = parts.emplace_back();
+        const int lines = p % 7 == 0 ? 0 : p % 50 == 1 ? 30000 : p % 5;
+        for (int i = 0; i < lines; ++i) {
+            want.push_back(std::to_string(p) + ":" + std::to_string(i));
+            part.Append(want.back(), p);
+        }
+    }
+    const std::string_view firstOfLarge = parts[1].Get(0);
+    for (const int jobs : {1, 4}) {
+        std::vector<StringList> copies = parts;
+        const StringList joined = StringList::Joined(copies, jobs);
+        ASSERT_EQ(joined.Count(), static_cast<int>(want.size()));
+        for (int i = 0; i < joined.Count(); ++i) {
+            ASSERT_EQ(joined.Get(i), want[static_cast<std::size_t>(i)]);
+            ASSERT_EQ(std::to_string(joined.GetTag(i)),
+                      want[static_cast<std::size_t>(i)].substr(
+                          0, want[static_cast<std::size_t>(i)].find(':')));
+        }
+        for (const StringList& part : copies)
+            EXPECT_TRUE(part.Empty());
+    }
+    const StringList joined = StringList::Joined(parts, 2);
+    EXPECT_EQ(joined.Get(0).data(), firstOfLarge.data());  // taken over, not copied
+    std::vector<StringList> none;
+    EXPECT_TRUE(StringList::Joined(none, 4).Empty());
+}
+
 TEST(StringListStorageTest, AppendAllMovesOrCopiesEveryEntry) {
     auto numbered = [](int from, int to) {
         StringList l;
