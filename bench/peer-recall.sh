@@ -5,6 +5,7 @@
 #   exact    twinscope-cli (lines)    CPD --minimum-tokens 50   jscpd --mode weak -k 50
 #   tokens   twinscope-cli --tokens   the same two
 #   renamed  twinscope-cli --shape    both with --ignore-identifiers --ignore-literals
+#            (CPD's Python lexer ignores both options: its python row is exact mode)
 #
 #   bash bench/peer-recall.sh [CORPUS...]    (default: c self java python)
 #
