@@ -55,6 +55,8 @@ std::string LineRangeText(const CopyPlace& place) {
         return std::to_string(place.firstLine) + "-" + std::to_string(place.lastLine);
     return std::to_string(place.firstLine) + ":" + std::to_string(place.firstColumn) + "-" +
            std::to_string(place.lastLine) + ":" + std::to_string(place.lastColumn);
+}
+
 std::string GapRangesText(const ClonePlace& copy) {
     std::string text;
     for (const CopyPlace& gap : copy.gaps) {
