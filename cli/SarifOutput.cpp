@@ -190,7 +190,8 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
         out += "          \"relatedLocations\": [";
         bool firstRelated = true;
         for (const std::size_t i : related) {
-            const std::string physical = PhysicalLocation(report, artifacts, columns, cloneClass.copies[i]);
+            const std::string physical =
+                PhysicalLocation(report, artifacts, columns, cloneClass.copies[i]);
             out += firstRelated ? "\n" : ",\n";
             firstRelated = false;
             out += "            {\"id\": " + std::to_string(i + 1) + ", " + physical +

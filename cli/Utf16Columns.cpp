@@ -12,11 +12,13 @@
 namespace twinscope::cli {
 
 int Utf16Column(std::string_view line, int byteColumn) {
-    const std::size_t end = std::min(line.size(), static_cast<std::size_t>(std::max(byteColumn, 1) - 1));
+    const std::size_t end =
+        std::min(line.size(), static_cast<std::size_t>(std::max(byteColumn, 1) - 1));
     const std::string_view before = line.substr(0, end);
     long long units = 0;
     for (std::size_t i = 0; i < before.size();) {
-        const std::size_t n = static_cast<unsigned char>(before[i]) < 0x80 ? 1 : Utf8Length(before, i);
+        const std::size_t n =
+            static_cast<unsigned char>(before[i]) < 0x80 ? 1 : Utf8Length(before, i);
         units += n == 4 ? 2 : 1;
         i += n == 0 ? 1 : n;
     }
@@ -40,7 +42,8 @@ void Utf16Columns::Convert(const std::vector<std::string>& files) {
                   places_.end());
     for (auto from = places_.begin(); from != places_.end();) {
         const int file = from->file;
-        const auto to = std::find_if(from, places_.end(), [file](const Place& p) { return p.file != file; });
+        const auto to =
+            std::find_if(from, places_.end(), [file](const Place& p) { return p.file != file; });
         std::string bytes;
         if (file >= 0 && static_cast<std::size_t>(file) < files.size()) {
             try {

@@ -31,8 +31,8 @@ QString CopyPlaceText(const FolderAnalysis& analysis, const ClonePlace& copy) {
 QString ClassRowText(const CloneClassPlaces& clones, const FolderAnalysis& analysis) {
     const char* const unit = clones.tokenRun ? (clones.length == 1 ? " token, " : " tokens, ")
                                              : (clones.length == 1 ? " line, " : " lines, ");
-    QString text = QString::number(clones.length) + unit + QString::number(clones.copies.size()) +
-                   " copies";
+    QString text =
+        QString::number(clones.length) + unit + QString::number(clones.copies.size()) + " copies";
     if (clones.gapped) {
         text += ", gapped";
     }

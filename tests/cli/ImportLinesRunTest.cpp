@@ -31,7 +31,7 @@ TEST(ImportLinesRun, ThirteenEqualImportsMakeNoClassUnlessKept) {
         const char* ending;
         std::string head;  // before the imports
         std::string imports;
-        bool imported;  // else the lines are code, compared by default
+        bool imported;       // else the lines are code, compared by default
         bool tokens = true;  // lexed in token runs: not a whole-line comment there
     } cases[] = {
         {"java", "package p;\n", Lines("import a.b.C", 13, ";"), true},

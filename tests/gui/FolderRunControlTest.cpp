@@ -71,8 +71,9 @@ bool Blue(const twinscope::ListingView& pane, int row) {
 std::string WriteCliResult(const std::string& folder, const QStringList& extra = {}) {
     QProcess cli;
     cli.setWorkingDirectory(QString::fromStdString(folder));
-    cli.start(TWINSCOPE_BINARY_DIR "/cli/twinscope-cli",
-              QStringList{"--format", "json", "--no-git", "--no-settings"} + extra + QStringList{"."});
+    cli.start(
+        TWINSCOPE_BINARY_DIR "/cli/twinscope-cli",
+        QStringList{"--format", "json", "--no-git", "--no-settings"} + extra + QStringList{"."});
     if (!cli.waitForFinished(60000)) {
         qFatal("twinscope-cli did not finish");
     }
@@ -348,10 +349,10 @@ private slots:
         const QString row = f.form->ClassesList->item(0)->text();
         QVERIFY2(row.contains(" tokens, ") && !row.contains("stale"), qPrintable(row));
         const QString status = QString::fromStdString(f.form->StatusText());
-        QVERIFY2(status.endsWith(
-                     "; a token run (--tokens): copies shown as written, none checked for "
-                     "changes since"),
-                 qPrintable(status));
+        QVERIFY2(
+            status.endsWith("; a token run (--tokens): copies shown as written, none checked for "
+                            "changes since"),
+            qPrintable(status));
     }
 
     // Any file that is no result gives one error, in the box and the status

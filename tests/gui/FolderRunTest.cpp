@@ -1,6 +1,7 @@
 // File > Open Folder in the window: a folder tree analysed on the worker
 // thread, its classes listed as the command line lists them, a class shown
 // in the split panes, and the match list back after a Load.
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
 #include <QJsonArray>
@@ -12,7 +13,6 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <optional>
