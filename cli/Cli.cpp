@@ -31,6 +31,7 @@
 #include "core/Report.h"
 #include "core/RunText.h"
 #include "core/Settings.h"
+#include "core/WalkSkips.h"
 #include "engine/Errors.h"
 
 namespace twinscope::cli {
@@ -165,14 +166,13 @@ void WriteOutputFiles(const std::vector<Options::ExtraOutput>& outputs, ReportCo
 // out of their directory or as no plain files.
 std::string SkippedText(const InputFiles& inputs) {
     std::string text;
-    const auto add = [&text](std::size_t count, const char* one, const char* many) {
+    const auto add = [&text](WalkSkip kind, std::size_t count) {
         if (count > 0)
-            text += ", " + std::to_string(count) + (count == 1 ? one : many);
+            text += ", " + SkippedCountText(kind, count);
     };
-    add(inputs.binarySkipped.size(), " binary file skipped", " binary files skipped");
-    add(inputs.linksOutside.size(), " link out of the tree skipped",
-        " links out of the tree skipped");
-    add(inputs.specialSkipped.size(), " special file skipped", " special files skipped");
+    add(WalkSkip::Binary, inputs.binarySkipped.size());
+    add(WalkSkip::LinkOutside, inputs.linksOutside.size());
+    add(WalkSkip::Special, inputs.specialSkipped.size());
     return text;
 }
 

@@ -376,6 +376,8 @@ void JsonOutput(const AnalysisResult& r, const RunInfo& run, OutputSink& sink) {
     AppendNameList(out, "inputs", inputs, false);
     AppendNameList(out, "files", r.files, true);
     AppendNameList(out, "binarySkipped", run.binarySkipped, true);
+    AppendNameList(out, "linksOutside", run.linksOutside, true);
+    AppendNameList(out, "specialSkipped", run.specialSkipped, true);
     out += "  \"fileRules\": [";
     for (std::size_t i = 0; i < run.fileRules.size(); ++i)
         out += (i ? ", " : "") + JsonString(run.fileRules[i]);

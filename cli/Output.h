@@ -51,6 +51,10 @@ void MatchesOutput(const AnalysisResult& result, OutputSink& sink);
 struct RunInfo {
     std::vector<std::string> inputs;         // the PATH arguments as given
     std::vector<std::string> binarySkipped;  // files left out as binary
+    // Left out by the walk: links to files outside the tree; devices, FIFOs,
+    // sockets and files of /proc and /sys.
+    std::vector<std::string> linksOutside;
+    std::vector<std::string> specialSkipped;
     int threshold = 0;
     std::vector<std::string> fileRules;  // per file: the rule set it got
     bool baselineUsed = false;           // classes say whether they are new

@@ -228,6 +228,8 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     plan.style.codeLines = options.showCode;
     plan.run.inputs = options.paths;
     plan.run.binarySkipped = a.inputs.binarySkipped;
+    plan.run.linksOutside = a.inputs.linksOutside;
+    plan.run.specialSkipped = a.inputs.specialSkipped;
     plan.run.threshold = a.threshold;
     plan.run.baselineUsed = plan.style.baselineUsed;
     plan.run.shape = options.shape;

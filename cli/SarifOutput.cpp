@@ -9,6 +9,7 @@
 #include "cli/ArtifactUri.h"
 #include "cli/Baseline.h"
 #include "cli/CloneReport.h"
+#include "cli/Utf16Columns.h"
 
 namespace twinscope::cli {
 
@@ -60,23 +61,49 @@ std::vector<std::string> ArtifactLocations(const CloneReport& report) {
     return locations;
 }
 
-// A token run's columns; SARIF's end column is the one after the region.
-std::string ColumnsOf(const CopyPlace& place) {
+// A token run's columns in UTF-16 code units; SARIF's end column is the one
+// after the region.
+std::string ColumnsOf(const CopyPlace& place, const Utf16Columns& columns) {
     if (!place.HasColumns())
         return "";
-    return ", \"startColumn\": " + std::to_string(place.firstColumn) +
-           ", \"endColumn\": " + std::to_string(place.lastColumn + 1);
+    return ", \"startColumn\": " +
+           std::to_string(columns.Of(place.file, place.firstLine, place.firstColumn)) +
+           ", \"endColumn\": " +
+           std::to_string(columns.Of(place.lastFile, place.lastLine, place.lastColumn + 1));
+}
+
+// The byte columns of the token-run copies that will be written, converted.
+Utf16Columns ColumnsOfCopies(const CloneReport& report) {
+    Utf16Columns columns;
+    if (!report.classes || !report.files)
+        return columns;
+    std::size_t written = 0;
+    for (const auto& cloneClass : *report.classes) {
+        if (report.maxResults > 0 && written++ == report.maxResults)
+            break;
+        if (!cloneClass.tokenRun)
+            continue;
+        for (const ClonePlace& copy : cloneClass.copies) {
+            const CopyPlace place = CiPlaceOf(report, copy);
+            if (!place.Known() || !place.HasColumns())
+                continue;
+            columns.Want(place.file, place.firstLine, place.firstColumn);
+            columns.Want(place.lastFile, place.lastLine, place.lastColumn + 1);
+        }
+    }
+    columns.Convert(*report.files);
+    return columns;
 }
 
 // A copy without a known file gets a location without a physical place.
 std::string PhysicalLocation(const CloneReport& report, const std::vector<std::string>& artifacts,
-                             const ClonePlace& copy) {
+                             const Utf16Columns& columns, const ClonePlace& copy) {
     const CopyPlace place = CiPlaceOf(report, copy);
     if (!place.Known())
         return "";
     return "\"physicalLocation\": {" + artifacts[static_cast<std::size_t>(place.file)] +
            ", \"region\": {\"startLine\": " + std::to_string(place.firstLine) +
-           ", \"endLine\": " + std::to_string(place.lastLine) + ColumnsOf(place) + "}}";
+           ", \"endLine\": " + std::to_string(place.lastLine) + ColumnsOf(place, columns) + "}}";
 }
 
 // The message of a copy's location, "copy 2 of 3"; a copy that the baseline
@@ -131,8 +158,8 @@ std::string ResultMessage(const CloneReport& report, const std::vector<std::stri
 }
 
 void PutResult(const CloneReport& report, const std::vector<std::string>& artifacts,
-               const std::vector<std::string>& paths, const CloneClassPlaces& cloneClass,
-               bool first, OutputSink& sink) {
+               const Utf16Columns& columns, const std::vector<std::string>& paths,
+               const CloneClassPlaces& cloneClass, bool first, OutputSink& sink) {
     const auto copies = cloneClass.copies.size();
     // A location that code scanning can show comes first; every other copy,
     // placed or not, is a related location, up to a bound.
@@ -150,7 +177,7 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
     out += "          \"locations\": [";
     if (copies > 0) {
         out += '{';
-        out += PhysicalLocation(report, artifacts, cloneClass.copies[primary]);
+        out += PhysicalLocation(report, artifacts, columns, cloneClass.copies[primary]);
         // Only a new copy needs a word here: the others are related locations.
         if (IsNewCopy(report, cloneClass, cloneClass.copies[primary])) {
             out += out.back() == '{' ? "" : ", ";
@@ -163,7 +190,8 @@ void PutResult(const CloneReport& report, const std::vector<std::string>& artifa
         out += "          \"relatedLocations\": [";
         bool firstRelated = true;
         for (const std::size_t i : related) {
-            const std::string physical = PhysicalLocation(report, artifacts, cloneClass.copies[i]);
+            const std::string physical =
+                PhysicalLocation(report, artifacts, columns, cloneClass.copies[i]);
             out += firstRelated ? "\n" : ",\n";
             firstRelated = false;
             out += "            {\"id\": " + std::to_string(i + 1) + ", " + physical +
@@ -197,9 +225,11 @@ void SarifOutput(const CloneReport& report, OutputSink& sink) {
         out += std::string("      \"originalUriBaseIds\": {\"") + kSourceRoot +
                "\": {\"uri\": " + JsonString(base) + "}},\n";
     }
+    out += "      \"columnKind\": \"utf16CodeUnits\",\n";
     out += "      \"results\": [";
     sink.Put(out);
     const std::vector<std::string> artifacts = ArtifactLocations(report);
+    const Utf16Columns columns = ColumnsOfCopies(report);
     std::vector<std::string> paths;
     if (report.files) {
         for (const auto& name : *report.files)
@@ -211,7 +241,7 @@ void SarifOutput(const CloneReport& report, OutputSink& sink) {
         for (const auto& cloneClass : *report.classes) {
             if (report.maxResults > 0 && written++ == report.maxResults)
                 break;  // the classes come largest first
-            PutResult(report, artifacts, paths, cloneClass, first, sink);
+            PutResult(report, artifacts, columns, paths, cloneClass, first, sink);
             first = false;
         }
     }

@@ -113,7 +113,7 @@ public:
         if (event == json::parse_event_t::key && depth == 1) {
             inClasses_ = parsed == "classes";
             // The members read; every other one is passed over unkept.
-            return inClasses_ || parsed == "version";
+            return inClasses_ || parsed == "version" || parsed == "tokens";
         }
         if ((event == json::parse_event_t::object_start ||
              event == json::parse_event_t::array_start) &&
@@ -259,6 +259,11 @@ ResultClasses ParseResult(std::string_view bytes, const std::string& path) {
     if (collector.problem)
         Fail(path, *collector.problem);
     collector.result.version = version->get<int>();
+    if (const auto tokens = top.find("tokens"); tokens != top.end() && *tokens == true) {
+        collector.result.tokens = true;
+        for (CloneClassPlaces& c : collector.result.classes)
+            c.tokenRun = true;
+    }
     return std::move(collector.result);
 }
 

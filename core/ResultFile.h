@@ -25,6 +25,9 @@ struct ResultClasses {
     // The copies say whether they are identical: the run matched shapes, and
     // the fingerprints are those of the lines' shapes.
     bool shape = false;
+    // The run compared tokens ("tokens": true): lengths count tokens and
+    // every class is a tokenRun; copies may begin and end inside lines.
+    bool tokens = false;
 };
 
 // One line that names the file and what is wrong with it.

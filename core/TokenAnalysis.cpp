@@ -163,6 +163,7 @@ TokenSequence LexTokens(const AnalysisRequest& in, AnalysisResult& r) {
     input.textColumn = LexColumn(r);
     input.shape = in.shape;
     input.jobs = in.jobs;
+    input.keepImports = in.keepImports;
     std::vector<bool> ignored;
     if (in.ignoreMarkers) {
         ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes);

@@ -6,8 +6,10 @@
 #include <string>
 #include <unordered_map>
 
+#include "engine/SourceLanguages.h"
 #include "engine/Text.h"
 #include "engine/internal/CommentRuleIndex.h"
+#include "engine/internal/ImportLines.h"
 #include "engine/internal/Parallel.h"
 
 namespace twinscope {
@@ -15,7 +17,7 @@ namespace twinscope {
 namespace {
 
 // A token class that stands for itself alone: a file's end, or a token of
-// an ignored row. Numbered after the texts once every share is known.
+// an ignored row or an import line. Numbered after the texts once every share is known.
 constexpr int kOwnClass = -1;
 
 // What one thread lexed: its files' tokens in order, classes numbered by
@@ -51,6 +53,8 @@ public:
         const auto lines = in_.listing->Entries();
         const bool anyIgnored = in_.ignoredRows != nullptr && !in_.ignoredRows->empty();
         ShapeState state;
+        ImportLines imports(ImportRuleOf(file.syntax));
+        statement_.clear();
         for (int row = file.firstRow; row < file.endRow; ++row) {
             const std::string_view text =
                 CopyFromView(lines[static_cast<std::size_t>(row)].text, in_.textColumn);
@@ -90,6 +94,7 @@ public:
                     out_.texts.push_back(token);
                 out_.classes.push_back(at->second);
             }
+            LeaveOutImports(text, imports);
         }
         out_.classes.push_back(kOwnClass);  // the file's end
         out_.rows.push_back(-1);
@@ -97,11 +102,37 @@ public:
     }
 
 private:
+    ImportRule ImportRuleOf(const ShapeSyntax& syntax) const {
+        const SourceLanguage* language =
+            in_.keepImports || !syntax.language ? nullptr : SourceLanguageOf(*syntax.language);
+        return language ? language->imports : ImportRule::None;
+    }
+
+    // After a line's tokens: those of the lines now known to be imports get
+    // classes of their own. A line without tokens is none of a statement,
+    // as in the line translation.
+    void LeaveOutImports(std::string_view text, ImportLines& imports) {
+        if (shape_.tokenSpans.empty())
+            return;
+        statement_.push_back(out_.classes.size() - shape_.tokenSpans.size());
+        const auto lines = std::min(static_cast<std::size_t>(imports.Take(text, shape_.tokenSpans)),
+                                    statement_.size());
+        if (lines > 0)
+            std::fill(out_.classes.begin() +
+                          static_cast<std::ptrdiff_t>(statement_[statement_.size() - lines]),
+                      out_.classes.end(), kOwnClass);
+        if (imports.AtRest())
+            statement_.clear();
+    }
+
     const TokenSequenceInput& in_;
     Share& out_;
     ShapeOptions options_;
     LineShape shape_;
     std::unordered_map<std::string_view, int> table_;
+    // Where the tokens of each line of an open import statement begin
+    // (ImportLines::kMaxLines at most).
+    std::vector<std::size_t> statement_;
 };
 
 // Contiguous runs of files of about equal numbers of rows, one per thread.

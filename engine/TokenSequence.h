@@ -38,6 +38,9 @@ struct TokenSequenceInput {
     // Per listing row: true where the row's tokens join no copy (ignore
     // markers). nullptr or empty: every row takes part.
     const std::vector<bool>* ignoredRows = nullptr;
+    // Import lines (the ImportRule of each file's language) join copies;
+    // else their tokens are left out as an ignored row's are.
+    bool keepImports = false;
     int jobs = 1;  // threads; the sequence is the same for any number
 };
 
@@ -50,8 +53,8 @@ struct TokenColumns {
 struct TokenSequence {
     // Per token its class. Classes below classTexts.size() are token texts;
     // every file is followed by a sentinel of a class of its own, and every
-    // token of an ignored row has one too, so no repeat reaches across a
-    // file's end or into an ignored row.
+    // token of an ignored row or an import line left out has one too, so no
+    // repeat reaches across a file's end or into such a row.
     std::vector<int> classes;
     std::vector<int> rows;  // per token its listing row; -1 for a sentinel
     std::vector<TokenColumns> columns;

@@ -29,8 +29,10 @@ QString CopyPlaceText(const FolderAnalysis& analysis, const ClonePlace& copy) {
 }
 
 QString ClassRowText(const CloneClassPlaces& clones, const FolderAnalysis& analysis) {
-    QString text = QString::number(clones.length) + (clones.length == 1 ? " line, " : " lines, ") +
-                   QString::number(clones.copies.size()) + " copies";
+    const char* const unit = clones.tokenRun ? (clones.length == 1 ? " token, " : " tokens, ")
+                                             : (clones.length == 1 ? " line, " : " lines, ");
+    QString text =
+        QString::number(clones.length) + unit + QString::number(clones.copies.size()) + " copies";
     if (clones.gapped) {
         text += ", gapped";
     }

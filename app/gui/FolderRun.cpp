@@ -4,11 +4,13 @@
 #include <optional>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "app/gui/CopiesCode.h"
 #include "core/Analysis.h"
 #include "core/FileWalk.h"
 #include "core/RuleChoice.h"
+#include "core/WalkSkips.h"
 #include "engine/EngineJobs.h"
 
 namespace twinscope {
@@ -86,6 +88,13 @@ FolderFiles FolderSourceFiles(const std::string& folder, const std::function<boo
     FolderFiles found;
     for (const WalkIssue& note : walk.notes) {
         found.notes.push_back(note.message);
+    }
+    // Files that are there but not read, counted as the command line's summary does.
+    for (const auto& [kind, skipped] : {std::pair{WalkSkip::LinkOutside, &walk.linksOutside},
+                                        std::pair{WalkSkip::Special, &walk.specialSkipped}}) {
+        if (!skipped->empty()) {
+            found.notes.push_back(SkippedCountText(kind, skipped->size()));
+        }
     }
     if (!walk.error) {
         found.files = std::move(walk.files);

@@ -23,7 +23,9 @@ struct FolderRunCancelled {};
 
 struct FolderFiles {
     std::vector<std::string> files;
-    std::vector<std::string> notes;  // what the walk remarked on the way, one line each
+    // What the walk remarked on the way, one line each, then how many links
+    // out of the folder and special files it left out ("1 special file skipped").
+    std::vector<std::string> notes;
 };
 
 // The files of folder that the command line reads for it by default

@@ -1,6 +1,7 @@
 // File > Open Result: the clone classes of a result that twinscope-cli
 // wrote with --format json, shown in the classes list as a folder run's are,
-// without a run. A copy whose file changed since is marked stale.
+// without a run. A copy whose file changed since is marked stale; the copies
+// of a token run are shown unchecked, since the check compares whole lines.
 
 #include <QAction>
 #include <QFileInfo>
@@ -14,6 +15,13 @@
 #include "core/StaleCopies.h"
 
 using namespace twinscope;
+
+namespace {
+
+const char* const kTokenRunUnchecked =
+    "a token run (--tokens): copies shown as written, none checked for changes since";
+
+}  // namespace
 
 void TForm1::SetUpResultFiles() {
     FileOpenResult = new QAction(tr("Open &Result…"), this);
@@ -47,7 +55,12 @@ void TForm1::OpenResult(const std::string& path) {
             for (const std::string& name : result.files) {
                 analysis.files.push_back(ResultCopyPath(absolute, name));
             }
-            analysis.stale = StaleCopies(result, analysis.files, control.step, control.cancelled);
+            if (result.tokens) {
+                analysis.notes.push_back(kTokenRunUnchecked);
+            } else {
+                analysis.stale =
+                    StaleCopies(result, analysis.files, control.step, control.cancelled);
+            }
             if (control.cancelled && control.cancelled()) {
                 throw FolderRunCancelled{};
             }

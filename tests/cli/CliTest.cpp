@@ -174,6 +174,8 @@ TEST_F(Cli, SeveralFilesAreJoinedUnderHeaderLines) {
         "  \"inputs\": [\"a.c\", \"e.c\", \"b.c\"],\n"
         "  \"files\": [\n    \"a.c\",\n    \"e.c\",\n    \"b.c\"\n  ],\n"
         "  \"binarySkipped\": [],\n"
+        "  \"linksOutside\": [],\n"
+        "  \"specialSkipped\": [],\n"
         "  \"fileRules\": [\"none\", \"none\", \"none\"],\n"
         "  \"multiFile\": true,\n"
         "  \"threshold\": 3,\n"

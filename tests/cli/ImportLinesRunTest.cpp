@@ -1,5 +1,5 @@
-// The per-language runs: import lines join no copy unless --keep-imports,
-// lines compare by their tokens, and C's preprocessor conditionals are code;
+// The per-language runs: import lines join no copy unless --keep-imports
+// (in token runs too), lines compare by their tokens, and C's preprocessor conditionals are code;
 // a settings file keeps its compacted lines.
 #include <gtest/gtest.h>
 
@@ -31,34 +31,50 @@ TEST(ImportLinesRun, ThirteenEqualImportsMakeNoClassUnlessKept) {
         const char* ending;
         std::string head;  // before the imports
         std::string imports;
-        bool imported;  // else the lines are code, compared by default
+        bool imported;       // else the lines are code, compared by default
+        bool tokens = true;  // lexed in token runs: not a whole-line comment there
     } cases[] = {
         {"java", "package p;\n", Lines("import a.b.C", 13, ";"), true},
         {"py", "", Lines("from m import n", 13, ""), true},
         {"go", "package main\n", "import (\n" + Lines("  \"pkg/p", 11, "\"") + ")\n", true},
-        {"c", "", Lines("#include \"h", 13, ".h\""), true},
+        {"c", "", Lines("#include \"h", 13, ".h\""), true, false},
         {"cs", "", Lines("using N", 13, ";"), true},
         {"rs", "", "use a::{\n" + Lines("    b", 11, ",") + "};\n", true},
         {"js", "", Lines("const m", 13, " = require('m');"), true},
         // Statements that dispose of what they open are code.
         {"cs", "", Lines("using (var r", 13, " = Open()) Use();"), false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.imports.substr(0, c.imports.find('\n')));
-        ScratchDir dir;
-        const std::string a = std::string("a.") + c.ending;
-        const std::string b = std::string("b.") + c.ending;
-        dir.Write(a, c.head + c.imports + "one();\n");
-        dir.Write(b, c.head + c.imports + "two();\n");
-        const CliResult byDefault = Classes(dir, {}, a, b);
-        ASSERT_EQ(byDefault.status, 0) << byDefault.err;
-        const CliResult kept = Classes(dir, {"--keep-imports"}, a, b);
-        ASSERT_EQ(kept.status, 0) << kept.err;
-        EXPECT_NE(kept.out.find(" 2 copies"), std::string::npos) << kept.out;
-        if (c.imported)
-            EXPECT_EQ(byDefault.out, "");
-        else
-            EXPECT_EQ(byDefault.out, kept.out);
+    // A token run counts tokens: 10 keeps the "( ) ;" of the last lines out.
+    for (const bool tokens : {false, true}) {
+        for (const auto& c : cases) {
+            if (tokens && !c.tokens)
+                continue;
+            SCOPED_TRACE((tokens ? "--tokens " : "") + c.imports.substr(0, c.imports.find('\n')));
+            ScratchDir dir;
+            const std::string a = std::string("a.") + c.ending;
+            const std::string b = std::string("b.") + c.ending;
+            dir.Write(a, c.head + c.imports + "one();\n");
+            dir.Write(b, c.head + c.imports + "two();\n");
+            const std::initializer_list<std::string> mode = {"--tokens", "--min-tokens", "10"};
+            const auto run = [&](bool keep) {
+                std::vector<std::string> args(tokens ? mode : std::initializer_list<std::string>{});
+                if (keep)
+                    args.push_back("--keep-imports");
+                args.insert(args.end(), {a, b});
+                std::vector<std::string> all{"-q", "--min-tokens", "0", "-t", "5"};
+                all.insert(all.end(), args.begin(), args.end());
+                return RunCli(all, dir.Path());
+            };
+            const CliResult byDefault = run(false);
+            ASSERT_EQ(byDefault.status, 0) << byDefault.err;
+            const CliResult kept = run(true);
+            ASSERT_EQ(kept.status, 0) << kept.err;
+            EXPECT_NE(kept.out.find(" 2 copies"), std::string::npos) << kept.out;
+            if (c.imported)
+                EXPECT_EQ(byDefault.out, "");
+            else
+                EXPECT_EQ(byDefault.out, kept.out);
+        }
     }
 }
 

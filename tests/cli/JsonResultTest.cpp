@@ -2,11 +2,13 @@
 // --with-pairs, and every form of real runs against the repository's schema
 // (scripts/validate-json.sh).
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <set>
 #include <string>
 #include <utility>
@@ -269,6 +271,42 @@ TEST_F(JsonResult, NamesThatAreNoUtf8KeepTheirBytesBeside) {
     json odd = result;
     odd["filesBytes"][0] = "f";
     EXPECT_EQ(Validate({dir.Write("bad-bytes.json", odd.dump())}).first, 1);
+}
+
+// What the walk of a directory left out is listed, as binary files are,
+// with the bytes of a name that is no UTF-8 beside it.
+TEST_F(JsonResult, LinksOutOfTheTreeAndSpecialFilesAreListed) {
+    const std::string oddLink = "src/\xff-out.c";
+    dir.Write("src/a.c", Block("v"));
+    dir.Write("src/b.c", Block("v"));
+    std::filesystem::create_symlink("../a.c", dir.Path() / "src/out.c");
+    std::filesystem::create_symlink("../a.c", dir.Path() / oddLink);
+    ASSERT_EQ(::mkfifo((dir.Path() / "src/fifo.c").c_str(), 0600), 0);
+    const CliResult r = RunCli({"-q", "--no-git", "--format", "json", "src"}, dir.Path());
+    ASSERT_EQ(r.status, 0) << r.err;
+    const json result = json::parse(r.out);
+    EXPECT_EQ(result["files"], json::parse(R"(["src/a.c", "src/b.c"])"));
+    EXPECT_EQ(result["linksOutside"], json::parse("[\"src/out.c\", \"src/\u00ff-out.c\"]"))
+        << r.out;
+    EXPECT_EQ(result["linksOutsideBytes"], json::parse(R"([null, "7372632fff2d6f75742e63"])"));
+    EXPECT_EQ(result["specialSkipped"], json::parse(R"(["src/fifo.c"])"));
+    EXPECT_FALSE(result.contains("specialSkippedBytes"));
+    // Followed, the links are read (the same file once) and listed no more.
+    const CliResult followed =
+        RunCli({"-q", "--no-git", "--follow-links", "--format", "json", "src"}, dir.Path());
+    ASSERT_EQ(followed.status, 0) << followed.err;
+    EXPECT_EQ(json::parse(followed.out)["linksOutside"], json::array());
+
+    const auto [status, output] = Validate({dir.Write("skipped.json", r.out)});
+    if (status == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
+    json odd = result;
+    odd["specialSkipped"][0] = 1;
+    EXPECT_EQ(Validate({dir.Write("bad-special.json", odd.dump())}).first, 1);
+    odd = result;
+    odd["linksOutsideBytes"][1] = "f";
+    EXPECT_EQ(Validate({dir.Write("bad-link-bytes.json", odd.dump())}).first, 1);
 }
 
 // One rule set over the whole listing: a comment left open at the end of a

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "tests/cli/CliRunner.h"
+#include "tests/cli/CommandOutput.h"
 
 namespace twinscope::clitest {
 namespace {
@@ -126,6 +127,57 @@ TEST_F(TokenRun, ACopyThatStartsMidLineHasItsColumns) {
         sarif["runs"][0]["results"][0]["locations"][0]["physicalLocation"]["region"];
     EXPECT_EQ(region["startColumn"], 12) << region;
     EXPECT_EQ(region["endColumn"], 12 + runBytes) << region;
+}
+
+// SARIF counts columns in UTF-16 code units, the other outputs in bytes.
+TEST_F(TokenRun, SarifColumnsCountUtf16CodeUnits) {
+    // 9 tokens; U+1F600 is 4 bytes and 2 units, "\xC3\xA9" 2 bytes and 1 unit:
+    // 19 bytes, 16 units.
+    const std::string copy = "x = f(\"\xF0\x9F\x98\x80\xC3\xA9\", b);";
+    const struct {
+        std::string file;
+        std::string before;
+        int byteStart;
+        int unitStart;
+    } cases[] = {
+        {"a.c", "/* \xC3\xA9 */ ", 10, 9},
+        {"b.c", "int k; ", 8, 8},
+        // A lone byte and a cut sequence count one unit a byte.
+        {"c.c", "/* \xFF\xE2\x82 \xC3\xA9 */ ", 14, 13},
+    };
+    std::vector<std::string> files{"--min-tokens", "9"};
+    for (const auto& c : cases) {
+        dir.Write(c.file, c.before + copy + "\n");
+        files.push_back(c.file);
+    }
+    const json result = Json(files);
+    ASSERT_EQ(result["classes"].size(), 1u) << result.dump(2);
+    files.insert(files.begin(), {"--format", "sarif"});
+    const CliResult sarifRun = Run(files);
+    ASSERT_EQ(sarifRun.status, 0) << sarifRun.err;
+    const json run = json::parse(sarifRun.out)["runs"][0];
+    EXPECT_EQ(run["columnKind"], "utf16CodeUnits");
+    const json& found = run["results"][0];
+    std::vector<json> locations{found["locations"][0]};
+    for (const json& related : found["relatedLocations"])
+        locations.push_back(related);
+    ASSERT_EQ(locations.size(), 3u) << found.dump(2);
+    for (std::size_t k = 0; k < 3; ++k) {
+        const auto& c = cases[k];
+        const json& copyPlace = result["classes"][0]["copies"][k];
+        EXPECT_EQ(copyPlace["file"], c.file);
+        EXPECT_EQ(copyPlace["startColumn"], c.byteStart) << c.file;
+        EXPECT_EQ(copyPlace["endColumn"], c.byteStart + 18) << c.file;
+        const json& physical = locations[k]["physicalLocation"];
+        EXPECT_EQ(physical["artifactLocation"]["uri"], c.file);
+        EXPECT_EQ(physical["region"]["startColumn"], c.unitStart) << c.file;
+        EXPECT_EQ(physical["region"]["endColumn"], c.unitStart + 16) << c.file;
+    }
+    const auto [status, output] = CommandOutput(
+        {"bash", ProjectScript("validate-sarif.sh"), dir.Write("columns.sarif", sarifRun.out)});
+    if (status == 77)
+        GTEST_SKIP() << output;
+    EXPECT_EQ(status, 0) << output;
 }
 
 TEST_F(TokenRun, TokensNeverJoinAcrossFiles) {

@@ -68,11 +68,12 @@ bool Blue(const twinscope::ListingView& pane, int row) {
 }
 
 // Runs twinscope-cli in folder and writes its JSON result to result.json there.
-std::string WriteCliResult(const std::string& folder) {
+std::string WriteCliResult(const std::string& folder, const QStringList& extra = {}) {
     QProcess cli;
     cli.setWorkingDirectory(QString::fromStdString(folder));
-    cli.start(TWINSCOPE_BINARY_DIR "/cli/twinscope-cli",
-              {"--format", "json", "--no-git", "--no-settings", "."});
+    cli.start(
+        TWINSCOPE_BINARY_DIR "/cli/twinscope-cli",
+        QStringList{"--format", "json", "--no-git", "--no-settings"} + extra + QStringList{"."});
     if (!cli.waitForFinished(60000)) {
         qFatal("twinscope-cli did not finish");
     }
@@ -319,6 +320,39 @@ private slots:
         QVERIFY(Blue(*f.form->RE2, 1));
         QVERIFY(QString::fromStdString(f.form->StatusText()).contains("src/a.c:2-7 (stale)"));
         QVERIFY(f.dialogs.errors.empty());
+    }
+
+    // The stale check compares whole lines, which a token run's copies are
+    // not: its copies are shown unchecked, and the status says so.
+    void openResultOfATokenRunChecksNoCopy() {
+        FormFixture f;
+        const std::string folder = WriteProject(f);
+        const std::string result = WriteCliResult(folder, {"--tokens", "--min-tokens", "20"});
+        // A changed line in a copy that a line check would find.
+        f.WriteFile("proj/src/a.c",
+                    Lines(With("int a_only = 1;", With("int rest = total - limit_value / 3;",
+                                                       {kCopied.begin() + 2, kCopied.end()}))));
+        f.Create();
+        f.Activate();
+        f.dialogs.resultAnswers.push_back(result);
+        f.form->FileOpenResult->trigger();
+        WaitForTheRun(f);
+        QVERIFY(f.dialogs.errors.empty());
+        QVERIFY(f.form->FolderViewShown());
+        QVERIFY(f.form->ClassesList->count() >= 1);
+        const twinscope::FolderAnalysis& shown = *f.form->FolderClasses;
+        for (std::size_t c = 0; c < shown.classes.size(); ++c) {
+            for (std::size_t k = 0; k < shown.classes[c].copies.size(); ++k) {
+                QVERIFY(!shown.Stale(c, k));
+            }
+        }
+        const QString row = f.form->ClassesList->item(0)->text();
+        QVERIFY2(row.contains(" tokens, ") && !row.contains("stale"), qPrintable(row));
+        const QString status = QString::fromStdString(f.form->StatusText());
+        QVERIFY2(
+            status.endsWith("; a token run (--tokens): copies shown as written, none checked for "
+                            "changes since"),
+            qPrintable(status));
     }
 
     // Any file that is no result gives one error, in the box and the status

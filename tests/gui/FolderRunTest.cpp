@@ -1,6 +1,7 @@
 // File > Open Folder in the window: a folder tree analysed on the worker
 // thread, its classes listed as the command line lists them, a class shown
 // in the split panes, and the match list back after a Load.
+#include <sys/stat.h>
 #include <QAction>
 #include <QDir>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QStatusBar>
 #include <QTest>
+
 #include <algorithm>
 #include <optional>
 #include <string>
@@ -251,6 +253,25 @@ private slots:
                                    std::to_string(analysis.files.size()) + " files; " + note;
         QCOMPARE(f.form->StatusText(), status);
         QCOMPARE(f.form->StatusBar->accessibleDescription().toStdString(), status);
+    }
+
+    void linksOutAndSpecialFilesAreCountedInTheStatus() {
+        FormFixture f;
+        const std::string folder = WriteTree(f);
+        f.WriteFile("outside.c", Lines(kLongBlock));
+        QVERIFY(QFile::link(QString::fromStdString(f.Path("outside.c")),
+                            QString::fromStdString(f.Path("tree/src/out.c"))));
+        QCOMPARE(::mkfifo(f.Path("tree/src/fifo.c").c_str(), 0600), 0);
+        f.Create();
+        f.Activate();
+        RunFolder(f, folder);
+        QVERIFY(f.form->FolderViewShown());
+        const twinscope::FolderAnalysis& analysis = *f.form->FolderClasses;
+        QCOMPARE(ClassesOf(analysis), CliClasses(folder));  // neither read
+        const std::string status = std::to_string(analysis.classes.size()) + " clone classes in " +
+                                   std::to_string(analysis.files.size()) +
+                                   " files; 1 link out of the tree skipped; 1 special file skipped";
+        QCOMPARE(f.form->StatusText(), status);
     }
 
     void selectingAClassColoursBothCopies() {
