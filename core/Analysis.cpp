@@ -174,7 +174,7 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
                 classes[static_cast<std::size_t>(k)] = next++;
     r.classes = BuildClonePlaces(ClassInputOf(in, r, shapes, classes), r.figures);
     if (in.shape)
-        DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
+        DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes, in.jobs);
 }
 
 void FindPairs(const AnalysisRequest& in, AnalysisResult& r) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "core/PrefixHashes.h"
@@ -54,7 +55,7 @@ int WordCount(std::string_view text) {
 namespace {
 
 // Shapes the entries [from, to), which begin at the start of a file, into
-// shaped (when not null) and tokens.
+// shaped (when not null, entry k at k - from) and tokens.
 void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
                   const std::vector<RowOrigin>& rows, const std::vector<std::string>& files,
                   const LexedEntries* lexed, std::size_t from, std::size_t to,
@@ -84,13 +85,13 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
         if (!language || header) {
             tokens[k] = WordCount(text);
             if (shaped)
-                (*shaped)[k] = entry;
+                (*shaped)[k - from] = entry;
             continue;
         }
         ShapeInto(text, *language, state, shape);
         tokens[k] = shape.tokens;
         if (shaped) {
-            std::string& out = (*shaped)[k];
+            std::string& out = (*shaped)[k - from];
             out.assign(entry, 0, static_cast<std::size_t>(d.TextStart - 1));
             out += shape.shape;
         }
@@ -110,7 +111,6 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
                   (shapes && static_cast<std::size_t>(lexed->shapes.Count()) != n)))
         lexed = nullptr;
     out.tokens.assign(n, 0);
-    std::vector<std::string> shaped(shapes ? n : 0);
     // Pieces of about equal size that each begin where a file begins, one per
     // thread; the lines of one file stay on one thread.
     auto fileAt = [&](std::size_t k) {
@@ -126,36 +126,54 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         bounds.push_back(k);
     }
     bounds.push_back(n);
-    const auto shapeOf = [&](std::size_t k) -> std::string_view {
-        if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed)
-            return lexed->shapes.Get(static_cast<int>(k));
-        return CopyFromView(shaped[k], d.TextStart);
-    };
-    // Each piece writes only its own entries: the same for any number of threads.
-    std::vector<std::vector<RepeatMark>> marks(bounds.size() - 1);
+    // Each piece writes only its own entries and its own part of the shapes'
+    // list, joined in order afterwards: the same for any number of threads.
+    std::vector<StringList> parts(shapes ? bounds.size() - 1 : 0);
     RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int p) {
-        const auto k = static_cast<std::size_t>(p);
-        if (bounds[k] == bounds[k + 1])
-            return;
-        ShapeEntries(d, tranRows, rows, files, lexed, bounds[k], bounds[k + 1],
-                     shapes ? &shaped : nullptr, out.tokens);
-        if (!shapes)
-            return;
-        // Repeating regions, file by file: a region never spans two files.
+        const auto piece = static_cast<std::size_t>(p);
+        std::vector<std::string> shaped;  // of the file at hand, its lines that did not lex
         std::vector<std::uint64_t> hashes;
-        for (std::size_t from = bounds[k]; from < bounds[k + 1];) {
+        std::string entry;
+        const auto lexedAt = [&](std::size_t k) {
+            return lexed && lexed->tokens[k] != LexedEntries::kNotLexed;
+        };
+        // File by file: a repeating region never spans two files.
+        for (std::size_t from = bounds[piece]; from < bounds[piece + 1];) {
             std::size_t to = from + 1;
-            while (to < bounds[k + 1] && fileAt(to) == fileAt(from))
+            while (to < bounds[piece + 1] && fileAt(to) == fileAt(from))
                 ++to;
+            if (shapes) {
+                shaped.assign(to - from, std::string());
+                ShapeEntries(d, tranRows, rows, files, lexed, from, to, &shaped, out.tokens);
+            } else {
+                ShapeEntries(d, tranRows, rows, files, lexed, from, to, nullptr, out.tokens);
+                from = to;
+                continue;
+            }
+            const auto shapeOf = [&](std::size_t k) -> std::string_view {
+                if (lexedAt(k))
+                    return lexed->shapes.Get(static_cast<int>(k));
+                return CopyFromView(shaped[k - from], d.TextStart);
+            };
             hashes.clear();
             for (std::size_t e = from; e < to; ++e)
                 hashes.push_back(TextFingerprint(shapeOf(e)));
-            for (RepeatMark mark : FindRepeatMarks(
-                     std::span<const std::uint64_t>(hashes), [&](std::size_t a, std::size_t b) {
-                         return shapeOf(from + a) == shapeOf(from + b);
-                     })) {
-                mark.line += from;
-                marks[k].push_back(mark);
+            const std::vector<RepeatMark> marks = FindRepeatMarks(
+                std::span<const std::uint64_t>(hashes),
+                [&](std::size_t a, std::size_t b) { return shapeOf(from + a) == shapeOf(from + b); });
+            StringList& part = parts[piece];
+            std::size_t next = 0;  // the next mark
+            for (std::size_t k = from; k < to; ++k) {
+                if (lexedAt(k)) {
+                    entry.assign(d.TranList.Get(static_cast<int>(k)), 0,
+                                 static_cast<std::size_t>(d.TextStart - 1));
+                    entry += lexed->shapes.Get(static_cast<int>(k));
+                } else {
+                    entry = std::move(shaped[k - from]);
+                }
+                if (next < marks.size() && marks[next].line == k - from)
+                    AppendRepeatMark(entry, marks[next++].period);
+                part.Append(entry);
             }
             from = to;
         }
@@ -165,26 +183,8 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         out.detector->Jobs = jobs;
         DupDetector& s = *out.detector;
         s.TranList.Reserve(d.LineCount);
-        std::string entry;
-        std::size_t piece = 0;
-        std::size_t next = 0;  // the next mark of piece
-        for (std::size_t k = 0; k < n; ++k) {
-            if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
-                entry.assign(d.TranList.Get(static_cast<int>(k)), 0,
-                             static_cast<std::size_t>(d.TextStart - 1));
-                entry += lexed->shapes.Get(static_cast<int>(k));
-            } else {
-                entry = std::move(shaped[k]);
-                shaped[k] = std::string();
-            }
-            while (piece < marks.size() && next == marks[piece].size()) {
-                ++piece;
-                next = 0;
-            }
-            if (piece < marks.size() && marks[piece][next].line == k)
-                AppendRepeatMark(entry, marks[piece][next++].period);
-            s.TranList.Append(entry);
-        }
+        for (StringList& part : parts)
+            s.TranList.AppendAll(std::move(part));
         s.FinishTranList(d.TextColumn, d.LineNoWidth);
     }
     return out;
@@ -259,41 +259,83 @@ private:
     LineShape shape_;
 };
 
+// Bounds of runs of whole classes, about equal in the lines their copies
+// give the renamings to read, a few per thread so that a run of large
+// classes does not leave the others waiting.
+std::vector<std::size_t> ClassRunsOfEqualWork(const std::vector<CloneClassPlaces>& classes,
+                                              int jobs) {
+    const auto workOf = [](const CloneClassPlaces& c) {
+        return c.copies.size() * static_cast<std::size_t>(std::clamp(c.length, 1, kRenamingLines));
+    };
+    std::size_t total = 0;
+    for (const CloneClassPlaces& c : classes)
+        total += workOf(c);
+    const std::size_t runs = static_cast<std::size_t>(std::clamp(jobs, 1, 64)) * 4;
+    std::vector<std::size_t> bounds{0};
+    std::size_t done = 0;
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        done += workOf(classes[k]);
+        if (done * runs >= total * bounds.size() && k + 1 < classes.size())
+            bounds.push_back(k + 1);
+    }
+    bounds.push_back(classes.size());
+    return bounds;
+}
+
 }  // namespace
 
 void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
-                           std::vector<CloneClassPlaces>& classes) {
+                           std::vector<CloneClassPlaces>& classes, int jobs) {
     DescribeRenamedCopies(
         std::span<const int>(d.LineClass->data(), static_cast<std::size_t>(d.LineCount)),
         [&d](int k) { return CopyFromView(d.TranList.Get(k), d.TextStart); }, tranRows, rows, files,
-        classes);
+        classes, jobs);
 }
 
 void DescribeRenamedCopies(std::span<const int> exactClasses,
                            const std::function<std::string_view(int entry)>& textOf,
                            const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
-                           std::vector<CloneClassPlaces>& classes) {
+                           std::vector<CloneClassPlaces>& classes, int jobs) {
     // Whether a copy has its class's first copy's text: the same exact
     // classes, compared through prefix hashes in one step per copy.
     const PrefixHashes exact(std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
-    Renamer renamer(textOf, tranRows, rows, files);
-    for (CloneClassPlaces& c : classes) {
-        const int first = c.copies.front().firstEntry;
-        const std::uint64_t firstHash = exact.Of(first, c.length);
-        bool started = false;
-        for (ClonePlace& copy : c.copies) {
-            copy.identical = exact.Of(copy.firstEntry, c.length) == firstHash;
-            if (copy.identical)
-                continue;
-            if (!started)
-                renamer.StartClass(first, c.length);
-            started = true;
-            copy.renamings = renamer.RenamingsOf(copy.firstEntry);
+    // Runs of whole classes of about equal work, each described on its own
+    // thread with its own buffers: every class is described alone, so the
+    // result is the same for any number of threads.
+    std::vector<std::size_t> bounds = ClassRunsOfEqualWork(classes, jobs);
+    RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int run) {
+        Renamer renamer(textOf, tranRows, rows, files);
+        // Copies of one text have the same renamings: the first of each
+        // text in a class is described, the others take its renamings.
+        std::unordered_map<std::uint64_t, std::size_t> described;  // text's hash → copy
+        for (std::size_t k = bounds[static_cast<std::size_t>(run)];
+             k < bounds[static_cast<std::size_t>(run) + 1]; ++k) {
+            CloneClassPlaces& c = classes[k];
+            const int first = c.copies.front().firstEntry;
+            const std::uint64_t firstHash = exact.Of(first, c.length);
+            bool started = false;
+            described.clear();
+            for (std::size_t i = 0; i < c.copies.size(); ++i) {
+                ClonePlace& copy = c.copies[i];
+                const std::uint64_t hash = exact.Of(copy.firstEntry, c.length);
+                copy.identical = hash == firstHash;
+                if (copy.identical)
+                    continue;
+                if (const auto same = described.find(hash); same != described.end()) {
+                    copy.renamings = c.copies[same->second].renamings;
+                    continue;
+                }
+                if (!started)
+                    renamer.StartClass(first, c.length);
+                started = true;
+                copy.renamings = renamer.RenamingsOf(copy.firstEntry);
+                described.emplace(hash, i);
+            }
         }
-    }
+    });
 }
 
 }  // namespace twinscope

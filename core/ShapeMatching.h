@@ -41,18 +41,20 @@ LineShapes BuildLineShapes(const DupDetector& translated, const std::vector<int>
 // Sets identical and renamings on each copy of each class: compared with the
 // class's first copy, by translated text and, where the text differs, by the
 // names that take each other's places (at most kMaxRenamings, "total → sum").
+// On up to jobs threads, with the same result for any number.
 inline constexpr std::size_t kMaxRenamings = 5;
 void DescribeRenamedCopies(const DupDetector& translated, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
-                           std::vector<CloneClassPlaces>& classes);
+                           std::vector<CloneClassPlaces>& classes, int jobs = 1);
 
 // The same from the exact classes of the entries and their compared texts
-// (textOf(entry)), for a caller that keeps those without a TranList.
+// (textOf(entry)), for a caller that keeps those without a TranList; textOf
+// is called from several threads at once when jobs is above 1.
 void DescribeRenamedCopies(std::span<const int> exactClasses,
                            const std::function<std::string_view(int entry)>& textOf,
                            const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
-                           std::vector<CloneClassPlaces>& classes);
+                           std::vector<CloneClassPlaces>& classes, int jobs = 1);
 
 }  // namespace twinscope
