@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/PrefixHashes.h"
+#include "core/ShapeLineNames.h"
 #include "core/ShapeRepeats.h"
 #include "engine/EngineJobs.h"
 #include "engine/Shape.h"
@@ -192,6 +193,9 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
 
 namespace {
 
+// Between the names of a renaming.
+constexpr std::string_view kArrow = " \u2192 ";
+
 // Renamings are looked for in this many lines of a copy at most.
 constexpr int kRenamingLines = 16;
 
@@ -200,22 +204,27 @@ constexpr int kRenamingLines = 16;
 // kept from copy to copy: classes of thousands of copies are common.
 class Renamer {
 public:
-    Renamer(const std::function<std::string_view(int)>& textOf, const std::vector<int>& tranRows,
-            const std::vector<RowOrigin>& rows, const std::vector<std::string>& files)
-        : textOf_(textOf), tranRows_(tranRows), rows_(rows), files_(files) {}
+    Renamer(std::span<const int> exactClasses, const std::function<std::string_view(int)>& textOf,
+            const ShapeLineNames& lexed)
+        : exact_(exactClasses), textOf_(textOf), lexed_(lexed) {}
 
-    void StartClass(int first, int length) {
-        firstNames_.clear();
+    void StartClass(int first, int length, std::optional<ShapeLanguage> language) {
+        first_ = first;
         lines_ = std::min(length, kRenamingLines);
-        int file = -1;
-        language_ =
-            LanguageOfEntry(tranRows_, rows_, files_, static_cast<std::size_t>(first), file);
+        language_ = language;
         if (!language_)
             return;
+        firstLines_.resize(static_cast<std::size_t>(lines_));
         ShapeState state;
         for (int i = 0; i < lines_; ++i) {
-            ShapeInto(Text(first + i), *language_, state, shape_);
-            firstNames_.push_back(shape_.identifiers);
+            FirstLine& line = firstLines_[static_cast<std::size_t>(i)];
+            line.fromRest = state.AtRest();
+            if (NamesOf(first + i, state, line.names)) {
+                // Lexed here: the names are kept, out of the lexer's reuse.
+                line.owned.swap(shape_.identifiers);
+                ViewsOf(line.owned, line.names);
+            }
+            line.after = state;
         }
     }
 
@@ -223,22 +232,33 @@ public:
         std::vector<std::string> renamings;
         if (!language_)
             return renamings;
-        seen_.clear();
         ShapeState state;
         for (int i = 0; i < lines_ && renamings.size() < kMaxRenamings; ++i) {
-            ShapeInto(Text(start + i), *language_, state, shape_);
-            const std::vector<std::string>& theirs = firstNames_[static_cast<std::size_t>(i)];
-            for (std::size_t n = 0; n < shape_.identifiers.size() && n < theirs.size() &&
-                                    renamings.size() < kMaxRenamings;
-                 ++n) {
-                const std::string& from = theirs[n];
-                const std::string& to = shape_.identifiers[n];
+            const FirstLine& line = firstLines_[static_cast<std::size_t>(i)];
+            // A line of the first copy's text, read from where that one was
+            // read, has its names: nothing to pair, and the state it leaves
+            // is known.
+            if (line.fromRest && state.AtRest() && ExactClass(start + i) == ExactClass(first_ + i)) {
+                state = line.after;
+                continue;
+            }
+            NamesOf(start + i, state, names_);
+            const std::vector<std::string_view>& theirs = line.names;
+            for (std::size_t n = 0;
+                 n < names_.size() && n < theirs.size() && renamings.size() < kMaxRenamings; ++n) {
+                const std::string_view from = theirs[n];
+                const std::string_view to = names_[n];
                 if (from == to)
                     continue;
-                std::string pair = from + " \u2192 " + to;
-                if (std::find(seen_.begin(), seen_.end(), pair) != seen_.end())
+                if (std::any_of(renamings.begin(), renamings.end(), [&](const std::string& r) {
+                        return r.size() == from.size() + kArrow.size() + to.size() &&
+                               r.starts_with(from) && r.ends_with(to) &&
+                               std::string_view(r).substr(from.size(), kArrow.size()) == kArrow;
+                    }))
                     continue;
-                seen_.push_back(pair);
+                std::string pair;
+                pair.reserve(from.size() + kArrow.size() + to.size());
+                pair.append(from).append(kArrow).append(to);
                 renamings.push_back(std::move(pair));
             }
         }
@@ -246,16 +266,40 @@ public:
     }
 
 private:
-    std::string_view Text(int k) const { return textOf_(k); }
+    struct FirstLine {
+        std::vector<std::string_view> names;  // the identifiers, in line order
+        std::vector<std::string> owned;       // what names views when not lexed_'s
+        bool fromRest = false;                // read with nothing of an earlier line open
+        ShapeState after;                     // what the line leaves open
+    };
 
+    int ExactClass(int k) const { return exact_[static_cast<std::size_t>(k)]; }
+
+    static void ViewsOf(const std::vector<std::string>& texts,
+                        std::vector<std::string_view>& views) {
+        views.assign(texts.begin(), texts.end());
+    }
+
+    // Entry k's names read from state, which they update: lexed once before
+    // where the line starts at rest, else lexed here, into shape_ (true).
+    bool NamesOf(int k, ShapeState& state, std::vector<std::string_view>& names) {
+        if (state.AtRest() && lexed_.Find(k, *language_, names))
+            return false;
+        ShapeOptions namesOnly;
+        namesOnly.shape = false;
+        ShapeInto(textOf_(k), ShapeSyntax::Of(*language_), state, shape_, namesOnly);
+        ViewsOf(shape_.identifiers, names);
+        return true;
+    }
+
+    std::span<const int> exact_;
     const std::function<std::string_view(int)>& textOf_;
-    const std::vector<int>& tranRows_;
-    const std::vector<RowOrigin>& rows_;
-    const std::vector<std::string>& files_;
+    const ShapeLineNames& lexed_;
     std::optional<ShapeLanguage> language_;
+    int first_ = 0;
     int lines_ = 0;
-    std::vector<std::vector<std::string>> firstNames_;  // per line of the first copy
-    std::vector<std::string> seen_;
+    std::vector<FirstLine> firstLines_;  // of the first copy, lines_ of them
+    std::vector<std::string_view> names_;
     LineShape shape_;
 };
 
@@ -282,6 +326,10 @@ std::vector<std::size_t> ClassRunsOfEqualWork(const std::vector<CloneClassPlaces
     return bounds;
 }
 
+// What a copy's renamings come from.
+constexpr int kIdentical = -2;  // none: it has the first copy's text
+constexpr int kDescribed = -1;  // its own lines; else the index of an earlier copy of its text
+
 }  // namespace
 
 void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRows,
@@ -299,40 +347,97 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
                            const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
                            std::vector<CloneClassPlaces>& classes, int jobs) {
+    // Runs of whole classes of about equal work, each on its own thread with
+    // its own buffers: every class is described alone, so the result is the
+    // same for any number of threads.
+    const std::vector<std::size_t> bounds = ClassRunsOfEqualWork(classes, jobs);
+    const auto eachRun = [&](const auto& step) {
+        RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int run) {
+            for (std::size_t k = bounds[static_cast<std::size_t>(run)];
+                 k < bounds[static_cast<std::size_t>(run) + 1]; ++k)
+                step(k);
+        });
+    };
     // Whether a copy has its class's first copy's text: the same exact
-    // classes, compared through prefix hashes in one step per copy.
-    const PrefixHashes exact(std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
-    // Runs of whole classes of about equal work, each described on its own
-    // thread with its own buffers: every class is described alone, so the
-    // result is the same for any number of threads.
-    std::vector<std::size_t> bounds = ClassRunsOfEqualWork(classes, jobs);
-    RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int run) {
-        Renamer renamer(textOf, tranRows, rows, files);
-        // Copies of one text have the same renamings: the first of each
-        // text in a class is described, the others take its renamings.
-        std::unordered_map<std::uint64_t, std::size_t> described;  // text's hash → copy
-        for (std::size_t k = bounds[static_cast<std::size_t>(run)];
-             k < bounds[static_cast<std::size_t>(run) + 1]; ++k) {
+    // classes, compared through prefix hashes in one step per copy. Copies
+    // of one text have the same renamings: the first of each text in a class
+    // is described, the others take its renamings.
+    std::vector<std::vector<int>> sourceOf(classes.size());
+    {
+        const PrefixHashes exact(
+            std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
+        eachRun([&](std::size_t k) {
             CloneClassPlaces& c = classes[k];
-            const int first = c.copies.front().firstEntry;
-            const std::uint64_t firstHash = exact.Of(first, c.length);
-            bool started = false;
-            described.clear();
+            std::vector<int>& source = sourceOf[k];
+            source.assign(c.copies.size(), kIdentical);
+            const std::uint64_t firstHash = exact.Of(c.copies.front().firstEntry, c.length);
+            std::unordered_map<std::uint64_t, int> described;  // text's hash → copy
             for (std::size_t i = 0; i < c.copies.size(); ++i) {
                 ClonePlace& copy = c.copies[i];
                 const std::uint64_t hash = exact.Of(copy.firstEntry, c.length);
                 copy.identical = hash == firstHash;
                 if (copy.identical)
                     continue;
-                if (const auto same = described.find(hash); same != described.end()) {
-                    copy.renamings = c.copies[same->second].renamings;
+                const auto [at, added] = described.emplace(hash, static_cast<int>(i));
+                source[i] = added ? kDescribed : at->second;
+            }
+        });
+    }
+    // The lines the renamings may read, each lexed once: those of the first
+    // copy and the described ones, in the language of their class's first
+    // copy (a line wanted in two languages is lexed in the first here and in
+    // the other where it is read).
+    std::vector<std::optional<ShapeLanguage>> languageOf(classes.size());
+    std::vector<ShapeLineNames::Wanted> wanted;
+    {
+        std::vector<std::uint8_t> wantedIn(exactClasses.size(), 0);  // language + 1
+        const auto want = [&](int from, int lines, ShapeLanguage language) {
+            for (int e = from; e < from + lines; ++e) {
+                std::uint8_t& in = wantedIn[static_cast<std::size_t>(e)];
+                if (in == 0)
+                    in = static_cast<std::uint8_t>(static_cast<int>(language) + 1);
+            }
+        };
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            const CloneClassPlaces& c = classes[k];
+            const std::vector<int>& source = sourceOf[k];
+            if (std::find(source.begin(), source.end(), kDescribed) == source.end())
+                continue;
+            int file = -1;
+            languageOf[k] = LanguageOfEntry(
+                tranRows, rows, files, static_cast<std::size_t>(c.copies.front().firstEntry), file);
+            if (!languageOf[k])
+                continue;
+            const int lines = std::min(c.length, kRenamingLines);
+            want(c.copies.front().firstEntry, lines, *languageOf[k]);
+            for (std::size_t i = 0; i < c.copies.size(); ++i)
+                if (source[i] == kDescribed)
+                    want(c.copies[i].firstEntry, lines, *languageOf[k]);
+        }
+        for (std::size_t e = 0; e < wantedIn.size(); ++e)
+            if (wantedIn[e] != 0)
+                wanted.push_back({static_cast<int>(e), static_cast<ShapeLanguage>(wantedIn[e] - 1)});
+    }
+    const ShapeLineNames lexed(exactClasses.size(), wanted, textOf, jobs);
+    wanted = {};
+    RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int run) {
+        Renamer renamer(exactClasses, textOf, lexed);
+        for (std::size_t k = bounds[static_cast<std::size_t>(run)];
+             k < bounds[static_cast<std::size_t>(run) + 1]; ++k) {
+            CloneClassPlaces& c = classes[k];
+            const std::vector<int>& source = sourceOf[k];
+            bool started = false;
+            for (std::size_t i = 0; i < c.copies.size(); ++i) {
+                if (source[i] == kIdentical)
+                    continue;
+                if (source[i] >= 0) {
+                    c.copies[i].renamings = c.copies[static_cast<std::size_t>(source[i])].renamings;
                     continue;
                 }
                 if (!started)
-                    renamer.StartClass(first, c.length);
+                    renamer.StartClass(c.copies.front().firstEntry, c.length, languageOf[k]);
                 started = true;
-                copy.renamings = renamer.RenamingsOf(copy.firstEntry);
-                described.emplace(hash, i);
+                c.copies[i].renamings = renamer.RenamingsOf(c.copies[i].firstEntry);
             }
         }
     });
