@@ -288,5 +288,25 @@ TEST_F(ShapeRun, EveryCopyGetsItsOwnRenamingsOnAnyNumberOfThreads) {
     }
 }
 
+// A line that a literal of earlier lines runs into is read on from inside
+// the literal: its names are those after the literal's end.
+TEST_F(ShapeRun, ALineInsideALiteralIsReadFromTheLiteral) {
+    const auto block = [](const std::string& fn, const std::string& arg, const std::string& last) {
+        return "int " + fn + "(int " + arg + ") {\n" +                        //
+               "    const char* usage = R\"(\n" +                             //
+               "the tool \"reads\" the file\n" +                              //
+               ")\"; int " + last + " = " + arg + " + 1;\n" +                 //
+               "    int count = " + arg + " * 2;\n" +                         //
+               "    return count * " + arg + ";\n}\n";
+    };
+    dir.Write("a.cpp", block("first", "alpha", "gamma"));
+    dir.Write("b.cpp", "int x;\n" + block("first", "alpha", "delta"));
+    const CliResult r = Run({"--shape", "--min-tokens", "0", "a.cpp", "b.cpp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
+              "  a.cpp:1-7\n  b.cpp:2-8  renamed: gamma \u2192 delta\n\n")
+        << r.out;
+}
+
 }  // namespace
 }  // namespace twinscope::clitest
