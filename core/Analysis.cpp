@@ -277,6 +277,8 @@ CloneInput ClassInputOf(const AnalysisRequest& in, const AnalysisResult& r,
     ci.rows = &r.rows;
     ci.threshold = in.threshold;
     ci.lineTokens = &shapes.tokens;
+    if (!shapes.hashes.empty())
+        ci.lineHashes = &shapes.hashes;
     ci.minTokens = in.minTokens;
     ci.jobs = in.jobs;
     return ci;

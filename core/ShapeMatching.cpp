@@ -112,6 +112,8 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
                   (shapes && static_cast<std::size_t>(lexed->shapes.Count()) != n)))
         lexed = nullptr;
     out.tokens.assign(n, 0);
+    if (shapes)
+        out.hashes.assign(n, 0);
     // Pieces of about equal size that each begin where a file begins, one per
     // thread; the lines of one file stay on one thread.
     auto fileAt = [&](std::size_t k) {
@@ -172,8 +174,12 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
                 } else {
                     entry = std::move(shaped[k - from]);
                 }
-                if (next < marks.size() && marks[next].line == k - from)
+                if (next < marks.size() && marks[next].line == k - from) {
                     AppendRepeatMark(entry, marks[next++].period);
+                    out.hashes[k] = TextFingerprint(CopyFromView(entry, d.TextStart));
+                } else {
+                    out.hashes[k] = hashes[k - from];
+                }
                 part.Append(entry);
             }
             from = to;

@@ -4,6 +4,7 @@
 // renamings found.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <span>
@@ -24,6 +25,9 @@ struct LineShapes {
     // with LineClass built over them. Absent unless shapes were asked for.
     std::unique_ptr<DupDetector> detector;
     std::vector<int> tokens;  // per translated line
+    // With the shapes: per translated line, TextFingerprint of the compared
+    // text of detector's entry (what the classes' fingerprints are made of).
+    std::vector<std::uint64_t> hashes;
 };
 
 // The shapes (when shapes is true) and token counts of the translated lines.
