@@ -146,7 +146,13 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
             while (to < bounds[piece + 1] && fileAt(to) == fileAt(from))
                 ++to;
             if (shapes) {
-                shaped.assign(to - from, std::string());
+                // Room only for a file whose lines did not all lex.
+                const auto first = lexed ? lexed->tokens.begin() : out.tokens.begin();
+                const bool allLexed =
+                    lexed && std::all_of(first + static_cast<std::ptrdiff_t>(from),
+                                         first + static_cast<std::ptrdiff_t>(to),
+                                         [](int t) { return t != LexedEntries::kNotLexed; });
+                shaped.assign(allLexed ? 0 : to - from, std::string());
                 ShapeEntries(d, tranRows, rows, files, lexed, from, to, &shaped, out.tokens);
             } else {
                 ShapeEntries(d, tranRows, rows, files, lexed, from, to, nullptr, out.tokens);
