@@ -7,8 +7,7 @@
 namespace twinscope {
 
 ShapeLineNames::ShapeLineNames(std::size_t entries, const std::vector<Wanted>& wanted,
-                               const std::function<std::string_view(int entry)>& textOf,
-                               int jobs) {
+                               const std::function<std::string_view(int entry)>& textOf, int jobs) {
     lineOf_.assign(entries, -1);
     for (std::size_t i = 0; i < wanted.size(); ++i)
         lineOf_[static_cast<std::size_t>(wanted[i].entry)] = static_cast<int>(i);

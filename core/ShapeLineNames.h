@@ -40,7 +40,7 @@ private:
         bool leavesRest = false;
     };
     struct Piece {
-        std::string bytes;               // the names one after another
+        std::string bytes;              // the names one after another
         std::vector<std::size_t> ends;  // where each name ends in bytes
     };
     std::vector<int> lineOf_;  // per entry: its index in lines_, or -1

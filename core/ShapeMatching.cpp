@@ -168,8 +168,9 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
             for (std::size_t e = from; e < to; ++e)
                 hashes.push_back(TextFingerprint(shapeOf(e)));
             const std::vector<RepeatMark> marks = FindRepeatMarks(
-                std::span<const std::uint64_t>(hashes),
-                [&](std::size_t a, std::size_t b) { return shapeOf(from + a) == shapeOf(from + b); });
+                std::span<const std::uint64_t>(hashes), [&](std::size_t a, std::size_t b) {
+                    return shapeOf(from + a) == shapeOf(from + b);
+                });
             StringList& part = parts[piece];
             std::size_t next = 0;  // the next mark
             for (std::size_t k = from; k < to; ++k) {
@@ -250,7 +251,8 @@ public:
             // A line of the first copy's text, read from where that one was
             // read, has its names: nothing to pair, and the state it leaves
             // is known.
-            if (line.fromRest && state.AtRest() && ExactClass(start + i) == ExactClass(first_ + i)) {
+            if (line.fromRest && state.AtRest() &&
+                ExactClass(start + i) == ExactClass(first_ + i)) {
                 state = line.after;
                 continue;
             }
@@ -428,7 +430,8 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
         }
         for (std::size_t e = 0; e < wantedIn.size(); ++e)
             if (wantedIn[e] != 0)
-                wanted.push_back({static_cast<int>(e), static_cast<ShapeLanguage>(wantedIn[e] - 1)});
+                wanted.push_back(
+                    {static_cast<int>(e), static_cast<ShapeLanguage>(wantedIn[e] - 1)});
     }
     const ShapeLineNames lexed(exactClasses.size(), wanted, textOf, jobs);
     wanted = {};

@@ -231,13 +231,13 @@ std::string FamilyBlock(int j, const std::vector<std::string>& names) {
     const std::string& t = names[3];
     const std::string& i = names[4];
     return "int " + f + "(int " + a + ", int " + b + ") {\n" +  //
-           "    int " + t + " = " + a + terms("*", b) + ";\n" +
-           "    for (int " + i + " = 0; " + i + " < " + b + "; ++" + i + ") {\n" +
-           "        " + t + " += " + i + terms("-", a) + ";\n" +  //
-           "    }\n" +                                             //
-           "    if (" + t + " > 10" + terms("&&", a) + ") {\n" +   //
-           "        return " + t + " / 2;\n" +                     //
-           "    }\n" +                                             //
+           "    int " + t + " = " + a + terms("*", b) + ";\n" + "    for (int " + i + " = 0; " + i +
+           " < " + b + "; ++" + i + ") {\n" + "        " + t + " += " + i + terms("-", a) +
+           ";\n" +                                                //
+           "    }\n" +                                            //
+           "    if (" + t + " > 10" + terms("&&", a) + ") {\n" +  //
+           "        return " + t + " / 2;\n" +                    //
+           "    }\n" +                                            //
            "    return " + t + " % (" + b + terms("|", i) + ");\n}\n";
 }
 
@@ -255,18 +255,21 @@ TEST_F(ShapeRun, EveryCopyGetsItsOwnRenamingsOnAnyNumberOfThreads) {
         const std::vector<std::string> third{fn, "a", "n", "acc", "i"};
         const std::string stem = "f" + std::string(j < 10 ? "0" : "") + std::to_string(j);
         const std::pair<const char*, const std::vector<std::string>*> copies[] = {
-            {"_a.c", &first}, {"_b.c", &second}, {"_c.c", &first},
-            {"_d.c", &third}, {"_e.c", &second}};
+            {"_a.c", &first},
+            {"_b.c", &second},
+            {"_c.c", &first},
+            {"_d.c", &third},
+            {"_e.c", &second}};
         for (const auto& [ending, names] : copies) {
             dir.Write(stem + ending, FamilyBlock(j, *names));
             args.push_back(stem + ending);
         }
-        const std::string renamed2 = fn + " \u2192 " + gn + ", a \u2192 x, b \u2192 y, total " +
-                                     "\u2192 sum, i \u2192 k\n";
+        const std::string renamed2 =
+            fn + " \u2192 " + gn + ", a \u2192 x, b \u2192 y, total " + "\u2192 sum, i \u2192 k\n";
         expected.push_back("10 lines, 5 copies (3 renamed)");
-        expected.push_back("  " + stem + "_a.c:1-10\n  " + stem + "_b.c:1-10  renamed: " +
-                           renamed2 + "  " + stem + "_c.c:1-10\n  " + stem +
-                           "_d.c:1-10  renamed: b \u2192 n, total \u2192 acc\n  " + stem +
+        expected.push_back("  " + stem + "_a.c:1-10\n  " + stem +
+                           "_b.c:1-10  renamed: " + renamed2 + "  " + stem + "_c.c:1-10\n  " +
+                           stem + "_d.c:1-10  renamed: b \u2192 n, total \u2192 acc\n  " + stem +
                            "_e.c:1-10  renamed: " + renamed2);
     }
     std::vector<std::string> text = args;
@@ -292,11 +295,11 @@ TEST_F(ShapeRun, EveryCopyGetsItsOwnRenamingsOnAnyNumberOfThreads) {
 // the literal: its names are those after the literal's end.
 TEST_F(ShapeRun, ALineInsideALiteralIsReadFromTheLiteral) {
     const auto block = [](const std::string& fn, const std::string& arg, const std::string& last) {
-        return "int " + fn + "(int " + arg + ") {\n" +                        //
-               "    const char* usage = R\"(\n" +                             //
-               "the tool \"reads\" the file\n" +                              //
-               ")\"; int " + last + " = " + arg + " + 1;\n" +                 //
-               "    int count = " + arg + " * 2;\n" +                         //
+        return "int " + fn + "(int " + arg + ") {\n" +         //
+               "    const char* usage = R\"(\n" +              //
+               "the tool \"reads\" the file\n" +               //
+               ")\"; int " + last + " = " + arg + " + 1;\n" +  //
+               "    int count = " + arg + " * 2;\n" +          //
                "    return count * " + arg + ";\n}\n";
     };
     dir.Write("a.cpp", block("first", "alpha", "gamma"));
