@@ -175,7 +175,7 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
                 classes[static_cast<std::size_t>(k)] = next++;
     r.classes = BuildClonePlaces(ClassInputOf(in, r, shapes, classes), r.figures);
     if (in.shape)
-        DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes);
+        DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes, in.jobs);
 }
 
 void FindPairs(const AnalysisRequest& in, AnalysisResult& r) {
@@ -295,6 +295,8 @@ CloneInput ClassInputOf(const AnalysisRequest& in, const AnalysisResult& r,
     ci.rows = &r.rows;
     ci.threshold = in.threshold;
     ci.lineTokens = &shapes.tokens;
+    if (!shapes.hashes.empty())
+        ci.lineHashes = &shapes.hashes;
     ci.minTokens = in.minTokens;
     ci.maxGap = in.maxGap;
     ci.jobs = in.jobs;

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_map>
 #include <utility>
 
 #include "core/PrefixHashes.h"
+#include "core/ShapeLineNames.h"
 #include "core/ShapeRepeats.h"
 #include "engine/EngineJobs.h"
 #include "engine/Shape.h"
@@ -54,7 +56,7 @@ int WordCount(std::string_view text) {
 namespace {
 
 // Shapes the entries [from, to), which begin at the start of a file, into
-// shaped (when not null) and tokens.
+// shaped (when not null, entry k at k - from) and tokens.
 void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
                   const std::vector<RowOrigin>& rows, const std::vector<std::string>& files,
                   const LexedEntries* lexed, std::size_t from, std::size_t to,
@@ -84,13 +86,13 @@ void ShapeEntries(const DupDetector& d, const std::vector<int>& tranRows,
         if (!language || header) {
             tokens[k] = WordCount(text);
             if (shaped)
-                (*shaped)[k] = entry;
+                (*shaped)[k - from] = entry;
             continue;
         }
         ShapeInto(text, *language, state, shape);
         tokens[k] = shape.tokens;
         if (shaped) {
-            std::string& out = (*shaped)[k];
+            std::string& out = (*shaped)[k - from];
             out.assign(entry, 0, static_cast<std::size_t>(d.TextStart - 1));
             out += shape.shape;
         }
@@ -110,7 +112,8 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
                   (shapes && static_cast<std::size_t>(lexed->shapes.Count()) != n)))
         lexed = nullptr;
     out.tokens.assign(n, 0);
-    std::vector<std::string> shaped(shapes ? n : 0);
+    if (shapes)
+        out.hashes.assign(n, 0);
     // Pieces of about equal size that each begin where a file begins, one per
     // thread; the lines of one file stay on one thread.
     auto fileAt = [&](std::size_t k) {
@@ -126,36 +129,65 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         bounds.push_back(k);
     }
     bounds.push_back(n);
-    const auto shapeOf = [&](std::size_t k) -> std::string_view {
-        if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed)
-            return lexed->shapes.Get(static_cast<int>(k));
-        return CopyFromView(shaped[k], d.TextStart);
-    };
-    // Each piece writes only its own entries: the same for any number of threads.
-    std::vector<std::vector<RepeatMark>> marks(bounds.size() - 1);
+    // Each piece writes only its own entries and its own part of the shapes'
+    // list, joined in order afterwards: the same for any number of threads.
+    std::vector<StringList> parts(shapes ? bounds.size() - 1 : 0);
     RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int p) {
-        const auto k = static_cast<std::size_t>(p);
-        if (bounds[k] == bounds[k + 1])
-            return;
-        ShapeEntries(d, tranRows, rows, files, lexed, bounds[k], bounds[k + 1],
-                     shapes ? &shaped : nullptr, out.tokens);
-        if (!shapes)
-            return;
-        // Repeating regions, file by file: a region never spans two files.
+        const auto piece = static_cast<std::size_t>(p);
+        std::vector<std::string> shaped;  // of the file at hand, its lines that did not lex
         std::vector<std::uint64_t> hashes;
-        for (std::size_t from = bounds[k]; from < bounds[k + 1];) {
+        std::string entry;
+        const auto lexedAt = [&](std::size_t k) {
+            return lexed && lexed->tokens[k] != LexedEntries::kNotLexed;
+        };
+        // File by file: a repeating region never spans two files.
+        for (std::size_t from = bounds[piece]; from < bounds[piece + 1];) {
             std::size_t to = from + 1;
-            while (to < bounds[k + 1] && fileAt(to) == fileAt(from))
+            while (to < bounds[piece + 1] && fileAt(to) == fileAt(from))
                 ++to;
+            if (shapes) {
+                // Room only for a file whose lines did not all lex.
+                const auto first = lexed ? lexed->tokens.begin() : out.tokens.begin();
+                const bool allLexed =
+                    lexed && std::all_of(first + static_cast<std::ptrdiff_t>(from),
+                                         first + static_cast<std::ptrdiff_t>(to),
+                                         [](int t) { return t != LexedEntries::kNotLexed; });
+                shaped.assign(allLexed ? 0 : to - from, std::string());
+                ShapeEntries(d, tranRows, rows, files, lexed, from, to, &shaped, out.tokens);
+            } else {
+                ShapeEntries(d, tranRows, rows, files, lexed, from, to, nullptr, out.tokens);
+                from = to;
+                continue;
+            }
+            const auto shapeOf = [&](std::size_t k) -> std::string_view {
+                if (lexedAt(k))
+                    return lexed->shapes.Get(static_cast<int>(k));
+                return CopyFromView(shaped[k - from], d.TextStart);
+            };
             hashes.clear();
             for (std::size_t e = from; e < to; ++e)
                 hashes.push_back(TextFingerprint(shapeOf(e)));
-            for (RepeatMark mark : FindRepeatMarks(
-                     std::span<const std::uint64_t>(hashes), [&](std::size_t a, std::size_t b) {
-                         return shapeOf(from + a) == shapeOf(from + b);
-                     })) {
-                mark.line += from;
-                marks[k].push_back(mark);
+            const std::vector<RepeatMark> marks = FindRepeatMarks(
+                std::span<const std::uint64_t>(hashes), [&](std::size_t a, std::size_t b) {
+                    return shapeOf(from + a) == shapeOf(from + b);
+                });
+            StringList& part = parts[piece];
+            std::size_t next = 0;  // the next mark
+            for (std::size_t k = from; k < to; ++k) {
+                if (lexedAt(k)) {
+                    entry.assign(d.TranList.Get(static_cast<int>(k)), 0,
+                                 static_cast<std::size_t>(d.TextStart - 1));
+                    entry += lexed->shapes.Get(static_cast<int>(k));
+                } else {
+                    entry = std::move(shaped[k - from]);
+                }
+                if (next < marks.size() && marks[next].line == k - from) {
+                    AppendRepeatMark(entry, marks[next++].period);
+                    out.hashes[k] = TextFingerprint(CopyFromView(entry, d.TextStart));
+                } else {
+                    out.hashes[k] = hashes[k - from];
+                }
+                part.Append(entry);
             }
             from = to;
         }
@@ -165,32 +197,17 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         out.detector->Jobs = jobs;
         DupDetector& s = *out.detector;
         s.TranList.Reserve(d.LineCount);
-        std::string entry;
-        std::size_t piece = 0;
-        std::size_t next = 0;  // the next mark of piece
-        for (std::size_t k = 0; k < n; ++k) {
-            if (lexed && lexed->tokens[k] != LexedEntries::kNotLexed) {
-                entry.assign(d.TranList.Get(static_cast<int>(k)), 0,
-                             static_cast<std::size_t>(d.TextStart - 1));
-                entry += lexed->shapes.Get(static_cast<int>(k));
-            } else {
-                entry = std::move(shaped[k]);
-                shaped[k] = std::string();
-            }
-            while (piece < marks.size() && next == marks[piece].size()) {
-                ++piece;
-                next = 0;
-            }
-            if (piece < marks.size() && marks[piece][next].line == k)
-                AppendRepeatMark(entry, marks[piece][next++].period);
-            s.TranList.Append(entry);
-        }
+        for (StringList& part : parts)
+            s.TranList.AppendAll(std::move(part));
         s.FinishTranList(d.TextColumn, d.LineNoWidth);
     }
     return out;
 }
 
 namespace {
+
+// Between the names of a renaming.
+constexpr std::string_view kArrow = " \u2192 ";
 
 // Renamings are looked for in this many lines of a copy at most.
 constexpr int kRenamingLines = 16;
@@ -200,22 +217,27 @@ constexpr int kRenamingLines = 16;
 // kept from copy to copy: classes of thousands of copies are common.
 class Renamer {
 public:
-    Renamer(const std::function<std::string_view(int)>& textOf, const std::vector<int>& tranRows,
-            const std::vector<RowOrigin>& rows, const std::vector<std::string>& files)
-        : textOf_(textOf), tranRows_(tranRows), rows_(rows), files_(files) {}
+    Renamer(std::span<const int> exactClasses, const std::function<std::string_view(int)>& textOf,
+            const ShapeLineNames& lexed)
+        : exact_(exactClasses), textOf_(textOf), lexed_(lexed) {}
 
-    void StartClass(int first, int length) {
-        firstNames_.clear();
+    void StartClass(int first, int length, std::optional<ShapeLanguage> language) {
+        first_ = first;
         lines_ = std::min(length, kRenamingLines);
-        int file = -1;
-        language_ =
-            LanguageOfEntry(tranRows_, rows_, files_, static_cast<std::size_t>(first), file);
+        language_ = language;
         if (!language_)
             return;
+        firstLines_.resize(static_cast<std::size_t>(lines_));
         ShapeState state;
         for (int i = 0; i < lines_; ++i) {
-            ShapeInto(Text(first + i), *language_, state, shape_);
-            firstNames_.push_back(shape_.identifiers);
+            FirstLine& line = firstLines_[static_cast<std::size_t>(i)];
+            line.fromRest = state.AtRest();
+            if (NamesOf(first + i, state, line.names)) {
+                // Lexed here: the names are kept, out of the lexer's reuse.
+                line.owned.swap(shape_.identifiers);
+                ViewsOf(line.owned, line.names);
+            }
+            line.after = state;
         }
     }
 
@@ -223,22 +245,34 @@ public:
         std::vector<std::string> renamings;
         if (!language_)
             return renamings;
-        seen_.clear();
         ShapeState state;
         for (int i = 0; i < lines_ && renamings.size() < kMaxRenamings; ++i) {
-            ShapeInto(Text(start + i), *language_, state, shape_);
-            const std::vector<std::string>& theirs = firstNames_[static_cast<std::size_t>(i)];
-            for (std::size_t n = 0; n < shape_.identifiers.size() && n < theirs.size() &&
-                                    renamings.size() < kMaxRenamings;
-                 ++n) {
-                const std::string& from = theirs[n];
-                const std::string& to = shape_.identifiers[n];
+            const FirstLine& line = firstLines_[static_cast<std::size_t>(i)];
+            // A line of the first copy's text, read from where that one was
+            // read, has its names: nothing to pair, and the state it leaves
+            // is known.
+            if (line.fromRest && state.AtRest() &&
+                ExactClass(start + i) == ExactClass(first_ + i)) {
+                state = line.after;
+                continue;
+            }
+            NamesOf(start + i, state, names_);
+            const std::vector<std::string_view>& theirs = line.names;
+            for (std::size_t n = 0;
+                 n < names_.size() && n < theirs.size() && renamings.size() < kMaxRenamings; ++n) {
+                const std::string_view from = theirs[n];
+                const std::string_view to = names_[n];
                 if (from == to)
                     continue;
-                std::string pair = from + " \u2192 " + to;
-                if (std::find(seen_.begin(), seen_.end(), pair) != seen_.end())
+                if (std::any_of(renamings.begin(), renamings.end(), [&](const std::string& r) {
+                        return r.size() == from.size() + kArrow.size() + to.size() &&
+                               r.starts_with(from) && r.ends_with(to) &&
+                               std::string_view(r).substr(from.size(), kArrow.size()) == kArrow;
+                    }))
                     continue;
-                seen_.push_back(pair);
+                std::string pair;
+                pair.reserve(from.size() + kArrow.size() + to.size());
+                pair.append(from).append(kArrow).append(to);
                 renamings.push_back(std::move(pair));
             }
         }
@@ -246,79 +280,229 @@ public:
     }
 
 private:
-    std::string_view Text(int k) const { return textOf_(k); }
+    struct FirstLine {
+        std::vector<std::string_view> names;  // the identifiers, in line order
+        std::vector<std::string> owned;       // what names views when not lexed_'s
+        bool fromRest = false;                // read with nothing of an earlier line open
+        ShapeState after;                     // what the line leaves open
+    };
 
+    int ExactClass(int k) const { return exact_[static_cast<std::size_t>(k)]; }
+
+    static void ViewsOf(const std::vector<std::string>& texts,
+                        std::vector<std::string_view>& views) {
+        views.assign(texts.begin(), texts.end());
+    }
+
+    // Entry k's names read from state, which they update: lexed once before
+    // where the line starts at rest, else lexed here, into shape_ (true).
+    bool NamesOf(int k, ShapeState& state, std::vector<std::string_view>& names) {
+        if (state.AtRest() && lexed_.Find(k, *language_, names))
+            return false;
+        ShapeOptions namesOnly;
+        namesOnly.shape = false;
+        ShapeInto(textOf_(k), ShapeSyntax::Of(*language_), state, shape_, namesOnly);
+        ViewsOf(shape_.identifiers, names);
+        return true;
+    }
+
+    std::span<const int> exact_;
     const std::function<std::string_view(int)>& textOf_;
-    const std::vector<int>& tranRows_;
-    const std::vector<RowOrigin>& rows_;
-    const std::vector<std::string>& files_;
+    const ShapeLineNames& lexed_;
     std::optional<ShapeLanguage> language_;
+    int first_ = 0;
     int lines_ = 0;
-    std::vector<std::vector<std::string>> firstNames_;  // per line of the first copy
-    std::vector<std::string> seen_;
+    std::vector<FirstLine> firstLines_;  // of the first copy, lines_ of them
+    std::vector<std::string_view> names_;
     LineShape shape_;
 };
+
+// Bounds of runs of whole classes, about equal in the lines their copies
+// give the renamings to read, a few per thread so that a run of large
+// classes does not leave the others waiting.
+std::vector<std::size_t> ClassRunsOfEqualWork(const std::vector<CloneClassPlaces>& classes,
+                                              int jobs) {
+    const auto workOf = [](const CloneClassPlaces& c) {
+        return c.copies.size() * static_cast<std::size_t>(std::clamp(c.length, 1, kRenamingLines));
+    };
+    std::size_t total = 0;
+    for (const CloneClassPlaces& c : classes)
+        total += workOf(c);
+    const std::size_t runs = static_cast<std::size_t>(std::clamp(jobs, 1, 64)) * 4;
+    std::vector<std::size_t> bounds{0};
+    std::size_t done = 0;
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        done += workOf(classes[k]);
+        if (done * runs >= total * bounds.size() && k + 1 < classes.size())
+            bounds.push_back(k + 1);
+    }
+    bounds.push_back(classes.size());
+    return bounds;
+}
+
+// What a copy's renamings come from.
+constexpr int kIdentical = -2;  // none: it has the first copy's text
+constexpr int kDescribed = -1;  // its own lines; else the index of an earlier copy of its text
 
 }  // namespace
 
 void DescribeRenamedCopies(const DupDetector& d, const std::vector<int>& tranRows,
                            const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
-                           std::vector<CloneClassPlaces>& classes) {
+                           std::vector<CloneClassPlaces>& classes, int jobs) {
     DescribeRenamedCopies(
         std::span<const int>(d.LineClass->data(), static_cast<std::size_t>(d.LineCount)),
         [&d](int k) { return CopyFromView(d.TranList.Get(k), d.TextStart); }, tranRows, rows, files,
-        classes);
+        classes, jobs);
 }
-
-namespace {
-
-// A gapped copy is compared piece by piece; its renamings are those of its
-// first piece that differs.
-void DescribeGappedCopies(const PrefixHashes& exact, Renamer& renamer, CloneClassPlaces& c) {
-    const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
-    for (ClonePlace& copy : c.copies) {
-        for (std::size_t p = 0; p < model.size() && p < copy.pieces.size(); ++p) {
-            const auto [first, length] = model[p];
-            if (exact.Of(copy.pieces[p].first, length) == exact.Of(first, length))
-                continue;
-            copy.identical = false;
-            renamer.StartClass(first, length);
-            copy.renamings = renamer.RenamingsOf(copy.pieces[p].first);
-            break;
-        }
-    }
-}
-
-}  // namespace
 
 void DescribeRenamedCopies(std::span<const int> exactClasses,
                            const std::function<std::string_view(int entry)>& textOf,
                            const std::vector<int>& tranRows, const std::vector<RowOrigin>& rows,
                            const std::vector<std::string>& files,
-                           std::vector<CloneClassPlaces>& classes) {
+                           std::vector<CloneClassPlaces>& classes, int jobs) {
+    // Runs of whole classes of about equal work, each on its own thread with
+    // its own buffers: every class is described alone, so the result is the
+    // same for any number of threads.
+    const std::vector<std::size_t> bounds = ClassRunsOfEqualWork(classes, jobs);
+    const auto eachRun = [&](const auto& step) {
+        RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int run) {
+            for (std::size_t k = bounds[static_cast<std::size_t>(run)];
+                 k < bounds[static_cast<std::size_t>(run) + 1]; ++k)
+                step(k);
+        });
+    };
     // Whether a copy has its class's first copy's text: the same exact
-    // classes, compared through prefix hashes in one step per copy.
-    const PrefixHashes exact(std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
-    Renamer renamer(textOf, tranRows, rows, files);
-    for (CloneClassPlaces& c : classes) {
-        if (c.gapped) {
-            DescribeGappedCopies(exact, renamer, c);
-            continue;
-        }
-        const int first = c.copies.front().firstEntry;
-        const std::uint64_t firstHash = exact.Of(first, c.length);
-        bool started = false;
-        for (ClonePlace& copy : c.copies) {
-            copy.identical = exact.Of(copy.firstEntry, c.length) == firstHash;
-            if (copy.identical)
-                continue;
-            if (!started)
-                renamer.StartClass(first, c.length);
-            started = true;
-            copy.renamings = renamer.RenamingsOf(copy.firstEntry);
-        }
+    // classes, compared through prefix hashes in one step per copy. Copies
+    // of one text have the same renamings: the first of each text in a class
+    // is described, the others take its renamings.
+    std::vector<std::vector<int>> sourceOf(classes.size());
+    // A gapped copy is compared piece by piece: its renamings are those of
+    // its first piece that differs (per copy; -1 where none does).
+    std::vector<std::vector<int>> pieceOf(classes.size());
+    {
+        const PrefixHashes exact(
+            std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
+        eachRun([&](std::size_t k) {
+            CloneClassPlaces& c = classes[k];
+            std::vector<int>& source = sourceOf[k];
+            source.assign(c.copies.size(), kIdentical);
+            if (c.gapped) {
+                const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
+                pieceOf[k].assign(c.copies.size(), -1);
+                for (std::size_t i = 0; i < c.copies.size(); ++i) {
+                    ClonePlace& copy = c.copies[i];
+                    for (std::size_t p = 0; p < model.size() && p < copy.pieces.size(); ++p) {
+                        const auto [first, length] = model[p];
+                        if (exact.Of(copy.pieces[p].first, length) == exact.Of(first, length))
+                            continue;
+                        copy.identical = false;
+                        source[i] = kDescribed;
+                        pieceOf[k][i] = static_cast<int>(p);
+                        break;
+                    }
+                }
+                return;
+            }
+            const std::uint64_t firstHash = exact.Of(c.copies.front().firstEntry, c.length);
+            std::unordered_map<std::uint64_t, int> described;  // text's hash → copy
+            for (std::size_t i = 0; i < c.copies.size(); ++i) {
+                ClonePlace& copy = c.copies[i];
+                const std::uint64_t hash = exact.Of(copy.firstEntry, c.length);
+                copy.identical = hash == firstHash;
+                if (copy.identical)
+                    continue;
+                const auto [at, added] = described.emplace(hash, static_cast<int>(i));
+                source[i] = added ? kDescribed : at->second;
+            }
+        });
     }
+    // The lines the renamings may read, each lexed once: those of the first
+    // copy and the described ones, in the language of their class's first
+    // copy (a line wanted in two languages is lexed in the first here and in
+    // the other where it is read).
+    std::vector<std::optional<ShapeLanguage>> languageOf(classes.size());
+    std::vector<ShapeLineNames::Wanted> wanted;
+    {
+        std::vector<std::uint8_t> wantedIn(exactClasses.size(), 0);  // language + 1
+        const auto want = [&](int from, int lines, ShapeLanguage language) {
+            for (int e = from; e < from + lines; ++e) {
+                std::uint8_t& in = wantedIn[static_cast<std::size_t>(e)];
+                if (in == 0)
+                    in = static_cast<std::uint8_t>(static_cast<int>(language) + 1);
+            }
+        };
+        for (std::size_t k = 0; k < classes.size(); ++k) {
+            const CloneClassPlaces& c = classes[k];
+            const std::vector<int>& source = sourceOf[k];
+            if (std::find(source.begin(), source.end(), kDescribed) == source.end())
+                continue;
+            int file = -1;
+            languageOf[k] = LanguageOfEntry(
+                tranRows, rows, files, static_cast<std::size_t>(c.copies.front().firstEntry), file);
+            if (!languageOf[k])
+                continue;
+            if (c.gapped) {
+                const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
+                for (std::size_t i = 0; i < c.copies.size(); ++i) {
+                    const int p = pieceOf[k][i];
+                    if (p < 0)
+                        continue;
+                    const auto [first, length] = model[static_cast<std::size_t>(p)];
+                    const int lines = std::min(length, kRenamingLines);
+                    want(first, lines, *languageOf[k]);
+                    want(c.copies[i].pieces[static_cast<std::size_t>(p)].first, lines,
+                         *languageOf[k]);
+                }
+                continue;
+            }
+            const int lines = std::min(c.length, kRenamingLines);
+            want(c.copies.front().firstEntry, lines, *languageOf[k]);
+            for (std::size_t i = 0; i < c.copies.size(); ++i)
+                if (source[i] == kDescribed)
+                    want(c.copies[i].firstEntry, lines, *languageOf[k]);
+        }
+        for (std::size_t e = 0; e < wantedIn.size(); ++e)
+            if (wantedIn[e] != 0)
+                wanted.push_back(
+                    {static_cast<int>(e), static_cast<ShapeLanguage>(wantedIn[e] - 1)});
+    }
+    const ShapeLineNames lexed(exactClasses.size(), wanted, textOf, jobs);
+    wanted = {};
+    RunOnJobs(static_cast<int>(bounds.size()) - 1, jobs, [&](int run) {
+        Renamer renamer(exactClasses, textOf, lexed);
+        for (std::size_t k = bounds[static_cast<std::size_t>(run)];
+             k < bounds[static_cast<std::size_t>(run) + 1]; ++k) {
+            CloneClassPlaces& c = classes[k];
+            const std::vector<int>& source = sourceOf[k];
+            if (c.gapped) {
+                const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
+                for (std::size_t i = 0; i < c.copies.size(); ++i) {
+                    const int p = pieceOf[k][i];
+                    if (p < 0)
+                        continue;
+                    const auto [first, length] = model[static_cast<std::size_t>(p)];
+                    renamer.StartClass(first, length, languageOf[k]);
+                    c.copies[i].renamings =
+                        renamer.RenamingsOf(c.copies[i].pieces[static_cast<std::size_t>(p)].first);
+                }
+                continue;
+            }
+            bool started = false;
+            for (std::size_t i = 0; i < c.copies.size(); ++i) {
+                if (source[i] == kIdentical)
+                    continue;
+                if (source[i] >= 0) {
+                    c.copies[i].renamings = c.copies[static_cast<std::size_t>(source[i])].renamings;
+                    continue;
+                }
+                if (!started)
+                    renamer.StartClass(c.copies.front().firstEntry, c.length, languageOf[k]);
+                started = true;
+                c.copies[i].renamings = renamer.RenamingsOf(c.copies[i].firstEntry);
+            }
+        }
+    });
 }
 
 }  // namespace twinscope

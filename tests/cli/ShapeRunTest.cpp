@@ -216,5 +216,100 @@ TEST_F(ShapeRun, ARepeatingRegionMatchesOnlyOtherCopies) {
     }
 }
 
+// A block of family j in the names given (function, two parameters, an
+// accumulator, a counter): each family has shapes of its own.
+std::string FamilyBlock(int j, const std::vector<std::string>& names) {
+    const auto terms = [&](const std::string& op, const std::string& name) {
+        std::string text;
+        for (int k = 0; k <= j; ++k)
+            text += " " + op + " " + name;
+        return text;
+    };
+    const std::string& f = names[0];
+    const std::string& a = names[1];
+    const std::string& b = names[2];
+    const std::string& t = names[3];
+    const std::string& i = names[4];
+    return "int " + f + "(int " + a + ", int " + b + ") {\n" +  //
+           "    int " + t + " = " + a + terms("*", b) + ";\n" + "    for (int " + i + " = 0; " + i +
+           " < " + b + "; ++" + i + ") {\n" + "        " + t + " += " + i + terms("-", a) +
+           ";\n" +                                                //
+           "    }\n" +                                            //
+           "    if (" + t + " > 10" + terms("&&", a) + ") {\n" +  //
+           "        return " + t + " / 2;\n" +                    //
+           "    }\n" +                                            //
+           "    return " + t + " % (" + b + terms("|", i) + ");\n}\n";
+}
+
+// Many classes, each with identical copies, copies of one renamed text and
+// copies renamed otherwise: every copy gets its own text's renamings, and
+// the result is the same on any number of threads.
+TEST_F(ShapeRun, EveryCopyGetsItsOwnRenamingsOnAnyNumberOfThreads) {
+    std::vector<std::string> args{"--shape", "--min-tokens", "0", "--format", "json"};
+    std::vector<std::string> expected;
+    for (int j = 0; j < 12; ++j) {
+        const std::string fn = "fn" + std::to_string(j);
+        const std::string gn = "gn" + std::to_string(j);
+        const std::vector<std::string> first{fn, "a", "b", "total", "i"};
+        const std::vector<std::string> second{gn, "x", "y", "sum", "k"};
+        const std::vector<std::string> third{fn, "a", "n", "acc", "i"};
+        const std::string stem = "f" + std::string(j < 10 ? "0" : "") + std::to_string(j);
+        const std::pair<const char*, const std::vector<std::string>*> copies[] = {
+            {"_a.c", &first},
+            {"_b.c", &second},
+            {"_c.c", &first},
+            {"_d.c", &third},
+            {"_e.c", &second}};
+        for (const auto& [ending, names] : copies) {
+            dir.Write(stem + ending, FamilyBlock(j, *names));
+            args.push_back(stem + ending);
+        }
+        const std::string renamed2 =
+            fn + " \u2192 " + gn + ", a \u2192 x, b \u2192 y, total " + "\u2192 sum, i \u2192 k\n";
+        expected.push_back("10 lines, 5 copies (3 renamed)");
+        expected.push_back("  " + stem + "_a.c:1-10\n  " + stem +
+                           "_b.c:1-10  renamed: " + renamed2 + "  " + stem + "_c.c:1-10\n  " +
+                           stem + "_d.c:1-10  renamed: b \u2192 n, total \u2192 acc\n  " + stem +
+                           "_e.c:1-10  renamed: " + renamed2);
+    }
+    std::vector<std::string> text = args;
+    text.erase(text.begin() + 3, text.begin() + 5);  // the text output
+    const CliResult r = Run(text);
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(ClassCount(r.out), 12) << r.out;
+    for (const std::string& part : expected)
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\nin:\n" << r.out;
+
+    std::vector<std::string> one = args;
+    one.insert(one.begin(), {"-j", "1"});
+    const CliResult single = Run(one);
+    ASSERT_EQ(single.status, 0) << single.err;
+    for (const char* jobs : {"3", "16"}) {
+        std::vector<std::string> many = args;
+        many.insert(many.begin(), {"-j", jobs});
+        EXPECT_EQ(Run(many).out, single.out) << jobs << " threads";
+    }
+}
+
+// A line that a literal of earlier lines runs into is read on from inside
+// the literal: its names are those after the literal's end.
+TEST_F(ShapeRun, ALineInsideALiteralIsReadFromTheLiteral) {
+    const auto block = [](const std::string& fn, const std::string& arg, const std::string& last) {
+        return "int " + fn + "(int " + arg + ") {\n" +         //
+               "    const char* usage = R\"(\n" +              //
+               "the tool \"reads\" the file\n" +               //
+               ")\"; int " + last + " = " + arg + " + 1;\n" +  //
+               "    int count = " + arg + " * 2;\n" +          //
+               "    return count * " + arg + ";\n}\n";
+    };
+    dir.Write("a.cpp", block("first", "alpha", "gamma"));
+    dir.Write("b.cpp", "int x;\n" + block("first", "alpha", "delta"));
+    const CliResult r = Run({"--shape", "--min-tokens", "0", "a.cpp", "b.cpp"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.substr(r.out.find('\n') + 1),
+              "  a.cpp:1-7\n  b.cpp:2-8  renamed: gamma \u2192 delta\n\n")
+        << r.out;
+}
+
 }  // namespace
 }  // namespace twinscope::clitest
