@@ -33,11 +33,12 @@ namespace twinscope {
 
 // Candidate links looked at per copy, a bound on the work where many classes
 // start near one line (long runs of equal lines).
-inline constexpr int kMaxLinksPerCopy = 64;
+inline constexpr int kMaxLinksPerCopy = 16;
 // Links made in all, per line of the input: real code makes well below 1
-// (exact lines) or 40 (shapes of a tree of shell tests); beyond it every
-// short run repeats everywhere, and nothing is joined, a bound on the time.
-inline constexpr int kMaxLinksPerLine = 48;
+// (exact lines) and below 8 by shapes; beyond it (an input copied over and
+// over with small changes, every short run repeating everywhere) nothing is
+// joined, a bound on the time.
+inline constexpr int kMaxLinksPerLine = 8;
 
 struct GappedClass {
     std::vector<int> pieces;               // index into the pieces given, in order
