@@ -244,6 +244,11 @@ int ExecutePlan(RunPlan& plan, const std::string& version, Streams& streams) {
                              Quoted(repeat.first) + "\n");
         }
     }
+    if (result.figures.gapsNotJoined && plan.note) {
+        plan.note(
+            "copies with gaps were not joined: nearly every short run repeats "
+            "everywhere in this input (--max-gap 0 leaves the join out)");
+    }
     if (result.stop.reason == StopReason::NoExecutableLines) {
         streams.writeErr("twinscope-cli: no executable lines remain in " + ListingSubject(result) +
                          " after comment removal; no duplicates listed\n");

@@ -254,13 +254,15 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         }
     }
     std::vector<GappedClass> gapped;
+    bool gapsNotJoined = false;
     if (in.maxGap > 0) {
         const auto tokens = [&](int first, int length) {
             return upTo[static_cast<std::size_t>(first + length)] -
                    upTo[static_cast<std::size_t>(first)];
         };
         gapped = TakeGappedClasses(found, n, in.maxGap, std::max(in.threshold, 2),
-                                   upTo.empty() ? 0 : in.minTokens, tokens, FileParts(in));
+                                   upTo.empty() ? 0 : in.minTokens, tokens, FileParts(in),
+                                   &gapsNotJoined);
     }
     if (in.minTokens > 0 && !upTo.empty()) {
         std::erase_if(found, [&](const CloneClass& c) {
@@ -304,6 +306,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     for (const GappedClass& g : gapped)
         result.push_back(GappedPlaces(g, *fingerprints, upTo, locator));
     figures = FiguresOf(in, result);
+    figures.gapsNotJoined = gapsNotJoined;
     SortClonePlaces(result);
     return result;
 }

@@ -57,6 +57,9 @@ struct CloneFigures {
     // Executable lines that lie in at least one copy; each counts once,
     // however many copies (overlapping ones included) cover it.
     int duplicatedLines = 0;
+    // Gapped copies were asked for, but the input links its pieces too
+    // densely to join them in bounded time: only exact classes are listed.
+    bool gapsNotJoined = false;
     // duplicatedLines / executableLines * 100; 0 for no executable lines.
     double Percent() const {
         return executableLines == 0 ? 0.0 : 100.0 * duplicatedLines / executableLines;

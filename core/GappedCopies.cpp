@@ -351,7 +351,7 @@ GappedJoin JoinGappedCopies(std::span<const CloneClass> pieces, int lineCount, i
 std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int lineCount,
                                            int maxGap, int minLength, int minTokens,
                                            const std::function<long long(int, int)>& tokens,
-                                           std::span<const int> parts) {
+                                           std::span<const int> parts, bool* overBudget) {
     const auto keep = [&](const GappedClass& g) {
         if (g.Length() < minLength)
             return false;
@@ -363,6 +363,8 @@ std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int l
         return sum >= minTokens;
     };
     GappedJoin join = JoinGappedCopies(found, lineCount, maxGap, keep, parts);
+    if (overBudget != nullptr)
+        *overBudget = join.overBudget;
     std::size_t kept = 0;
     for (std::size_t k = 0; k < found.size(); ++k) {
         if (found[k].length < minLength || join.absorbed[k])

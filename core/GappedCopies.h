@@ -67,11 +67,13 @@ GappedJoin JoinGappedCopies(std::span<const CloneClass> pieces, int lineCount, i
 // The step of a run's classes: joins found (FindCloneClasses at threshold 2)
 // into the gapped classes of at least minLength lines whose first copy's
 // pieces hold minTokens tokens (tokens(first, length) of a stretch; 0 counts
-// none), and leaves in found the classes of minLength lines or more that no
+// none; overBudget, when given, says whether the links were too many to
+// join anything), and leaves in found the classes of minLength lines or more that no
 // gapped class takes in whole.
 std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int lineCount,
                                            int maxGap, int minLength, int minTokens,
                                            const std::function<long long(int, int)>& tokens,
-                                           std::span<const int> parts = {});
+                                           std::span<const int> parts = {},
+                                           bool* overBudget = nullptr);
 
 }  // namespace twinscope

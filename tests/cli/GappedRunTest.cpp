@@ -203,5 +203,25 @@ TEST_F(GappedRun, ABaselineKnowsAGappedClassByItsFingerprint) {
     EXPECT_NE(pieces.out.find("]  new\n"), std::string::npos) << pieces.out;
 }
 
+TEST(GappedRunBudget, AnInputOfFewKindsOfLinesIsNotJoinedAndANoteSaysSo) {
+    // Random lines of four kinds: every short run repeats everywhere, so the
+    // links between pieces pass their bound. The exact classes stay.
+    ScratchDir dir;
+    std::string text;
+    unsigned state = 3;
+    for (int k = 0; k < 3000; ++k) {
+        state = state * 1103515245u + 12345u;
+        text += std::string(1, static_cast<char>('a' + (state >> 16) % 4)) + " = 1;\n";
+    }
+    dir.Write("four.c", text);
+    const CliResult gaps = RunCli({"--min-tokens", "0", "four.c"}, dir.Path());
+    const CliResult none = RunCli({"--min-tokens", "0", "--max-gap", "0", "four.c"}, dir.Path());
+    EXPECT_EQ(gaps.status, 0) << gaps.err;
+    EXPECT_NE(gaps.err.find("note: copies with gaps were not joined"), std::string::npos)
+        << gaps.err;
+    EXPECT_EQ(none.err.find("not joined"), std::string::npos) << none.err;
+    EXPECT_EQ(gaps.out, none.out);
+}
+
 }  // namespace
 }  // namespace twinscope::clitest
