@@ -199,6 +199,7 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     for (Translated& t : results) {
         entries.push_back(std::move(t.entries));
         lexed.AppendAll(std::move(t.lexed));
+        t = Translated{};  // its entries taken over: the rest goes back now
     }
     joined->TranList = StringList::Joined(entries, jobs);
     joined->FinishTranList(textColumn, width);

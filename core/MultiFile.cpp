@@ -44,7 +44,11 @@ struct FileLines {
     std::exception_ptr error;
 };
 
-void ReadLinesInto(const std::string& name, const ContentOverlay* overlay, FileLines& f) {
+// A buffer of file bytes larger than this is not kept for the next file.
+constexpr std::size_t kLargestKeptBuffer = std::size_t{1} << 22;
+
+void ReadLinesInto(const std::string& name, const ContentOverlay* overlay, FileLines& f,
+                   std::string& buffer) {
     if (overlay) {
         if (const auto text = overlay->find(name); text != overlay->end()) {
             AppendLinesOfFile(name, text->second, f.lines, f.fileLines);
@@ -53,19 +57,26 @@ void ReadLinesInto(const std::string& name, const ContentOverlay* overlay, FileL
     }
     // A FIFO fed by a program would never end.
     RequireRegularFile(name);
-    const std::string bytes = ReadFileBytes(name);
-    AppendLinesOfFile(name, bytes, f.lines, f.fileLines);
+    ReadFileBytesInto(name, buffer);
+    AppendLinesOfFile(name, buffer, f.lines, f.fileLines);
+    if (buffer.capacity() > kLargestKeptBuffer)
+        std::string().swap(buffer);
 }
 
-FileLines ReadFileLines(const std::string& name, const ContentOverlay* overlay) {
+// buffer: the reading thread's room for the file's bytes.
+FileLines ReadFileLines(const std::string& name, const ContentOverlay* overlay,
+                        std::string& buffer) {
     FileLines f;
     try {
         std::string header;
         header.reserve(name.size() + 2);
         header += "0 ";
         header += name;
+        // The joined listing is numbered afresh: room for the numbers now
+        // spares a copy of all its lines then.
+        f.lines.KeepRoomInFront(kNumberingRoom);
         f.lines.Append(header);
-        ReadLinesInto(name, overlay, f);
+        ReadLinesInto(name, overlay, f, buffer);
         if (f.fileLines.empty())
             f.lines.Clear();
     } catch (...) {
@@ -86,7 +97,7 @@ public:
         // No thread could be started: the caller reads the files itself,
         // in the order it takes them.
         if (workers_.empty())
-            return ReadFileLines(names_[k], overlay_);
+            return ReadFileLines(names_[k], overlay_, ownBuffer_);
         std::unique_lock lock(mutex_);
         ready_.wait(lock, [&] { return done_[k]; });
         return std::move(results_[k]);
@@ -94,6 +105,7 @@ public:
 
 private:
     void Work(const std::stop_token& stop) {
+        std::string buffer;
         for (;;) {
             std::size_t k = 0;
             {
@@ -102,7 +114,7 @@ private:
                     return;
                 k = next_++;
             }
-            FileLines f = ReadFileLines(names_[k], overlay_);
+            FileLines f = ReadFileLines(names_[k], overlay_, buffer);
             {
                 const std::lock_guard lock(mutex_);
                 results_[k] = std::move(f);
@@ -119,6 +131,7 @@ private:
     std::vector<FileLines> results_;
     std::vector<bool> done_;
     std::size_t next_ = 0;
+    std::string ownBuffer_;  // the caller's, when it reads the files itself
     // Last, so destroyed first: each worker is asked to stop after the file in
     // hand and joined, also when the caller leaves early with an error.
     std::vector<std::jthread> workers_;
@@ -127,8 +140,15 @@ private:
 }  // namespace
 
 int AppendNonBlankLines(std::string_view bytes, StringList& lines, std::vector<int>& fileLines) {
-    // The lines take at most the file's bytes: one block holds them.
-    lines.ReserveBytes(bytes.size());
+    // The lines take at most the file's bytes: one block holds them. With
+    // room in front of each line, at most one line more than line feeds,
+    // whose bytes no line keeps.
+    std::size_t size = bytes.size();
+    if (const std::size_t room = lines.RoomInFront(); room > 0) {
+        const auto feeds = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+        size += (room - 1) * feeds + room;
+    }
+    lines.ReserveBytes(size);
     return ForEachNonBlankLine(bytes, [&](std::string_view line, int physical) {
         lines.Append(line);
         fileLines.push_back(physical);
@@ -159,6 +179,7 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
     std::optional<ParallelReader> reader;
     if (threads > 1)
         reader.emplace(names, threads, overlay);
+    std::string buffer;  // for the files read on this thread
     // The files in order, each kept until all are read; then joined at once,
     // on the run's threads, rather than appended one after the other.
     std::vector<StringList> parts;
@@ -169,7 +190,7 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
         const auto k = static_cast<std::size_t>(i);
         if (progress)
             progress(i, count);
-        FileLines f = reader ? reader->Take(k) : ReadFileLines(names[k], overlay);
+        FileLines f = reader ? reader->Take(k) : ReadFileLines(names[k], overlay, buffer);
         if (f.error)
             std::rethrow_exception(f.error);
         if (f.lines.Empty())

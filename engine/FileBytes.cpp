@@ -33,6 +33,13 @@ private:
 }  // namespace
 
 std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte) {
+    std::string bytes;
+    ReadFileBytesInto(path, bytes, stopAtZeroByte);
+    return bytes;
+}
+
+void ReadFileBytesInto(const std::string& path, std::string& bytes, bool stopAtZeroByte) {
+    bytes.clear();
     auto fail = [&](const char* what, int err) {
         return LoadError(std::string(what) + " " + path + ": " + std::strerror(err));
     };
@@ -54,7 +61,6 @@ std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte) {
     // Read straight into the result: one copy of the bytes, however large.
     // A regular file gets one spare byte so that the end shows without regrowth.
     constexpr std::size_t kChunk = std::size_t{1} << 16;
-    std::string bytes;
     std::size_t size = 0;
     try {
         bytes.resize(S_ISREG(st.st_mode) && st.st_size > 0
@@ -86,7 +92,6 @@ std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte) {
         throw fail("Cannot read", EFBIG);
     }
     bytes.resize(size);
-    return bytes;
 }
 
 std::string_view ReadSomeBytes(int fd, std::string& buffer) {

@@ -11,6 +11,9 @@ namespace twinscope {
 // With stopAtZeroByte, reading ends at the first zero byte, which is left out
 // (a text ends there, and an endless device such as /dev/zero stays harmless).
 std::string ReadFileBytes(const std::string& path, bool stopAtZeroByte = false);
+// The same into bytes, whose room is used again: reading many files through
+// one buffer touches no fresh memory for each.
+void ReadFileBytesInto(const std::string& path, std::string& bytes, bool stopAtZeroByte = false);
 
 // Reads what the open descriptor fd has, at most buffer's size, again after
 // an interrupted read: the bytes read, in buffer; empty at the end of the

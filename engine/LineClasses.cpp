@@ -4,6 +4,7 @@
 #include "engine/internal/LineClasses.h"
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cstring>
 #include <functional>
@@ -161,45 +162,48 @@ void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids,
     ids = std::move(bucketed);
 }
 
-std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
-                            std::size_t probeBudget, int jobs) {
-    const std::size_t n = texts.size();
-    std::vector<int> classes(n, 0);
-    if (n == 0)
-        return classes;
+namespace {
 
-    // Open addressing with linear probing, at most two thirds full. A slot
-    // keeps the hash's upper half, so that most different texts are told
-    // apart without reading their bytes.
-    struct Slot {
-        std::uint32_t tag = 0;
-        int id = -1;
-    };
-    const std::size_t capacity = std::bit_ceil(n + n / 2 + 1);
-    const std::size_t mask = capacity - 1;
-    std::vector<Slot> table(capacity);
-    std::vector<int> firstOf;  // distinct text -> its first position
-    // The hashes first, on several threads; then the table, which looks a
-    // few texts ahead so that their slots are on their way into the cache.
-    std::vector<std::uint64_t> hashes(n);
-    constexpr std::size_t kPiece = std::size_t{1} << 15;
-    ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), jobs, [&](int piece) {
-        const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
-        for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)
-            hashes[k] = hash(texts[k]);
-    });
-    constexpr std::size_t kAhead = 16;
+// Open addressing with linear probing, at most two thirds full. A slot keeps
+// the hash's upper half, so that most different texts are told apart
+// without reading their bytes.
+struct TableSlot {
+    std::uint32_t tag = 0;
+    int id = -1;
+};
+
+// Numbers the distinct texts among count positions, position(j) for j in
+// [0, count) in increasing order: classes[position] gets the number of its
+// text, from 0 up in order of first appearance, and firstOf that text's
+// first position. Adds its probes to spent, which tables on other threads
+// may share, a batch at a time; gives up, false, when spent passes budget.
+template <typename Position>
+bool NumberDistinctTexts(std::span<const std::string_view> texts,
+                         const std::vector<std::uint64_t>& hashes, std::size_t count,
+                         Position position, std::size_t budget, std::atomic<std::size_t>& spent,
+                         std::vector<int>& classes, std::vector<int>& firstOf) {
+    constexpr std::size_t kBatch = 4096;
     std::size_t probes = 0;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (i + kAhead < n)
-            __builtin_prefetch(&table[static_cast<std::size_t>(hashes[i + kAhead]) & mask]);
+    const std::size_t capacity = std::bit_ceil(count + count / 2 + 1);
+    const std::size_t mask = capacity - 1;
+    std::vector<TableSlot> table(capacity);
+    // A few texts ahead, their slots are on their way into the cache.
+    constexpr std::size_t kAhead = 16;
+    for (std::size_t j = 0; j < count; ++j) {
+        if (j + kAhead < count)
+            __builtin_prefetch(
+                &table[static_cast<std::size_t>(hashes[position(j + kAhead)]) & mask]);
+        const std::size_t i = position(j);
         const std::string_view t = texts[i];
         const std::uint64_t h = hashes[i];
         const auto tag = static_cast<std::uint32_t>(h >> 32);
         for (std::size_t slot = static_cast<std::size_t>(h) & mask;; slot = (slot + 1) & mask) {
-            if (++probes > probeBudget)
-                return ClassBySorting(texts, jobs);
-            Slot& s = table[slot];
+            if (++probes == kBatch) {
+                probes = 0;
+                if (spent.fetch_add(kBatch, std::memory_order_relaxed) + kBatch > budget)
+                    return false;
+            }
+            TableSlot& s = table[slot];
             if (s.id < 0) {
                 s = {tag, static_cast<int>(firstOf.size())};
                 firstOf.push_back(static_cast<int>(i));
@@ -213,18 +217,129 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
             }
         }
     }
-    table = {};
+    return spent.fetch_add(probes, std::memory_order_relaxed) + probes <= budget;
+}
+
+// Texts are split into this many shards by the top bits of their hashes,
+// each numbered on its own thread (equal texts share a shard).
+constexpr int kShardBits = 6;
+constexpr std::size_t kShards = std::size_t{1} << kShardBits;
+// Fewer texts than this are numbered in one table.
+constexpr std::size_t kShardedFrom = std::size_t{1} << 16;
+
+std::size_t ShardOf(std::uint64_t hash) {
+    return static_cast<std::size_t>(hash >> (64 - kShardBits));
+}
+
+// NumberDistinctTexts over the shards on up to jobs threads; firstOf lists
+// the distinct texts shard after shard, and classes index it. False when
+// the shards' probes together pass budget.
+bool NumberDistinctTextsInShards(std::span<const std::string_view> texts,
+                                 const std::vector<std::uint64_t>& hashes, std::size_t budget,
+                                 int jobs, std::vector<int>& classes, std::vector<int>& firstOf) {
+    std::atomic<std::size_t> spent{0};
+    const std::size_t n = texts.size();
+    // The positions of each shard in increasing order, by a counting sort
+    // over pieces of positions.
+    constexpr std::size_t kPiece = std::size_t{1} << 15;
+    const std::size_t pieces = (n + kPiece - 1) / kPiece;
+    std::vector<std::size_t> at(pieces * kShards, 0);  // [piece][shard]
+    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        std::size_t* counts = at.data() + static_cast<std::size_t>(piece) * kShards;
+        for (std::size_t i = begin; i < std::min(n, begin + kPiece); ++i)
+            ++counts[ShardOf(hashes[i])];
+    });
+    std::vector<std::size_t> shardStart(kShards + 1, 0);
+    std::size_t running = 0;
+    for (std::size_t shard = 0; shard < kShards; ++shard) {
+        shardStart[shard] = running;
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            const std::size_t count = at[piece * kShards + shard];
+            at[piece * kShards + shard] = running;
+            running += count;
+        }
+    }
+    shardStart[kShards] = running;
+    std::vector<int> members(n);
+    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        std::size_t* next = at.data() + static_cast<std::size_t>(piece) * kShards;
+        for (std::size_t i = begin; i < std::min(n, begin + kPiece); ++i)
+            members[next[ShardOf(hashes[i])]++] = static_cast<int>(i);
+    });
+    at = {};
+
+    std::vector<std::vector<int>> firsts(kShards);
+    ParallelFor(static_cast<int>(kShards), jobs, [&](int k) {
+        const auto shard = static_cast<std::size_t>(k);
+        const int* first = members.data() + shardStart[shard];
+        NumberDistinctTexts(
+            texts, hashes, shardStart[shard + 1] - shardStart[shard],
+            [first](std::size_t j) { return static_cast<std::size_t>(first[j]); }, budget, spent,
+            classes, firsts[shard]);
+    });
+    // Known only now that every shard has added its last probes.
+    if (spent.load() > budget)
+        return false;
+    // Each shard's numbers follow those of the shards before it.
+    std::vector<int> offset(kShards, 0);
+    for (std::size_t shard = 0; shard < kShards; ++shard) {
+        offset[shard] = static_cast<int>(firstOf.size());
+        firstOf.insert(firstOf.end(), firsts[shard].begin(), firsts[shard].end());
+        firsts[shard] = {};
+    }
+    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        for (std::size_t i = begin; i < std::min(n, begin + kPiece); ++i)
+            classes[i] += offset[ShardOf(hashes[i])];
+    });
+    return true;
+}
+
+}  // namespace
+
+std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
+                            std::size_t probeBudget, int jobs) {
+    const std::size_t n = texts.size();
+    std::vector<int> classes(n, 0);
+    if (n == 0)
+        return classes;
+
+    // The hashes first, on several threads; then the table, or one table
+    // for each shard of the hashes, each on a thread of its own.
+    std::vector<std::uint64_t> hashes(n);
+    constexpr std::size_t kPiece = std::size_t{1} << 15;
+    ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), jobs, [&](int piece) {
+        const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
+        for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)
+            hashes[k] = hash(texts[k]);
+    });
+    std::vector<int> firstOf;  // distinct text -> its first position
+    std::atomic<std::size_t> spent{0};
+    const bool numbered =
+        jobs > 1 && n >= kShardedFrom
+            ? NumberDistinctTextsInShards(texts, hashes, probeBudget, jobs, classes, firstOf)
+            : NumberDistinctTexts(
+                  texts, hashes, n, [](std::size_t j) { return j; }, probeBudget, spent, classes,
+                  firstOf);
+    if (!numbered)
+        return ClassBySorting(texts, jobs);
     hashes = {};
 
-    // Number the distinct texts in byte order, then every position after its text.
+    // Number the distinct texts in byte order, then every position after its
+    // text: the same numbers however the texts were first numbered.
     std::vector<int> order = firstOf;
     SortByBytes(texts, order, jobs);
     std::vector<int> rankOf(order.size());
     for (std::size_t r = 0; r < order.size(); ++r)
         rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
             static_cast<int>(r);
-    for (int& c : classes)
-        c = rankOf[static_cast<std::size_t>(c)];
+    ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), jobs, [&](int piece) {
+        const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
+        for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)
+            classes[k] = rankOf[static_cast<std::size_t>(classes[k])];
+    });
     return classes;
 }
 

@@ -26,9 +26,14 @@ struct OversizedNumber {
 OversizedNumber FindOversizedNumber(const StringList& listing);
 
 // Puts "i+1" padded with '0' to the digit count of the line count, and one
-// space, in front of every line (one copy of the listing's bytes, on several
-// threads); returns the column just after that prefix.
+// space, in front of every line (on several threads: in the room kept in
+// front of the lines when there is enough, else in one copy of the listing's
+// bytes); returns the column just after that prefix.
 int NumberLines(StringList& listing, int jobs = HardwareJobs());
+
+// The room in front of each line (StringList::KeepRoomInFront) in which
+// NumberLines numbers a listing of fewer than ten million lines in place.
+inline constexpr std::size_t kNumberingRoom = 8;
 
 // Left-pads every line's leading digit run with '0' to width digits. Raises
 // Error, changing nothing, when that would add more than 1 GiB to the listing

@@ -52,6 +52,14 @@ void Vocabulary::AddKeyword(std::string_view word) {
     while (!slots_[k].word.empty() && slots_[k].word != word)
         k = (k + 1) & mask;
     slots_[k] = {hash, word};
+    if (word.empty() || word.size() > kMaxKeyword)
+        return;
+    const auto first = static_cast<unsigned char>(word.front());
+    const std::uint32_t length = std::uint32_t{1} << (word.size() - 1);
+    lengthsByFirst_[first] |= length;
+    // The tables of the case-insensitive languages are lower case.
+    if (first >= 'a' && first <= 'z')
+        lengthsByFirst_[static_cast<unsigned char>(first - ('a' - 'A'))] |= length;
 }
 
 // FNV-1a over the bytes, folded to lower case for the case-insensitive
@@ -67,6 +75,9 @@ std::uint32_t Vocabulary::Hash(std::string_view word, bool fold) {
 
 std::string_view Vocabulary::Keyword(std::string_view word) const {
     if (word.empty() || word.size() > kMaxKeyword)
+        return {};
+    const auto first = static_cast<unsigned char>(word.front());
+    if ((lengthsByFirst_[first] >> (word.size() - 1) & 1U) == 0)
         return {};
     const std::uint32_t hash = Hash(word, caseInsensitive_);
     const std::size_t mask = slots_.size() - 1;

@@ -57,6 +57,7 @@ StringList& StringList::operator=(StringList&& other) noexcept {
     free_ = std::exchange(other.free_, nullptr);
     left_ = std::exchange(other.left_, 0);
     nextBlock_ = std::exchange(other.nextBlock_, 0);
+    room_ = std::exchange(other.room_, 0);
     return *this;
 }
 
@@ -106,7 +107,9 @@ StringList::Slot StringList::MakeSlot(std::string_view text, int tag) {
         throw Error("An entry of 4 GiB or more cannot be held");
     // Blocks never move or go away while the list holds entries, so text may
     // be a view of this very list.
-    char* at = Allocate(text.size());
+    char* at = Allocate(room_ + text.size());
+    if (at != nullptr)
+        at += room_;
     if (!text.empty())
         std::memcpy(at, text.data(), text.size());
     return {at, static_cast<std::uint32_t>(text.size()), tag};
@@ -146,7 +149,9 @@ void StringList::Prepend(int i, std::string_view prefix) {
     const std::size_t size = prefix.size() + s.size;
     if (size > UINT32_MAX)
         throw Error("An entry of 4 GiB or more cannot be held");
-    char* at = Allocate(size);
+    char* at = Allocate(room_ + size);
+    if (at != nullptr)
+        at += room_;
     if (!prefix.empty())
         std::memcpy(at, prefix.data(), prefix.size());
     if (s.size != 0)
@@ -164,11 +169,13 @@ void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
     constexpr int kPiece = 1 << 15;
     const int pieces = (count + kPiece - 1) / kPiece;
     std::vector<std::size_t> pieceStart(static_cast<std::size_t>(pieces) + 1, 0);
+    std::vector<std::size_t> pieceLongest(static_cast<std::size_t>(pieces), 0);
     std::vector<std::uint32_t> prefixes(slots_.size());
     // The sizes too are taken in pieces on the threads; an entry too large
     // raises the error of the first such piece.
     ParallelFor(pieces, jobs, [&](int piece) {
         std::size_t bytes = 0;
+        std::size_t longest = 0;
         for (int i = piece * kPiece; i < std::min(count, (piece + 1) * kPiece); ++i) {
             const auto k = static_cast<std::size_t>(i);
             const std::size_t prefix = prefixSize(i);
@@ -176,9 +183,28 @@ void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
                 throw Error("An entry of 4 GiB or more cannot be held");
             prefixes[k] = static_cast<std::uint32_t>(prefix);
             bytes += prefix + slots_[k].size;
+            longest = std::max(longest, prefix);
         }
         pieceStart[static_cast<std::size_t>(piece) + 1] = bytes;
+        pieceLongest[static_cast<std::size_t>(piece)] = longest;
     });
+    const std::size_t longest =
+        pieceLongest.empty() ? 0 : *std::max_element(pieceLongest.begin(), pieceLongest.end());
+    if (room_ > 0 && longest <= room_) {
+        // Each prefix goes into the room in front of its entry.
+        ParallelFor(pieces, jobs, [&](int piece) {
+            const int end = std::min(count, (piece + 1) * kPiece);
+            for (int i = piece * kPiece; i < end; ++i) {
+                Slot& s = slots_[static_cast<std::size_t>(i)];
+                const std::uint32_t prefix = prefixes[static_cast<std::size_t>(i)];
+                s.data -= prefix;
+                s.size += prefix;
+                write(i, s.data);
+            }
+        });
+        room_ -= longest;
+        return;
+    }
     for (std::size_t p = 1; p < pieceStart.size(); ++p)
         pieceStart[p] += pieceStart[p - 1];
     auto block =
@@ -200,6 +226,13 @@ void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
     blocks_.push_back(std::move(block));
     free_ = nullptr;
     left_ = 0;
+    room_ = 0;
+}
+
+void StringList::KeepRoomInFront(std::size_t bytes) {
+    if (!slots_.empty())
+        throw Error("Room in front of entries is kept only from an empty list on");
+    room_ = bytes;
 }
 
 int StringList::GetTag(int i) const {
@@ -262,6 +295,8 @@ void StringList::AppendAll(StringList&& other) {
         *this = std::move(other);
         return;
     }
+    if (!other.slots_.empty())
+        room_ = slots_.empty() ? other.room_ : std::min(room_, other.room_);
     slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
     for (auto& block : other.blocks_)
         blocks_.push_back(std::move(block));
@@ -274,6 +309,13 @@ StringList StringList::Joined(std::vector<StringList>& parts, int jobs) {
         starts[p + 1] = starts[p] + parts[p].slots_.size();
     StringList joined;
     joined.slots_.resize(starts.back());
+    bool anyEntries = false;
+    for (const StringList& part : parts) {
+        if (part.slots_.empty())
+            continue;
+        joined.room_ = anyEntries ? std::min(joined.room_, part.room_) : part.room_;
+        anyEntries = true;
+    }
     // Parts of about equal numbers of slots to a task, not one part each:
     // lists of many small parts would cost a task apiece.
     constexpr std::size_t kTaskSlots = std::size_t{1} << 16;
@@ -294,6 +336,9 @@ StringList StringList::Joined(std::vector<StringList>& parts, int jobs) {
         for (auto& block : part.blocks_)
             joined.blocks_.push_back(std::move(block));
         part.Clear();
+        // The parts' slots are copied: their room goes back now, not when
+        // the caller lets go of the parts.
+        std::vector<Slot>().swap(part.slots_);
     }
     return joined;
 }
@@ -324,8 +369,9 @@ void StringList::LoadFromBytes(std::string_view bytes) {
     const std::string_view text = LineBytes(bytes);
     // LF and CR LF files need no regrowth of the slots, and the bytes fit in
     // one block.
-    slots_.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
-    ReserveBytes(text.size());
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+    slots_.reserve(lines);
+    ReserveBytes(text.size() + room_ * lines);
     ForEachLineOfText(text, [this](std::string_view line) { Append(line); });
 }
 

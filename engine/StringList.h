@@ -103,11 +103,20 @@ public:
     // Puts prefix in front of entry i.
     void Prepend(int i, std::string_view prefix);
     // Puts a prefix in front of every entry at once: prefixSize(i) bytes,
-    // which write(i, out) writes to out. The entries move into one new block,
-    // so the cost is one copy of the list's bytes. prefixSize and write run
-    // on up to jobs threads for long lists, each index once for each.
+    // which write(i, out) writes to out. When every prefix fits in the room
+    // kept in front of the entries (KeepRoomInFront), it is written there and
+    // no byte moves; otherwise the entries move into one new block, at the
+    // cost of one copy of the list's bytes. prefixSize and write run on up to
+    // jobs threads for long lists, each index once for each.
     void PrependEach(const std::function<std::size_t(int)>& prefixSize,
                      const std::function<void(int, char*)>& write, int jobs = HardwareJobs());
+    // From now on every entry made by this list gets bytes free bytes in
+    // front of its text, for a later PrependEach to fill without a copy.
+    // Only while the list is empty.
+    void KeepRoomInFront(std::size_t bytes);
+    // The bytes free in front of every entry: at most the room asked for,
+    // less when entries from a list without it were taken over.
+    std::size_t RoomInFront() const { return room_; }
     int GetTag(int i) const;
     void PutTag(int i, int tag);
 
@@ -163,6 +172,7 @@ private:
     char* free_ = nullptr;  // the unused end of the newest shared block
     std::size_t left_ = 0;
     std::size_t nextBlock_ = 0;
+    std::size_t room_ = 0;  // free bytes in front of every entry's text
 };
 
 }  // namespace twinscope

@@ -11,6 +11,7 @@
 
 #include "engine/EngineJobs.h"
 #include "engine/Errors.h"
+#include "engine/Listing.h"
 #include "tests/support/ScratchFolderTest.h"
 
 namespace twinscope {
@@ -42,6 +43,31 @@ TEST_F(JoinFilesTest, WorkedExampleWithAnEmptyMiddleFile) {
     EXPECT_TRUE(j.multiFile);
     // Physical lines count the blank line that was dropped.
     EXPECT_EQ(j.rows, (std::vector<RowOrigin>{{0, 0}, {0, 1}, {0, 3}, {2, 0}, {2, 1}, {2, 2}}));
+}
+
+TEST_F(JoinFilesTest, TheJoinedListingIsNumberedWithoutACopy) {
+    // Files read on several threads and on one, some lone CRs among the
+    // line ends (more lines than line feeds), a file of many lines.
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += "line " + std::to_string(i) + (i % 3 == 0 ? "\r" : "\n");
+    const std::vector<std::string> names{Write("a.c", "int a;\r\r\rint b;\n"), Write("m.c", many),
+                                         Write("c.c", "x\n\ny")};
+    for (const int jobs : {1, 3}) {
+        JoinedListing j = JoinFiles(names, false, {}, jobs);
+        ASSERT_GE(j.lines.RoomInFront(), kNumberingRoom);
+        const std::vector<std::string> before = LinesOf(j.lines);
+        const char* firstText = j.lines.Get(0).data();
+        const int column = PrepareListing(j.lines, jobs);
+        EXPECT_EQ(column, 6);
+        ASSERT_EQ(j.lines.Count(), static_cast<int>(before.size()));
+        EXPECT_EQ(j.lines.Get(0).data() + 5, firstText);
+        for (int i = 0; i < j.lines.Count(); ++i) {
+            std::string number = std::to_string(i + 1);
+            number.insert(0, 4 - number.size(), '0');
+            ASSERT_EQ(j.lines.Get(i), number + " " + before[static_cast<std::size_t>(i)]) << i;
+        }
+    }
 }
 
 TEST_F(JoinFilesTest, OneContributingFileKeepsThePreviousFlag) {

@@ -126,6 +126,9 @@ TEST(BuildLineClasses, SameAsSortingATaggedWorkingList) {
 std::uint64_t OneBitHash(std::string_view text) {
     return text.size() % 2;
 }
+std::uint64_t LengthInTopBits(std::string_view text) {
+    return static_cast<std::uint64_t>(text.size()) << 58;
+}
 std::uint64_t ThreeBitHash(std::string_view text) {
     return text.empty() ? 0 : static_cast<unsigned char>(text.back()) % 8;
 }
@@ -205,6 +208,12 @@ TEST(ClassTexts, ManyDistinctTextsSortedOnSeveralThreads) {
             << jobs;
         EXPECT_EQ(ClassTexts(texts, &StandardTextHash, 0, jobs), expected)
             << jobs << ", sorting all";
+        // Spread over the shards of the hashes by the length of the text,
+        // every text of one length in one run of slots: the shards together
+        // spend the budget.
+        EXPECT_EQ(ClassTexts(texts, &LengthInTopBits, DefaultProbeBudget(texts.size()), jobs),
+                  expected)
+            << jobs << ", budget spent";
     }
 }
 

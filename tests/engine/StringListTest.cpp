@@ -374,5 +374,76 @@ TEST(StringListStorageTest, PrependEachOnSeveralThreadsKeepsTextsAndTags) {
     }
 }
 
+TEST(StringListStorageTest, PrependEachFillsTheRoomInFrontWithoutMovingTheTexts) {
+    // Entries made every way the list makes them, and more than one thread's
+    // share, so that every piece writes into its own entries' room.
+    StringList l;
+    l.KeepRoomInFront(4);
+    EXPECT_THROW(StringList{"x"}.KeepRoomInFront(4), Error);
+    for (int i = 0; i < 70000; ++i)
+        l.Append(i % 5 == 0 ? std::string() : std::string(static_cast<std::size_t>(i % 9), 'a'), i);
+    l.InsertFront("front", -1);
+    l.Put(1, "a longer text than before");
+    l.Prepend(2, "pre");
+    l.DeleteIf([](const StringList::Entry& e) { return e.tag == 3; });
+    std::vector<std::string> texts;
+    std::vector<const char*> starts;
+    for (const auto& e : l.Entries()) {
+        texts.emplace_back(e.text);
+        starts.push_back(e.text.data());
+    }
+    ASSERT_EQ(l.RoomInFront(), 4U);
+    auto prefix = [](int i) {
+        return std::string("#=>").substr(0, static_cast<std::size_t>(i % 4));
+    };
+    auto prependAll = [&](StringList& list) {
+        list.PrependEach([&](int i) { return prefix(i).size(); },
+                         [&](int i, char* out) { prefix(i).copy(out, prefix(i).size()); });
+    };
+    prependAll(l);
+    EXPECT_EQ(l.RoomInFront(), 1U);
+    for (int i = 0; i < l.Count(); ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        ASSERT_EQ(l.Get(i), prefix(i) + texts[k]) << i;
+        ASSERT_EQ(l.Get(i).data() + prefix(i).size(), starts[k]) << i;
+    }
+    // Room for one byte left: longer prefixes take the copy, with the same result.
+    prependAll(l);
+    EXPECT_EQ(l.RoomInFront(), 0U);
+    for (int i = 0; i < l.Count(); ++i)
+        ASSERT_EQ(l.Get(i), prefix(i) + prefix(i) + texts[static_cast<std::size_t>(i)]) << i;
+}
+
+TEST(StringListStorageTest, EntriesTakenFromAListWithoutRoomLeaveNoneToRelyOn) {
+    auto roomy = [] {
+        StringList l;
+        l.KeepRoomInFront(8);
+        l.Append("roomy");
+        return l;
+    };
+    StringList plain{"plain"};
+    StringList taken = roomy();
+    taken.AppendAll(std::move(plain));
+    EXPECT_EQ(taken.RoomInFront(), 0U);
+    std::vector<StringList> parts;
+    parts.push_back(roomy());
+    parts.emplace_back();  // an empty part says nothing about room
+    parts.push_back(roomy());
+    StringList joined = StringList::Joined(parts);
+    EXPECT_EQ(joined.RoomInFront(), 8U);
+    parts.clear();
+    parts.push_back(roomy());
+    parts.push_back(StringList{"plain"});
+    joined = StringList::Joined(parts);
+    EXPECT_EQ(joined.RoomInFront(), 0U);
+    joined.PrependEach([](int) { return std::size_t{2}; },
+                       [](int, char* out) { out[0] = out[1] = '0'; });
+    EXPECT_EQ(joined.Get(0), "00roomy");
+    EXPECT_EQ(joined.Get(1), "00plain");
+    StringList copied = roomy();
+    copied = StringList(copied);
+    EXPECT_EQ(copied.RoomInFront(), 0U);
+}
+
 }  // namespace
 }  // namespace twinscope

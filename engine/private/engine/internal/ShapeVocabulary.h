@@ -63,6 +63,10 @@ private:
     static std::uint32_t Hash(std::string_view word, bool fold);
     void AddKeyword(std::string_view word);
     std::vector<Slot> slots_;
+    // Bit n - 1 of a byte's entry: some keyword of n bytes begins with it
+    // (in either case when case does not matter). Most names are turned away
+    // here, before their hash is taken.
+    std::array<std::uint32_t, 256> lengthsByFirst_{};
     // Operators by first byte, longest first.
     std::array<std::vector<std::string_view>, 128> operatorsByFirst_;
     bool caseInsensitive_ = false;
