@@ -91,8 +91,11 @@ TEST(CoveredClassesTest, LeavesOutWhatAnotherClassShowsAlready) {
         {"a gapped class with a copy wider than every copy of the longer class stays",
          {Lines(20, {0, 100}), Gapped({4, 4}, {{2, 8}, {102, 125}})},
          {0, 1}},
-        {"each copy takes the tightest cover that is left",
+        {"each copy takes the tightest cover that is left, the wide one first",
          {Gapped({5, 5}, {{0, 25}, {1, 7}}), Gapped({4, 4}, {{2, 7}, {3, 16}})},
+         {0}},
+        {"each copy takes the tightest cover that is left, the tight one first",
+         {Gapped({5, 5}, {{0, 7}, {1, 26}}), Gapped({4, 4}, {{2, 7}, {3, 16}})},
          {0}},
     };
     for (Case& c : cases) {
@@ -102,7 +105,9 @@ TEST(CoveredClassesTest, LeavesOutWhatAnotherClassShowsAlready) {
         for (const int k : c.kept)
             expected.push_back(c.classes[static_cast<std::size_t>(k)]);
         EXPECT_EQ(dropped, c.classes.size() - c.kept.size()) << c.name;
-        ASSERT_EQ(classes.size(), expected.size()) << c.name;
+        EXPECT_EQ(classes.size(), expected.size()) << c.name;
+        if (classes.size() != expected.size())
+            continue;
         for (std::size_t k = 0; k < classes.size(); ++k) {
             EXPECT_EQ(classes[k].length, expected[k].length) << c.name << ", class " << k;
             EXPECT_EQ(classes[k].copies.front().firstEntry, expected[k].copies.front().firstEntry)
@@ -111,6 +116,19 @@ TEST(CoveredClassesTest, LeavesOutWhatAnotherClassShowsAlready) {
                 << c.name << ", class " << k;
         }
     }
+}
+
+// Far more copies than are looked back at begin between the copy of a long
+// run and that of the short one inside it.
+TEST(CoveredClassesTest, FindsALongCoverPastManyCopiesBetween) {
+    std::vector<CloneClassPlaces> classes = {TokenRun(2000, {0, 5000})};
+    const int between = 4 * kMaxCoverLookBack;
+    for (int k = 1; k <= between; ++k)
+        classes.push_back(TokenRun(3, {k, 20000 + 10 * k}));
+    classes.push_back(TokenRun(50, {between + 100, 5000 + between + 100}));
+    EXPECT_EQ(DropCoveredClasses(classes), 1u);
+    ASSERT_EQ(classes.size(), static_cast<std::size_t>(between) + 1);
+    EXPECT_EQ(classes.back().length, 3);
 }
 
 }  // namespace
