@@ -66,7 +66,8 @@ bool Covers(const ClassSpans& b, const ClassSpans& a, std::vector<char>& used) {
         std::size_t best = b.spans.size();
         for (auto it = from; it != to; ++it) {
             const auto k = static_cast<std::size_t>(it - b.spans.begin());
-            if (!used[k] && it->end >= x.end && (best == b.spans.size() || it->end < b.spans[best].end))
+            if (!used[k] && it->end >= x.end &&
+                (best == b.spans.size() || it->end < b.spans[best].end))
                 best = k;
         }
         if (best == b.spans.size()) {

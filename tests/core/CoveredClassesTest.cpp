@@ -33,7 +33,8 @@ CloneClassPlaces Lines(int length, const std::vector<int>& starts) {
 }
 
 // A gapped class: per copy, the start of each piece of the given lengths.
-CloneClassPlaces Gapped(const std::vector<int>& lengths, const std::vector<std::vector<int>>& copies) {
+CloneClassPlaces Gapped(const std::vector<int>& lengths,
+                        const std::vector<std::vector<int>>& copies) {
     CloneClassPlaces c;
     c.gapped = true;
     c.pieceLengths = lengths;
