@@ -44,7 +44,7 @@ bool Outranks(const std::vector<CloneClassPlaces>& classes, const std::vector<Cl
 // go by start; each takes, of b's spans that begin at or before it and reach
 // past its end, the one that ends first: one that ends later contains every
 // later span of a that the other does, so the choice never blocks a match.
-// used: b's size, all false, and left so.
+// used: at least b's size, all false, and left so.
 bool Covers(const ClassSpans& b, const ClassSpans& a, std::vector<char>& used) {
     if (b.spans.size() < a.spans.size())
         return false;
