@@ -8,6 +8,7 @@
 #include <optional>
 #include <thread>
 
+#include "core/CoveredClasses.h"
 #include "core/GappedCopies.h"
 #include "core/PrefixHashes.h"
 #include "engine/CloneClasses.h"
@@ -305,9 +306,12 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
     });
     for (const GappedClass& g : gapped)
         result.push_back(GappedPlaces(g, *fingerprints, upTo, locator));
+    SortClonePlaces(result);
+    // A gapped class may lie over the places of another one (CoveredClasses.h).
+    if (!gapped.empty())
+        DropCoveredClasses(result);
     figures = FiguresOf(in, result);
     figures.gapsNotJoined = gapsNotJoined;
-    SortClonePlaces(result);
     return result;
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/CoveredClasses.h"
 #include "core/FileTranslation.h"
 #include "core/IgnoreMarkers.h"
 #include "core/ShapeMatching.h"
@@ -244,6 +245,8 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
     r.tranRows = std::move(seq.rows);
     r.figures = TokenFigures(r.tranRows, r.classes);
     SortClonePlaces(r.classes);
+    // A run of similar entries also matches itself shifted (CoveredClasses.h).
+    DropCoveredClasses(r.classes);
 }
 
 }  // namespace twinscope
