@@ -13,6 +13,7 @@
 #include "core/CoveredClasses.h"
 #include "core/FileTranslation.h"
 #include "core/IgnoreMarkers.h"
+#include "core/PrefixHashes.h"
 #include "core/ShapeMatching.h"
 #include "engine/CloneClasses.h"
 #include "engine/EngineJobs.h"
@@ -74,26 +75,42 @@ std::vector<FileRows> FileRowsOf(const AnalysisResult& r) {
     return parts;
 }
 
-// The fingerprint of a run of tokens: their texts, each with its length,
-// so that no two runs of different texts share one by their joints.
-std::uint64_t TokensFingerprint(const TokenSequence& seq, int first, int length) {
-    XXH3_state_t* state = XXH3_createState();
-    if (state == nullptr)
-        throw std::bad_alloc();
-    XXH3_64bits_reset(state);
-    static constexpr char kDomain[] = "tokens\n";
-    XXH3_64bits_update(state, kDomain, sizeof kDomain - 1);
-    for (int k = first; k < first + length; ++k) {
-        const std::string_view text =
-            seq.classTexts[static_cast<std::size_t>(seq.classes[static_cast<std::size_t>(k)])];
-        const std::uint64_t size = text.size();
-        XXH3_64bits_update(state, &size, sizeof size);
-        XXH3_64bits_update(state, text.data(), text.size());
+// The fingerprints of runs of tokens: a hash of each token text (with its
+// length, so that no two runs of different texts share one by their joints),
+// and prefix hashes over the run of them, so that a run's fingerprint costs
+// the same for ten tokens or a million (a long table repeating itself gives
+// a class at every shift, each nearly as long as the table).
+class TokenFingerprints {
+public:
+    explicit TokenFingerprints(const TokenSequence& seq) : prefix_(TokenHashes(seq)) {}
+
+    std::uint64_t Of(int first, int length) const {
+        const std::uint64_t parts[2] = {kDomain, prefix_.Of(first, length)};
+        return XXH3_64bits(parts, sizeof parts);
     }
-    const std::uint64_t hash = XXH3_64bits_digest(state);
-    XXH3_freeState(state);
-    return hash;
-}
+
+private:
+    static constexpr std::uint64_t kDomain = 0x746f6b656e730000ULL;  // "tokens"
+
+    static std::vector<std::uint64_t> TokenHashes(const TokenSequence& seq) {
+        std::vector<std::uint64_t> ofClass(seq.classTexts.size());
+        for (std::size_t c = 0; c < ofClass.size(); ++c) {
+            const std::string_view text = seq.classTexts[c];
+            const std::uint64_t size = text.size();
+            ofClass[c] = XXH3_64bits_withSeed(text.data(), text.size(), size);
+        }
+        // Sentinels end every run, so no fingerprint reads theirs.
+        std::vector<std::uint64_t> hashes(seq.classes.size(), 0);
+        for (std::size_t k = 0; k < hashes.size(); ++k) {
+            const auto c = static_cast<std::size_t>(seq.classes[k]);
+            if (c < ofClass.size())
+                hashes[k] = ofClass[c];
+        }
+        return hashes;
+    }
+
+    PrefixHashes prefix_;
+};
 
 // Lines that hold a token, and lines that hold a token of a copy, each once.
 CloneFigures TokenFigures(const std::vector<int>& tokenRows,
@@ -130,19 +147,22 @@ CloneFigures TokenFigures(const std::vector<int>& tokenRows,
 
 // With shapes: whether the copy at start has the first copy's texts, and
 // the names that took the places of the first copy's (kMaxRenamings at most).
+// The names a renamed copy changed, read from its first kRenamingTokens
+// tokens (the outputs name a few at most; a copy of a long table would
+// otherwise cost its whole length, for every shift of it).
+constexpr int kRenamingTokens = 4096;
 void DescribeRenamedCopy(const TokenSequence& seq,
                          const std::function<std::string_view(std::size_t)>& text, int first,
                          int start, int length, ClonePlace& copy) {
     const std::string_view identifier(&kIdentifierMark, 1);
-    for (int k = 0; k < length; ++k) {
+    for (int k = 0; k < std::min(length, kRenamingTokens); ++k) {
         const auto theirs = static_cast<std::size_t>(first + k);
         const auto ours = static_cast<std::size_t>(start + k);
+        if (seq.classTexts[static_cast<std::size_t>(seq.classes[ours])] != identifier)
+            continue;
         const std::string_view from = text(theirs);
         const std::string_view to = text(ours);
         if (from == to)
-            continue;
-        copy.identical = false;
-        if (seq.classTexts[static_cast<std::size_t>(seq.classes[ours])] != identifier)
             continue;
         std::string pair = std::string(from) + " \u2192 " + std::string(to);
         if (std::find(copy.renamings.begin(), copy.renamings.end(), pair) == copy.renamings.end())
@@ -210,6 +230,7 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
         const TokenColumns c = seq.columns[k];
         return row.substr(std::min(row.size(), lexedFrom + c.begin), c.end - c.begin);
     };
+    const TokenFingerprints fingerprints(seq);
     r.classes.resize(found.size());
     RunOnJobs(static_cast<int>(found.size()), in.jobs, [&](int k) {
         CloneClass& c = found[static_cast<std::size_t>(k)];
@@ -217,7 +238,7 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
         out.length = c.length;
         out.tokens = c.length;
         out.tokenRun = true;
-        out.fingerprint = TokensFingerprint(seq, c.starts.front(), c.length);
+        out.fingerprint = fingerprints.Of(c.starts.front(), c.length);
         out.copies.reserve(c.starts.size());
         for (std::size_t i = 0; i < c.starts.size(); ++i) {
             const auto first = static_cast<std::size_t>(c.starts[i]);
@@ -236,17 +257,39 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
             }
             place.overlaps = (i > 0 && c.starts[i - 1] + c.length > c.starts[i]) ||
                              (i + 1 < c.starts.size() && c.starts[i] + c.length > c.starts[i + 1]);
-            if (in.shape && i > 0)
-                DescribeRenamedCopy(seq, text, c.starts[0], c.starts[i], c.length, place);
             out.copies.push_back(place);
         }
         c.starts = {};
     });
-    r.tranRows = std::move(seq.rows);
-    r.figures = TokenFigures(r.tranRows, r.classes);
     SortClonePlaces(r.classes);
     // A run of similar entries also matches itself shifted (CoveredClasses.h).
     DropCoveredClasses(r.classes);
+    if (in.shape) {
+        // Whether a copy's texts are the first copy's, through prefix hashes
+        // of the texts as written: one step per copy, however long.
+        std::vector<std::uint64_t> written(seq.classes.size(), 0);
+        for (std::size_t k = 0; k < written.size(); ++k) {
+            if (seq.IsToken(k)) {
+                const std::string_view t = text(k);
+                written[k] = XXH3_64bits_withSeed(t.data(), t.size(), t.size());
+            }
+        }
+        const PrefixHashes asWritten(written);
+        written = {};
+        RunOnJobs(static_cast<int>(r.classes.size()), in.jobs, [&](int k) {
+            CloneClassPlaces& c = r.classes[static_cast<std::size_t>(k)];
+            const int first = c.copies.front().firstEntry;
+            const std::uint64_t firstHash = asWritten.Of(first, c.length);
+            for (std::size_t i = 1; i < c.copies.size(); ++i) {
+                ClonePlace& copy = c.copies[i];
+                copy.identical = asWritten.Of(copy.firstEntry, c.length) == firstHash;
+                if (!copy.identical)
+                    DescribeRenamedCopy(seq, text, first, copy.firstEntry, c.length, copy);
+            }
+        });
+    }
+    r.tranRows = std::move(seq.rows);
+    r.figures = TokenFigures(r.tranRows, r.classes);
 }
 
 }  // namespace twinscope
