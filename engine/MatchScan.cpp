@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
+#include <tuple>
 #include <utility>
 
 namespace twinscope {
@@ -109,6 +110,14 @@ struct Run {
 // the scan. Each pass counts and places on several threads, every thread its
 // own stretch of the runs, the stretches in order, so each pass stays stable.
 void SortRuns(std::vector<Run>& runs, int jobs) {
+    // A few runs sort faster by comparison than through 2048 buckets a pass;
+    // the key is the whole run, so both orders are the same.
+    if (runs.size() < 4096) {
+        std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) {
+            return std::tie(x.length, x.distance, x.a) < std::tie(y.length, y.distance, y.a);
+        });
+        return;
+    }
     constexpr int kDigitBits = 11;
     constexpr std::size_t kBuckets = std::size_t{1} << kDigitBits;
     const std::size_t n = runs.size();
