@@ -417,6 +417,19 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
             }
         });
     }
+    // Each copy of gapped class k that differs, with the first copy's piece
+    // it differs in (first, length) and its own piece's first entry.
+    const auto eachDifferingPiece = [&](std::size_t k, const auto& step) {
+        const CloneClassPlaces& c = classes[k];
+        const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
+        for (std::size_t i = 0; i < c.copies.size(); ++i) {
+            const int p = pieceOf[k][i];
+            if (p < 0)
+                continue;
+            const auto [first, length] = model[static_cast<std::size_t>(p)];
+            step(i, first, length, c.copies[i].pieces[static_cast<std::size_t>(p)].first);
+        }
+    };
     // The lines the renamings may read, each lexed once: those of the first
     // copy and the described ones, in the language of their class's first
     // copy (a line wanted in two languages is lexed in the first here and in
@@ -443,17 +456,11 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
             if (!languageOf[k])
                 continue;
             if (c.gapped) {
-                const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
-                for (std::size_t i = 0; i < c.copies.size(); ++i) {
-                    const int p = pieceOf[k][i];
-                    if (p < 0)
-                        continue;
-                    const auto [first, length] = model[static_cast<std::size_t>(p)];
+                eachDifferingPiece(k, [&](std::size_t, int first, int length, int theirs) {
                     const int lines = std::min(length, kRenamingLines);
                     want(first, lines, *languageOf[k]);
-                    want(c.copies[i].pieces[static_cast<std::size_t>(p)].first, lines,
-                         *languageOf[k]);
-                }
+                    want(theirs, lines, *languageOf[k]);
+                });
                 continue;
             }
             const int lines = std::min(c.length, kRenamingLines);
@@ -476,16 +483,10 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
             CloneClassPlaces& c = classes[k];
             const std::vector<int>& source = sourceOf[k];
             if (c.gapped) {
-                const std::vector<std::pair<int, int>>& model = c.copies.front().pieces;
-                for (std::size_t i = 0; i < c.copies.size(); ++i) {
-                    const int p = pieceOf[k][i];
-                    if (p < 0)
-                        continue;
-                    const auto [first, length] = model[static_cast<std::size_t>(p)];
+                eachDifferingPiece(k, [&](std::size_t i, int first, int length, int theirs) {
                     renamer.StartClass(first, length, languageOf[k]);
-                    c.copies[i].renamings =
-                        renamer.RenamingsOf(c.copies[i].pieces[static_cast<std::size_t>(p)].first);
-                }
+                    c.copies[i].renamings = renamer.RenamingsOf(theirs);
+                });
                 continue;
             }
             bool started = false;
