@@ -13,12 +13,8 @@ tree=${1:-/usr/include}
 [ $# -gt 0 ] && shift
 build=${TWINSCOPE_BENCH_BUILD:-$root/build-release}
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DTWINSCOPE_GUI=OFF -DTWINSCOPE_TESTS=OFF -DTWINSCOPE_BENCH=OFF >/dev/null
-cmake --build "$build" --target twinscope-cli >/dev/null
-cli=$build/cli/twinscope-cli
+# shellcheck source=bench/release-cli.sh
+source "$root/bench/release-cli.sh"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

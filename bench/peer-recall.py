@@ -84,8 +84,8 @@ def main():
     with open(a.list, encoding="utf-8", errors="surrogateescape") as f:
         files = {os.path.realpath(line.rstrip("\n")) for line in f if line.strip()}
     tools = []
-    for spec in a.tool:
-        name, rest = spec.split("=", 1)
+    for tool_arg in a.tool:
+        name, rest = tool_arg.split("=", 1)
         kind, path = rest.split(":", 1)
         tools.append((name, within(read(kind, path, a.root), files)))
 

@@ -20,10 +20,8 @@ sizes=("$@")
 mkdir -p "$cache"
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian package time)" >&2; exit 2; }
 
-cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DTWINSCOPE_GUI=OFF \
-  -DTWINSCOPE_TESTS=OFF >/dev/null
-cmake --build "$build" --target twinscope-cli >/dev/null
-cli=$build/cli/twinscope-cli
+# shellcheck source=bench/release-cli.sh
+source "$root/bench/release-cli.sh"
 
 # Every candidate file once, with its line count, in a fixed order.
 counts=$cache/scaling-files.txt

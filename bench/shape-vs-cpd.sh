@@ -26,12 +26,8 @@ cores=${TWINSCOPE_BENCH_CORES:-6}
 stdcxx=${TWINSCOPE_BENCH_STDCXX:-/usr/include/c++/12}
 pmd_version=2.26.0
 
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
-cmake -S "$root" -B "$build" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \
-  -DTWINSCOPE_GUI=OFF -DTWINSCOPE_TESTS=OFF -DTWINSCOPE_BENCH=OFF >/dev/null
-cmake --build "$build" --target twinscope-cli >/dev/null
-cli=$build/cli/twinscope-cli
+# shellcheck source=bench/release-cli.sh
+source "$root/bench/release-cli.sh"
 
 java -version >/dev/null 2>&1 || { echo "java is missing (apt-get install openjdk-17-jre-headless)" >&2; exit 2; }
 mkdir -p "$cache"
