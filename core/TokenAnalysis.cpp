@@ -187,7 +187,7 @@ TokenSequence LexTokens(const AnalysisRequest& in, AnalysisResult& r) {
     input.keepImports = in.keepImports;
     std::vector<bool> ignored;
     if (in.ignoreMarkers) {
-        ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes);
+        ignored = IgnoredRows(r.listing, r.rows, r.ignoreNotes, in.jobs);
         input.ignoredRows = &ignored;
     }
     // Each rule set once, however many files share it.
