@@ -263,7 +263,7 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         };
         gapped = TakeGappedClasses(found, n, in.maxGap, std::max(in.threshold, 2),
                                    upTo.empty() ? 0 : in.minTokens, tokens, FileParts(in),
-                                   &gapsNotJoined);
+                                   &gapsNotJoined, in.jobs);
     }
     if (in.minTokens > 0 && !upTo.empty()) {
         std::erase_if(found, [&](const CloneClass& c) {

@@ -1,9 +1,12 @@
 #include "core/GappedCopies.h"
 
 #include <algorithm>
+#include <atomic>
+#include <iterator>
 #include <numeric>
 #include <optional>
-#include <tuple>
+
+#include "engine/EngineJobs.h"
 
 namespace twinscope {
 
@@ -21,7 +24,6 @@ struct Link {
     int fromCopy;
     int toCopy;
     int gap;
-    auto Key() const { return std::tie(from, to, fromCopy, gap, toCopy); }
 };
 
 struct Edge {
@@ -48,11 +50,11 @@ public:
         });
     }
 
-    GappedJoin Run(const std::function<bool(const GappedClass&)>& keep) {
+    GappedJoin Run(const std::function<bool(const GappedClass&)>& keep, int jobs) {
         GappedJoin out;
         out.absorbed.assign(pieces_.size(), false);
         IndexStarts();
-        std::optional<std::vector<Edge>> edges = FindEdges();
+        std::optional<std::vector<Edge>> edges = FindEdges(jobs);
         if (!edges) {
             out.overBudget = true;
             return out;
@@ -85,7 +87,8 @@ private:
         return pieces_[static_cast<std::size_t>(order_[static_cast<std::size_t>(rank)])];
     }
 
-    // The copies that start at each line, in class order (a counting sort).
+    // The copies that start at each line, in class order (a counting sort,
+    // placed from the back so that the counts become the lines' starts).
     void IndexStarts() {
         rankOf_.assign(pieces_.size(), -1);
         offset_.assign(order_.size() + 1, 0);
@@ -95,94 +98,152 @@ private:
             const CloneClass& c = Piece(static_cast<int>(r));
             offset_[r + 1] = offset_[r] + c.starts.size();
             for (const int s : c.starts)
-                ++atLine_[static_cast<std::size_t>(s) + 1];
+                ++atLine_[static_cast<std::size_t>(s)];
         }
         std::partial_sum(atLine_.begin(), atLine_.end(), atLine_.begin());
         starting_.resize(offset_.back());
-        std::vector<std::size_t> fill(atLine_.begin(), atLine_.end() - 1);
-        for (std::size_t r = 0; r < order_.size(); ++r) {
+        for (std::size_t r = order_.size(); r-- > 0;) {
             const CloneClass& c = Piece(static_cast<int>(r));
-            for (std::size_t i = 0; i < c.starts.size(); ++i)
-                starting_[fill[static_cast<std::size_t>(c.starts[i])]++] = {static_cast<int>(r),
-                                                                            static_cast<int>(i)};
+            for (std::size_t i = c.starts.size(); i-- > 0;)
+                starting_[--atLine_[static_cast<std::size_t>(c.starts[i])]] = {
+                    static_cast<int>(r), static_cast<int>(i), c.length};
         }
     }
 
     // The link groups that count, class by class: the links of one class's
-    // copies are made, sorted and grouped before the next class's, so that
-    // memory holds one class's links. nullopt when the links of all classes
-    // come to more than the budget.
-    std::optional<std::vector<Edge>> FindEdges() const {
-        std::vector<Edge> edges;
-        // Per copy of a next class: the last group that took it.
-        std::vector<int> takenIn(offset_.back(), -1);
-        int stamp = 0;
+    // copies are made and grouped before the next class's, so that memory
+    // holds one class's links per thread. Classes are taken in pieces on the
+    // run's threads and their groups put together in class order, so the
+    // result is the same for any jobs. nullopt when the links of all classes
+    // come to more than the budget (a sum, so also the same for any jobs).
+    std::optional<std::vector<Edge>> FindEdges(int jobs) const {
         const std::size_t budget =
             static_cast<std::size_t>(kMaxLinksPerLine) * static_cast<std::size_t>(lineCount_) +
             1024;
-        std::size_t made = 0;
-        std::vector<Link> links;
+        // Pieces of about the same number of copies, several per job so that
+        // a thread that ends early takes the next.
+        const std::size_t copies = offset_.back();
+        const std::size_t pieceCount = std::clamp<std::size_t>(
+            copies / 4096, 1, static_cast<std::size_t>(std::max(jobs, 1)) * 8);
+        std::vector<std::size_t> pieceStart{0};
         for (std::size_t r = 0; r < order_.size(); ++r) {
-            links.clear();
-            const CloneClass& c = Piece(static_cast<int>(r));
-            for (std::size_t i = 0; i < c.starts.size(); ++i) {
-                const int end = c.starts[i] + c.length;
-                int taken = 0;
-                for (int gap = 0; gap <= maxGap_ && end + gap < lineCount_; ++gap) {
-                    const auto line = static_cast<std::size_t>(end + gap);
-                    for (std::size_t k = atLine_[line]; k < atLine_[line + 1]; ++k) {
-                        if (taken == kMaxLinksPerCopy)
-                            break;
-                        const auto [to, toCopy] = starting_[k];
-                        if (to == static_cast<int>(r) ||
-                            !OnePart(c.starts[i], end + gap + Piece(to).length - 1))
-                            continue;
-                        links.push_back(
-                            {static_cast<int>(r), to, static_cast<int>(i), toCopy, gap});
-                        ++taken;
-                    }
-                }
-                if (made + links.size() > budget)
-                    return std::nullopt;
-            }
-            made += links.size();
-            std::sort(links.begin(), links.end(),
-                      [](const Link& a, const Link& b) { return a.Key() < b.Key(); });
-            GroupLinks(links, edges, takenIn, stamp, offset_);
+            if (offset_[r] * pieceCount >= pieceStart.size() * copies && r > pieceStart.back())
+                pieceStart.push_back(r);
         }
+        pieceStart.push_back(order_.size());
+        const std::size_t pieces = pieceStart.size() - 1;
+        std::vector<std::vector<Edge>> found(pieces);
+        std::atomic<std::size_t> made{0};
+        RunOnJobs(static_cast<int>(pieces), jobs, [&](int piece) {
+            LinkScratch scratch(order_.size());
+            const auto p = static_cast<std::size_t>(piece);
+            for (std::size_t r = pieceStart[p]; r < pieceStart[p + 1]; ++r) {
+                if (made.load(std::memory_order_relaxed) > budget)
+                    return;
+                MakeLinks(static_cast<int>(r), scratch);
+                if (made.fetch_add(scratch.links.size(), std::memory_order_relaxed) +
+                        scratch.links.size() >
+                    budget)
+                    return;
+                GroupLinks(scratch, found[p]);
+            }
+        });
+        if (made.load() > budget)
+            return std::nullopt;
+        std::vector<Edge> edges;
+        for (std::vector<Edge>& part : found)
+            std::move(part.begin(), part.end(), std::back_inserter(edges));
         return edges;
+    }
+
+    // One thread's room for one class's links at a time.
+    struct LinkScratch {
+        explicit LinkScratch(std::size_t classes) : bucketOf(classes, -1) {}
+        std::vector<Link> made;     // in the order they are made
+        std::vector<Link> links;    // grouped by next class, in class order
+        std::vector<int> bucketOf;  // per class rank: its group among this class's, -1: none
+        std::vector<int> targets;   // the next classes met, in the order met
+        std::vector<std::size_t> groupStart;
+        std::vector<int> takenAt;  // per copy of a next class: the group that took it
+        int stamp = 0;
+    };
+
+    // The links of class r's copies, grouped by the class they lead to. They
+    // are made copy by copy, each copy's by gap, and one class has at most
+    // one copy per line, so within a group they already come by (copy, gap):
+    // a stable grouping by next class is all the sorting they need.
+    void MakeLinks(int r, LinkScratch& s) const {
+        s.made.clear();
+        s.targets.clear();
+        const CloneClass& c = Piece(r);
+        for (std::size_t i = 0; i < c.starts.size(); ++i) {
+            const int end = c.starts[i] + c.length;
+            int taken = 0;
+            for (int gap = 0; gap <= maxGap_ && end + gap < lineCount_; ++gap) {
+                const auto line = static_cast<std::size_t>(end + gap);
+                for (std::size_t k = atLine_[line]; k < atLine_[line + 1]; ++k) {
+                    if (taken == kMaxLinksPerCopy)
+                        break;
+                    const auto [to, toCopy, toLength] = starting_[k];
+                    if (to == r || !OnePart(c.starts[i], end + gap + toLength - 1))
+                        continue;
+                    s.made.push_back({r, to, static_cast<int>(i), toCopy, gap});
+                    int& bucket = s.bucketOf[static_cast<std::size_t>(to)];
+                    if (bucket < 0) {
+                        bucket = static_cast<int>(s.targets.size());
+                        s.targets.push_back(to);
+                    }
+                    ++taken;
+                }
+            }
+        }
+        std::sort(s.targets.begin(), s.targets.end());
+        s.groupStart.assign(s.targets.size() + 1, 0);
+        for (std::size_t t = 0; t < s.targets.size(); ++t)
+            s.bucketOf[static_cast<std::size_t>(s.targets[t])] = static_cast<int>(t);
+        for (const Link& link : s.made)
+            ++s.groupStart[static_cast<std::size_t>(s.bucketOf[static_cast<std::size_t>(link.to)]) +
+                           1];
+        std::partial_sum(s.groupStart.begin(), s.groupStart.end(), s.groupStart.begin());
+        s.links.resize(s.made.size());
+        std::vector<std::size_t> fill(s.groupStart.begin(), s.groupStart.end() - 1);
+        for (const Link& link : s.made)
+            s.links[fill[static_cast<std::size_t>(
+                s.bucketOf[static_cast<std::size_t>(link.to)])]++] = link;
+        for (const int to : s.targets)
+            s.bucketOf[static_cast<std::size_t>(to)] = -1;
     }
 
     // The links of each pair of classes, each copy on either side once: a
     // copy takes its nearest next copy that no earlier copy took.
-    static void GroupLinks(const std::vector<Link>& links, std::vector<Edge>& edges,
-                           std::vector<int>& takenIn, int& stamp,
-                           const std::vector<std::size_t>& offset) {
-        for (std::size_t k = 0; k < links.size(); ++stamp) {
-            std::size_t end = k;
-            while (end < links.size() && links[end].to == links[k].to)
-                ++end;
-            Edge edge{links[k].from, links[k].to, {}};
+    void GroupLinks(LinkScratch& s, std::vector<Edge>& edges) const {
+        for (std::size_t t = 0; t < s.targets.size(); ++t) {
+            const std::size_t begin = s.groupStart[t];
+            const std::size_t end = s.groupStart[t + 1];
+            const int to = s.targets[t];
+            const std::size_t toCopies = Piece(to).starts.size();
+            if (s.takenAt.size() < toCopies)
+                s.takenAt.resize(toCopies, -1);
+            const int stamp = s.stamp++;
+            Edge edge{s.links[begin].from, to, {}};
             bool broken = false;
-            for (std::size_t j = k; j < end;) {
+            for (std::size_t j = begin; j < end;) {
                 std::size_t copyEnd = j;
-                while (copyEnd < end && links[copyEnd].fromCopy == links[j].fromCopy)
+                while (copyEnd < end && s.links[copyEnd].fromCopy == s.links[j].fromCopy)
                     ++copyEnd;
                 for (std::size_t m = j; m < copyEnd; ++m) {
-                    int& taken = takenIn[offset[static_cast<std::size_t>(links[m].to)] +
-                                         static_cast<std::size_t>(links[m].toCopy)];
+                    int& taken = s.takenAt[static_cast<std::size_t>(s.links[m].toCopy)];
                     if (taken == stamp)
                         continue;
                     taken = stamp;
-                    edge.pairs.emplace_back(links[m].fromCopy, links[m].toCopy);
-                    broken = broken || links[m].gap > 0;
+                    edge.pairs.emplace_back(s.links[m].fromCopy, s.links[m].toCopy);
+                    broken = broken || s.links[m].gap > 0;
                     break;
                 }
                 j = copyEnd;
             }
             if (edge.pairs.size() >= 2 && broken)
                 edges.push_back(std::move(edge));
-            k = end;
         }
     }
 
@@ -328,7 +389,12 @@ private:
     std::vector<int> rankOf_;          // rank by piece index (-1: not a piece)
     std::vector<std::size_t> offset_;  // per rank: its first copy's number among all copies
     std::vector<std::size_t> atLine_;  // per line: where its copies begin in starting_
-    std::vector<std::pair<int, int>> starting_;  // (rank, copy) by line
+    struct Start {
+        int rank;
+        int copy;
+        int length;  // the class's, at hand where the copies are scanned
+    };
+    std::vector<Start> starting_;  // by line
     std::vector<Edge> edges_;
     std::vector<int> next_;  // per rank: the edge to the next class, -1: none
     std::vector<int> prev_;
@@ -339,19 +405,19 @@ private:
 
 GappedJoin JoinGappedCopies(std::span<const CloneClass> pieces, int lineCount, int maxGap,
                             const std::function<bool(const GappedClass&)>& keep,
-                            std::span<const int> parts) {
+                            std::span<const int> parts, int jobs) {
     if (maxGap <= 0 || lineCount <= 0) {
         GappedJoin none;
         none.absorbed.assign(pieces.size(), false);
         return none;
     }
-    return Joiner(pieces, lineCount, maxGap, parts).Run(keep);
+    return Joiner(pieces, lineCount, maxGap, parts).Run(keep, jobs);
 }
 
 std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int lineCount,
                                            int maxGap, int minLength, int minTokens,
                                            const std::function<long long(int, int)>& tokens,
-                                           std::span<const int> parts, bool* overBudget) {
+                                           std::span<const int> parts, bool* overBudget, int jobs) {
     const auto keep = [&](const GappedClass& g) {
         if (g.Length() < minLength)
             return false;
@@ -362,7 +428,7 @@ std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int l
             sum += tokens(g.copies.front()[p], g.lengths[p]);
         return sum >= minTokens;
     };
-    GappedJoin join = JoinGappedCopies(found, lineCount, maxGap, keep, parts);
+    GappedJoin join = JoinGappedCopies(found, lineCount, maxGap, keep, parts, jobs);
     if (overBudget != nullptr)
         *overBudget = join.overBudget;
     std::size_t kept = 0;

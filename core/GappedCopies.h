@@ -59,10 +59,11 @@ struct GappedJoin {
 // Joins pieces (FindCloneClasses of a run, any threshold) whose copies lie
 // in lines [0, lineCount). A gapped copy lies in one part (parts: per line,
 // its part's number, as the files of a joined listing; empty: all one part).
-// maxGap <= 0 joins nothing.
+// maxGap <= 0 joins nothing. The links are made on up to jobs threads; the
+// result is the same for any jobs.
 GappedJoin JoinGappedCopies(std::span<const CloneClass> pieces, int lineCount, int maxGap,
                             const std::function<bool(const GappedClass&)>& keep,
-                            std::span<const int> parts = {});
+                            std::span<const int> parts = {}, int jobs = 1);
 
 // The step of a run's classes: joins found (FindCloneClasses at threshold 2)
 // into the gapped classes of at least minLength lines whose first copy's
@@ -74,6 +75,6 @@ std::vector<GappedClass> TakeGappedClasses(std::vector<CloneClass>& found, int l
                                            int maxGap, int minLength, int minTokens,
                                            const std::function<long long(int, int)>& tokens,
                                            std::span<const int> parts = {},
-                                           bool* overBudget = nullptr);
+                                           bool* overBudget = nullptr, int jobs = 1);
 
 }  // namespace twinscope

@@ -283,6 +283,40 @@ TEST(GappedCopiesTest, MatchesThePlainReferenceOnRandomLines) {
     EXPECT_GT(joined, 300);  // the inputs do make gapped classes
 }
 
+TEST(GappedCopiesTest, ThreadsDoNotChangeTheJoin) {
+    // Many random stretches one after another, each with its own lines, so
+    // that the copies come to several pieces of work; and a budget case.
+    std::mt19937 rng(777);
+    std::vector<int> lines;
+    for (int stretch = 0; stretch < 400; ++stretch) {
+        for (const int line : RandomLines(rng))
+            lines.push_back(line + 1000 * (stretch % 50));
+    }
+    const std::vector<CloneClass> pieces = FindCloneClasses(lines, 1);
+    std::size_t copies = 0;
+    for (const CloneClass& c : pieces)
+        copies += c.starts.size();
+    ASSERT_GT(copies, 20000u);  // enough for several pieces of work
+    const auto keep = [](const GappedClass& g) { return g.Length() >= 5; };
+    const auto n = static_cast<int>(lines.size());
+    const GappedJoin one = JoinGappedCopies(pieces, n, 2, keep, {}, 1);
+    EXPECT_FALSE(one.classes.empty());
+    for (const int jobs : {2, 7, 16}) {
+        const GappedJoin many = JoinGappedCopies(pieces, n, 2, keep, {}, jobs);
+        EXPECT_EQ(many.classes, one.classes) << jobs << " jobs";
+        EXPECT_EQ(many.absorbed, one.absorbed) << jobs << " jobs";
+    }
+    std::vector<int> few(20000);
+    for (int& line : few)
+        line = static_cast<int>(rng() % 2);
+    for (const int jobs : {1, 8}) {
+        EXPECT_TRUE(JoinGappedCopies(FindCloneClasses(few, 1), static_cast<int>(few.size()), 9, {},
+                                     {}, jobs)
+                        .overBudget)
+            << jobs << " jobs";
+    }
+}
+
 TEST(GappedCopiesTest, ClassesOfAThresholdAreThoseOfTwoLinesAndMore) {
     // The run finds its pieces and its classes in one search at threshold 2.
     std::mt19937 rng(99);
