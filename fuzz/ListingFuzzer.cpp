@@ -195,7 +195,8 @@ void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
         return;
     CheckTranList(d);
     const twinscope::fuzz::RunHashes hashes(*d.LineClass);
-    if (twinscope::fuzz::CountRuns(*d.LineClass, std::min(d.ThresholdLess1, 4), hashes) > kMaxRuns) {
+    if (twinscope::fuzz::CountRuns(*d.LineClass, std::min(d.ThresholdLess1, 4), hashes) >
+        kMaxRuns) {
         StringList half;
         for (int i = 0; i < listing.Count() / 2; ++i)
             half.Append(listing.Get(i), listing.GetTag(i));
