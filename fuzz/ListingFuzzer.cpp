@@ -40,9 +40,12 @@ namespace {
 // held to the linear check of ScanCheck.h alone.
 constexpr std::size_t kMaxPlainScanLines = 128;
 // A listing whose lines repeat in many runs (lines of two kinds, alternating
-// at random, give about n^2/8) costs in proportion to its match list; beyond
-// this many runs it is translated and left there.
-constexpr long long kMaxRuns = 2000;
+// at random, give about n^2/8) costs in proportion to its match list, and
+// the fuzzer's corpus drifts towards such inputs. Beyond this many runs it
+// is analysed as its first half, quarter, ... down to one that gives no
+// more: a few hundred runs take every path of the match list and its
+// checks, more are only the size of the result.
+constexpr long long kMaxRuns = 256;
 // One thread: starting threads would cost more than most inputs' scans.
 constexpr int kJobs = 1;
 
@@ -192,8 +195,14 @@ void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
         return;
     CheckTranList(d);
     const twinscope::fuzz::RunHashes hashes(*d.LineClass);
-    if (twinscope::fuzz::CountRuns(*d.LineClass, std::min(d.ThresholdLess1, 4), hashes) > kMaxRuns)
+    if (twinscope::fuzz::CountRuns(*d.LineClass, std::min(d.ThresholdLess1, 4), hashes) >
+        kMaxRuns) {
+        StringList half;
+        for (int i = 0; i < listing.Count() / 2; ++i)
+            half.Append(listing.Get(i), listing.GetTag(i));
+        Analyse(naturalMode, textColumn, half);
         return;
+    }
     d.BuildMatchIndicators();
     Check(d.MatchIndicators && static_cast<int>(d.MatchIndicators->size()) == d.LineCount,
           "MatchIndicators missing or of the wrong size");

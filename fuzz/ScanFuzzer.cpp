@@ -43,8 +43,11 @@ constexpr std::size_t kMaxClasses = 4096;
 // threshold 2 gives about n^2/8 runs), and so is the cost of the scan and of
 // every check of it. An input with more runs is scanned as its first half,
 // quarter, ... down to one that gives no more: what those runs would cost is
-// the size of the result, not new paths.
-constexpr long long kMaxRuns = 2000;
+// the size of the result, not new paths. (Below 4096 runs the scan sorts
+// them by comparison, and a few hundred take every path of that sort; the
+// fuzzer's corpus drifts towards inputs at the cap, which at 2000 made the
+// runs most of the cost of an execution.)
+constexpr long long kMaxRuns = 256;
 
 std::vector<int> Classes(const std::uint8_t* data, std::size_t size, std::uint8_t how) {
     std::vector<int> classes;

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +83,17 @@ std::vector<std::string_view> Lines(std::string_view text) {
     return lines;
 }
 
+// The same for every input, and building its index is no small part of a
+// short input's run: made once.
+const std::shared_ptr<const CommentRules>& WholeLineHashRules() {
+    static const std::shared_ptr<const CommentRules> rules = [] {
+        StringList wholeLine;
+        wholeLine.Append("#", 1);
+        return CommentRules::Make(nullptr, nullptr, &wholeLine);
+    }();
+    return rules;
+}
+
 bool CaseInsensitive(ShapeFamily family) {
     return family == ShapeFamily::Sql || family == ShapeFamily::Pascal ||
            family == ShapeFamily::Fortran || family == ShapeFamily::Cobol;
@@ -142,9 +154,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const ConversionError&) {
         return 0;
     }
-    StringList wholeLine;
-    wholeLine.Append("#", 1);
-    DupDetector d(2, false, CommentRules::Make(nullptr, nullptr, &wholeLine));
+    DupDetector d(2, false, WholeLineHashRules());
     LexedEntries lexed;
     lexed.withShapes = true;
     TranslateLexed(d, textColumn, listing, 0, -1, both, false, lexed);

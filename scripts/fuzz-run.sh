@@ -28,11 +28,25 @@ fi
 rm -rf "$out"
 mkdir -p "$out"
 
+# AddressSanitizer's defaults hold 256 MB of freed memory back from reuse and
+# record 30 frames of every allocation: each execution then ran on fresh,
+# page-faulting memory and spent a tenth of its time in stack traces. 32 MB
+# still holds back what dozens of executions free, so a use after free is
+# caught as before, and a report's allocation stacks keep 10 frames (its
+# fault's own stack is whole). An ASAN_OPTIONS of the caller wins.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32:malloc_context_size=10}
+
 run_target() {
   local target=$1 dir="$out/$1"
   mkdir -p "$dir/corpus" "$dir/found"
   if [ -d "fuzz/corpus/$target" ]; then cp -R "fuzz/corpus/$target/." "$dir/corpus/"; fi
+  # The entropic schedule keeps every feature seen fewer than this many times
+  # among its rare ones (255 unless given) and looks each feature of every
+  # execution up in that list: in a run of a few thousand executions that
+  # list holds nearly every feature, and the look-ups cost more than the
+  # target. 32 keeps the rarest features for the schedule and the list short.
   local args=(-max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048
+              -entropic_feature_frequency_threshold=32
               -print_final_stats=1 -artifact_prefix="$dir/found/")
   local dict="fuzz/${target%_fuzzer}.dict"
   [ -f "$dict" ] && args+=(-dict="$dict")
