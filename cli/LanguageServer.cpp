@@ -33,8 +33,8 @@ constexpr int kMessageInfo = 3;      // MessageType.Info
 constexpr const char* kProgressToken = "twinscope-first-analysis";
 
 // The options a client may set, in initializationOptions and settings.
-constexpr const char* kOptionKeys[] = {"threshold", "minTokens", "shape",
-                                       "lang",      "include",   "exclude"};
+constexpr const char* kOptionKeys[] = {"threshold", "minTokens", "shape", "lang",
+                                       "include",   "exclude",   "jobs"};
 
 // A client's options as command-line arguments; a value of the wrong type
 // is refused like a bad argument. from names the options in messages.
@@ -52,6 +52,7 @@ std::vector<std::string> ArgsOf(const json& options, const std::string& from) {
     };
     number("threshold", "--threshold");
     number("minTokens", "--min-tokens");
+    number("jobs", "--jobs");
     if (options.contains("shape")) {
         if (!options["shape"].is_boolean())
             throw CliError(from + ".shape is no boolean");

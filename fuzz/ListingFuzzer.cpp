@@ -1,6 +1,6 @@
 // Fuzz target for the listing path: the bytes of a source file as the Load
 // command and the multi-file join read them, through preparation,
-// translation in both modes, the diagonal scan and the match list.
+// translation in one of the two modes, the diagonal scan and the match list.
 //
 // Allowed outcomes: a prepared listing, or the ConversionError that
 // PrepareListing documents for a leading number beyond 32 bits. Any other
@@ -186,7 +186,7 @@ void CheckTranList(const DupDetector& d) {
     }
 }
 
-void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
+void Analyse(bool naturalMode, bool again, int textColumn, const StringList& listing) {
     static const auto rules = CommentRules::Make(&kBlockRules, &kAppendedRules, &kWholeLineRules);
     DupDetector d(kThreshold, naturalMode, rules);
     d.Jobs = kJobs;
@@ -200,7 +200,7 @@ void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
         StringList half;
         for (int i = 0; i < listing.Count() / 2; ++i)
             half.Append(listing.Get(i), listing.GetTag(i));
-        Analyse(naturalMode, textColumn, half);
+        Analyse(naturalMode, again, textColumn, half);
         return;
     }
     d.BuildMatchIndicators();
@@ -218,6 +218,8 @@ void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
     CheckScan(*d.LineClass, hashes, 4, ScanDiagonalsFast(*d.LineClass, 4, kJobs));
 
     // A reset detector translates the same listing to the same result.
+    if (!again)
+        return;
     const StringList tranList = d.TranList;
     const std::vector<std::string> indicators = *d.MatchIndicators;
     d.Reset(kThreshold);
@@ -249,7 +251,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     CheckPreparedListing(listing, textColumn);
     if (textColumn < 2)
         return 0;
-    Analyse(false, textColumn, listing);
-    Analyse(true, textColumn, listing);
+    // One mode and the second analysis on a share of the inputs, picked by
+    // their size: an input costs about a third of what both modes twice did, so the
+    // fuzzer tries more than twice as many, and every input still takes the
+    // same path every time it is run.
+    Analyse(size % 2 == 1, size % 4 >= 2, textColumn, listing);
     return 0;
 }

@@ -66,7 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
              {"method", "initialize"},
              {"params",
               {{"rootUri", UriOfPath(Workspace())},
-               {"initializationOptions", {{"threshold", 3}, {"minTokens", 0}}},
+               // One thread: starting threads for every input would cost more
+               // than the analysis of the two small files.
+               {"initializationOptions", {{"threshold", 3}, {"minTokens", 0}, {"jobs", 1}}},
                {"capabilities",
                 {{"window", {{"workDoneProgress", true}, {"showDocument", {{"support", true}}}}},
                  {"workspace", {{"didChangeWatchedFiles", {{"dynamicRegistration", true}}}}}}}}}}

@@ -242,6 +242,14 @@ TEST(LspFeatures, SettingsChangeTheAnalysis) {
     configure({{"lang", "none"}});
     for (std::size_t k = logged; k < s.logged.size(); ++k)
         EXPECT_EQ(s.logged[k].find("not taken"), std::string::npos) << s.logged[k];
+    // Threads: a whole number the analysis takes; the findings stay.
+    EXPECT_TRUE(configure({{"jobs", "all"}}).empty());
+    EXPECT_TRUE(configure({{"jobs", 0}}).empty());
+    EXPECT_NE(s.logged.back().find("not taken"), std::string::npos) << s.logged.back();
+    const std::size_t beforeJobs = s.logged.size();
+    configure({{"jobs", 1}});
+    for (std::size_t k = beforeJobs; k < s.logged.size(); ++k)
+        EXPECT_EQ(s.logged[k].find("not taken"), std::string::npos) << s.logged[k];
     EXPECT_EQ(DiagnosticsFor(configure({{"exclude", {"b.c"}}}), a), json::array());
 }
 
