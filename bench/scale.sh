@@ -10,6 +10,7 @@
 # (about 36 bytes a line on disk), analysed once with all cores with the
 # default text output, and removed again (TWINSCOPE_SCALE_KEEP=1 keeps it).
 # TWINSCOPE_BENCH_BUILD names the build folder (default: build-release);
+# TWINSCOPE_BENCH_CLI runs that twinscope-cli as it is, building nothing;
 # TWINSCOPE_BENCH_OPTIONS adds options (e.g. "-j 1" or "--format json").
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,14 +22,23 @@ sizes=("$@")
 mkdir -p "$cache"
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian package time)" >&2; exit 2; }
 
-# shellcheck source=bench/release-cli.sh
-source "$root/bench/release-cli.sh"
+if [ -n "${TWINSCOPE_BENCH_CLI:-}" ]; then
+  cli=$TWINSCOPE_BENCH_CLI
+else
+  # shellcheck source=bench/release-cli.sh
+  source "$root/bench/release-cli.sh"
+fi
 
-pool=$cache/scale-pool.list
+# The files every round copies: each text once, so that the pool's own
+# duplication stays what real code has (about 13%). Node's OpenSSL headers
+# come once per target, 19 near-equal sets: one set is kept.
+pool=$cache/scale-pool-2.list
 if [ ! -s "$pool" ]; then
-  { find /usr/include -name '*.h' -type f
+  { find /usr/include -name '*.h' -type f -not -path '*/openssl/archs/*'
+    find /usr/include -path '*/openssl/archs/linux-x86_64/*' -name '*.h' -type f
     find "$root/engine" "$root/core" "$root/cli" "$root/app" -name '*.[ch]*' -type f
-  } | LC_ALL=C sort >"$pool"
+  } | LC_ALL=C sort | tr '\n' '\0' | xargs -0 md5sum |
+    awk '!seen[$1]++ { print substr($0, 35) }' >"$pool"
 fi
 
 work=$(mktemp -d)
