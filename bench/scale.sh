@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
 # Time and peak memory per line of the release twinscope-cli on trees of
-# 10 M, 30 M and 100 M lines of real code with realistic duplication
+# 1 M to 100 M lines of real code with realistic duplication
 # (bench/scale-input.py: the headers under /usr/include and this repository's
-# sources, copied round after round with renamed names and swapped lines).
+# sources, copied round after round, each round under names of its own and
+# with a few stretches copied from the round before, so that about 15% of
+# the lines are duplicated at every size).
 #
-#   bash bench/scale.sh [LINES...]      (default 10000000 30000000 100000000)
+#   bash bench/scale.sh [LINES...]   (default 1000000 10000000 30000000 100000000)
 #
 # Each tree is written under ${XDG_CACHE_HOME:-$HOME/.cache}/twinscope-bench
-# (about 36 bytes a line on disk), analysed once with all cores with the
+# (about 50 bytes a line on disk; 100 M lines write in about a minute), analysed once with all cores with the
 # default text output, and removed again (TWINSCOPE_SCALE_KEEP=1 keeps it).
+# Columns: wall and CPU time (user and system) per line, the system share of
+# the CPU time (mostly page faults of fresh memory), peak resident memory and
+# the duplicated share the run reports.
 # TWINSCOPE_BENCH_BUILD names the build folder (default: build-release);
 # TWINSCOPE_BENCH_CLI runs that twinscope-cli as it is, building nothing;
 # TWINSCOPE_BENCH_OPTIONS adds options (e.g. "-j 1" or "--format json").
@@ -18,7 +23,7 @@ build=${TWINSCOPE_BENCH_BUILD:-$root/build-release}
 cache=${XDG_CACHE_HOME:-$HOME/.cache}/twinscope-bench
 read -r -a options <<<"${TWINSCOPE_BENCH_OPTIONS:-}"
 sizes=("$@")
-[ ${#sizes[@]} -eq 0 ] && sizes=(10000000 30000000 100000000)
+[ ${#sizes[@]} -eq 0 ] && sizes=(1000000 10000000 30000000 100000000)
 mkdir -p "$cache"
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian package time)" >&2; exit 2; }
 
@@ -51,10 +56,14 @@ trap cleanup EXIT
 
 echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo);" \
   "options: ${options[*]:-(none)}"
-printf '%11s %8s %8s %9s %9s %8s %9s %7s\n' lines files "wall s" "us/line" "cpu us/l" "peak MB" "B/line" "dup"
+printf '%11s %8s %8s %9s %9s %6s %8s %9s %7s\n' lines files "wall s" "us/line" "cpu us/l" "sys" "peak MB" "B/line" "dup"
 for n in "${sizes[@]}"; do
-  tree=$cache/scale-$n
-  [ -d "$tree" ] || python3 "$root/bench/scale-input.py" "$pool" "$n" "$tree" >/dev/null
+  tree=$cache/scale-2-$n
+  if [ ! -d "$tree" ]; then
+    start=$(date +%s.%N)
+    python3 "$root/bench/scale-input.py" "$pool" "$n" "$tree" >/dev/null
+    printf '(%d lines written in %.1f s)\n' "$n" "$(echo "$(date +%s.%N) - $start" | bc -l)" >&2
+  fi
   lines=$(find "$tree" -type f -print0 | xargs -0 cat | wc -l)
   files=$(find "$tree" -type f | wc -l)
   status=0
@@ -67,8 +76,9 @@ for n in "${sizes[@]}"; do
   fi
   read -r wall user sys peak <"$work/time"
   share=$(cat "$work/err" "$work/out" | grep -o '([0-9.]*%)' | tail -n 1 | tr -d '()' || true)
-  printf '%11d %8d %8.2f %9.3f %9.3f %8d %9.0f %7s\n' "$lines" "$files" "$wall" \
-    "$(echo "$wall * 1000000 / $lines" | bc -l)" "$(echo "($user + $sys) * 1000000 / $lines" | bc -l)" $((peak / 1024)) \
+  printf '%11d %8d %8.2f %9.3f %9.3f %5.0f%% %8d %9.0f %7s\n' "$lines" "$files" "$wall" \
+    "$(echo "$wall * 1000000 / $lines" | bc -l)" "$(echo "($user + $sys) * 1000000 / $lines" | bc -l)" \
+    "$(echo "$sys * 100 / ($user + $sys)" | bc -l)" $((peak / 1024)) \
     "$(echo "$peak * 1024 / $lines" | bc -l)" "${share:-?}"
   if [ "${TWINSCOPE_SCALE_KEEP:-0}" != 1 ]; then rm -rf "$tree"; fi
   tree=""
