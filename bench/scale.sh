@@ -9,7 +9,7 @@
 #   bash bench/scale.sh [LINES...]   (default 1000000 10000000 30000000 100000000)
 #
 # Each tree is written under ${XDG_CACHE_HOME:-$HOME/.cache}/twinscope-bench
-# (about 50 bytes a line on disk; 100 M lines write in about a minute), analysed once with all cores with the
+# (about 50 bytes a line on disk; 100 M lines are written in about 30 s), analysed once with all cores with the
 # default text output, and removed again (TWINSCOPE_SCALE_KEEP=1 keeps it).
 # Columns: wall and CPU time (user and system) per line, the system share of
 # the CPU time (mostly page faults of fresh memory), peak resident memory and
