@@ -9,11 +9,14 @@
 #   bash bench/scale.sh [LINES...]   (default 1000000 10000000 30000000 100000000)
 #
 # Each tree is written under ${XDG_CACHE_HOME:-$HOME/.cache}/twinscope-bench
-# (about 50 bytes a line on disk; 100 M lines are written in about 30 s), analysed once with all cores with the
-# default text output, and removed again (TWINSCOPE_SCALE_KEEP=1 keeps it).
+# (about 50 bytes a line on disk; 100 M lines are written in about 30 s),
+# analysed once with all cores with the default text output, and removed
+# again (TWINSCOPE_SCALE_KEEP=1 keeps it).
 # Columns: wall and CPU time (user and system) per line, the system share of
 # the CPU time (mostly page faults of fresh memory), peak resident memory and
-# the duplicated share the run reports.
+# the duplicated share the run reports. A size that would need more memory
+# than is available at the previous size's bytes a line, or a tree that
+# would not fit on the disk, is skipped.
 # TWINSCOPE_BENCH_BUILD names the build folder (default: build-release);
 # TWINSCOPE_BENCH_CLI runs that twinscope-cli as it is, building nothing;
 # TWINSCOPE_BENCH_OPTIONS adds options (e.g. "-j 1" or "--format json").
@@ -57,8 +60,21 @@ trap cleanup EXIT
 echo "$(nproc) cores, $(awk '/MemTotal/ { printf "%.0f GB", $2 / 1048576 }' /proc/meminfo);" \
   "options: ${options[*]:-(none)}"
 printf '%11s %8s %8s %9s %9s %6s %8s %9s %7s\n' lines files "wall s" "us/line" "cpu us/l" "sys" "peak MB" "B/line" "dup"
+per_line=0  # peak bytes a line of the last run, to foresee the next one's
 for n in "${sizes[@]}"; do
   tree=$cache/scale-2-$n
+  memory_kb=$(awk '/MemAvailable/ { print $2 }' /proc/meminfo)
+  if [ "$per_line" -gt 0 ] && [ $((per_line * n / 1024)) -gt "$memory_kb" ]; then
+    printf '%11d   skipped: about %d MB needed at %d B/line, %d MB available\n' "$n" \
+      $((per_line * n >> 20)) "$per_line" $((memory_kb >> 10))
+    continue
+  fi
+  disk_kb=$(df -Pk "$cache" | awk 'NR == 2 { print $4 }')
+  if [ ! -d "$tree" ] && [ $((n * 64 / 1024)) -gt "$disk_kb" ]; then
+    printf '%11d   skipped: the tree needs about %d MB on disk, %d MB free\n' "$n" \
+      $((n * 64 >> 20)) $((disk_kb >> 10))
+    continue
+  fi
   if [ ! -d "$tree" ]; then
     start=$(date +%s.%N)
     python3 "$root/bench/scale-input.py" "$pool" "$n" "$tree" >/dev/null
@@ -80,6 +96,7 @@ for n in "${sizes[@]}"; do
     "$(echo "$wall * 1000000 / $lines" | bc -l)" "$(echo "($user + $sys) * 1000000 / $lines" | bc -l)" \
     "$(echo "$sys * 100 / ($user + $sys)" | bc -l)" $((peak / 1024)) \
     "$(echo "$peak * 1024 / $lines" | bc -l)" "${share:-?}"
+  per_line=$((peak * 1024 / lines))
   if [ "${TWINSCOPE_SCALE_KEEP:-0}" != 1 ]; then rm -rf "$tree"; fi
   tree=""
 done
