@@ -1,6 +1,7 @@
 #include "engine/LexedTranslation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -69,26 +70,40 @@ bool OnlyBlanksOrComments(std::string_view text, std::size_t from, std::size_t t
 // byte for a token, or no token at all.
 bool AppendTokens(std::string& out, std::string_view text, const LineShape& shape) {
     const std::size_t base = out.size();
-    std::size_t from = 0;
+    // The tokens lie apart in the text, so they and their blanks fit in this.
+    out.resize(base + text.size() + shape.tokenSpans.size());
+    char* const begin = out.data() + base;
+    char* put = begin;
+    const auto fail = [&] {
+        out.resize(base);
+        return false;
+    };
+    // Most gaps are blanks alone; the comments are looked up for the others.
     std::size_t comment = 0;
+    const auto gapIsBlank = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (!IsWhite(static_cast<unsigned char>(text[k])))
+                return OnlyBlanksOrComments(text, k, to, shape.comments, comment);
+        return true;
+    };
+    std::size_t from = 0;
     for (const LineShape::Span& t : shape.tokenSpans) {
         const auto first = [&] { return static_cast<unsigned char>(text[t.begin]); };
         if (t.begin < from || t.end > text.size() ||
             (t.end == t.begin + 1 && (first() < 0x20 || first() == 0x7f)) ||
-            !OnlyBlanksOrComments(text, from, t.begin, shape.comments, comment)) {
-            out.resize(base);
-            return false;
-        }
-        if (out.size() > base)
-            out += ' ';
-        out.append(text, t.begin, t.end - t.begin);
+            !gapIsBlank(from, t.begin))
+            return fail();
+        if (put != begin)
+            *put++ = ' ';
+        const std::size_t length = t.end - t.begin;
+        if (length > 0)
+            std::memcpy(put, text.data() + t.begin, length);
+        put += length;
         from = t.end;
     }
-    if (out.size() == base ||
-        !OnlyBlanksOrComments(text, from, text.size(), shape.comments, comment)) {
-        out.resize(base);
-        return false;
-    }
+    if (put == begin || !gapIsBlank(from, text.size()))
+        return fail();
+    out.resize(static_cast<std::size_t>(put - out.data()));
     return true;
 }
 
@@ -128,13 +143,12 @@ public:
                 state.shape.hereDocs.clear();
                 continue;
             }
-            const std::string_view code = WithoutComments(text);
-            if (IsBlankText(code))
+            if (CodeIsBlank(text))
                 continue;
             entry_.assign(CopyView(line, 1, fieldWidth_));
             entry_ += ' ';
             if (!AppendTokens(entry_, text, shape_))
-                AppendCompactBlanks(entry_, code);
+                AppendCompactBlanks(entry_, WithoutComments(text));
             entries.Append(entry_);
             lexed.tokens.push_back(shape_.tokens);
             if (options_.shape)
@@ -147,6 +161,19 @@ public:
     }
 
 private:
+    // Whether nothing but bytes 0x00..0x20 is left of the text without its
+    // comments. A token lies outside every comment, so one that begins with
+    // a printable byte answers at once.
+    bool CodeIsBlank(std::string_view text) {
+        if (!shape_.tokenSpans.empty()) {
+            const LineShape::Span& t = shape_.tokenSpans.front();
+            if (t.begin < t.end && t.begin < text.size() &&
+                static_cast<unsigned char>(text[t.begin]) > 0x20)
+                return false;
+        }
+        return IsBlankText(WithoutComments(text));
+    }
+
     // The text with each comment the lexer listed replaced by one blank.
     std::string_view WithoutComments(std::string_view text) {
         if (shape_.comments.empty())

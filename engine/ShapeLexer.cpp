@@ -9,6 +9,32 @@ namespace twinscope::shape {
 
 namespace {
 
+// The bytes at which a family's comments (ShapeComments.cpp) and own tokens
+// (ShapeFamilyTokens.cpp) begin: their functions take no other byte.
+std::string_view FamilyStarts(ShapeFamily family) {
+    switch (family) {
+        case ShapeFamily::CFamily:
+            return "/#\"'`@<";
+        case ShapeFamily::Python:
+            return "#\"'";
+        case ShapeFamily::Shell:
+            return "#'\"\\$-<";
+        case ShapeFamily::Perl:
+            return "#'\"`/<";
+        case ShapeFamily::Ruby:
+            return "#'\"`/%<";
+        case ShapeFamily::Sql:
+            return "-/'\"`[$";
+        case ShapeFamily::Pascal:
+            return "{(/'#$%&";
+        case ShapeFamily::Fortran:
+            return "!'\".";
+        case ShapeFamily::Cobol:
+            return "*'\"";  // and every byte of a word (CobolToken)
+    }
+    return {};
+}
+
 // Letters, "_" and bytes from 0x80 (names in UTF-8) everywhere; "$" in the
 // C family (JavaScript, PHP) and inside SQL names.
 ByteClasses ClassesFor(ShapeFamily family) {
@@ -21,7 +47,13 @@ ByteClasses ClassesFor(ShapeFamily family) {
         classes.wordChar[c] =
             letter || IsDigit(c) ||
             (dollar && (family == ShapeFamily::CFamily || family == ShapeFamily::Sql));
+        classes.familyStart[c] = family == ShapeFamily::Cobol && (IsAlnum(c) || c >= 0x80);
+        // Perl's quote-like operators take any delimiter (PerlQuoteLike).
+        classes.afterWord[c] = c == '"' || c == '\'' || family == ShapeFamily::Perl ||
+                               (family == ShapeFamily::CFamily && (c == '#' || c == '@'));
     }
+    for (const char c : FamilyStarts(family))
+        classes.familyStart[static_cast<unsigned char>(c)] = true;
     return classes;
 }
 
@@ -98,12 +130,16 @@ void LineLexer::NextToken() {
     const unsigned char c = At(i_);
     if (IsWhite(c)) {
         ++i_;
+        while (i_ < s_.size() && IsWhite(At(i_)))
+            ++i_;
         return;
     }
-    if (comments_ && Comment())
-        return;
-    if (FamilyToken())
-        return;
+    if (classes_.familyStart[c]) {
+        if (comments_ && Comment())
+            return;
+        if (FamilyToken())
+            return;
+    }
     if (IsWordStart(c)) {
         Word();
         return;
@@ -117,13 +153,14 @@ void LineLexer::NextToken() {
 
 void LineLexer::Word() {
     const std::size_t start = i_;
-    while (!AtEnd(i_) && IsWordChar(At(i_)))
+    const std::size_t n = s_.size();
+    while (i_ < n && IsWordChar(static_cast<unsigned char>(s_[i_])))
         ++i_;
     // Ruby method names may end in "?" or "!" (empty?, save!), never in "!=".
     if (family_ == ShapeFamily::Ruby && (At(i_) == '?' || At(i_) == '!') && At(i_ + 1) != '=')
         ++i_;
     const std::string_view word = s_.substr(start, i_ - start);
-    if (WordLiteral(start, word))
+    if (classes_.afterWord[At(i_)] && WordLiteral(start, word))
         return;
     if (keepNextWord_) {
         Keep(word, Prev::Keyword);

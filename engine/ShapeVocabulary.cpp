@@ -54,12 +54,16 @@ void Vocabulary::AddKeyword(std::string_view word) {
     slots_[k] = {hash, word};
     if (word.empty() || word.size() > kMaxKeyword)
         return;
-    const auto first = static_cast<unsigned char>(word.front());
     const std::uint32_t length = std::uint32_t{1} << (word.size() - 1);
-    lengthsByFirst_[first] |= length;
     // The tables of the case-insensitive languages are lower case.
-    if (first >= 'a' && first <= 'z')
-        lengthsByFirst_[static_cast<unsigned char>(first - ('a' - 'A'))] |= length;
+    const auto mark = [length](std::array<std::uint32_t, 256>& lengths, char byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        lengths[c] |= length;
+        if (c >= 'a' && c <= 'z')
+            lengths[static_cast<unsigned char>(c - ('a' - 'A'))] |= length;
+    };
+    mark(lengthsByFirst_, word.front());
+    mark(lengthsByLast_, word.back());
 }
 
 // FNV-1a over the bytes, folded to lower case for the case-insensitive
@@ -77,7 +81,8 @@ std::string_view Vocabulary::Keyword(std::string_view word) const {
     if (word.empty() || word.size() > kMaxKeyword)
         return {};
     const auto first = static_cast<unsigned char>(word.front());
-    if ((lengthsByFirst_[first] >> (word.size() - 1) & 1U) == 0)
+    const auto last = static_cast<unsigned char>(word.back());
+    if (((lengthsByFirst_[first] & lengthsByLast_[last]) >> (word.size() - 1) & 1U) == 0)
         return {};
     const std::uint32_t hash = Hash(word, caseInsensitive_);
     const std::size_t mask = slots_.size() - 1;

@@ -41,10 +41,14 @@ constexpr char ClosingBracket(unsigned char open) {
 }
 
 // Which bytes begin and continue a word in a family (COBOL's hyphens and
-// Ruby's final "?" and "!" are handled where words are read).
+// Ruby's final "?" and "!" are handled where words are read), and which may
+// begin one of the family's comments or own tokens: any other byte goes
+// straight to the shared rules.
 struct ByteClasses {
     std::array<bool, 256> wordStart{};
     std::array<bool, 256> wordChar{};
+    std::array<bool, 256> familyStart{};  // Comment() or FamilyToken() may take it
+    std::array<bool, 256> afterWord{};    // WordLiteral() may take a word followed by it
 };
 
 class LineLexer {

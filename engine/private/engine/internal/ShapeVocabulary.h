@@ -67,6 +67,9 @@ private:
     // (in either case when case does not matter). Most names are turned away
     // here, before their hash is taken.
     std::array<std::uint32_t, 256> lengthsByFirst_{};
+    // The same for the last byte: most names that pass the first test fail
+    // this one.
+    std::array<std::uint32_t, 256> lengthsByLast_{};
     // Operators by first byte, longest first.
     std::array<std::vector<std::string_view>, 128> operatorsByFirst_;
     bool caseInsensitive_ = false;
