@@ -1,7 +1,6 @@
 #include "engine/LexedTranslation.h"
 
 #include <algorithm>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -11,6 +10,8 @@
 #include "engine/internal/ImportLines.h"
 #include "engine/internal/Normalise.h"
 #include "engine/internal/Parallel.h"
+#include "engine/internal/ShapeLexer.h"
+#include "engine/internal/ShapeVocabulary.h"
 
 namespace twinscope {
 
@@ -95,10 +96,9 @@ bool AppendTokens(std::string& out, std::string_view text, const LineShape& shap
             return fail();
         if (put != begin)
             *put++ = ' ';
-        const std::size_t length = t.end - t.begin;
-        if (length > 0)
-            std::memcpy(put, text.data() + t.begin, length);
-        put += length;
+        // Tokens are short: a loop beats a call of memcpy.
+        for (std::size_t k = t.begin; k < t.end; ++k)
+            *put++ = text[k];
         from = t.end;
     }
     if (put == begin || !gapIsBlank(from, text.size()))
@@ -123,13 +123,16 @@ public:
           wholeLine_(wholeLine),
           listing_(listing),
           fieldWidth_(fieldWidth),
-          syntax_(syntax),
+          family_(syntax.language ? ShapeFamilyOf(*syntax.language) : syntax.family),
+          vocabulary_(syntax.language ? shape::VocabularyOf(*syntax.language)
+                                      : shape::VocabularyOf(syntax.family)),
           options_{true, withShapes, false, true},
           directives_(directives) {}
 
     // Rows [begin, end) from state on (updated to the state after them).
     void Run(int begin, int end, RowState& state, StringList& entries, LexedEntries& lexed) {
         const auto lines = listing_.Entries();
+        shape::LineLexer lexer({}, family_, vocabulary_, state.shape, shape_, options_);
         for (int i = begin; i < end; ++i) {
             const std::string_view line = lines[static_cast<std::size_t>(i)].text;
             const std::string_view text = CopyFromView(line, d_.TextColumn);
@@ -137,7 +140,7 @@ public:
                 state.shape.AtRest() &&
                 wholeLine_.Matches(text.size(), [text](std::size_t k) { return text[k]; }) &&
                 !(directives_ && IsDirective(text));
-            ShapeInto(text, syntax_, state.shape, shape_, options_);
+            lexer.Lex(text);
             if (wholeLineComment) {
                 state.shape.literal.reset();
                 state.shape.hereDocs.clear();
@@ -193,7 +196,8 @@ private:
     const WholeLineIndex& wholeLine_;
     const StringList& listing_;
     int fieldWidth_;
-    ShapeSyntax syntax_;
+    ShapeFamily family_;
+    const shape::Vocabulary& vocabulary_;
     ShapeOptions options_;
     bool directives_;
     LineShape shape_;
