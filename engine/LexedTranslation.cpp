@@ -1,6 +1,7 @@
 #include "engine/LexedTranslation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -72,7 +73,8 @@ bool OnlyBlanksOrComments(std::string_view text, std::size_t from, std::size_t t
 bool AppendTokens(std::string& out, std::string_view text, const LineShape& shape) {
     const std::size_t base = out.size();
     // The tokens lie apart in the text, so they and their blanks fit in this.
-    out.resize(base + text.size() + shape.tokenSpans.size());
+    constexpr std::size_t kSlack = 8;
+    out.resize(base + text.size() + shape.tokenSpans.size() + kSlack);
     char* const begin = out.data() + base;
     char* put = begin;
     const auto fail = [&] {
@@ -96,9 +98,14 @@ bool AppendTokens(std::string& out, std::string_view text, const LineShape& shap
             return fail();
         if (put != begin)
             *put++ = ' ';
-        // Tokens are short: a loop beats a call of memcpy.
-        for (std::size_t k = t.begin; k < t.end; ++k)
-            *put++ = text[k];
+        // Most tokens are short: eight bytes moved at once, where the text
+        // has them, beat a call of memcpy (the slack takes what is too many).
+        const std::size_t length = t.end - t.begin;
+        if (length <= kSlack && t.begin + kSlack <= text.size())
+            std::memcpy(put, text.data() + t.begin, kSlack);
+        else
+            std::memcpy(put, text.data() + t.begin, length);
+        put += length;
         from = t.end;
     }
     if (put == begin || !gapIsBlank(from, text.size()))
