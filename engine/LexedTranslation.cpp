@@ -67,20 +67,18 @@ bool OnlyBlanksOrComments(std::string_view text, std::size_t from, std::size_t t
     return true;
 }
 
-// Appends the tokens of text one blank apart; false, with out as it was,
-// when the line is not all tokens, comments and blanks, or has a control
-// byte for a token, or no token at all.
-bool AppendTokens(std::string& out, std::string_view text, const LineShape& shape) {
-    const std::size_t base = out.size();
-    // The tokens lie apart in the text, so they and their blanks fit in this.
-    constexpr std::size_t kSlack = 8;
-    out.resize(base + text.size() + shape.tokenSpans.size() + kSlack);
-    char* const begin = out.data() + base;
-    char* put = begin;
-    const auto fail = [&] {
-        out.resize(base);
-        return false;
-    };
+// Bytes that WriteTokens may write for text: the tokens lie apart in the
+// text, so they and their blanks fit, with room for the last wide move.
+constexpr std::size_t kMoveWidth = 8;
+std::size_t TokensBound(std::string_view text, const LineShape& shape) {
+    return text.size() + shape.tokenSpans.size() + kMoveWidth;
+}
+
+// Writes the tokens of text one blank apart at out (TokensBound bytes) and
+// gives their length; 0 when the line is not all tokens, comments and
+// blanks, or has a control byte for a token, or no token at all.
+std::size_t WriteTokens(char* const out, std::string_view text, const LineShape& shape) {
+    char* put = out;
     // Most gaps are blanks alone; the comments are looked up for the others.
     std::size_t comment = 0;
     const auto gapIsBlank = [&](std::size_t from, std::size_t to) {
@@ -95,23 +93,23 @@ bool AppendTokens(std::string& out, std::string_view text, const LineShape& shap
         if (t.begin < from || t.end > text.size() ||
             (t.end == t.begin + 1 && (first() < 0x20 || first() == 0x7f)) ||
             !gapIsBlank(from, t.begin))
-            return fail();
-        if (put != begin)
+            return 0;
+        if (put != out)
             *put++ = ' ';
         // Most tokens are short: eight bytes moved at once, where the text
-        // has them, beat a call of memcpy (the slack takes what is too many).
+        // has them, beat a call of memcpy (the bytes too many are written
+        // over or left beyond the end).
         const std::size_t length = t.end - t.begin;
-        if (length <= kSlack && t.begin + kSlack <= text.size())
-            std::memcpy(put, text.data() + t.begin, kSlack);
+        if (length <= kMoveWidth && t.begin + kMoveWidth <= text.size())
+            std::memcpy(put, text.data() + t.begin, kMoveWidth);
         else
             std::memcpy(put, text.data() + t.begin, length);
         put += length;
         from = t.end;
     }
-    if (put == begin || !gapIsBlank(from, text.size()))
-        return fail();
-    out.resize(static_cast<std::size_t>(put - out.data()));
-    return true;
+    if (!gapIsBlank(from, text.size()))
+        return 0;
+    return static_cast<std::size_t>(put - out);
 }
 
 // What a file's lines carry to the next besides the lexer's state.
@@ -155,11 +153,7 @@ public:
             }
             if (CodeIsBlank(text))
                 continue;
-            entry_.assign(CopyView(line, 1, fieldWidth_));
-            entry_ += ' ';
-            if (!AppendTokens(entry_, text, shape_))
-                AppendCompactBlanks(entry_, WithoutComments(text));
-            entries.Append(entry_);
+            entries.Append(Entry(CopyView(line, 1, fieldWidth_), text));
             lexed.tokens.push_back(shape_.tokens);
             if (options_.shape)
                 lexed.shapes.Append(shape_.shape);
@@ -171,6 +165,25 @@ public:
     }
 
 private:
+    // The translated entry of a lexed line: its line-number field, a blank
+    // and its tokens, or its code compacted where the tokens do not tell it.
+    std::string_view Entry(std::string_view field, std::string_view text) {
+        const std::size_t need = field.size() + 1 + TokensBound(text, shape_);
+        if (buffer_.size() < need)
+            buffer_.resize(std::max(need, 2 * buffer_.size()));
+        char* const out = buffer_.data();
+        if (!field.empty())
+            std::memcpy(out, field.data(), field.size());
+        out[field.size()] = ' ';
+        const std::size_t tokens = WriteTokens(out + field.size() + 1, text, shape_);
+        if (tokens > 0)
+            return {out, field.size() + 1 + tokens};
+        entry_.assign(field);
+        entry_ += ' ';
+        AppendCompactBlanks(entry_, WithoutComments(text));
+        return entry_;
+    }
+
     // Whether nothing but bytes 0x00..0x20 is left of the text without its
     // comments. A token lies outside every comment, so one that begins with
     // a printable byte answers at once.
@@ -181,7 +194,14 @@ private:
                 static_cast<unsigned char>(text[t.begin]) > 0x20)
                 return false;
         }
-        return IsBlankText(WithoutComments(text));
+        // Each comment counts as a blank, as WithoutComments makes it.
+        std::size_t from = 0;
+        for (const LineShape::Span& c : shape_.comments) {
+            if (!IsBlankText(text.substr(from, c.begin - from)))
+                return false;
+            from = c.end;
+        }
+        return IsBlankText(text.substr(std::min(from, text.size())));
     }
 
     // The text with each comment the lexer listed replaced by one blank.
@@ -210,6 +230,7 @@ private:
     LineShape shape_;
     std::string code_;
     std::string entry_;
+    std::string buffer_;  // Entry's, grown to the longest line and never cut
 };
 
 struct Piece {
