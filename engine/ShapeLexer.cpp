@@ -54,11 +54,11 @@ ByteClasses ClassesFor(ShapeFamily family) {
             FamilyStarts(family).find(static_cast<char>(c)) != std::string_view::npos ||
             (family == ShapeFamily::Cobol && (IsAlnum(c) || c >= 0x80));
         using Start = ByteClasses::Start;
-        classes.start[c] = IsWhite(c)                ? Start::White
-                           : familyStart             ? Start::Family
-                           : classes.wordStart[c]    ? Start::Word
-                           : IsDigit(c)              ? Start::Digit
-                                                     : Start::Other;
+        classes.start[c] = IsWhite(c)             ? Start::White
+                           : familyStart          ? Start::Family
+                           : classes.wordStart[c] ? Start::Word
+                           : IsDigit(c)           ? Start::Digit
+                                                  : Start::Other;
     }
     return classes;
 }
