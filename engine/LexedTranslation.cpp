@@ -1,6 +1,7 @@
 #include "engine/LexedTranslation.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -10,6 +11,8 @@
 #include "engine/internal/ImportLines.h"
 #include "engine/internal/Normalise.h"
 #include "engine/internal/Parallel.h"
+#include "engine/internal/ShapeLexer.h"
+#include "engine/internal/ShapeVocabulary.h"
 
 namespace twinscope {
 
@@ -64,32 +67,49 @@ bool OnlyBlanksOrComments(std::string_view text, std::size_t from, std::size_t t
     return true;
 }
 
-// Appends the tokens of text one blank apart; false, with out as it was,
-// when the line is not all tokens, comments and blanks, or has a control
-// byte for a token, or no token at all.
-bool AppendTokens(std::string& out, std::string_view text, const LineShape& shape) {
-    const std::size_t base = out.size();
-    std::size_t from = 0;
+// Bytes that WriteTokens may write for text: the tokens lie apart in the
+// text, so they and their blanks fit, with room for the last wide move.
+constexpr std::size_t kMoveWidth = 8;
+std::size_t TokensBound(std::string_view text, const LineShape& shape) {
+    return text.size() + shape.tokenSpans.size() + kMoveWidth;
+}
+
+// Writes the tokens of text one blank apart at out (TokensBound bytes) and
+// gives their length; 0 when the line is not all tokens, comments and
+// blanks, or has a control byte for a token, or no token at all.
+std::size_t WriteTokens(char* const out, std::string_view text, const LineShape& shape) {
+    char* put = out;
+    // Most gaps are blanks alone; the comments are looked up for the others.
     std::size_t comment = 0;
+    const auto gapIsBlank = [&](std::size_t from, std::size_t to) {
+        for (std::size_t k = from; k < to; ++k)
+            if (!IsWhite(static_cast<unsigned char>(text[k])))
+                return OnlyBlanksOrComments(text, k, to, shape.comments, comment);
+        return true;
+    };
+    std::size_t from = 0;
     for (const LineShape::Span& t : shape.tokenSpans) {
         const auto first = [&] { return static_cast<unsigned char>(text[t.begin]); };
         if (t.begin < from || t.end > text.size() ||
             (t.end == t.begin + 1 && (first() < 0x20 || first() == 0x7f)) ||
-            !OnlyBlanksOrComments(text, from, t.begin, shape.comments, comment)) {
-            out.resize(base);
-            return false;
-        }
-        if (out.size() > base)
-            out += ' ';
-        out.append(text, t.begin, t.end - t.begin);
+            !gapIsBlank(from, t.begin))
+            return 0;
+        if (put != out)
+            *put++ = ' ';
+        // Most tokens are short: eight bytes moved at once, where the text
+        // has them, beat a call of memcpy (the bytes too many are written
+        // over or left beyond the end).
+        const std::size_t length = t.end - t.begin;
+        if (length <= kMoveWidth && t.begin + kMoveWidth <= text.size())
+            std::memcpy(put, text.data() + t.begin, kMoveWidth);
+        else
+            std::memcpy(put, text.data() + t.begin, length);
+        put += length;
         from = t.end;
     }
-    if (out.size() == base ||
-        !OnlyBlanksOrComments(text, from, text.size(), shape.comments, comment)) {
-        out.resize(base);
-        return false;
-    }
-    return true;
+    if (!gapIsBlank(from, text.size()))
+        return 0;
+    return static_cast<std::size_t>(put - out);
 }
 
 // What a file's lines carry to the next besides the lexer's state.
@@ -108,13 +128,16 @@ public:
           wholeLine_(wholeLine),
           listing_(listing),
           fieldWidth_(fieldWidth),
-          syntax_(syntax),
+          family_(syntax.language ? ShapeFamilyOf(*syntax.language) : syntax.family),
+          vocabulary_(syntax.language ? shape::VocabularyOf(*syntax.language)
+                                      : shape::VocabularyOf(syntax.family)),
           options_{true, withShapes, false, true},
           directives_(directives) {}
 
     // Rows [begin, end) from state on (updated to the state after them).
     void Run(int begin, int end, RowState& state, StringList& entries, LexedEntries& lexed) {
         const auto lines = listing_.Entries();
+        shape::LineLexer lexer({}, family_, vocabulary_, state.shape, shape_, options_);
         for (int i = begin; i < end; ++i) {
             const std::string_view line = lines[static_cast<std::size_t>(i)].text;
             const std::string_view text = CopyFromView(line, d_.TextColumn);
@@ -122,20 +145,15 @@ public:
                 state.shape.AtRest() &&
                 wholeLine_.Matches(text.size(), [text](std::size_t k) { return text[k]; }) &&
                 !(directives_ && IsDirective(text));
-            ShapeInto(text, syntax_, state.shape, shape_, options_);
+            lexer.Lex(text);
             if (wholeLineComment) {
                 state.shape.literal.reset();
                 state.shape.hereDocs.clear();
                 continue;
             }
-            const std::string_view code = WithoutComments(text);
-            if (IsBlankText(code))
+            if (CodeIsBlank(text))
                 continue;
-            entry_.assign(CopyView(line, 1, fieldWidth_));
-            entry_ += ' ';
-            if (!AppendTokens(entry_, text, shape_))
-                AppendCompactBlanks(entry_, code);
-            entries.Append(entry_);
+            entries.Append(Entry(CopyView(line, 1, fieldWidth_), text));
             lexed.tokens.push_back(shape_.tokens);
             if (options_.shape)
                 lexed.shapes.Append(shape_.shape);
@@ -147,6 +165,45 @@ public:
     }
 
 private:
+    // The translated entry of a lexed line: its line-number field, a blank
+    // and its tokens, or its code compacted where the tokens do not tell it.
+    std::string_view Entry(std::string_view field, std::string_view text) {
+        const std::size_t need = field.size() + 1 + TokensBound(text, shape_);
+        if (buffer_.size() < need)
+            buffer_.resize(std::max(need, 2 * buffer_.size()));
+        char* const out = buffer_.data();
+        if (!field.empty())
+            std::memcpy(out, field.data(), field.size());
+        out[field.size()] = ' ';
+        const std::size_t tokens = WriteTokens(out + field.size() + 1, text, shape_);
+        if (tokens > 0)
+            return {out, field.size() + 1 + tokens};
+        entry_.assign(field);
+        entry_ += ' ';
+        AppendCompactBlanks(entry_, WithoutComments(text));
+        return entry_;
+    }
+
+    // Whether nothing but bytes 0x00..0x20 is left of the text without its
+    // comments. A token lies outside every comment, so one that begins with
+    // a printable byte answers at once.
+    bool CodeIsBlank(std::string_view text) {
+        if (!shape_.tokenSpans.empty()) {
+            const LineShape::Span& t = shape_.tokenSpans.front();
+            if (t.begin < t.end && t.begin < text.size() &&
+                static_cast<unsigned char>(text[t.begin]) > 0x20)
+                return false;
+        }
+        // Each comment counts as a blank, as WithoutComments makes it.
+        std::size_t from = 0;
+        for (const LineShape::Span& c : shape_.comments) {
+            if (!IsBlankText(text.substr(from, c.begin - from)))
+                return false;
+            from = c.end;
+        }
+        return IsBlankText(text.substr(std::min(from, text.size())));
+    }
+
     // The text with each comment the lexer listed replaced by one blank.
     std::string_view WithoutComments(std::string_view text) {
         if (shape_.comments.empty())
@@ -166,12 +223,14 @@ private:
     const WholeLineIndex& wholeLine_;
     const StringList& listing_;
     int fieldWidth_;
-    ShapeSyntax syntax_;
+    ShapeFamily family_;
+    const shape::Vocabulary& vocabulary_;
     ShapeOptions options_;
     bool directives_;
     LineShape shape_;
     std::string code_;
     std::string entry_;
+    std::string buffer_;  // Entry's, grown to the longest line and never cut
 };
 
 struct Piece {

@@ -9,6 +9,32 @@ namespace twinscope::shape {
 
 namespace {
 
+// The bytes at which a family's comments (ShapeComments.cpp) and own tokens
+// (ShapeFamilyTokens.cpp) begin: their functions take no other byte.
+std::string_view FamilyStarts(ShapeFamily family) {
+    switch (family) {
+        case ShapeFamily::CFamily:
+            return "/#\"'`@<";
+        case ShapeFamily::Python:
+            return "#\"'";
+        case ShapeFamily::Shell:
+            return "#'\"\\$-<";
+        case ShapeFamily::Perl:
+            return "#'\"`/<";
+        case ShapeFamily::Ruby:
+            return "#'\"`/%<";
+        case ShapeFamily::Sql:
+            return "-/'\"`[$";
+        case ShapeFamily::Pascal:
+            return "{(/'#$%&";
+        case ShapeFamily::Fortran:
+            return "!'\".";
+        case ShapeFamily::Cobol:
+            return "*'\"";  // and every byte of a word (CobolToken)
+    }
+    return {};
+}
+
 // Letters, "_" and bytes from 0x80 (names in UTF-8) everywhere; "$" in the
 // C family (JavaScript, PHP) and inside SQL names.
 ByteClasses ClassesFor(ShapeFamily family) {
@@ -21,6 +47,18 @@ ByteClasses ClassesFor(ShapeFamily family) {
         classes.wordChar[c] =
             letter || IsDigit(c) ||
             (dollar && (family == ShapeFamily::CFamily || family == ShapeFamily::Sql));
+        // Perl's quote-like operators take any delimiter (PerlQuoteLike).
+        classes.afterWord[c] = c == '"' || c == '\'' || family == ShapeFamily::Perl ||
+                               (family == ShapeFamily::CFamily && (c == '#' || c == '@'));
+        const bool familyStart =
+            FamilyStarts(family).find(static_cast<char>(c)) != std::string_view::npos ||
+            (family == ShapeFamily::Cobol && (IsAlnum(c) || c >= 0x80));
+        using Start = ByteClasses::Start;
+        classes.start[c] = IsWhite(c)             ? Start::White
+                           : familyStart          ? Start::Family
+                           : classes.wordStart[c] ? Start::Word
+                           : IsDigit(c)           ? Start::Digit
+                                                  : Start::Other;
     }
     return classes;
 }
@@ -49,6 +87,23 @@ LineLexer::LineLexer(std::string_view line, ShapeFamily family, const Vocabulary
       recordShape_(options.shape),
       recordTexts_(options.texts),
       recordSpans_(options.spans) {}
+
+void LineLexer::Lex(std::string_view line) {
+    out_.Clear();
+    // Everything a line of its own starts afresh (the members after the options).
+    s_ = line;
+    i_ = 0;
+    prev_ = Prev::Start;
+    lastOperator_ = {};
+    escapedEnd_ = false;
+    regexFailed_ = false;
+    bracketFailed_ = false;
+    keepNextWord_ = false;
+    arithmetic_ = 0;
+    lastQuote_ = std::string_view::npos;
+    lastQuoteKnown_ = false;
+    Run();
+}
 
 void LineLexer::Run() {
     if (!state_.hereDocs.empty() && ReadHereDocLine())
@@ -96,14 +151,29 @@ void LineLexer::ContinueLiteral() {
 
 void LineLexer::NextToken() {
     const unsigned char c = At(i_);
-    if (IsWhite(c)) {
-        ++i_;
-        return;
+    switch (classes_.start[c]) {
+        case ByteClasses::Start::White: {
+            std::size_t k = i_ + 1;
+            while (k < s_.size() && IsWhite(static_cast<unsigned char>(s_[k])))
+                ++k;
+            i_ = k;
+            return;
+        }
+        case ByteClasses::Start::Word:
+            Word();
+            return;
+        case ByteClasses::Start::Digit:
+            Number();
+            return;
+        case ByteClasses::Start::Family:
+            if (comments_ && Comment())
+                return;
+            if (FamilyToken())
+                return;
+            break;
+        case ByteClasses::Start::Other:
+            break;
     }
-    if (comments_ && Comment())
-        return;
-    if (FamilyToken())
-        return;
     if (IsWordStart(c)) {
         Word();
         return;
@@ -117,13 +187,12 @@ void LineLexer::NextToken() {
 
 void LineLexer::Word() {
     const std::size_t start = i_;
-    while (!AtEnd(i_) && IsWordChar(At(i_)))
-        ++i_;
+    i_ = WordEnd(i_);
     // Ruby method names may end in "?" or "!" (empty?, save!), never in "!=".
     if (family_ == ShapeFamily::Ruby && (At(i_) == '?' || At(i_) == '!') && At(i_ + 1) != '=')
         ++i_;
     const std::string_view word = s_.substr(start, i_ - start);
-    if (WordLiteral(start, word))
+    if (classes_.afterWord[At(i_)] && WordLiteral(start, word))
         return;
     if (keepNextWord_) {
         Keep(word, Prev::Keyword);
@@ -380,19 +449,7 @@ void LineLexer::QuotedName(std::size_t start, char closer, bool doubled) {
     Mark(kIdentifierMark, out_.identifiers, s_.substr(start, i_ - start));
 }
 
-void LineLexer::RecordSpan(std::string_view written) {
-    const auto begin = static_cast<std::size_t>(written.data() - s_.data());
-    out_.tokenSpans.push_back({begin, begin + written.size()});
-}
-
-void LineLexer::Keep(std::string_view text, Prev prev, bool lower, std::string_view written) {
-    ++out_.tokens;
-    prev_ = prev;
-    keepNextWord_ = false;
-    if (recordSpans_)
-        RecordSpan(written.empty() ? text : written);
-    if (!recordShape_)
-        return;
+void LineLexer::AppendKept(std::string_view text, bool lower) {
     if (!out_.shape.empty())
         out_.shape += ' ';
     // Only a token of one byte can be a control byte: every longer one is a
@@ -414,19 +471,10 @@ void LineLexer::Keep(std::string_view text, Prev prev, bool lower, std::string_v
     }
 }
 
-void LineLexer::Mark(char mark, std::vector<std::string>& texts, std::string_view text) {
-    ++out_.tokens;
-    prev_ = Prev::Operand;
-    keepNextWord_ = false;
-    if (recordSpans_)
-        RecordSpan(text);
-    if (recordShape_) {
-        if (!out_.shape.empty())
-            out_.shape += ' ';
-        out_.shape += mark;
-    }
-    if (recordTexts_)
-        texts.emplace_back(text);
+void LineLexer::AppendMark(char mark) {
+    if (!out_.shape.empty())
+        out_.shape += ' ';
+    out_.shape += mark;
 }
 
 void LineLexer::KeepLiteralText(std::string_view text) {

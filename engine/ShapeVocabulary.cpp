@@ -37,6 +37,8 @@ Vocabulary::Vocabulary(const std::vector<const LanguageTables*>& languages) {
                 auto& ops = operatorsByFirst_[static_cast<unsigned char>(op.front()) & 0x7F];
                 if (std::find(ops.begin(), ops.end(), op) == ops.end())
                     ops.push_back(op);
+                secondBytes_[static_cast<unsigned char>(op.front()) & 0x7F].set(
+                    static_cast<unsigned char>(op[1]) & 0x7F);
             }
     }
     for (auto& ops : operatorsByFirst_)
@@ -54,30 +56,43 @@ void Vocabulary::AddKeyword(std::string_view word) {
     slots_[k] = {hash, word};
     if (word.empty() || word.size() > kMaxKeyword)
         return;
-    const auto first = static_cast<unsigned char>(word.front());
     const std::uint32_t length = std::uint32_t{1} << (word.size() - 1);
-    lengthsByFirst_[first] |= length;
     // The tables of the case-insensitive languages are lower case.
-    if (first >= 'a' && first <= 'z')
-        lengthsByFirst_[static_cast<unsigned char>(first - ('a' - 'A'))] |= length;
+    const auto mark = [length](std::array<std::uint32_t, 256>& lengths, char byte) {
+        const auto c = static_cast<unsigned char>(byte);
+        lengths[c] |= length;
+        if (c >= 'a' && c <= 'z')
+            lengths[static_cast<unsigned char>(c - ('a' - 'A'))] |= length;
+    };
+    mark(lengthsByFirst_, word.front());
+    mark(lengthsByLast_, word.back());
 }
 
-// FNV-1a over the bytes, folded to lower case for the case-insensitive
-// families (whose tables are lower case already).
+// A mix of the length and three bytes (the first, the middle and the last),
+// folded to lower case for the case-insensitive families (whose tables are
+// lower case already): no loop over the word, and the table's few hundred
+// keywords still spread well.
 std::uint32_t Vocabulary::Hash(std::string_view word, bool fold) {
-    std::uint32_t h = 2166136261u;
-    for (const char c : word) {
-        h ^= Folded(static_cast<unsigned char>(c), fold);
-        h *= 16777619u;
-    }
-    return h;
+    const std::size_t n = word.size();
+    if (n == 0)
+        return 0;
+    const auto at = [&](std::size_t k) {
+        return std::uint32_t{Folded(static_cast<unsigned char>(word[k]), fold)};
+    };
+    std::uint32_t h = static_cast<std::uint32_t>(n) * 0x9E3779B1u;
+    h ^= at(0) * 0x85EBCA77u;
+    h ^= at(n / 2) * 0x27D4EB2Fu;
+    h ^= at(n - 1) * 0xC2B2AE3Du;
+    h *= 0x2C1B3C6Du;
+    return h ^ (h >> 15);
 }
 
 std::string_view Vocabulary::Keyword(std::string_view word) const {
     if (word.empty() || word.size() > kMaxKeyword)
         return {};
     const auto first = static_cast<unsigned char>(word.front());
-    if ((lengthsByFirst_[first] >> (word.size() - 1) & 1U) == 0)
+    const auto last = static_cast<unsigned char>(word.back());
+    if (((lengthsByFirst_[first] & lengthsByLast_[last]) >> (word.size() - 1) & 1U) == 0)
         return {};
     const std::uint32_t hash = Hash(word, caseInsensitive_);
     const std::size_t mask = slots_.size() - 1;
@@ -96,11 +111,22 @@ std::string_view Vocabulary::Keyword(std::string_view word) const {
 }
 
 std::size_t Vocabulary::OperatorLength(std::string_view rest) const {
-    if (rest.empty() || static_cast<unsigned char>(rest.front()) >= 0x80)
+    if (rest.size() < 2)
         return 0;
-    for (const std::string_view op : operatorsByFirst_[static_cast<unsigned char>(rest.front())])
-        if (rest.starts_with(op))
+    const auto first = static_cast<unsigned char>(rest[0]);
+    const auto second = static_cast<unsigned char>(rest[1]);
+    if (first >= 0x80 || second >= 0x80 || !secondBytes_[first].test(second))
+        return 0;
+    // The operators are printable ASCII: the first two bytes matched.
+    for (const std::string_view op : operatorsByFirst_[first]) {
+        if (op.size() > rest.size() || static_cast<unsigned char>(op[1]) != second)
+            continue;
+        std::size_t k = 2;
+        while (k < op.size() && op[k] == rest[k])
+            ++k;
+        if (k == op.size())
             return op.size();
+    }
     return 0;
 }
 

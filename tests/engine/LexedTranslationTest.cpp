@@ -272,6 +272,7 @@ TEST(LexedComments, EachFamilyFindsItsCommentsAndCarriesOpenOnes) {
          {"/* a /* b */", "c */ d /* e */"},
          {{{0, 12}}, {{0, 4}, {7, 14}}}},
         {ShapeSyntax::Of(L::Php), {"a; # b", "#[A] c;"}, {{{3, 6}}, {}}},
+        {ShapeSyntax::Of(L::Python), {"s = '#' # c"}, {{{8, 11}}}},
         {ShapeSyntax::Of(L::Shell), {"echo a#b ${#c} $# ;# d"}, {{{19, 22}}}},
         {ShapeSyntax::Of(L::Perl),
          {"$n = $#a; # c", "=pod", "x", "=cut", "y;"},

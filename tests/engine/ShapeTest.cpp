@@ -171,6 +171,8 @@ TEST(ShapeLexerTest, PerlAndRubyTokens) {
          {"if ($x =~ /a+b/i) { split /,/, $y; }"},
          {"if ( $ ID =~ STR ) { split STR , $ ID ; }"}},
         {L::Perl, {"my $q = q{a {b}", "c}; print 1;"}, {"my $ ID = STR", "c} ; print NUM ;"}},
+        {L::Perl, {"my $s = 'it' . `ls -l`;"}, {"my $ ID = STR . STR ;"}},
+        {L::Ruby, {"out = `ls -l` if s =~ /a b/"}, {"ID = STR if ID =~ STR"}},
         {L::Ruby, {"x = %w[a b] + %r{a/b}i"}, {"ID = STR + STR"}},
         {L::Ruby, {"y = a % b"}, {"ID = ID % ID"}},
         {L::Ruby, {R"(puts "a #{h["k"]} b" unless x.nil?)"}, {"ID STR unless ID . ID"}},
@@ -217,9 +219,11 @@ TEST(ShapeLexerTest, FortranAndCobolTokens) {
          {"print *, 'it''s &", "  &continued', z'FF'", "x = 1"},
          {"print * , STR", "continued' , STR", "ID = NUM"}},
         {L::Fortran, {"s = 'open", "x = 1"}, {"ID = STR", "ID = NUM"}},
+        {L::Fortran, {"print *, \"it's\""}, {"print * , STR"}},
         {L::Fortran, {"a = b**2 // c(1:n) /= 1.e0"}, {"ID = ID ** NUM // ID ( NUM : ID ) /= NUM"}},
         {L::Cobol, {"01 WS-TOTAL PIC 9(5)V99 VALUE 0."}, {"NUM ID pic NUM ( NUM ) ID value NUM ."}},
         {L::Cobol, {"DISPLAY 'it''s' X\"FF\" 3.14."}, {"display STR STR NUM ."}},
+        {L::Cobol, {"DISPLAY \"a b\"."}, {"display STR ."}},
         {L::Cobol, {"ADD 1 TO 1ST-PASS GIVING A-B - C."}, {"add NUM to ID giving ID - ID ."}},
     });
 }

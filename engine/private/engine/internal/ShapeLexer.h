@@ -41,10 +41,22 @@ constexpr char ClosingBracket(unsigned char open) {
 }
 
 // Which bytes begin and continue a word in a family (COBOL's hyphens and
-// Ruby's final "?" and "!" are handled where words are read).
+// Ruby's final "?" and "!" are handled where words are read), and which may
+// begin one of the family's comments or own tokens: any other byte goes
+// straight to the shared rules.
 struct ByteClasses {
+    // What a token that begins with the byte may be, in the order tried.
+    enum class Start : unsigned char {
+        White,
+        Family,  // Comment() or FamilyToken() may take it; else as Other
+        Word,
+        Digit,
+        Other,  // a number after a point, or an operator
+    };
     std::array<bool, 256> wordStart{};
     std::array<bool, 256> wordChar{};
+    std::array<Start, 256> start{};
+    std::array<bool, 256> afterWord{};  // WordLiteral() may take a word followed by it
 };
 
 class LineLexer {
@@ -52,6 +64,9 @@ public:
     LineLexer(std::string_view line, ShapeFamily family, const Vocabulary& vocabulary,
               ShapeState& state, LineShape& out, const ShapeOptions& options = {});
     void Run();
+    // Clears out and lexes the next line of the same file with the same
+    // state: a caller walking many lines keeps one lexer.
+    void Lex(std::string_view line);
 
 private:
     using OpenLiteral = ShapeState::OpenLiteral;
@@ -125,9 +140,33 @@ private:
     void QuotedName(std::size_t start, char closer, bool doubled);
     // written: the token's bytes in the line where text is not (a keyword
     // from the table); empty when text is those bytes.
-    void Keep(std::string_view text, Prev prev, bool lower = false, std::string_view written = {});
-    void RecordSpan(std::string_view written);
-    void Mark(char mark, std::vector<std::string>& texts, std::string_view text);
+    void Keep(std::string_view text, Prev prev, bool lower = false, std::string_view written = {}) {
+        ++out_.tokens;
+        prev_ = prev;
+        keepNextWord_ = false;
+        if (recordSpans_)
+            RecordSpan(written.empty() ? text : written);
+        if (recordShape_)
+            AppendKept(text, lower);
+    }
+    void Mark(char mark, std::vector<std::string>& texts, std::string_view text) {
+        ++out_.tokens;
+        prev_ = Prev::Operand;
+        keepNextWord_ = false;
+        if (recordSpans_)
+            RecordSpan(text);
+        if (recordShape_)
+            AppendMark(mark);
+        if (recordTexts_)
+            texts.emplace_back(text);
+    }
+    void RecordSpan(std::string_view written) {
+        const auto begin = static_cast<std::size_t>(written.data() - s_.data());
+        out_.tokenSpans.push_back({begin, begin + written.size()});
+    }
+    // The shape's part of Keep and Mark.
+    void AppendKept(std::string_view text, bool lower);
+    void AppendMark(char mark);
 
     bool AtEnd(std::size_t k) const { return k >= s_.size(); }
     unsigned char At(std::size_t k) const {
@@ -135,6 +174,14 @@ private:
     }
     bool IsWordStart(unsigned char c) const { return classes_.wordStart[c]; }
     bool IsWordChar(unsigned char c) const { return classes_.wordChar[c]; }
+    // The end of the word bytes from k on (a local index: a member one
+    // would be stored back at every byte, since the line's bytes may alias it).
+    std::size_t WordEnd(std::size_t k) const {
+        const std::size_t n = s_.size();
+        while (k < n && classes_.wordChar[static_cast<unsigned char>(s_[k])])
+            ++k;
+        return k;
+    }
     bool AfterSigil(std::size_t start) const;
     bool RegexAllowed() const { return prev_ != Prev::Operand && !regexFailed_; }
     std::size_t LastQuote();

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -67,8 +68,14 @@ private:
     // (in either case when case does not matter). Most names are turned away
     // here, before their hash is taken.
     std::array<std::uint32_t, 256> lengthsByFirst_{};
+    // The same for the last byte: most names that pass the first test fail
+    // this one.
+    std::array<std::uint32_t, 256> lengthsByLast_{};
     // Operators by first byte, longest first.
     std::array<std::vector<std::string_view>, 128> operatorsByFirst_;
+    // The second bytes of the operators that begin with a byte: most bytes
+    // followed by a blank or a name begin none.
+    std::array<std::bitset<128>, 128> secondBytes_{};
     bool caseInsensitive_ = false;
     LexicalForms forms_;
 };
