@@ -13,7 +13,7 @@
 # (also under each settings file of resources/settings) and engine/.
 # TWINSCOPE_NEW_REV builds that revision instead of the work tree (so that
 # the tree may change while the comparison runs).
-# Standard error is compared too, less the run's time in milliseconds.
+# Standard error is compared too, less the run's time (milliseconds or seconds).
 # Prints one line per difference and a summary; exits 1 when anything differs.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -77,7 +77,7 @@ compare() {  # label args...
     args=("${args[@]//@REPORT@/$work/$side/report}")
     (cd "$root" && "$cli" "${args[@]}") >"$work/$side/out" 2>"$work/$side/err" || true
     # The summary line says how long the run took, the CPD report when.
-    sed -E 's/ in [0-9]+ milliseconds/ in N milliseconds/' "$work/$side/err" >"$work/$side/err.cut"
+    sed -E 's/ in [0-9]+ milliseconds/ in N milliseconds/; s/ in [0-9]+([.][0-9]+)? seconds/ in N seconds/' "$work/$side/err" >"$work/$side/err.cut"
     sed -E 's/ timestamp="[^"]*"/ timestamp="T"/' "$work/$side/out" >"$work/$side/out.cut"
   done
   runs=$((runs + 1))
