@@ -19,7 +19,7 @@ namespace {
 // small, and double up to this size; a text of half a block or more gets a
 // block of its own.
 constexpr std::size_t kFirstBlock = 256;
-constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 16;
 
 }  // namespace
 
