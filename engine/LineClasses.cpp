@@ -188,10 +188,10 @@ struct TableSlot {
 // first position. Adds its probes to spent, which tables on other threads
 // may share, a batch at a time; gives up, false, when spent passes budget.
 template <typename Texts, typename Position>
-bool NumberDistinctTexts(const Texts& texts,
-                         const std::vector<std::uint64_t>& hashes, std::size_t count,
-                         Position position, std::size_t budget, std::atomic<std::size_t>& spent,
-                         std::vector<int>& classes, std::vector<int>& firstOf) {
+bool NumberDistinctTexts(const Texts& texts, const std::vector<std::uint64_t>& hashes,
+                         std::size_t count, Position position, std::size_t budget,
+                         std::atomic<std::size_t>& spent, std::vector<int>& classes,
+                         std::vector<int>& firstOf) {
     constexpr std::size_t kBatch = 4096;
     std::size_t probes = 0;
     const std::size_t capacity = std::bit_ceil(count + count / 2 + 1);
@@ -245,9 +245,9 @@ std::size_t ShardOf(std::uint64_t hash) {
 // the distinct texts shard after shard, and classes index it. False when
 // the shards' probes together pass budget.
 template <typename Texts>
-bool NumberDistinctTextsInShards(const Texts& texts,
-                                 const std::vector<std::uint64_t>& hashes, std::size_t budget,
-                                 int jobs, std::vector<int>& classes, std::vector<int>& firstOf) {
+bool NumberDistinctTextsInShards(const Texts& texts, const std::vector<std::uint64_t>& hashes,
+                                 std::size_t budget, int jobs, std::vector<int>& classes,
+                                 std::vector<int>& firstOf) {
     std::atomic<std::size_t> spent{0};
     const std::size_t n = texts.size();
     // The positions of each shard in increasing order, by a counting sort
@@ -356,8 +356,7 @@ std::vector<int> ClassTextsOf(const Texts& texts, TextHash hash, std::size_t pro
 // The entries of a list from one byte on, read in place.
 class EntryTexts {
 public:
-    EntryTexts(StringList::EntryRange entries, std::size_t from)
-        : entries_(entries), from_(from) {}
+    EntryTexts(StringList::EntryRange entries, std::size_t from) : entries_(entries), from_(from) {}
     std::size_t size() const { return entries_.size(); }
     std::string_view operator[](std::size_t k) const {
         const std::string_view text = entries_[k].text;
@@ -388,7 +387,8 @@ bool DupDetector::SameTranText(std::string_view text1, std::string_view text2) c
 void DupDetector::BuildLineClasses() {
     // Read from the list in place: a view of every entry would cost 16
     // bytes a line at the run's fullest.
-    const EntryTexts texts(TranList.Entries(), static_cast<std::size_t>(std::max(TextStart, 1) - 1));
+    const EntryTexts texts(TranList.Entries(),
+                           static_cast<std::size_t>(std::max(TextStart, 1) - 1));
     LineClass = ClassTextsOf(texts, &StandardTextHash, DefaultProbeBudget(texts.size()), Jobs);
 }
 

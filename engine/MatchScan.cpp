@@ -308,6 +308,15 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, i
         }
     });
     Members all;
+    // Room for all at once: growing by doubling would hold an old and a new
+    // array, and the pieces' own, side by side.
+    std::size_t total = 0;
+    for (const Members& g : pieceMembers) {
+        total += g.member.size();
+    }
+    all.member.reserve(total);
+    all.subgroupEnd.reserve(total);
+    all.groupEnd.reserve(total);
     for (Members& g : pieceMembers) {
         const auto base = static_cast<int>(all.member.size());
         all.member.insert(all.member.end(), g.member.begin(), g.member.end());
