@@ -195,8 +195,8 @@ void Analyse(bool naturalMode, int textColumn, const StringList& listing) {
     if (twinscope::fuzz::CountRuns(*d.LineClass, std::min(d.ThresholdLess1, 4), hashes) > kMaxRuns)
         return;
     d.BuildMatchIndicators();
-    Check(d.MatchIndicators && static_cast<int>(d.MatchIndicators->size()) ==
-                                   (d.MaxMatch == 0 ? 0 : d.MaxMatch + 1),
+    Check(d.MatchIndicators &&
+              static_cast<int>(d.MatchIndicators->size()) == (d.MaxMatch == 0 ? 0 : d.MaxMatch + 1),
           "MatchIndicators missing or of the wrong size");
     Check(d.MaxMatch == 0 || (d.MaxMatch >= kThreshold && d.MaxMatch < d.LineCount),
           "MaxMatch outside threshold..LineCount-1");
