@@ -145,6 +145,8 @@ public:
     int TextColumn = 0;
     std::optional<std::vector<int>> LineClass;
     bool NaturalMode = false;
+    // Element L: the runs of exactly L lines, "a,b:a,b..." (TranList
+    // indexes); one element for each length up to the longest run.
     std::optional<std::vector<std::string>> MatchIndicators;
     StringList TranList;
     // Column from which TranList entries are compared: LineNoWidth + 2, set

@@ -46,10 +46,14 @@ struct Keyed {
     int id;
 };
 
-std::vector<int> ClassBySorting(std::span<const std::string_view> texts, int jobs) {
+template <typename Texts>
+void SortTextsByBytes(const Texts& texts, std::vector<int>& ids, int jobs);
+
+template <typename Texts>
+std::vector<int> ClassBySorting(const Texts& texts, int jobs) {
     std::vector<int> ids(texts.size());
     std::iota(ids.begin(), ids.end(), 0);
-    SortByBytes(texts, ids, jobs);
+    SortTextsByBytes(texts, ids, jobs);
     std::vector<int> classes(texts.size(), 0);
     int running = 0;
     for (std::size_t p = 1; p < ids.size(); ++p) {
@@ -73,7 +77,8 @@ std::size_t DefaultProbeBudget(std::size_t n) {
 
 namespace {
 
-void SortSpanByBytes(std::span<const std::string_view> texts, std::span<int> ids) {
+template <typename Texts>
+void SortSpanByBytes(const Texts& texts, std::span<int> ids) {
     // Most significant 8 bytes first, ranges of equal prefixes on a work list
     // rather than the call stack: a long line can need many passes.
     struct Range {
@@ -130,9 +135,8 @@ std::size_t LeadBucket(std::string_view t) {
 }
 constexpr std::size_t kLeadBuckets = 1 + 256 * 257;
 
-}  // namespace
-
-void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids, int jobs) {
+template <typename Texts>
+void SortTextsByBytes(const Texts& texts, std::vector<int>& ids, int jobs) {
     if (jobs <= 1 || ids.size() < (std::size_t{1} << 16)) {
         SortSpanByBytes(texts, ids);
         return;
@@ -162,6 +166,12 @@ void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids,
     ids = std::move(bucketed);
 }
 
+}  // namespace
+
+void SortByBytes(std::span<const std::string_view> texts, std::vector<int>& ids, int jobs) {
+    SortTextsByBytes(texts, ids, jobs);
+}
+
 namespace {
 
 // Open addressing with linear probing, at most two thirds full. A slot keeps
@@ -177,11 +187,11 @@ struct TableSlot {
 // text, from 0 up in order of first appearance, and firstOf that text's
 // first position. Adds its probes to spent, which tables on other threads
 // may share, a batch at a time; gives up, false, when spent passes budget.
-template <typename Position>
-bool NumberDistinctTexts(std::span<const std::string_view> texts,
-                         const std::vector<std::uint64_t>& hashes, std::size_t count,
-                         Position position, std::size_t budget, std::atomic<std::size_t>& spent,
-                         std::vector<int>& classes, std::vector<int>& firstOf) {
+template <typename Texts, typename Position>
+bool NumberDistinctTexts(const Texts& texts, const std::vector<std::uint64_t>& hashes,
+                         std::size_t count, Position position, std::size_t budget,
+                         std::atomic<std::size_t>& spent, std::vector<int>& classes,
+                         std::vector<int>& firstOf) {
     constexpr std::size_t kBatch = 4096;
     std::size_t probes = 0;
     const std::size_t capacity = std::bit_ceil(count + count / 2 + 1);
@@ -234,9 +244,10 @@ std::size_t ShardOf(std::uint64_t hash) {
 // NumberDistinctTexts over the shards on up to jobs threads; firstOf lists
 // the distinct texts shard after shard, and classes index it. False when
 // the shards' probes together pass budget.
-bool NumberDistinctTextsInShards(std::span<const std::string_view> texts,
-                                 const std::vector<std::uint64_t>& hashes, std::size_t budget,
-                                 int jobs, std::vector<int>& classes, std::vector<int>& firstOf) {
+template <typename Texts>
+bool NumberDistinctTextsInShards(const Texts& texts, const std::vector<std::uint64_t>& hashes,
+                                 std::size_t budget, int jobs, std::vector<int>& classes,
+                                 std::vector<int>& firstOf) {
     std::atomic<std::size_t> spent{0};
     const std::size_t n = texts.size();
     // The positions of each shard in increasing order, by a counting sort
@@ -297,10 +308,9 @@ bool NumberDistinctTextsInShards(std::span<const std::string_view> texts,
     return true;
 }
 
-}  // namespace
-
-std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
-                            std::size_t probeBudget, int jobs) {
+template <typename Texts>
+std::vector<int> ClassTextsOf(const Texts& texts, TextHash hash, std::size_t probeBudget,
+                              int jobs) {
     const std::size_t n = texts.size();
     std::vector<int> classes(n, 0);
     if (n == 0)
@@ -330,7 +340,7 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
     // Number the distinct texts in byte order, then every position after its
     // text: the same numbers however the texts were first numbered.
     std::vector<int> order = firstOf;
-    SortByBytes(texts, order, jobs);
+    SortTextsByBytes(texts, order, jobs);
     std::vector<int> rankOf(order.size());
     for (std::size_t r = 0; r < order.size(); ++r)
         rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
@@ -343,6 +353,28 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
     return classes;
 }
 
+// The entries of a list from one byte on, read in place.
+class EntryTexts {
+public:
+    EntryTexts(StringList::EntryRange entries, std::size_t from) : entries_(entries), from_(from) {}
+    std::size_t size() const { return entries_.size(); }
+    std::string_view operator[](std::size_t k) const {
+        const std::string_view text = entries_[k].text;
+        return text.substr(std::min(from_, text.size()));
+    }
+
+private:
+    StringList::EntryRange entries_;
+    std::size_t from_;
+};
+
+}  // namespace
+
+std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash hash,
+                            std::size_t probeBudget, int jobs) {
+    return ClassTextsOf(texts, hash, probeBudget, jobs);
+}
+
 int CompareTranText(const StringList& list, int index1, int index2, int textStart) {
     return CompareBytes(CopyFromView(list.Get(index1), textStart),
                         CopyFromView(list.Get(index2), textStart));
@@ -353,12 +385,11 @@ bool DupDetector::SameTranText(std::string_view text1, std::string_view text2) c
 }
 
 void DupDetector::BuildLineClasses() {
-    const auto& entries = TranList.Entries();
-    std::vector<std::string_view> texts;
-    texts.reserve(entries.size());
-    for (const auto& e : entries)
-        texts.push_back(CopyFromView(e.text, TextStart));
-    LineClass = ClassTexts(texts, &StandardTextHash, DefaultProbeBudget(texts.size()), Jobs);
+    // Read from the list in place: a view of every entry would cost 16
+    // bytes a line at the run's fullest.
+    const EntryTexts texts(TranList.Entries(),
+                           static_cast<std::size_t>(std::max(TextStart, 1) - 1));
+    LineClass = ClassTextsOf(texts, &StandardTextHash, DefaultProbeBudget(texts.size()), Jobs);
 }
 
 }  // namespace twinscope

@@ -173,9 +173,11 @@ ScanResult ScanDiagonalsPlain(std::span<const int> classes, int thresholdLess1) 
     const int lineCount = static_cast<int>(classes.size());
     const int less1 = EffectiveThresholdLess1(thresholdLess1);
     ScanResult result;
-    result.indicators.assign(lineCount, std::string());
     auto record = [&](int s, int i, int n) {
         result.maxMatch = std::max(result.maxMatch, n);
+        if (static_cast<std::size_t>(n) >= result.indicators.size()) {
+            result.indicators.resize(static_cast<std::size_t>(n) + 1);
+        }
         AppendPair(result.indicators[n], s, s + i);
     };
     for (int i = 1; i < lineCount; ++i) {
@@ -227,7 +229,6 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, i
     const int lineCount = static_cast<int>(classes.size());
     const int less1 = EffectiveThresholdLess1(thresholdLess1);
     ScanResult result;
-    result.indicators.assign(lineCount, std::string());
     // Two windows of less1 + 1 lines need less1 + 2 lines. Compared this way
     // round, the largest thresholds cannot overflow.
     if (lineCount - 1 <= less1) {
@@ -307,6 +308,15 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, i
         }
     });
     Members all;
+    // Room for all at once: growing by doubling would hold an old and a new
+    // array, and the pieces' own, side by side.
+    std::size_t total = 0;
+    for (const Members& g : pieceMembers) {
+        total += g.member.size();
+    }
+    all.member.reserve(total);
+    all.subgroupEnd.reserve(total);
+    all.groupEnd.reserve(total);
     for (Members& g : pieceMembers) {
         const auto base = static_cast<int>(all.member.size());
         all.member.insert(all.member.end(), g.member.begin(), g.member.end());
@@ -363,6 +373,10 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, i
     all = {};
 
     SortRuns(runs, jobs);
+    if (!runs.empty()) {
+        result.maxMatch = runs.back().length;
+        result.indicators.resize(static_cast<std::size_t>(result.maxMatch) + 1);
+    }
     // The indicator strings, on several threads. A length's runs form one
     // segment, or several of kIndicatorPiece runs when there are more, which
     // are written apart and joined afterwards; batches of short segments go
@@ -420,9 +434,6 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, i
         std::string& text = parts[static_cast<std::size_t>(segment.part)];
         indicator += text;
         text = {};
-    }
-    if (!runs.empty()) {
-        result.maxMatch = runs.back().length;
     }
     return result;
 }

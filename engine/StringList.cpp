@@ -19,7 +19,7 @@ namespace {
 // small, and double up to this size; a text of half a block or more gets a
 // block of its own.
 constexpr std::size_t kFirstBlock = 256;
-constexpr std::size_t kLargestBlock = std::size_t{1} << 20;
+constexpr std::size_t kLargestBlock = std::size_t{1} << 16;
 
 }  // namespace
 
@@ -40,7 +40,8 @@ StringList& StringList::operator=(const StringList& other) {
     copy.ReserveBytes(other.ByteCount());
     copy.slots_.reserve(other.slots_.size());
     for (const Slot& s : other.slots_)
-        copy.slots_.push_back(copy.MakeSlot({s.data, s.size}, s.tag));
+        copy.slots_.push_back(copy.MakeSlot({s.Data(), s.size}));
+    copy.tags_ = other.tags_;
     *this = std::move(copy);
     return *this;
 }
@@ -53,6 +54,7 @@ StringList& StringList::operator=(StringList&& other) noexcept {
     if (this == &other)
         return *this;
     slots_ = std::exchange(other.slots_, {});
+    tags_ = std::exchange(other.tags_, {});
     blocks_ = std::exchange(other.blocks_, {});
     free_ = std::exchange(other.free_, nullptr);
     left_ = std::exchange(other.left_, 0);
@@ -102,7 +104,7 @@ void StringList::ReserveBytes(std::size_t bytes) {
     left_ = bytes;
 }
 
-StringList::Slot StringList::MakeSlot(std::string_view text, int tag) {
+StringList::Slot StringList::MakeSlot(std::string_view text) {
     if (text.size() > UINT32_MAX)
         throw Error("An entry of 4 GiB or more cannot be held");
     // Blocks never move or go away while the list holds entries, so text may
@@ -112,7 +114,19 @@ StringList::Slot StringList::MakeSlot(std::string_view text, int tag) {
         at += room_;
     if (!text.empty())
         std::memcpy(at, text.data(), text.size());
-    return {at, static_cast<std::uint32_t>(text.size()), tag};
+    return Slot::Of(at, static_cast<std::uint32_t>(text.size()));
+}
+
+bool StringList::RoomForTag(int tag) {
+    if (tags_.empty()) {
+        if (tag == 0)
+            return false;
+        tags_.reserve(slots_.size() + 1);
+        tags_.resize(slots_.size(), 0);
+    } else if (tags_.size() == tags_.capacity()) {
+        tags_.reserve(2 * tags_.size());
+    }
+    return true;
 }
 
 std::size_t StringList::ByteCount() const {
@@ -125,7 +139,7 @@ std::size_t StringList::ByteCount() const {
 std::string_view StringList::Get(int i) const {
     CheckIndex(i);
     const Slot& s = slots_[static_cast<std::size_t>(i)];
-    return {s.data, s.size};
+    return {s.Data(), s.size};
 }
 
 void StringList::Put(int i, std::string_view text) {
@@ -134,13 +148,13 @@ void StringList::Put(int i, std::string_view text) {
     if (text.size() <= s.size) {
         // In place; text may overlap the old bytes.
         if (!text.empty())
-            std::memmove(s.data, text.data(), text.size());
+            std::memmove(s.Data(), text.data(), text.size());
         s.size = static_cast<std::uint32_t>(text.size());
         return;
     }
     // A longer text goes to new room and leaves the old bytes unused until
     // the list is copied or cleared.
-    s = MakeSlot(text, s.tag);
+    s = MakeSlot(text);
 }
 
 void StringList::Prepend(int i, std::string_view prefix) {
@@ -155,8 +169,8 @@ void StringList::Prepend(int i, std::string_view prefix) {
     if (!prefix.empty())
         std::memcpy(at, prefix.data(), prefix.size());
     if (s.size != 0)
-        std::memcpy(at + prefix.size(), s.data, s.size);
-    s.data = at;
+        std::memcpy(at + prefix.size(), s.Data(), s.size);
+    s.SetData(at);
     s.size = static_cast<std::uint32_t>(size);
 }
 
@@ -197,9 +211,9 @@ void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
             for (int i = piece * kPiece; i < end; ++i) {
                 Slot& s = slots_[static_cast<std::size_t>(i)];
                 const std::uint32_t prefix = prefixes[static_cast<std::size_t>(i)];
-                s.data -= prefix;
+                s.SetData(s.Data() - prefix);
                 s.size += prefix;
-                write(i, s.data);
+                write(i, s.Data());
             }
         });
         room_ -= longest;
@@ -217,8 +231,8 @@ void StringList::PrependEach(const std::function<std::size_t(int)>& prefixSize,
             const std::uint32_t prefix = prefixes[static_cast<std::size_t>(i)];
             write(i, at);
             if (s.size != 0)
-                std::memcpy(at + prefix, s.data, s.size);
-            s = {at, prefix + s.size, s.tag};
+                std::memcpy(at + prefix, s.Data(), s.size);
+            s = Slot::Of(at, prefix + s.size);
             at += s.size;
         }
     });
@@ -237,16 +251,25 @@ void StringList::KeepRoomInFront(std::size_t bytes) {
 
 int StringList::GetTag(int i) const {
     CheckIndex(i);
-    return slots_[static_cast<std::size_t>(i)].tag;
+    return tags_.empty() ? 0 : tags_[static_cast<std::size_t>(i)];
 }
 
 void StringList::PutTag(int i, int tag) {
     CheckIndex(i);
-    slots_[static_cast<std::size_t>(i)].tag = tag;
+    if (tags_.empty()) {
+        if (tag == 0)
+            return;
+        tags_.assign(slots_.size(), 0);
+    }
+    tags_[static_cast<std::size_t>(i)] = tag;
 }
 
 void StringList::Append(std::string_view text, int tag) {
-    slots_.push_back(MakeSlot(text, tag));
+    const Slot slot = MakeSlot(text);
+    const bool tagged = RoomForTag(tag);
+    slots_.push_back(slot);
+    if (tagged)
+        tags_.push_back(tag);  // room made: cannot fail
 }
 
 void StringList::Reserve(int n) {
@@ -257,16 +280,23 @@ void StringList::Reserve(int n) {
 }
 
 void StringList::InsertFront(std::string_view text, int tag) {
-    slots_.insert(slots_.begin(), MakeSlot(text, tag));
+    const Slot slot = MakeSlot(text);
+    const bool tagged = RoomForTag(tag);
+    slots_.insert(slots_.begin(), slot);
+    if (tagged)
+        tags_.insert(tags_.begin(), tag);
 }
 
 void StringList::Delete(int i) {
     CheckIndex(i);
     slots_.erase(slots_.begin() + i);
+    if (!tags_.empty())
+        tags_.erase(tags_.begin() + i);
 }
 
 void StringList::Clear() {
     slots_.clear();
+    tags_ = {};
     blocks_.clear();
     free_ = nullptr;
     left_ = 0;
@@ -282,8 +312,8 @@ void StringList::AppendAll(const StringList& other) {
     ReserveBytes(other.ByteCount());
     // Not reserved to the exact size: appending part after part must keep
     // the vector's geometric growth.
-    for (const Slot& s : other.slots_)
-        slots_.push_back(MakeSlot({s.data, s.size}, s.tag));
+    for (const Entry e : other.Entries())
+        Append(e.text, e.tag);
 }
 
 void StringList::AppendAll(StringList&& other) {
@@ -297,7 +327,19 @@ void StringList::AppendAll(StringList&& other) {
     }
     if (!other.slots_.empty())
         room_ = slots_.empty() ? other.room_ : std::min(room_, other.room_);
+    // The tags first: should they fail, nothing has changed.
+    std::vector<int> tags;
+    if (!tags_.empty() || !other.tags_.empty()) {
+        tags.reserve(slots_.size() + other.slots_.size());
+        tags = tags_;
+        tags.resize(slots_.size(), 0);
+        if (other.tags_.empty())
+            tags.resize(slots_.size() + other.slots_.size(), 0);
+        else
+            tags.insert(tags.end(), other.tags_.begin(), other.tags_.end());
+    }
     slots_.insert(slots_.end(), other.slots_.begin(), other.slots_.end());
+    tags_ = std::move(tags);
     for (auto& block : other.blocks_)
         blocks_.push_back(std::move(block));
     other.Clear();
@@ -309,6 +351,13 @@ StringList StringList::Joined(std::vector<StringList>& parts, int jobs) {
         starts[p + 1] = starts[p] + parts[p].slots_.size();
     StringList joined;
     joined.slots_.resize(starts.back());
+    for (std::size_t p = 0; p < parts.size(); ++p) {
+        if (parts[p].tags_.empty())
+            continue;
+        joined.tags_.resize(starts.back(), 0);
+        std::copy(parts[p].tags_.begin(), parts[p].tags_.end(),
+                  joined.tags_.begin() + static_cast<std::ptrdiff_t>(starts[p]));
+    }
     bool anyEntries = false;
     for (const StringList& part : parts) {
         if (part.slots_.empty())
@@ -344,7 +393,19 @@ StringList StringList::Joined(std::vector<StringList>& parts, int jobs) {
 }
 
 void StringList::DeleteIf(const std::function<bool(const Entry&)>& pred) {
-    std::erase_if(slots_, [&](const Slot& s) { return pred(Entry{{s.data, s.size}, s.tag}); });
+    std::size_t kept = 0;
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        const int tag = tags_.empty() ? 0 : tags_[k];
+        if (pred(Entry{{slots_[k].Data(), slots_[k].size}, tag}))
+            continue;
+        slots_[kept] = slots_[k];
+        if (!tags_.empty())
+            tags_[kept] = tag;
+        ++kept;
+    }
+    slots_.resize(kept);
+    if (!tags_.empty())
+        tags_.resize(kept);
 }
 
 void StringList::Sort(const Comparison& compare) {
@@ -361,7 +422,12 @@ void StringList::Sort(const Comparison& compare) {
     sorted.reserve(slots_.size());
     for (int i : order)
         sorted.push_back(slots_[static_cast<std::size_t>(i)]);
+    std::vector<int> sortedTags;
+    sortedTags.reserve(tags_.size());
+    for (std::size_t k = 0; k < tags_.size(); ++k)
+        sortedTags.push_back(tags_[static_cast<std::size_t>(order[k])]);
     slots_ = std::move(sorted);
+    tags_ = std::move(sortedTags);
 }
 
 void StringList::LoadFromBytes(std::string_view bytes) {

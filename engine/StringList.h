@@ -3,15 +3,16 @@
 // header row...). Index errors raise IndexError; loading errors raise LoadError.
 //
 // Storage: the bytes of all entries sit in a few large blocks owned by the
-// list, and each entry is a 16-byte slot pointing into them. A listing of
-// millions of lines thus costs its bytes plus 16 bytes a line, not a heap
-// string each. A view from Get or Entries stays valid until that entry is
-// changed (Put, Prepend, PrependEach) or the list is cleared, assigned,
-// reloaded or destroyed; appending never moves bytes.
+// list, and each entry is a 12-byte slot pointing into them; tags are kept
+// apart, and only once an entry has one other than 0. A listing of millions
+// of lines thus costs its bytes plus 12 bytes a line, not a heap string each. A view from Get or
+// Entries stays valid until that entry is changed (Put, Prepend, PrependEach) or the list is
+// cleared, assigned, reloaded or destroyed; appending never moves bytes.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -24,10 +25,24 @@
 namespace twinscope {
 
 class StringList {
+    // 12 bytes: the address is kept as 32-bit halves, so that the slot
+    // needs no 8-byte alignment; the slots are the list's largest part
+    // after its bytes.
     struct Slot {
-        char* data;
+        std::uint32_t where[sizeof(char*) / sizeof(std::uint32_t)];
         std::uint32_t size;
-        int tag;
+        static Slot Of(char* data, std::uint32_t size) {
+            Slot s{};
+            s.SetData(data);
+            s.size = size;
+            return s;
+        }
+        char* Data() const {
+            char* data = nullptr;
+            std::memcpy(&data, where, sizeof data);
+            return data;
+        }
+        void SetData(char* data) { std::memcpy(where, &data, sizeof data); }
     };
 
 public:
@@ -50,28 +65,37 @@ public:
             using reference = Entry;
 
             iterator() = default;
-            explicit iterator(const Slot* slot) : slot_(slot) {}
-            Entry operator*() const { return {{slot_->data, slot_->size}, slot_->tag}; }
+            // tags: nullptr when every tag is 0.
+            iterator(const Slot* first, const int* tags, difference_type at)
+                : slots_(first), tags_(tags), at_(at) {}
+            Entry operator*() const {
+                const Slot& s = slots_[at_];
+                return {{s.Data(), s.size}, tags_ != nullptr ? tags_[at_] : 0};
+            }
             Entry operator[](difference_type n) const { return *(*this + n); }
-            iterator& operator++() { return ++slot_, *this; }
-            iterator operator++(int) { return iterator(slot_++); }
-            iterator& operator--() { return --slot_, *this; }
-            iterator operator--(int) { return iterator(slot_--); }
-            iterator& operator+=(difference_type n) { return slot_ += n, *this; }
-            iterator& operator-=(difference_type n) { return slot_ -= n, *this; }
+            iterator& operator++() { return ++at_, *this; }
+            iterator operator++(int) { return iterator(slots_, tags_, at_++); }
+            iterator& operator--() { return --at_, *this; }
+            iterator operator--(int) { return iterator(slots_, tags_, at_--); }
+            iterator& operator+=(difference_type n) { return at_ += n, *this; }
+            iterator& operator-=(difference_type n) { return at_ -= n, *this; }
             friend iterator operator+(iterator i, difference_type n) { return i += n; }
             friend iterator operator+(difference_type n, iterator i) { return i += n; }
             friend iterator operator-(iterator i, difference_type n) { return i -= n; }
-            friend difference_type operator-(iterator a, iterator b) { return a.slot_ - b.slot_; }
-            auto operator<=>(const iterator&) const = default;
+            friend difference_type operator-(iterator a, iterator b) { return a.at_ - b.at_; }
+            bool operator==(const iterator& o) const { return at_ == o.at_; }
+            auto operator<=>(const iterator& o) const { return at_ <=> o.at_; }
 
         private:
-            const Slot* slot_ = nullptr;
+            const Slot* slots_ = nullptr;
+            const int* tags_ = nullptr;
+            difference_type at_ = 0;
         };
 
-        EntryRange(const Slot* begin, std::size_t size) : begin_(begin), size_(size) {}
-        iterator begin() const { return iterator(begin_); }
-        iterator end() const { return iterator(begin_ + size_); }
+        EntryRange(const Slot* begin, const int* tags, std::size_t size)
+            : begin_(begin), tags_(tags), size_(size) {}
+        iterator begin() const { return iterator(begin_, tags_, 0); }
+        iterator end() const { return iterator(begin_, tags_, static_cast<std::ptrdiff_t>(size_)); }
         std::size_t size() const { return size_; }
         bool empty() const { return size_ == 0; }
         Entry operator[](std::size_t i) const { return begin()[static_cast<std::ptrdiff_t>(i)]; }
@@ -80,6 +104,7 @@ public:
 
     private:
         const Slot* begin_;
+        const int* tags_;
         std::size_t size_;
     };
 
@@ -157,17 +182,24 @@ public:
     // Every entry followed by CR LF.
     std::string Text() const;
 
-    EntryRange Entries() const { return {slots_.data(), slots_.size()}; }
+    EntryRange Entries() const {
+        return {slots_.data(), tags_.empty() ? nullptr : tags_.data(), slots_.size()};
+    }
     bool operator==(const StringList& other) const;
 
 private:
     void CheckIndex(int i) const;
     // Room for size bytes that stays where it is for the list's life.
     char* Allocate(std::size_t size);
-    Slot MakeSlot(std::string_view text, int tag);
+    Slot MakeSlot(std::string_view text);
+    // Makes room for one more tag, so that adding it cannot fail; false when
+    // no tags are kept and tag is 0, which then needs none. Tags are kept
+    // from the first one other than 0 on.
+    bool RoomForTag(int tag);
     std::size_t ByteCount() const;
 
     std::vector<Slot> slots_;
+    std::vector<int> tags_;  // one per slot, or empty while every tag is 0
     std::vector<std::unique_ptr<char[]>> blocks_;
     char* free_ = nullptr;  // the unused end of the newest shared block
     std::size_t left_ = 0;

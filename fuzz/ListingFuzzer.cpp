@@ -204,7 +204,8 @@ void Analyse(bool naturalMode, bool again, int textColumn, const StringList& lis
         return;
     }
     d.BuildMatchIndicators();
-    Check(d.MatchIndicators && static_cast<int>(d.MatchIndicators->size()) == d.LineCount,
+    Check(d.MatchIndicators &&
+              static_cast<int>(d.MatchIndicators->size()) == (d.MaxMatch == 0 ? 0 : d.MaxMatch + 1),
           "MatchIndicators missing or of the wrong size");
     Check(d.MaxMatch == 0 || (d.MaxMatch >= kThreshold && d.MaxMatch < d.LineCount),
           "MaxMatch outside threshold..LineCount-1");

@@ -143,7 +143,6 @@ inline void CheckScanResult(std::span<const int> classes, int thresholdLess1,
                             const ScanResult& scan, const RunHashes& hashes) {
     const int n = static_cast<int>(classes.size());
     const long long threshold = std::max(thresholdLess1, 1) + 1LL;
-    Check(scan.indicators.size() == classes.size(), "scan: not one indicator per class");
     auto cls = [&](int i) { return classes[static_cast<std::size_t>(i)]; };
 
     const std::vector<ScanPair> pairs = PairsOf(scan);
@@ -167,6 +166,8 @@ inline void CheckScanResult(std::span<const int> classes, int thresholdLess1,
         maxMatch = std::max(maxMatch, length);
     }
     Check(scan.maxMatch == maxMatch, "scan: maxMatch is not the longest run");
+    Check(scan.indicators.size() == (maxMatch == 0 ? 0 : static_cast<std::size_t>(maxMatch) + 1),
+          "scan: not one indicator per run length up to the longest");
 
     const long long counted = CountRuns(classes, thresholdLess1, hashes);
     Check(static_cast<long long>(pairs.size()) == counted,

@@ -75,8 +75,8 @@ TEST_F(MatchListTest, ScanFillsIndicatorsOfEveryLength) {
     SetList(Numbered(20), classes);
     d.BuildMatchIndicators();
     ASSERT_TRUE(d.MatchIndicators);
-    ASSERT_EQ(d.MatchIndicators->size(), 20u);
-    for (int l = 0; l < 20; ++l) {
+    ASSERT_EQ(d.MatchIndicators->size(), 7u);  // lengths 0 to the longest run
+    for (int l = 0; l < 7; ++l) {
         EXPECT_EQ((*d.MatchIndicators)[l], l == 6 ? "0,10" : "") << l;
     }
     EXPECT_EQ(d.MaxMatch, 6);
@@ -96,7 +96,7 @@ TEST_F(MatchListTest, LaterScanStartsFromNothing) {
     d.BuildMatchIndicators();
     EXPECT_EQ(d.MaxMatch, 0);
     ASSERT_TRUE(d.MatchIndicators);
-    EXPECT_EQ(*d.MatchIndicators, std::vector<std::string>(3));
+    EXPECT_TRUE(d.MatchIndicators->empty());
     EXPECT_TRUE(Lines().empty());
 
     d.Reset(2);

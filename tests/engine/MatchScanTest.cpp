@@ -94,7 +94,8 @@ TEST(MatchScanTest, EdgeCasesBothScans) {
         for (const ScanResult& r :
              {ScanDiagonalsPlain(c.classes, c.thresholdLess1),
               ScanDiagonalsFast(c.classes, c.thresholdLess1, HardwareJobs())}) {
-            EXPECT_EQ(r.indicators.size(), c.classes.size());
+            // One indicator per length up to the longest run, none without runs.
+            EXPECT_EQ(r.indicators.size(), c.maxMatch == 0 ? 0u : c.maxMatch + 1u);
             EXPECT_EQ(Filled(r), c.filled);
             EXPECT_EQ(r.maxMatch, c.maxMatch);
         }

@@ -213,6 +213,64 @@ TEST(StringListTest, SortSurvivesComparisonsThatAreNoOrdering) {
     }
 }
 
+// Tags are kept only once one is not 0: every edit must keep them with
+// their entries whether a list has them from the start, from partway, or
+// not at all, and whichever side of a join has them.
+TEST(StringListTest, TagsFollowTheirEntriesThroughEveryEdit) {
+    using Model = std::vector<std::pair<std::string, int>>;
+    auto entries = [](const StringList& l) {
+        Model m;
+        for (const StringList::Entry e : l.Entries())
+            m.emplace_back(e.text, e.tag);
+        return m;
+    };
+    auto list = [](const std::vector<std::pair<const char*, int>>& rows) {
+        StringList l;
+        for (const auto& [text, tag] : rows)
+            l.Append(text, tag);
+        return l;
+    };
+    const std::vector<std::pair<const char*, int>> untagged{{"a", 0}, {"b", 0}};
+    const std::vector<std::pair<const char*, int>> tagged{{"c", 0}, {"d", 7}};
+    struct Case {
+        const char* name;
+        std::vector<std::pair<const char*, int>> left;
+        std::vector<std::pair<const char*, int>> right;
+    };
+    for (const Case& c : std::vector<Case>{{"none", untagged, untagged},
+                                           {"right only", untagged, tagged},
+                                           {"left only", tagged, untagged},
+                                           {"both", tagged, tagged}}) {
+        SCOPED_TRACE(c.name);
+        Model want = entries(list(c.left));
+        const Model right = entries(list(c.right));
+        want.insert(want.end(), right.begin(), right.end());
+
+        StringList moved = list(c.left);
+        moved.AppendAll(list(c.right));
+        EXPECT_EQ(entries(moved), want);
+        StringList copied = list(c.left);
+        copied.AppendAll(list(c.right));
+        EXPECT_EQ(entries(copied), want);
+        std::vector<StringList> parts{list(c.left), list(c.right)};
+        EXPECT_EQ(entries(StringList::Joined(parts, 2)), want);
+        EXPECT_EQ(entries(StringList(moved)), want);
+
+        moved.InsertFront("front", 3);
+        want.insert(want.begin(), {"front", 3});
+        moved.Delete(2);
+        want.erase(want.begin() + 2);
+        moved.PutTag(1, 0);
+        want[1].second = 0;
+        EXPECT_EQ(entries(moved), want);
+        for (int i = 0; i < moved.Count(); ++i)
+            EXPECT_EQ(moved.GetTag(i), want[static_cast<std::size_t>(i)].second) << i;
+        moved.DeleteIf([](const StringList::Entry& e) { return e.text == "c"; });
+        std::erase_if(want, [](const auto& e) { return e.first == "c"; });
+        EXPECT_EQ(entries(moved), want);
+    }
+}
+
 TEST(StringListTest, SortMovesTagsWithEntries) {
     StringList l;
     l.Append("b", 0);

@@ -1,7 +1,9 @@
 // The diagonal scan behind DupDetector::BuildMatchIndicators, over an array of
 // line classes. Both scans give identical results for every input: element L
 // of indicators holds "a,b:a,b..." for the maximal runs of exactly L equal
-// classes at positions (a.., b..), ordered by distance b-a, then by a.
+// classes at positions (a.., b..), ordered by distance b-a, then by a. There
+// is an element for every length from 0 to maxMatch, and none beyond: a list
+// of millions of lines has runs of a few lengths only.
 #pragma once
 
 #include <span>
@@ -11,7 +13,7 @@
 namespace twinscope {
 
 struct ScanResult {
-    std::vector<std::string> indicators;  // one per line
+    std::vector<std::string> indicators;  // one per run length, 0..maxMatch
     int maxMatch = 0;
     bool operator==(const ScanResult&) const = default;
 };
