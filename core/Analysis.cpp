@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <exception>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "core/FileTranslation.h"
@@ -17,6 +16,7 @@
 #include "engine/Errors.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 
@@ -200,24 +200,22 @@ void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
     }
     std::exception_ptr pairsError;
     std::exception_ptr classesError;
-    {
-        std::vector<std::jthread> pairs;
-        const bool aside = StartWorkers(pairs, 1, [&](const std::stop_token&) {
-                               try {
-                                   FindPairs(in, r);
-                               } catch (...) {
-                                   pairsError = std::current_exception();
-                               }
-                           }) == 1;
-        if (!aside) {
-            FindPairs(in, r);  // no thread to be had: one after the other
-        }
-        try {
-            FindClasses(in, r);
-        } catch (...) {
-            classesError = std::current_exception();
-        }
-    }
+    RunSideBySide(
+        in.jobs,
+        [&] {
+            try {
+                FindClasses(in, r);
+            } catch (...) {
+                classesError = std::current_exception();
+            }
+        },
+        [&] {
+            try {
+                FindPairs(in, r);
+            } catch (...) {
+                pairsError = std::current_exception();
+            }
+        });
     if (pairsError)
         std::rethrow_exception(pairsError);
     if (classesError)
