@@ -237,12 +237,12 @@ void RunTokens(const AnalysisRequest& input, AnalysisResult& r) {
 
 void Run(const AnalysisRequest& input, AnalysisResult& r) {
     Begin(input, AnalysisPhase::Prepare);
-    Prepare(r, input.jobs);
+    // The reading threads' buffers are free now but held by their allocator
+    // arenas; handed back while the listing is prepared, before translation
+    // and matching take their share.
+    RunSideBySide(input.jobs, [&] { Prepare(r, input.jobs); }, [] { ::malloc_trim(0); });
     if (input.prepared)
         input.prepared(r);
-    // The reading threads' buffers are free now but held by their allocator
-    // arenas; hand them back before translation and matching take their share.
-    ::malloc_trim(0);
     CheckNumbering(input, r);
     Begin(input, AnalysisPhase::Translate);
 

@@ -223,20 +223,27 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
         partLines.push_back(std::move(f.fileLines));
     }
     reader.reset();
-    joined.lines = StringList::Joined(parts, jobs);
-    // One row a line, kept for the whole run: no spare room.
-    joined.rows.resize(partRows.back());
-    constexpr std::size_t kPartsATask = 64;
-    RunOnJobs(static_cast<int>((parts.size() + kPartsATask - 1) / kPartsATask), jobs, [&](int t) {
-        const std::size_t first = static_cast<std::size_t>(t) * kPartsATask;
-        for (std::size_t p = first; p < std::min(parts.size(), first + kPartsATask); ++p) {
-            RowOrigin* out = joined.rows.data() + partRows[p];
-            *out++ = {partFiles[p], 0};
-            for (const int line : partLines[p])
-                *out++ = {partFiles[p], line};
-            partLines[p] = {};
-        }
-    });
+    // The lines and the rows need nothing of each other: each is made on
+    // its own share of the threads.
+    const std::size_t partCount = parts.size();
+    RunSideBySide(
+        jobs, [&] { joined.lines = StringList::Joined(parts, jobs); },
+        [&] {
+            // One row a line, kept for the whole run: no spare room.
+            joined.rows.resize(partRows.back());
+            constexpr std::size_t kPartsATask = 64;
+            RunOnJobs(
+                static_cast<int>((partCount + kPartsATask - 1) / kPartsATask), jobs, [&](int t) {
+                    const std::size_t first = static_cast<std::size_t>(t) * kPartsATask;
+                    for (std::size_t p = first; p < std::min(partCount, first + kPartsATask); ++p) {
+                        RowOrigin* out = joined.rows.data() + partRows[p];
+                        *out++ = {partFiles[p], 0};
+                        for (const int line : partLines[p])
+                            *out++ = {partFiles[p], line};
+                        partLines[p] = {};
+                    }
+                });
+        });
     return joined;
 }
 

@@ -361,10 +361,15 @@ std::vector<int> ClassTexts(std::span<const std::string_view> texts, TextHash ha
     // text: the same numbers however the texts were first numbered.
     std::vector<int> order = firstOf;
     SortByBytes(texts, order, jobs);
+    // Each distinct text has its own number: the ranks are written apart.
     std::vector<int> rankOf(order.size());
-    for (std::size_t r = 0; r < order.size(); ++r)
-        rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
-            static_cast<int>(r);
+    ParallelFor(static_cast<int>((order.size() + kPiece - 1) / kPiece), jobs, [&](int piece) {
+        const std::size_t end =
+            std::min(order.size(), (static_cast<std::size_t>(piece) + 1) * kPiece);
+        for (std::size_t r = static_cast<std::size_t>(piece) * kPiece; r < end; ++r)
+            rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
+                static_cast<int>(r);
+    });
     ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), jobs, [&](int piece) {
         const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
         for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)
