@@ -17,18 +17,12 @@ namespace {
 
 class WorkerPool {
 public:
+    // Never destroyed: a step still running on another thread when the
+    // process ends would otherwise meet a pool that is gone. The threads
+    // wait for work until then.
     static WorkerPool& Shared() {
-        static WorkerPool pool;
-        return pool;
-    }
-
-    ~WorkerPool() {
-        {
-            const std::lock_guard lock(mutex_);
-            stopping_ = true;
-        }
-        wake_.notify_all();
-        threads_.clear();  // joins them
+        static WorkerPool* const pool = new WorkerPool;
+        return *pool;
     }
 
     void Post(PooledHelp::Offer& offer) {
@@ -37,7 +31,7 @@ public:
         if (const int left = ThreadStartsLeft(); left >= 0)
             offer.left = std::min(offer.left, left);
         const auto wanted = static_cast<std::size_t>(offer.left);
-        if (threads_.size() < wanted && !stopping_)
+        if (threads_.size() < wanted)
             StartWorkers(threads_, static_cast<int>(wanted - threads_.size()),
                          [this](const std::stop_token&) { Serve(); });
         if (threads_.empty() || offer.left == 0)
@@ -77,9 +71,7 @@ private:
     void Serve() {
         std::unique_lock lock(mutex_);
         for (;;) {
-            wake_.wait(lock, [&] { return stopping_ || head_ != nullptr; });
-            if (stopping_)
-                return;
+            wake_.wait(lock, [&] { return head_ != nullptr; });
             PooledHelp::Offer& offer = *head_;
             if (--offer.left == 0)
                 Unlink(offer);
@@ -93,12 +85,10 @@ private:
     }
 
     std::mutex mutex_;
-    std::condition_variable wake_;  // an offer was posted, or the pool stops
+    std::condition_variable wake_;  // an offer was posted
     std::condition_variable done_;  // a helper returned
     PooledHelp::Offer* head_ = nullptr;
     PooledHelp::Offer** tail_ = &head_;
-    bool stopping_ = false;
-    // Last, so that they are joined before the rest goes.
     std::vector<std::jthread> threads_;
 };
 
