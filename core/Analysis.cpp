@@ -240,7 +240,8 @@ void Run(const AnalysisRequest& input, AnalysisResult& r) {
     // The reading threads' buffers are free now but held by their allocator
     // arenas; handed back while the listing is prepared, before translation
     // and matching take their share.
-    RunSideBySide(input.jobs, [&] { Prepare(r, input.jobs); }, [] { ::malloc_trim(0); });
+    RunSideBySide(
+        input.jobs, [&] { Prepare(r, input.jobs); }, [] { ::malloc_trim(0); });
     if (input.prepared)
         input.prepared(r);
     CheckNumbering(input, r);
