@@ -25,6 +25,13 @@ int main(int argc, char** argv) {
     // freed memory in each thread's arena (and, set at all, it also fixes the
     // size from which blocks are mapped on their own and unmapped when freed).
     ::mallopt(M_TOP_PAD, 4 << 20);
+    // Fixed, that size would be 128 KB: every buffer of a file, a list or a
+    // step's table above it mapped afresh, its pages faulted in one by one
+    // and unmapped again, each unmapping stopping every thread of the run
+    // for the address space. Kept in the heaps up to 32 MB, freed room is
+    // reused: a run over a large tree is some 15 % faster for a few per cent
+    // more peak memory.
+    ::mallopt(M_MMAP_THRESHOLD, 32 << 20);
     const std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
     int outError = 0;
     twinscope::cli::Streams streams;

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <exception>
 #include <string_view>
-#include <thread>
 #include <utility>
 
 #include "core/FileTranslation.h"
@@ -17,6 +16,7 @@
 #include "engine/Errors.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 
@@ -200,24 +200,22 @@ void FindPairsAndClasses(const AnalysisRequest& in, AnalysisResult& r) {
     }
     std::exception_ptr pairsError;
     std::exception_ptr classesError;
-    {
-        std::vector<std::jthread> pairs;
-        const bool aside = StartWorkers(pairs, 1, [&](const std::stop_token&) {
-                               try {
-                                   FindPairs(in, r);
-                               } catch (...) {
-                                   pairsError = std::current_exception();
-                               }
-                           }) == 1;
-        if (!aside) {
-            FindPairs(in, r);  // no thread to be had: one after the other
-        }
-        try {
-            FindClasses(in, r);
-        } catch (...) {
-            classesError = std::current_exception();
-        }
-    }
+    RunSideBySide(
+        in.jobs,
+        [&] {
+            try {
+                FindClasses(in, r);
+            } catch (...) {
+                classesError = std::current_exception();
+            }
+        },
+        [&] {
+            try {
+                FindPairs(in, r);
+            } catch (...) {
+                pairsError = std::current_exception();
+            }
+        });
     if (pairsError)
         std::rethrow_exception(pairsError);
     if (classesError)
@@ -239,12 +237,13 @@ void RunTokens(const AnalysisRequest& input, AnalysisResult& r) {
 
 void Run(const AnalysisRequest& input, AnalysisResult& r) {
     Begin(input, AnalysisPhase::Prepare);
-    Prepare(r, input.jobs);
+    // The reading threads' buffers are free now but held by their allocator
+    // arenas; handed back while the listing is prepared, before translation
+    // and matching take their share.
+    RunSideBySide(
+        input.jobs, [&] { Prepare(r, input.jobs); }, [] { ::malloc_trim(0); });
     if (input.prepared)
         input.prepared(r);
-    // The reading threads' buffers are free now but held by their allocator
-    // arenas; hand them back before translation and matching take their share.
-    ::malloc_trim(0);
     CheckNumbering(input, r);
     Begin(input, AnalysisPhase::Translate);
 

@@ -6,7 +6,6 @@
 #include <climits>
 #include <exception>
 #include <optional>
-#include <thread>
 
 #include "core/CoveredClasses.h"
 #include "core/GappedCopies.h"
@@ -14,6 +13,7 @@
 #include "engine/CloneClasses.h"
 #include "engine/EngineJobs.h"
 #include "engine/Text.h"
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 
@@ -234,15 +234,11 @@ std::vector<CloneClassPlaces> BuildClonePlaces(const CloneInput& in, CloneFigure
         }
     };
     std::vector<CloneClass> found;
-    {
-        std::vector<std::jthread> aside;
-        if (in.jobs <= 1 ||
-            StartWorkers(aside, 1, [&](const std::stop_token&) { makeFingerprints(); }) != 1)
-            makeFingerprints();
-        // Gapped copies are joined from pieces of 2 lines or more; the classes
-        // of threshold lines are among them.
-        found = FindCloneClasses(classes, in.maxGap > 0 ? 1 : in.threshold - 1);
-    }
+    // Gapped copies are joined from pieces of 2 lines or more; the classes
+    // of threshold lines are among them.
+    RunSideBySide(
+        in.jobs, [&] { found = FindCloneClasses(classes, in.maxGap > 0 ? 1 : in.threshold - 1); },
+        makeFingerprints);
     if (fingerprintsError)
         std::rethrow_exception(fingerprintsError);
     // Tokens up to each line, so that a copy's count is one subtraction.

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "engine/EngineJobs.h"
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 
@@ -195,13 +196,18 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     }
     std::vector<StringList> entries;
     entries.reserve(results.size());
-    lexed.tokens.reserve(lexed.tokens.size() + total);
-    for (Translated& t : results) {
+    for (Translated& t : results)
         entries.push_back(std::move(t.entries));
-        lexed.AppendAll(std::move(t.lexed));
-        t = Translated{};  // its entries taken over: the rest goes back now
-    }
-    joined->TranList = StringList::Joined(entries, jobs);
+    lexed.tokens.reserve(lexed.tokens.size() + total);
+    // The entries joined and the lexed lines appended, side by side.
+    RunSideBySide(
+        jobs, [&] { joined->TranList = StringList::Joined(entries, jobs); },
+        [&] {
+            for (Translated& t : results) {
+                lexed.AppendAll(std::move(t.lexed));
+                t = Translated{};  // its entries taken over: the rest goes back now
+            }
+        });
     joined->FinishTranList(textColumn, width);
     return joined;
 }

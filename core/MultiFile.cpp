@@ -5,7 +5,6 @@
 #include <exception>
 #include <mutex>
 #include <optional>
-#include <thread>
 
 #include "core/ListingFile.h"
 #include "engine/EngineJobs.h"
@@ -14,6 +13,7 @@
 #include "engine/LineCutter.h"
 #include "engine/Listing.h"
 #include "engine/Text.h"
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 
@@ -85,32 +85,51 @@ FileLines ReadFileLines(const std::string& name, const ContentOverlay* overlay,
     return f;
 }
 
-// Reads the files on worker threads, each taking the next unread file, and
-// hands them out in list order.
+// Reads the files on pooled threads and the caller's, each taking the next
+// unread file, and hands them out in list order. The caller reads too
+// while the file it asks for is still unclaimed, so it never sits idle
+// behind a file no thread has begun.
 class ParallelReader {
 public:
-    ParallelReader(const std::vector<std::string>& names, int jobs, const ContentOverlay* overlay)
-        : names_(names), overlay_(overlay), results_(names.size()), done_(names.size(), false) {
-        StartWorkers(workers_, jobs, [this](const std::stop_token& stop) { Work(stop); });
+    ParallelReader(const std::vector<std::string>& names, int helpers,
+                   const ContentOverlay* overlay)
+        : names_(names),
+          overlay_(overlay),
+          results_(names.size()),
+          done_(names.size(), false),
+          helpers_(
+              helpers, [](void* reader) { static_cast<ParallelReader*>(reader)->Work(); }, this) {}
+    ~ParallelReader() {
+        // Each helper stops after the file in hand, also when the caller
+        // leaves early with an error; helpers_ then waits for them.
+        const std::lock_guard lock(mutex_);
+        next_ = names_.size();
     }
     FileLines Take(std::size_t k) {
-        // No thread could be started: the caller reads the files itself,
-        // in the order it takes them.
-        if (workers_.empty())
-            return ReadFileLines(names_[k], overlay_, ownBuffer_);
         std::unique_lock lock(mutex_);
-        ready_.wait(lock, [&] { return done_[k]; });
+        while (!done_[k]) {
+            if (next_ <= k) {
+                const std::size_t mine = next_++;
+                lock.unlock();
+                FileLines f = ReadFileLines(names_[mine], overlay_, ownBuffer_);
+                lock.lock();
+                results_[mine] = std::move(f);
+                done_[mine] = true;
+                continue;
+            }
+            ready_.wait(lock);
+        }
         return std::move(results_[k]);
     }
 
 private:
-    void Work(const std::stop_token& stop) {
+    void Work() {
         std::string buffer;
         for (;;) {
             std::size_t k = 0;
             {
                 const std::lock_guard lock(mutex_);
-                if (stop.stop_requested() || next_ >= names_.size())
+                if (next_ >= names_.size())
                     return;
                 k = next_++;
             }
@@ -131,10 +150,9 @@ private:
     std::vector<FileLines> results_;
     std::vector<bool> done_;
     std::size_t next_ = 0;
-    std::string ownBuffer_;  // the caller's, when it reads the files itself
-    // Last, so destroyed first: each worker is asked to stop after the file in
-    // hand and joined, also when the caller leaves early with an error.
-    std::vector<std::jthread> workers_;
+    std::string ownBuffer_;  // the caller's
+    // Last, so destroyed first: waits for the helpers that began.
+    PooledHelp helpers_;
 };
 
 }  // namespace
@@ -178,7 +196,7 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
     const int threads = std::min(std::max(jobs, 1), count);
     std::optional<ParallelReader> reader;
     if (threads > 1)
-        reader.emplace(names, threads, overlay);
+        reader.emplace(names, threads - 1, overlay);
     std::string buffer;  // for the files read on this thread
     // The files in order, each kept until all are read; then joined at once,
     // on the run's threads, rather than appended one after the other.
@@ -205,20 +223,27 @@ JoinedListing JoinFiles(const std::vector<std::string>& names, bool multiFileBef
         partLines.push_back(std::move(f.fileLines));
     }
     reader.reset();
-    joined.lines = StringList::Joined(parts, jobs);
-    // One row a line, kept for the whole run: no spare room.
-    joined.rows.resize(partRows.back());
-    constexpr std::size_t kPartsATask = 64;
-    RunOnJobs(static_cast<int>((parts.size() + kPartsATask - 1) / kPartsATask), jobs, [&](int t) {
-        const std::size_t first = static_cast<std::size_t>(t) * kPartsATask;
-        for (std::size_t p = first; p < std::min(parts.size(), first + kPartsATask); ++p) {
-            RowOrigin* out = joined.rows.data() + partRows[p];
-            *out++ = {partFiles[p], 0};
-            for (const int line : partLines[p])
-                *out++ = {partFiles[p], line};
-            partLines[p] = {};
-        }
-    });
+    // The lines and the rows need nothing of each other: each is made on
+    // its own share of the threads.
+    const std::size_t partCount = parts.size();
+    RunSideBySide(
+        jobs, [&] { joined.lines = StringList::Joined(parts, jobs); },
+        [&] {
+            // One row a line, kept for the whole run: no spare room.
+            joined.rows.resize(partRows.back());
+            constexpr std::size_t kPartsATask = 64;
+            RunOnJobs(
+                static_cast<int>((partCount + kPartsATask - 1) / kPartsATask), jobs, [&](int t) {
+                    const std::size_t first = static_cast<std::size_t>(t) * kPartsATask;
+                    for (std::size_t p = first; p < std::min(partCount, first + kPartsATask); ++p) {
+                        RowOrigin* out = joined.rows.data() + partRows[p];
+                        *out++ = {partFiles[p], 0};
+                        for (const int line : partLines[p])
+                            *out++ = {partFiles[p], line};
+                        partLines[p] = {};
+                    }
+                });
+        });
     return joined;
 }
 

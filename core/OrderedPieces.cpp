@@ -1,11 +1,10 @@
 #include "core/OrderedPieces.h"
 
 #include <algorithm>
-#include <exception>
-#include <thread>
 #include <vector>
 
 #include "engine/EngineJobs.h"
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 
@@ -64,26 +63,12 @@ void WritePiecesInOrder(int count, int jobs, const PieceFormat& format,
     batches.Format(ready, 0);
     for (int first = 0; first < count; first += batches.Size()) {
         const int after = first + batches.Size();
-        std::exception_ptr error;
-        {
-            // Declared after the texts it fills, so that an error of put
-            // joins it before they go.
-            std::vector<std::jthread> formatter;
-            const bool aside =
-                after < count && StartWorkers(formatter, 1, [&](const std::stop_token&) {
-                                     try {
-                                         batches.Format(next, after);
-                                     } catch (...) {
-                                         error = std::current_exception();
-                                     }
-                                 }) == 1;
+        if (after < count)
+            RunSideBySide(
+                jobs, [&] { batches.Put(ready, first, put); },
+                [&] { batches.Format(next, after); });
+        else
             batches.Put(ready, first, put);
-            // No thread to format beside the writing: format after it.
-            if (after < count && !aside)
-                batches.Format(next, after);
-        }
-        if (error)
-            std::rethrow_exception(error);
         std::swap(ready, next);
     }
 }

@@ -54,6 +54,10 @@ int StartWorkers(std::vector<std::jthread>& workers, int count,
     return started;
 }
 
+int ThreadStartsLeft() {
+    return threadStartsLeft.load();
+}
+
 void LimitThreadStartsForTesting(int limit) {
     threadStartsLeft.store(limit < 0 ? -1 : limit);
 }

@@ -29,5 +29,9 @@ int StartWorkers(std::vector<std::jthread>& workers, int count,
 // For tests: from now on at most limit further threads start (below 0: no
 // limit), as if the system refused the rest.
 void LimitThreadStartsForTesting(int limit);
+// How many more threads may start under that limit; below 0 for no limit.
+// The pooled threads (WorkerPool.h) count as started for each step: a step
+// lends no more of them.
+int ThreadStartsLeft();
 
 }  // namespace twinscope

@@ -124,43 +124,71 @@ void SortSpanByBytes(const Texts& texts, std::span<int> ids) {
     }
 }
 
-// The bucket of a text by its first two bytes, in byte order: the empty text,
-// then for each first byte the one-byte text and the longer ones by their
-// second byte.
-std::size_t LeadBucket(std::string_view t) {
-    if (t.empty())
-        return 0;
-    const auto b0 = static_cast<unsigned char>(t[0]);
-    return 1 + std::size_t{b0} * 257 + (t.size() == 1 ? 0 : 1 + static_cast<unsigned char>(t[1]));
-}
-constexpr std::size_t kLeadBuckets = 1 + 256 * 257;
-
 template <typename Texts>
 void SortTextsByBytes(const Texts& texts, std::vector<int>& ids, int jobs) {
-    if (jobs <= 1 || ids.size() < (std::size_t{1} << 16)) {
+    const std::size_t n = ids.size();
+    if (jobs <= 1 || n < (std::size_t{1} << 16)) {
         SortSpanByBytes(texts, ids);
         return;
     }
-    // Many texts: bucketed by their first two bytes, which orders the
-    // buckets, and the buckets sorted on several threads.
-    std::vector<std::size_t> start(kLeadBuckets + 1, 0);
-    for (const int id : ids)
-        ++start[LeadBucket(texts[static_cast<std::size_t>(id)]) + 1];
-    for (std::size_t b = 1; b < start.size(); ++b)
-        start[b] += start[b - 1];
-    std::vector<int> bucketed(ids.size());
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (const int id : ids)
-            bucketed[next[LeadBucket(texts[static_cast<std::size_t>(id)])]++] = id;
+    // Many texts: a sample sort. Splitters taken from a sorted sample cut the
+    // texts into buckets of about equal size whatever bytes they share (code
+    // lines mostly begin with the same blanks), and the buckets are sorted on
+    // several threads. A text equal to a splitter goes after it, so equal
+    // texts share a bucket.
+    auto text = [&](int id) { return texts[static_cast<std::size_t>(id)]; };
+    const std::size_t buckets = std::min<std::size_t>(8 * static_cast<std::size_t>(jobs), 1024);
+    constexpr std::size_t kOversampling = 16;
+    std::vector<int> sample;
+    const std::size_t step = std::max<std::size_t>(1, n / (buckets * kOversampling));
+    for (std::size_t k = step / 2; k < n; k += step)
+        sample.push_back(ids[k]);
+    SortSpanByBytes(texts, sample);
+    std::vector<std::string_view> splitters;
+    for (std::size_t b = 1; b < buckets; ++b)
+        splitters.push_back(text(sample[b * sample.size() / buckets]));
+
+    constexpr std::size_t kPiece = std::size_t{1} << 14;
+    constexpr std::size_t kAhead = 8;
+    const std::size_t pieces = (n + kPiece - 1) / kPiece;
+    std::vector<std::uint32_t> bucketOf(n);
+    std::vector<std::size_t> at(pieces * buckets, 0);  // [piece][bucket]
+    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        std::size_t* counts = at.data() + static_cast<std::size_t>(piece) * buckets;
+        const std::size_t end = std::min(n, begin + kPiece);
+        for (std::size_t k = begin; k < end; ++k) {
+            // The ids jump about the texts: their bytes are fetched a few ids
+            // ahead.
+            if (k + kAhead < end)
+                __builtin_prefetch(text(ids[k + kAhead]).data());
+            const auto b = static_cast<std::size_t>(
+                std::upper_bound(splitters.begin(), splitters.end(), text(ids[k])) -
+                splitters.begin());
+            bucketOf[k] = static_cast<std::uint32_t>(b);
+            ++counts[b];
+        }
+    });
+    std::vector<std::size_t> start(buckets + 1, 0);
+    std::size_t running = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        start[b] = running;
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            const std::size_t count = at[piece * buckets + b];
+            at[piece * buckets + b] = running;
+            running += count;
+        }
     }
-    std::vector<int> busy;
-    for (std::size_t b = 0; b < kLeadBuckets; ++b) {
-        if (start[b + 1] - start[b] >= 2)
-            busy.push_back(static_cast<int>(b));
-    }
-    ParallelFor(static_cast<int>(busy.size()), jobs, [&](int k) {
-        const auto b = static_cast<std::size_t>(busy[static_cast<std::size_t>(k)]);
+    start[buckets] = running;
+    std::vector<int> bucketed(n);
+    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        std::size_t* next = at.data() + static_cast<std::size_t>(piece) * buckets;
+        for (std::size_t k = begin; k < std::min(n, begin + kPiece); ++k)
+            bucketed[next[bucketOf[k]]++] = ids[k];
+    });
+    ParallelFor(static_cast<int>(buckets), jobs, [&](int k) {
+        const auto b = static_cast<std::size_t>(k);
         SortSpanByBytes(texts, std::span<int>(bucketed).subspan(start[b], start[b + 1] - start[b]));
     });
     ids = std::move(bucketed);
@@ -341,10 +369,15 @@ std::vector<int> ClassTextsOf(const Texts& texts, TextHash hash, std::size_t pro
     // text: the same numbers however the texts were first numbered.
     std::vector<int> order = firstOf;
     SortTextsByBytes(texts, order, jobs);
+    // Each distinct text has its own number: the ranks are written apart.
     std::vector<int> rankOf(order.size());
-    for (std::size_t r = 0; r < order.size(); ++r)
-        rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
-            static_cast<int>(r);
+    ParallelFor(static_cast<int>((order.size() + kPiece - 1) / kPiece), jobs, [&](int piece) {
+        const std::size_t end =
+            std::min(order.size(), (static_cast<std::size_t>(piece) + 1) * kPiece);
+        for (std::size_t r = static_cast<std::size_t>(piece) * kPiece; r < end; ++r)
+            rankOf[static_cast<std::size_t>(classes[static_cast<std::size_t>(order[r])])] =
+                static_cast<int>(r);
+    });
     ParallelFor(static_cast<int>((n + kPiece - 1) / kPiece), jobs, [&](int piece) {
         const std::size_t end = std::min(n, (static_cast<std::size_t>(piece) + 1) * kPiece);
         for (std::size_t k = static_cast<std::size_t>(piece) * kPiece; k < end; ++k)

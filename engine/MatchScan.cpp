@@ -1,6 +1,7 @@
 #include "engine/internal/MatchScan.h"
 
 #include "engine/Errors.h"
+#include "engine/WorkerPool.h"
 #include "engine/internal/Parallel.h"
 #include "engine/internal/SuffixArray.h"
 
@@ -308,35 +309,46 @@ ScanResult ScanDiagonalsFast(std::span<const int> classes, int thresholdLess1, i
         }
     });
     Members all;
-    // Room for all at once: growing by doubling would hold an old and a new
-    // array, and the pieces' own, side by side.
-    std::size_t total = 0;
-    for (const Members& g : pieceMembers) {
-        total += g.member.size();
+    // The pieces side by side in one list, each copied on its own thread;
+    // firstRun[x] counts the runs of the members before x.
+    std::vector<std::size_t> pieceStart(static_cast<std::size_t>(pieces) + 1, 0);
+    for (std::size_t p = 0; p < pieceMembers.size(); ++p) {
+        pieceStart[p + 1] = pieceStart[p] + pieceMembers[p].member.size();
     }
-    all.member.reserve(total);
-    all.subgroupEnd.reserve(total);
-    all.groupEnd.reserve(total);
-    for (Members& g : pieceMembers) {
-        const auto base = static_cast<int>(all.member.size());
-        all.member.insert(all.member.end(), g.member.begin(), g.member.end());
-        for (const int e : g.subgroupEnd) {
-            all.subgroupEnd.push_back(base + e);
+    const std::size_t memberCount = pieceStart.back();
+    all.member.resize(memberCount);
+    all.subgroupEnd.resize(memberCount);
+    all.groupEnd.resize(memberCount);
+    std::vector<std::size_t> firstRun(memberCount + 1, 0);
+    std::vector<std::size_t> pieceRuns(static_cast<std::size_t>(pieces) + 1, 0);
+    ParallelFor(pieces, jobs, [&](int piece) {
+        const auto p = static_cast<std::size_t>(piece);
+        Members& g = pieceMembers[p];
+        const std::size_t base = pieceStart[p];
+        std::copy(g.member.begin(), g.member.end(),
+                  all.member.begin() + static_cast<std::ptrdiff_t>(base));
+        std::size_t runs = 0;
+        for (std::size_t x = 0; x < g.member.size(); ++x) {
+            all.subgroupEnd[base + x] = static_cast<int>(base) + g.subgroupEnd[x];
+            all.groupEnd[base + x] = static_cast<int>(base) + g.groupEnd[x];
+            runs += static_cast<std::size_t>(g.groupEnd[x] - g.subgroupEnd[x]);
+            firstRun[base + x + 1] = runs;
         }
-        for (const int e : g.groupEnd) {
-            all.groupEnd.push_back(base + e);
-        }
+        pieceRuns[p + 1] = runs;
         g = {};
+    });
+    for (std::size_t p = 0; p < static_cast<std::size_t>(pieces); ++p) {
+        pieceRuns[p + 1] += pieceRuns[p];
     }
+    ParallelFor(pieces, jobs, [&](int piece) {
+        const auto p = static_cast<std::size_t>(piece);
+        for (std::size_t x = pieceStart[p] + 1; x <= pieceStart[p + 1]; ++x) {
+            firstRun[x] += pieceRuns[p];
+        }
+    });
 
     // The runs go straight to their places in one array, written on several
     // threads in stretches of members with about equal numbers of runs.
-    const std::size_t memberCount = all.member.size();
-    std::vector<std::size_t> firstRun(memberCount + 1, 0);
-    for (std::size_t x = 0; x < memberCount; ++x) {
-        firstRun[x + 1] =
-            firstRun[x] + static_cast<std::size_t>(all.groupEnd[x] - all.subgroupEnd[x]);
-    }
     // Each run becomes a match line of some 50 bytes: past the limit the list
     // could not be held, so the scan says so before it takes the memory.
     if (firstRun[memberCount] > static_cast<std::size_t>(kMaxMatchLines)) {

@@ -4,8 +4,9 @@
 #include <atomic>
 #include <exception>
 #include <mutex>
-#include <thread>
 #include <vector>
+
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 
@@ -38,8 +39,8 @@ void ParallelFor(int count, int jobs, const std::function<void(int)>& task) {
     };
     {
         // Fewer helpers than asked for only make the caller's share larger.
-        std::vector<std::jthread> helpers;
-        StartWorkers(helpers, threads - 1, [&](const std::stop_token&) { work(); });
+        const PooledHelp helpers(
+            threads - 1, [](void* w) { (*static_cast<decltype(work)*>(w))(); }, &work);
         work();
     }
     if (error)

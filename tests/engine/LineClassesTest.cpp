@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <random>
@@ -214,6 +215,43 @@ TEST(ClassTexts, ManyDistinctTextsSortedOnSeveralThreads) {
         EXPECT_EQ(ClassTexts(texts, &LengthInTopBits, DefaultProbeBudget(texts.size()), jobs),
                   expected)
             << jobs << ", budget spent";
+    }
+}
+
+TEST(SortByBytes, OrdersTextsThatShareTheirFirstBytesOnAnyNumberOfThreads) {
+    // Code lines mostly begin with the same blanks; the many-text sort must
+    // not depend on the first bytes to spread its work, and texts equal to
+    // each other or prefixes of each other keep the byte order.
+    std::mt19937 rng(5);
+    struct Case {
+        const char* name;
+        std::vector<std::string> texts;
+    };
+    std::vector<Case> cases(3);
+    cases[0].name = "one indent, distinct tails";
+    cases[1].name = "few texts, each many times";
+    cases[2].name = "prefixes of one another";
+    for (int i = 0; i < 100000; ++i) {
+        cases[0].texts.push_back("        x" + std::to_string(rng() % 1000000) + ";");
+        cases[1].texts.push_back("    return " + std::to_string(rng() % 40) + ";");
+        cases[2].texts.push_back(std::string(1 + rng() % 300, ' ') + (rng() % 2 ? "}" : "\xff"));
+    }
+    for (const Case& c : cases) {
+        const std::vector<std::string_view> texts(c.texts.begin(), c.texts.end());
+        std::vector<std::string_view> expected = texts;
+        std::sort(expected.begin(), expected.end());
+        for (const int jobs : {1, 3, 16}) {
+            std::vector<int> ids(texts.size());
+            for (std::size_t k = 0; k < ids.size(); ++k)
+                ids[k] = static_cast<int>(k);
+            SortByBytes(texts, ids, jobs);
+            std::vector<std::string_view> got;
+            for (const int id : ids)
+                got.push_back(texts[static_cast<std::size_t>(id)]);
+            EXPECT_EQ(got, expected) << c.name << " on " << jobs;
+            std::sort(ids.begin(), ids.end());
+            EXPECT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end()) << c.name;
+        }
     }
 }
 

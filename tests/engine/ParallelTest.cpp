@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/DupDetector.h"
+#include "engine/WorkerPool.h"
 
 namespace twinscope {
 namespace {
@@ -52,6 +53,72 @@ TEST(ParallelFor, ThreadsThatCannotStartLeaveTheirShareToTheOthers) {
     EXPECT_EQ(StartWorkers(workers, 4, [](const std::stop_token&) {}), 1);
     LimitThreadStartsForTesting(-1);
     EXPECT_EQ(workers.size(), 1u);
+}
+
+TEST(ParallelFor, StepsInsideStepsRunEveryIndexOnce) {
+    // The pooled threads are all busy with the outer step: the inner ones
+    // must not wait for them.
+    constexpr int kOuter = 12;
+    constexpr int kInner = 300;
+    std::vector<std::atomic<int>> runs(kOuter * kInner);
+    for (int round = 0; round < 3; ++round) {
+        ParallelFor(kOuter, 8, [&](int outer) {
+            ParallelFor(kInner, 8, [&](int inner) {
+                ++runs[static_cast<std::size_t>(outer * kInner + inner)];
+            });
+        });
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i)
+        ASSERT_EQ(runs[i], 3) << i;
+}
+
+TEST(RunSideBySide, RunsBothAndRaisesTheErrorOfTheFirstBeforeTheSecond) {
+    struct Case {
+        bool firstFails;
+        bool secondFails;
+        const char* error;  // nullptr: none
+        bool secondRuns;    // on one job, or when no thread takes it up
+    };
+    const Case cases[] = {
+        {false, false, nullptr, true},
+        {true, false, "first", false},
+        {false, true, "second", true},
+        {true, true, "first", false},
+    };
+    for (const int limit : {-1, 0}) {
+        for (const int jobs : {1, 4}) {
+            for (const Case& c : cases) {
+                LimitThreadStartsForTesting(limit);
+                std::atomic<int> ran{0};
+                std::string error;
+                try {
+                    RunSideBySide(
+                        jobs,
+                        [&] {
+                            ++ran;
+                            if (c.firstFails)
+                                throw std::runtime_error("first");
+                        },
+                        [&] {
+                            ++ran;
+                            if (c.secondFails)
+                                throw std::runtime_error("second");
+                        });
+                } catch (const std::runtime_error& e) {
+                    error = e.what();
+                }
+                LimitThreadStartsForTesting(-1);
+                const std::string trace = std::to_string(limit) + " " + std::to_string(jobs) + " " +
+                                          std::to_string(c.firstFails) +
+                                          std::to_string(c.secondFails);
+                EXPECT_EQ(error, c.error ? c.error : "") << trace;
+                // Beside the first, the second may have begun before the error.
+                if (c.secondRuns || jobs == 1 || limit == 0) {
+                    EXPECT_EQ(ran, c.secondRuns ? 2 : 1) << trace;
+                }
+            }
+        }
+    }
 }
 
 TEST(EngineJobs, TheCoresAreAtLeastOne) {
