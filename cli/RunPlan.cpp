@@ -226,6 +226,7 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     plan.style.baselineUsed = plan.baseline.has_value();
     plan.style.shape = options.shape;
     plan.style.codeLines = options.showCode;
+    plan.style.jobs = plan.analysis.request.jobs;
     plan.run.inputs = options.paths;
     plan.run.binarySkipped = a.inputs.binarySkipped;
     plan.run.linksOutside = a.inputs.linksOutside;
