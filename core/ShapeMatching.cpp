@@ -381,8 +381,7 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
     // its first piece that differs (per copy; -1 where none does).
     std::vector<std::vector<int>> pieceOf(classes.size());
     {
-        const PrefixHashes exact(
-            std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
+        const PrefixHashes exact(exactClasses, jobs);
         eachRun([&](std::size_t k) {
             CloneClassPlaces& c = classes[k];
             std::vector<int>& source = sourceOf[k];
