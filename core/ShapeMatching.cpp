@@ -196,9 +196,7 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         out.detector = std::make_unique<DupDetector>(2, false, nullptr);
         out.detector->Jobs = jobs;
         DupDetector& s = *out.detector;
-        s.TranList.Reserve(d.LineCount);
-        for (StringList& part : parts)
-            s.TranList.AppendAll(std::move(part));
+        s.TranList = StringList::Joined(parts, jobs);
         s.FinishTranList(d.TextColumn, d.LineNoWidth);
     }
     return out;
