@@ -174,7 +174,7 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
             if (static_cast<std::size_t>(k) < classes.size())
                 classes[static_cast<std::size_t>(k)] = next++;
     r.classes = BuildClonePlaces(ClassInputOf(in, r, shapes, classes), r.figures);
-    if (in.shape)
+    if (in.shape && in.renamings)
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes, in.jobs);
 }
 
