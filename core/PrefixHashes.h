@@ -5,8 +5,8 @@
 // hashing their lines one by one would take the square of the run.)
 #pragma once
 
-#include <cstddef>
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -34,8 +34,8 @@ public:
         const std::size_t pieces = (n + kPiece - 1) / kPiece;
         if (jobs <= 1 || pieces < 2) {
             for (std::size_t k = 0; k < n; ++k) {
-                hash_[k + 1] =
-                    Add(Multiply(hash_[k], kBase), Reduce(static_cast<std::uint64_t>(values[k])) + 1);
+                hash_[k + 1] = Add(Multiply(hash_[k], kBase),
+                                   Reduce(static_cast<std::uint64_t>(values[k])) + 1);
                 power_[k + 1] = Multiply(power_[k], kBase);
             }
             return;
@@ -46,8 +46,8 @@ public:
             for (std::size_t k = piece * kPiece; k < end; ++k) {
                 const std::uint64_t from = k == piece * kPiece ? 0 : hash_[k];
                 const std::uint64_t power = k == piece * kPiece ? 1 : power_[k];
-                hash_[k + 1] = Add(Multiply(from, kBase),
-                                   Reduce(static_cast<std::uint64_t>(values[k])) + 1);
+                hash_[k + 1] =
+                    Add(Multiply(from, kBase), Reduce(static_cast<std::uint64_t>(values[k])) + 1);
                 power_[k + 1] = Multiply(power, kBase);
             }
         };
