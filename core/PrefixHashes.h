@@ -25,9 +25,9 @@ public:
     // up to jobs threads: the same hashes for any number.
     template <typename Value>
     explicit PrefixHashes(std::span<const Value> values, int jobs = 1)
-        // Left uninitialised: each piece's thread writes its own part first.
-        : hash_(new std::uint64_t[values.size() + 1]),
-          power_(new std::uint64_t[values.size() + 1]) {
+        // Left unwritten here: each piece's thread touches its own part first.
+        : hash_(std::make_unique_for_overwrite<std::uint64_t[]>(values.size() + 1)),
+          power_(std::make_unique_for_overwrite<std::uint64_t[]>(values.size() + 1)) {
         const std::size_t n = values.size();
         hash_[0] = 0;
         power_[0] = 1;
