@@ -195,13 +195,21 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     }
     std::vector<StringList> entries;
     entries.reserve(results.size());
+    // With shapes, each share's shapes too are joined on the threads.
+    std::vector<StringList> shapes;
+    if (lexed.withShapes)
+        shapes.push_back(std::move(lexed.shapes));
     lexed.tokens.reserve(lexed.tokens.size() + total);
     for (Translated& t : results) {
         entries.push_back(std::move(t.entries));
+        if (lexed.withShapes)
+            shapes.push_back(std::move(t.lexed.shapes));
         lexed.AppendAll(std::move(t.lexed));
         t = Translated{};  // its entries taken over: the rest goes back now
     }
     joined->TranList = StringList::Joined(entries, jobs);
+    if (lexed.withShapes)
+        lexed.shapes = StringList::Joined(shapes, jobs);
     joined->FinishTranList(textColumn, width);
     return joined;
 }
