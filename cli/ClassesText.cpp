@@ -290,11 +290,12 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         names.push_back(NameText(f));
     // Runs of classes are written on the run's threads, a batch of runs at a
     // time, and put out in order: the text is the same for any number of
-    // threads, and no more than a batch of it is held.
+    // threads, and no more than a batch of it is held. Code is read back one
+    // run at a time, so that no more files and excerpts are held than that.
     const std::vector<std::size_t> bounds = RunsOfEqualText(r.classes);
     const std::size_t runs = bounds.size() - 1;
-    const int jobs = std::max(style.jobs, 1);
-    const std::size_t batch = static_cast<std::size_t>(jobs) * 4;
+    const int jobs = style.codeLines > 0 ? 1 : std::max(style.jobs, 1);
+    const std::size_t batch = style.codeLines > 0 ? 1 : static_cast<std::size_t>(jobs) * 2;
     std::vector<std::string> texts(std::min(runs, batch));
     for (std::size_t first = 0; first < runs; first += batch) {
         const std::size_t count = std::min(batch, runs - first);
