@@ -10,6 +10,7 @@
 #include "cli/SourceExcerpts.h"
 #include "cli/TextEscapes.h"
 #include "core/RunText.h"
+#include "engine/EngineJobs.h"
 
 namespace twinscope::cli {
 
@@ -104,58 +105,87 @@ void AppendCode(std::string& out, const CloneClassPlaces& c, const LineSpan& spa
     }
 }
 
-}  // namespace
+// Bounds of runs of classes that write about equal text (a line per copy,
+// long where it lists renamings), at most kCodeClassesPerRead classes each.
+std::vector<std::size_t> RunsOfEqualText(const std::vector<CloneClassPlaces>& classes) {
+    constexpr std::size_t kRunWork = 8192;  // a line for about 64 bytes
+    std::vector<std::size_t> bounds{0};
+    std::size_t work = 0;
+    for (std::size_t k = 0; k < classes.size(); ++k) {
+        const CloneClassPlaces& c = classes[k];
+        work += 2;
+        for (const ClonePlace& p : c.copies)
+            work += 1 + p.renamings.size() + p.gaps.size();
+        if (work >= kRunWork || k + 1 - bounds.back() >= kCodeClassesPerRead) {
+            bounds.push_back(k + 1);
+            work = 0;
+        }
+    }
+    if (bounds.back() != classes.size())
+        bounds.push_back(classes.size());
+    return bounds;
+}
 
-void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSink& sink) {
-    // Names are made safe for a terminal once, not once per copy.
-    std::vector<std::string> names;
-    names.reserve(r.files.size());
-    for (const auto& f : r.files)
-        names.push_back(NameText(f));
-    auto name = [&](int file) -> std::string_view {
-        return file < 0 ? std::string_view("?") : names[static_cast<std::size_t>(file)];
-    };
+// Writes the classes [begin, end) of r, in order, to out.
+class ClassesWriter {
+public:
+    ClassesWriter(const AnalysisResult& r, const TextStyle& style,
+                  const std::vector<std::string>& names)
+        : r_(r), style_(style), names_(names) {}
+
+    void Write(std::size_t begin, std::size_t end, std::string& out) {
+        out_ = &out;
+        std::vector<LineSpan> spans;
+        std::vector<Excerpt> code;
+        if (style_.codeLines > 0) {
+            for (std::size_t i = begin; i < end; ++i)
+                spans.push_back(CodeSpanOf(r_.classes[i], style_.codeLines));
+            code = ReadExcerpts(r_.files, spans, kMaxCodeBytes);
+        }
+        for (std::size_t k = begin; k < end; ++k) {
+            const CloneClassPlaces& c = r_.classes[k];
+            PutClass(c);
+            if (style_.codeLines > 0)
+                AppendCode(out, c, spans[k - begin], code[k - begin]);
+            out += '\n';
+        }
+    }
+
+private:
+    std::string_view Name(int file) const {
+        return file < 0 ? std::string_view("?") : names_[static_cast<std::size_t>(file)];
+    }
+    void PutPainted(const char* code, std::string_view text) {
+        if (style_.color)
+            *out_ += code;
+        *out_ += text;
+        if (style_.color)
+            *out_ += kReset;
+    }
+    void PutNumber(long long value) {
+        char digits[24];
+        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out_->append(digits, static_cast<std::size_t>(end - digits));
+    }
+    void PutCount(long long n, std::string_view one, std::string_view many) {
+        PutNumber(n);
+        *out_ += ' ';
+        *out_ += n == 1 ? one : many;
+    }
 
     // Appended piece by piece: GCC's -O3 warns (-Wrestrict) on a literal
     // joined to a string with +. The places, a line each and often most of
     // the output, are written straight into the buffer.
-    std::string out;
-    auto putPainted = [&](const char* code, std::string_view text) {
-        if (style.color)
-            out += code;
-        out += text;
-        if (style.color)
-            out += kReset;
-    };
-    auto putNumber = [&](long long value) {
-        char digits[24];
-        const char* const end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        out.append(digits, static_cast<std::size_t>(end - digits));
-    };
-    auto putCount = [&](long long n, std::string_view one, std::string_view many) {
-        putNumber(n);
-        out += ' ';
-        out += n == 1 ? one : many;
-    };
-    std::vector<LineSpan> spans;
-    std::vector<Excerpt> code;
-    for (std::size_t k = 0; k < r.classes.size(); ++k) {
-        const CloneClassPlaces& c = r.classes[k];
-        if (style.codeLines > 0 && k % kCodeClassesPerRead == 0) {
-            spans.clear();
-            const std::size_t end = std::min(r.classes.size(), k + kCodeClassesPerRead);
-            for (std::size_t i = k; i < end; ++i)
-                spans.push_back(CodeSpanOf(r.classes[i], style.codeLines));
-            code = ReadExcerpts(r.files, spans, kMaxCodeBytes);
-        }
-        if (style.color)
+    void PutClass(const CloneClassPlaces& c) {
+        std::string& out = *out_;
+        if (style_.color)
             out += kBold;
         out += ClassSizeText(c);
         out += ", ";
-        putCount(static_cast<long long>(c.copies.size()), "copy", "copies");
-        if (style.color)
+        PutCount(static_cast<long long>(c.copies.size()), "copy", "copies");
+        if (style_.color)
             out += kReset;
-        if (style.shape) {
+        if (style_.shape) {
             const auto renamed = std::count_if(c.copies.begin(), c.copies.end(),
                                                [](const ClonePlace& p) { return !p.identical; });
             if (renamed > 0)
@@ -164,22 +194,22 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         if (c.gapped)
             out += ", gapped";
         out += "  ";
-        if (style.color)
+        if (style_.color)
             out += kDim;
         out += '[';
         out += FingerprintHex(c.fingerprint);
         out += ']';
-        if (style.color)
+        if (style_.color)
             out += kReset;
-        if (style.baselineUsed) {
+        if (style_.baselineUsed) {
             out += "  ";
             if (c.known)
-                putPainted(kDim, "known");
+                PutPainted(kDim, "known");
             else
-                putPainted(kYellow, "new");
+                PutPainted(kYellow, "new");
             if (const auto added = NewCopyCount(c); added > 0) {
                 out += ", ";
-                putPainted(kYellow,
+                PutPainted(kYellow,
                            Plural(static_cast<long long>(added), "new copy", "new copies"));
             }
         }
@@ -187,60 +217,96 @@ void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSi
         // A run of copies that overlap one after another is one region.
         for (std::size_t i = 0; i < c.copies.size();) {
             const std::size_t end = OverlappingRunEnd(c, i);
-            const ClonePlace& p = c.copies[i];
-            const ClonePlace& last = c.copies[end - 1];
-            out += "  ";
-            putPainted(kCyan, name(p.file));
-            out += ':';
-            putNumber(p.firstLine);
-            const bool columns = p.HasColumns() && last.HasColumns();
-            if (columns) {
-                out += ':';
-                putNumber(p.firstColumn);
-            }
-            out += '-';
-            if (last.lastFile != p.file) {
-                putPainted(kCyan, name(last.lastFile));
-                out += ':';
-            }
-            putNumber(last.lastLine);
-            if (columns) {
-                out += ':';
-                putNumber(last.lastColumn);
-            }
-            if (!p.gaps.empty()) {
-                out += "  ";
-                putPainted(kDim, (p.gaps.size() == 1 ? "gap " : "gaps ") + GapRangesText(p));
-            }
-            if (end - i > 1) {
-                out += "  ";
-                putPainted(kDim, RegionNote(c, i, end));
-            } else if (!p.identical) {
-                out += "  ";
-                std::string renamed = "renamed";
-                for (std::size_t k = 0; k < p.renamings.size(); ++k) {
-                    renamed += k == 0 ? ": " : ", ";
-                    renamed += OneLine(p.renamings[k]);
-                }
-                putPainted(kDim, renamed);
-            }
-            const bool newInRun = std::any_of(c.copies.begin() + static_cast<std::ptrdiff_t>(i),
-                                              c.copies.begin() + static_cast<std::ptrdiff_t>(end),
-                                              [](const ClonePlace& q) { return q.newCopy; });
-            if (style.baselineUsed && c.known && newInRun) {
-                out += "  ";
-                putPainted(kYellow, "new");
-            }
-            out += '\n';
+            PutRegion(c, i, end);
             i = end;
         }
-        if (style.codeLines > 0) {
-            const std::size_t at = k % kCodeClassesPerRead;
-            AppendCode(out, c, spans[at], code[at]);
+    }
+
+    void PutRegion(const CloneClassPlaces& c, std::size_t i, std::size_t end) {
+        std::string& out = *out_;
+        const ClonePlace& p = c.copies[i];
+        const ClonePlace& last = c.copies[end - 1];
+        out += "  ";
+        PutPainted(kCyan, Name(p.file));
+        out += ':';
+        PutNumber(p.firstLine);
+        const bool columns = p.HasColumns() && last.HasColumns();
+        if (columns) {
+            out += ':';
+            PutNumber(p.firstColumn);
+        }
+        out += '-';
+        if (last.lastFile != p.file) {
+            PutPainted(kCyan, Name(last.lastFile));
+            out += ':';
+        }
+        PutNumber(last.lastLine);
+        if (columns) {
+            out += ':';
+            PutNumber(last.lastColumn);
+        }
+        if (!p.gaps.empty()) {
+            out += "  ";
+            PutPainted(kDim, (p.gaps.size() == 1 ? "gap " : "gaps ") + GapRangesText(p));
+        }
+        if (end - i > 1) {
+            out += "  ";
+            PutPainted(kDim, RegionNote(c, i, end));
+        } else if (!p.identical) {
+            out += "  ";
+            if (style_.color)
+                out += kDim;
+            out += "renamed";
+            for (std::size_t k = 0; k < p.renamings.size(); ++k) {
+                out += k == 0 ? ": " : ", ";
+                out += OneLine(p.renamings[k]);
+            }
+            if (style_.color)
+                out += kReset;
+        }
+        const bool newInRun = std::any_of(c.copies.begin() + static_cast<std::ptrdiff_t>(i),
+                                          c.copies.begin() + static_cast<std::ptrdiff_t>(end),
+                                          [](const ClonePlace& q) { return q.newCopy; });
+        if (style_.baselineUsed && c.known && newInRun) {
+            out += "  ";
+            PutPainted(kYellow, "new");
         }
         out += '\n';
-        sink.Put(out);
-        out.clear();
+    }
+
+    const AnalysisResult& r_;
+    const TextStyle& style_;
+    const std::vector<std::string>& names_;
+    std::string* out_ = nullptr;
+};
+
+}  // namespace
+
+void ClassesTextOutput(const AnalysisResult& r, const TextStyle& style, OutputSink& sink) {
+    // Names are made safe for a terminal once, not once per copy.
+    std::vector<std::string> names;
+    names.reserve(r.files.size());
+    for (const auto& f : r.files)
+        names.push_back(NameText(f));
+    // Runs of classes are written on the run's threads, a batch of runs at a
+    // time, and put out in order: the text is the same for any number of
+    // threads, and no more than a batch of it is held. Code is read back one
+    // run at a time, so that no more files and excerpts are held than that.
+    const std::vector<std::size_t> bounds = RunsOfEqualText(r.classes);
+    const std::size_t runs = bounds.size() - 1;
+    const int jobs = style.codeLines > 0 ? 1 : std::max(style.jobs, 1);
+    const std::size_t batch = style.codeLines > 0 ? 1 : static_cast<std::size_t>(jobs) * 2;
+    std::vector<std::string> texts(std::min(runs, batch));
+    for (std::size_t first = 0; first < runs; first += batch) {
+        const std::size_t count = std::min(batch, runs - first);
+        RunOnJobs(static_cast<int>(count), jobs, [&](int k) {
+            const std::size_t run = first + static_cast<std::size_t>(k);
+            std::string& text = texts[static_cast<std::size_t>(k)];
+            text.clear();
+            ClassesWriter(r, style, names).Write(bounds[run], bounds[run + 1], text);
+        });
+        for (std::size_t k = 0; k < count; ++k)
+            sink.Put(texts[k]);
     }
 }
 

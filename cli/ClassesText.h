@@ -14,6 +14,7 @@ struct TextStyle {
     bool baselineUsed = false;  // say of each class whether it is new
     bool shape = false;         // say which copies were renamed, and how
     int codeLines = 0;          // show this many lines of each class's first copy
+    int jobs = 1;               // threads that write the text; the same bytes for any number
 };
 
 //   12 lines, 3 copies  [3f9a0c1e5b27d4a8]

@@ -33,13 +33,19 @@ void WriteCodeClimate(const ReportContext& c, OutputSink& sink) {
 
 using enum PairUse;
 
-// In the order of the help text; the first is the default. pairs, needsClasses.
+// In the order of the help text; the first is the default. pairs,
+// needsClasses, renamings.
 constexpr ReportFormat kFormats[] = {
-    {"text", &WriteText, Never, true},     {"matches", &WriteMatches, Always, false},
-    {"json", &WriteJson, WithPairs, true}, {"sarif", &WriteSarif, Never, true},
-    {"github", &WriteGithub, Never, true}, {"codeclimate", &WriteCodeClimate, Never, true},
-    {"xml", &CpdXmlOutput, Never, true},   {"markdown", &MarkdownOutput, Never, true},
-    {"csv", &CsvOutput, Never, true},      {"html", &HtmlOutput, Never, true},
+    {"text", &WriteText, Never, true, true},
+    {"matches", &WriteMatches, Always, false, false},
+    {"json", &WriteJson, WithPairs, true, true},
+    {"sarif", &WriteSarif, Never, true, false},
+    {"github", &WriteGithub, Never, true, false},
+    {"codeclimate", &WriteCodeClimate, Never, true, false},
+    {"xml", &CpdXmlOutput, Never, true, false},
+    {"markdown", &MarkdownOutput, Never, true, false},
+    {"csv", &CsvOutput, Never, true, false},
+    {"html", &HtmlOutput, Never, true, true},
 };
 
 }  // namespace

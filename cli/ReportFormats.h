@@ -42,6 +42,7 @@ struct ReportFormat {
     ReportWriter write;
     PairUse pairs;
     bool needsClasses;  // reads the clone classes
+    bool renamings;     // reads which copies were renamed, and how (--shape)
 };
 
 // Whether format reads the match pairs in a run with or without --with-pairs.

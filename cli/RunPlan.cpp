@@ -209,10 +209,13 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
                        options.failAbove.has_value();
     bool wantPairs = NeedsPairs(ReportFormatOf(options.format), options.withPairs) ||
                      options.reportFile.has_value();
+    bool wantRenamings = ReportFormatOf(options.format).renamings;
     for (const auto& output : options.outputs) {
         wantClasses = wantClasses || ReportFormatOf(output.format).needsClasses;
         wantPairs = wantPairs || NeedsPairs(ReportFormatOf(output.format), options.withPairs);
+        wantRenamings = wantRenamings || ReportFormatOf(output.format).renamings;
     }
+    plan.analysis.request.renamings = wantRenamings;
     plan.analysis.request.matchLines = wantPairs;
     plan.analysis.request.cloneClasses = wantClasses;
     plan.showProgress = streams.errIsTerminal && !options.quiet && files.size() > 1;
@@ -226,6 +229,7 @@ RunPlan PlanRun(const Options& options, const std::string& programPath, const st
     plan.style.baselineUsed = plan.baseline.has_value();
     plan.style.shape = options.shape;
     plan.style.codeLines = options.showCode;
+    plan.style.jobs = plan.analysis.request.jobs;
     plan.run.inputs = options.paths;
     plan.run.binarySkipped = a.inputs.binarySkipped;
     plan.run.linksOutside = a.inputs.linksOutside;

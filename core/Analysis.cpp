@@ -157,8 +157,20 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
             BuildLineShapes(translated, r.tranRows, r.rows, r.files, in.shape, in.jobs, &r.lexed);
     const std::vector<int> imports = std::move(r.lexed.imports);
     r.lexed = LexedEntries();  // read only here
-    const DupDetector& d = shapes.detector ? *shapes.detector : translated;
-    std::vector<int> classes(d.LineClass->begin(), d.LineClass->begin() + d.LineCount);
+    std::vector<int> classes;
+    if (shapes.detector) {
+        // The shapes are classed and hashed: from here on their classes,
+        // hashes and token counts are all that is read of them, and their
+        // texts' room goes back before the places take theirs.
+        DupDetector& s = *shapes.detector;
+        classes = std::move(*s.LineClass);
+        classes.resize(static_cast<std::size_t>(s.LineCount));
+        s.LineClass.reset();
+        s.TranList = StringList();
+    } else {
+        classes.assign(translated.LineClass->begin(),
+                       translated.LineClass->begin() + translated.LineCount);
+    }
     // Classes above every real one, one per line, so that no run takes them.
     int next = *std::max_element(classes.begin(), classes.end()) + 1;
     if (in.ignoreMarkers) {
@@ -174,7 +186,11 @@ void FindClasses(const AnalysisRequest& in, AnalysisResult& r) {
             if (static_cast<std::size_t>(k) < classes.size())
                 classes[static_cast<std::size_t>(k)] = next++;
     r.classes = BuildClonePlaces(ClassInputOf(in, r, shapes, classes), r.figures);
-    if (in.shape)
+    // The renamings read the translated lines only: the shapes' room goes
+    // back before theirs is taken.
+    shapes = LineShapes();
+    classes = std::vector<int>();
+    if (in.shape && in.renamings)
         DescribeRenamedCopies(translated, r.tranRows, r.rows, r.files, r.classes, in.jobs);
 }
 

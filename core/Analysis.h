@@ -67,6 +67,7 @@ struct AnalysisRequest {
     bool keepImports = false;    // import lines join copies (else, where a lexer found them, none)
     int jobs = HardwareJobs();   // threads for the long steps; the same result for any number
     bool shape = false;          // class lines by their shapes (renamed copies)
+    bool renamings = true;       // with shape: which copies were renamed, and how (else none)
     bool tokens = false;         // match token runs, not lines (core/TokenAnalysis.h)
     int minTokens = 0;           // a class needs this many tokens per copy
     int maxGap = 0;              // join pieces of a copy this many lines apart (gapped classes)

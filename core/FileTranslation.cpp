@@ -196,10 +196,17 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     }
     std::vector<StringList> entries;
     entries.reserve(results.size());
-    for (Translated& t : results)
+    // With shapes, each share's shapes too are joined on the threads.
+    std::vector<StringList> shapes;
+    if (lexed.withShapes)
+        shapes.push_back(std::move(lexed.shapes));
+    for (Translated& t : results) {
         entries.push_back(std::move(t.entries));
+        if (lexed.withShapes)
+            shapes.push_back(std::move(t.lexed.shapes));
+    }
     lexed.tokens.reserve(lexed.tokens.size() + total);
-    // The entries joined and the lexed lines appended, side by side.
+    // The entries joined beside the lexed lines appended and the shapes joined.
     RunSideBySide(
         jobs, [&] { joined->TranList = StringList::Joined(entries, jobs); },
         [&] {
@@ -207,6 +214,8 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
                 lexed.AppendAll(std::move(t.lexed));
                 t = Translated{};  // its entries taken over: the rest goes back now
             }
+            if (lexed.withShapes)
+                lexed.shapes = StringList::Joined(shapes, jobs);
         });
     joined->FinishTranList(textColumn, width);
     return joined;

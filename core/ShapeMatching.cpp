@@ -196,9 +196,7 @@ LineShapes BuildLineShapes(const DupDetector& d, const std::vector<int>& tranRow
         out.detector = std::make_unique<DupDetector>(2, false, nullptr);
         out.detector->Jobs = jobs;
         DupDetector& s = *out.detector;
-        s.TranList.Reserve(d.LineCount);
-        for (StringList& part : parts)
-            s.TranList.AppendAll(std::move(part));
+        s.TranList = StringList::Joined(parts, jobs);
         s.FinishTranList(d.TextColumn, d.LineNoWidth);
     }
     return out;
@@ -381,8 +379,7 @@ void DescribeRenamedCopies(std::span<const int> exactClasses,
     // its first piece that differs (per copy; -1 where none does).
     std::vector<std::vector<int>> pieceOf(classes.size());
     {
-        const PrefixHashes exact(
-            std::vector<std::uint64_t>(exactClasses.begin(), exactClasses.end()));
+        const PrefixHashes exact(exactClasses, jobs);
         eachRun([&](std::size_t k) {
             CloneClassPlaces& c = classes[k];
             std::vector<int>& source = sourceOf[k];

@@ -264,7 +264,7 @@ void FindTokenClasses(const AnalysisRequest& in, AnalysisResult& r, TokenSequenc
     SortClonePlaces(r.classes);
     // A run of similar entries also matches itself shifted (CoveredClasses.h).
     DropCoveredClasses(r.classes);
-    if (in.shape) {
+    if (in.shape && in.renamings) {
         // Whether a copy's texts are the first copy's, through prefix hashes
         // of the texts as written: one step per copy, however long.
         std::vector<std::uint64_t> written(seq.classes.size(), 0);

@@ -1,6 +1,7 @@
 #include "engine/CloneClasses.h"
 
 #include <algorithm>
+#include <span>
 
 #include "engine/internal/SuffixArray.h"
 
@@ -39,7 +40,7 @@ public:
 
     // The node of lcp value length over ranks [lb, rb], children split at
     // the given ranks (each split starts a child).
-    void Process(int length, int lb, int rb, const std::vector<int>& splits) {
+    void Process(int length, int lb, int rb, std::span<const int> splits) {
         starts_.clear();
         const int children = static_cast<int>(splits.size()) + 1;
         for (int c = 0; c < children; ++c) {
@@ -98,10 +99,13 @@ private:
     std::vector<int> starts_;
 };
 
+// A node of the walk whose last rank is not known yet. Its splits are the
+// ones from splitsFrom on in the walk's one list of splits: those of the
+// nodes above it on the stack come after them, and leave when those close.
 struct Open {
     int lcp;
     int lb;
-    std::vector<int> splits;
+    std::size_t splitsFrom;
 };
 
 }  // namespace
@@ -138,6 +142,7 @@ std::vector<CloneClass> FindCloneClasses(std::span<const int> classes, int thres
 
     NodeClasses nodes(position, colour, nextDiff, result);
     std::vector<Open> stack;
+    std::vector<int> splits;
     // Walk the LCP array once; values below the window close every node, so
     // each stretch of values >= window is one tree of nodes.
     for (int j = 1; j <= n; ++j) {
@@ -145,18 +150,18 @@ std::vector<CloneClass> FindCloneClasses(std::span<const int> classes, int thres
         const int value = cur >= window ? cur : -1;
         int lb = j - 1;
         while (!stack.empty() && stack.back().lcp > value) {
-            Open node = std::move(stack.back());
+            const Open node = stack.back();
             stack.pop_back();
-            nodes.Process(node.lcp, node.lb, j - 1, node.splits);
+            nodes.Process(node.lcp, node.lb, j - 1,
+                          std::span<const int>(splits).subspan(node.splitsFrom));
+            splits.resize(node.splitsFrom);
             lb = node.lb;
         }
         if (value < 0)
             continue;
-        if (stack.empty() || stack.back().lcp < value) {
-            stack.push_back(Open{value, lb, {j}});
-        } else {
-            stack.back().splits.push_back(j);
-        }
+        if (stack.empty() || stack.back().lcp < value)
+            stack.push_back(Open{value, lb, splits.size()});
+        splits.push_back(j);
     }
     return result;
 }

@@ -188,5 +188,45 @@ TEST(ClassesText, NewCopiesOfAKnownClass) {
         EXPECT_EQ(TextOf(r, c.style), c.want) << "colour " << c.style.color;
 }
 
+// Many classes, written in runs on several threads: the text is each class's
+// own text, in order, for any number of threads. Large classes (one with
+// more copies than a run takes) and runs of small ones alternate, so that the
+// runs end inside both and in different places.
+TEST(ClassesText, ThreadsWriteEveryClassOnceInOrder) {
+    AnalysisResult r;
+    r.files = {"a.c", "b.c"};
+    for (int k = 0; k < 4000; ++k) {
+        CloneClassPlaces c;
+        c.length = 3;
+        c.fingerprint = static_cast<std::uint64_t>(k);
+        const int copies = k % 500 == 7 ? 9000 : 2 + k % 5;
+        for (int i = 0; i < copies; ++i) {
+            ClonePlace p = Place(i % 2, 10 * i + 1, i % 2, 10 * i + 3);
+            if (i % 3 == 1) {
+                p.identical = false;
+                p.renamings = {"n" + std::to_string(k) + " \xE2\x86\x92 m"};
+            }
+            c.copies.push_back(p);
+        }
+        r.classes.push_back(c);
+    }
+    for (const bool code : {false, true}) {
+        TextStyle style;
+        style.shape = true;
+        style.codeLines = code ? 2 : 0;  // files that do not exist: no code shown
+        std::string want;
+        for (const CloneClassPlaces& c : r.classes) {
+            AnalysisResult one;
+            one.files = r.files;
+            one.classes = {c};
+            want += TextOf(one, style);
+        }
+        for (const int jobs : {1, 3, 8}) {
+            style.jobs = jobs;
+            EXPECT_EQ(TextOf(r, style), want) << jobs << " jobs, code " << code;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace twinscope::cli

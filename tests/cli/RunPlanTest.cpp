@@ -49,14 +49,21 @@ TEST(PlanRun, AsksOnlyForTheStepsThatItsOutputsAndGatesRead) {
         std::vector<std::string> args;
         bool matchLines;
         bool cloneClasses;
+        bool renamings = true;  // which copies were renamed (with --shape)
     } cases[] = {
         {{}, false, true},
-        {{"--format", "matches"}, true, false},
+        {{"--format", "matches"}, true, false, false},
         {{"--format", "json"}, false, true},
         {{"--format", "json", "--with-pairs"}, true, true},
-        {{"--format", "matches", "--fail-above", "1"}, true, true},
-        {{"--format", "matches", "-o", "sarif=" + (dir.Path() / "o.sarif").string()}, true, true},
+        {{"--format", "matches", "--fail-above", "1"}, true, true, false},
+        {{"--format", "matches", "-o", "sarif=" + (dir.Path() / "o.sarif").string()},
+         true,
+         true,
+         false},
         {{"--report", (dir.Path() / "r.txt").string()}, true, true},
+        {{"--format", "csv", "--shape"}, false, true, false},
+        {{"--format", "sarif", "--fail-on-duplicates"}, false, true, false},
+        {{"--format", "csv", "-o", "html=" + (dir.Path() / "o.html").string()}, false, true},
     };
     Streams streams = Quiet();
     for (const Case& c : cases) {
@@ -66,6 +73,7 @@ TEST(PlanRun, AsksOnlyForTheStepsThatItsOutputsAndGatesRead) {
         EXPECT_EQ(plan.analysis.request.matchLines, c.matchLines) << testing::PrintToString(args);
         EXPECT_EQ(plan.analysis.request.cloneClasses, c.cloneClasses)
             << testing::PrintToString(args);
+        EXPECT_EQ(plan.analysis.request.renamings, c.renamings) << testing::PrintToString(args);
     }
 }
 
