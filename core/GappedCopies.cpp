@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <iterator>
 #include <numeric>
 #include <optional>
+#include <span>
 
 #include "engine/EngineJobs.h"
 
@@ -29,7 +29,17 @@ struct Link {
 struct Edge {
     int from = 0;
     int to = 0;
-    std::vector<std::pair<int, int>> pairs;  // (fromCopy, toCopy), by fromCopy
+    // (fromCopy, toCopy), by fromCopy: in the pairs of the piece of work
+    // that found the edge, all in one array rather than an array an edge.
+    std::span<const std::pair<int, int>> pairs;
+};
+
+// An edge while its piece's pairs still grow: where its pairs begin.
+struct PendingEdge {
+    int from;
+    int to;
+    std::size_t begin;
+    std::size_t count;
 };
 
 class Joiner {
@@ -116,7 +126,7 @@ private:
     // run's threads and their groups put together in class order, so the
     // result is the same for any jobs. nullopt when the links of all classes
     // come to more than the budget (a sum, so also the same for any jobs).
-    std::optional<std::vector<Edge>> FindEdges(int jobs) const {
+    std::optional<std::vector<Edge>> FindEdges(int jobs) {
         const std::size_t budget =
             static_cast<std::size_t>(kMaxLinksPerLine) * static_cast<std::size_t>(lineCount_) +
             1024;
@@ -132,7 +142,8 @@ private:
         }
         pieceStart.push_back(order_.size());
         const std::size_t pieces = pieceStart.size() - 1;
-        std::vector<std::vector<Edge>> found(pieces);
+        std::vector<std::vector<PendingEdge>> found(pieces);
+        pairStore_.assign(pieces, {});
         std::atomic<std::size_t> made{0};
         RunOnJobs(static_cast<int>(pieces), jobs, [&](int piece) {
             LinkScratch scratch(order_.size());
@@ -145,14 +156,21 @@ private:
                         scratch.links.size() >
                     budget)
                     return;
-                GroupLinks(scratch, found[p]);
+                GroupLinks(scratch, found[p], pairStore_[p]);
             }
         });
         if (made.load() > budget)
             return std::nullopt;
+        std::size_t count = 0;
+        for (const std::vector<PendingEdge>& part : found)
+            count += part.size();
         std::vector<Edge> edges;
-        for (std::vector<Edge>& part : found)
-            std::move(part.begin(), part.end(), std::back_inserter(edges));
+        edges.reserve(count);
+        for (std::size_t p = 0; p < pieces; ++p) {
+            const std::span<const std::pair<int, int>> store(pairStore_[p]);
+            for (const PendingEdge& e : found[p])
+                edges.push_back({e.from, e.to, store.subspan(e.begin, e.count)});
+        }
         return edges;
     }
 
@@ -216,7 +234,8 @@ private:
 
     // The links of each pair of classes, each copy on either side once: a
     // copy takes its nearest next copy that no earlier copy took.
-    void GroupLinks(LinkScratch& s, std::vector<Edge>& edges) const {
+    void GroupLinks(LinkScratch& s, std::vector<PendingEdge>& edges,
+                    std::vector<std::pair<int, int>>& pairs) const {
         for (std::size_t t = 0; t < s.targets.size(); ++t) {
             const std::size_t begin = s.groupStart[t];
             const std::size_t end = s.groupStart[t + 1];
@@ -225,7 +244,7 @@ private:
             if (s.takenAt.size() < toCopies)
                 s.takenAt.resize(toCopies, -1);
             const int stamp = s.stamp++;
-            Edge edge{s.links[begin].from, to, {}};
+            PendingEdge edge{s.links[begin].from, to, pairs.size(), 0};
             bool broken = false;
             for (std::size_t j = begin; j < end;) {
                 std::size_t copyEnd = j;
@@ -236,14 +255,17 @@ private:
                     if (taken == stamp)
                         continue;
                     taken = stamp;
-                    edge.pairs.emplace_back(s.links[m].fromCopy, s.links[m].toCopy);
+                    pairs.emplace_back(s.links[m].fromCopy, s.links[m].toCopy);
+                    ++edge.count;
                     broken = broken || s.links[m].gap > 0;
                     break;
                 }
                 j = copyEnd;
             }
-            if (edge.pairs.size() >= 2 && broken)
-                edges.push_back(std::move(edge));
+            if (edge.count >= 2 && broken)
+                edges.push_back(edge);
+            else
+                pairs.resize(edge.begin);
         }
     }
 
@@ -281,10 +303,10 @@ private:
         for (const int e : in) {
             if (e < 0)
                 continue;
-            Edge& edge = edges[static_cast<std::size_t>(e)];
+            const Edge& edge = edges[static_cast<std::size_t>(e)];
             next_[static_cast<std::size_t>(edge.from)] = static_cast<int>(edges_.size());
             prev_[static_cast<std::size_t>(edge.to)] = static_cast<int>(edges_.size());
-            edges_.push_back(std::move(edge));
+            edges_.push_back(edge);
         }
     }
 
@@ -395,6 +417,8 @@ private:
         int length;  // the class's, at hand where the copies are scanned
     };
     std::vector<Start> starting_;  // by line
+    std::vector<std::vector<std::pair<int, int>>>
+        pairStore_;  // per piece of work: its edges' pairs
     std::vector<Edge> edges_;
     std::vector<int> next_;  // per rank: the edge to the next class, -1: none
     std::vector<int> prev_;
