@@ -46,6 +46,44 @@ struct Keyed {
     int id;
 };
 
+// Positions 0..n-1 put in order of their buckets, in increasing order within
+// each: counted in pieces on up to jobs threads, then each piece placing its
+// own from offsets of its own, so that the order never depends on the
+// threads. bucketOf(i) is called twice for each position; placed gets
+// value(i) for each. Returns where each bucket starts (buckets + 1 entries).
+template <typename BucketOf, typename Value>
+std::vector<std::size_t> PlaceByBucket(std::size_t n, std::size_t buckets, int jobs,
+                                       BucketOf bucketOf, Value value, std::vector<int>& placed) {
+    constexpr std::size_t kPiece = std::size_t{1} << 15;
+    const std::size_t pieces = (n + kPiece - 1) / kPiece;
+    std::vector<std::size_t> at(pieces * buckets, 0);  // [piece][bucket]
+    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        std::size_t* counts = at.data() + static_cast<std::size_t>(piece) * buckets;
+        for (std::size_t i = begin; i < std::min(n, begin + kPiece); ++i)
+            ++counts[bucketOf(i)];
+    });
+    std::vector<std::size_t> start(buckets + 1, 0);
+    std::size_t running = 0;
+    for (std::size_t b = 0; b < buckets; ++b) {
+        start[b] = running;
+        for (std::size_t piece = 0; piece < pieces; ++piece) {
+            const std::size_t count = at[piece * buckets + b];
+            at[piece * buckets + b] = running;
+            running += count;
+        }
+    }
+    start[buckets] = running;
+    placed.resize(n);
+    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
+        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
+        std::size_t* next = at.data() + static_cast<std::size_t>(piece) * buckets;
+        for (std::size_t i = begin; i < std::min(n, begin + kPiece); ++i)
+            placed[next[bucketOf(i)]++] = value(i);
+    });
+    return start;
+}
+
 template <typename Texts>
 void SortTextsByBytes(const Texts& texts, std::vector<int>& ids, int jobs);
 
@@ -148,45 +186,30 @@ void SortTextsByBytes(const Texts& texts, std::vector<int>& ids, int jobs) {
     for (std::size_t b = 1; b < buckets; ++b)
         splitters.push_back(text(sample[b * sample.size() / buckets]));
 
+    // Each text's bucket first, once: finding it is a search over the
+    // splitters.
     constexpr std::size_t kPiece = std::size_t{1} << 14;
     constexpr std::size_t kAhead = 8;
     const std::size_t pieces = (n + kPiece - 1) / kPiece;
     std::vector<std::uint32_t> bucketOf(n);
-    std::vector<std::size_t> at(pieces * buckets, 0);  // [piece][bucket]
     ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
         const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
-        std::size_t* counts = at.data() + static_cast<std::size_t>(piece) * buckets;
         const std::size_t end = std::min(n, begin + kPiece);
         for (std::size_t k = begin; k < end; ++k) {
             // The ids jump about the texts: their bytes are fetched a few ids
             // ahead.
             if (k + kAhead < end)
                 __builtin_prefetch(text(ids[k + kAhead]).data());
-            const auto b = static_cast<std::size_t>(
+            bucketOf[k] = static_cast<std::uint32_t>(
                 std::upper_bound(splitters.begin(), splitters.end(), text(ids[k])) -
                 splitters.begin());
-            bucketOf[k] = static_cast<std::uint32_t>(b);
-            ++counts[b];
         }
     });
-    std::vector<std::size_t> start(buckets + 1, 0);
-    std::size_t running = 0;
-    for (std::size_t b = 0; b < buckets; ++b) {
-        start[b] = running;
-        for (std::size_t piece = 0; piece < pieces; ++piece) {
-            const std::size_t count = at[piece * buckets + b];
-            at[piece * buckets + b] = running;
-            running += count;
-        }
-    }
-    start[buckets] = running;
-    std::vector<int> bucketed(n);
-    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
-        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
-        std::size_t* next = at.data() + static_cast<std::size_t>(piece) * buckets;
-        for (std::size_t k = begin; k < std::min(n, begin + kPiece); ++k)
-            bucketed[next[bucketOf[k]]++] = ids[k];
-    });
+    std::vector<int> bucketed;
+    const std::vector<std::size_t> start = PlaceByBucket(
+        n, buckets, jobs, [&](std::size_t k) { return std::size_t{bucketOf[k]}; },
+        [&](std::size_t k) { return ids[k]; }, bucketed);
+    bucketOf = {};
     ParallelFor(static_cast<int>(buckets), jobs, [&](int k) {
         const auto b = static_cast<std::size_t>(k);
         SortSpanByBytes(texts, std::span<int>(bucketed).subspan(start[b], start[b + 1] - start[b]));
@@ -278,36 +301,13 @@ bool NumberDistinctTextsInShards(const Texts& texts, const std::vector<std::uint
                                  std::vector<int>& firstOf) {
     std::atomic<std::size_t> spent{0};
     const std::size_t n = texts.size();
-    // The positions of each shard in increasing order, by a counting sort
-    // over pieces of positions.
     constexpr std::size_t kPiece = std::size_t{1} << 15;
     const std::size_t pieces = (n + kPiece - 1) / kPiece;
-    std::vector<std::size_t> at(pieces * kShards, 0);  // [piece][shard]
-    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
-        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
-        std::size_t* counts = at.data() + static_cast<std::size_t>(piece) * kShards;
-        for (std::size_t i = begin; i < std::min(n, begin + kPiece); ++i)
-            ++counts[ShardOf(hashes[i])];
-    });
-    std::vector<std::size_t> shardStart(kShards + 1, 0);
-    std::size_t running = 0;
-    for (std::size_t shard = 0; shard < kShards; ++shard) {
-        shardStart[shard] = running;
-        for (std::size_t piece = 0; piece < pieces; ++piece) {
-            const std::size_t count = at[piece * kShards + shard];
-            at[piece * kShards + shard] = running;
-            running += count;
-        }
-    }
-    shardStart[kShards] = running;
-    std::vector<int> members(n);
-    ParallelFor(static_cast<int>(pieces), jobs, [&](int piece) {
-        const std::size_t begin = static_cast<std::size_t>(piece) * kPiece;
-        std::size_t* next = at.data() + static_cast<std::size_t>(piece) * kShards;
-        for (std::size_t i = begin; i < std::min(n, begin + kPiece); ++i)
-            members[next[ShardOf(hashes[i])]++] = static_cast<int>(i);
-    });
-    at = {};
+    // The positions of each shard in increasing order.
+    std::vector<int> members;
+    const std::vector<std::size_t> shardStart = PlaceByBucket(
+        n, kShards, jobs, [&](std::size_t i) { return ShardOf(hashes[i]); },
+        [](std::size_t i) { return static_cast<int>(i); }, members);
 
     std::vector<std::vector<int>> firsts(kShards);
     ParallelFor(static_cast<int>(kShards), jobs, [&](int k) {
