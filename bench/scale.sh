@@ -30,12 +30,8 @@ sizes=("$@")
 mkdir -p "$cache"
 [ -x /usr/bin/time ] || { echo "needs GNU time (Debian package time)" >&2; exit 2; }
 
-if [ -n "${TWINSCOPE_BENCH_CLI:-}" ]; then
-  cli=$TWINSCOPE_BENCH_CLI
-else
-  # shellcheck source=bench/release-cli.sh
-  source "$root/bench/release-cli.sh"
-fi
+# shellcheck source=bench/release-cli.sh
+source "$root/bench/release-cli.sh"
 
 # The files every round copies: each text once, so that the pool's own
 # duplication stays what real code has (about 13%). Node's OpenSSL headers

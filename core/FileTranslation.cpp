@@ -159,21 +159,9 @@ std::unique_ptr<DupDetector> TranslatePerFile(const StringList& listing,
     // Contiguous runs of parts of about equal numbers of rows, a few per
     // thread: a thread that finishes early (its lines lexed faster, or the
     // machine busy elsewhere) takes the next share.
-    const int threads =
-        std::clamp(jobs > 1 ? 4 * jobs : 1, 1, std::max(1, static_cast<int>(parts.size())));
-    std::vector<std::span<const Part>> shares;
-    const long long rowsPerShare = (listing.Count() + threads - 1) / threads;
-    std::size_t begin = 0;
-    for (int t = 0; t < threads && begin < parts.size(); ++t) {
-        std::size_t end = begin;
-        long long taken = 0;
-        while (end < parts.size() && (taken < rowsPerShare || t + 1 == threads)) {
-            taken += parts[end].to - parts[end].from;
-            ++end;
-        }
-        shares.emplace_back(parts.data() + begin, end - begin);
-        begin = end;
-    }
+    const std::vector<std::span<const Part>> shares =
+        EqualShares(std::span<const Part>(parts), jobs > 1 ? 4 * jobs : 1,
+                    [](const Part& p) { return static_cast<long long>(p.to - p.from); });
     std::vector<Translated> results(shares.size());
     for (Translated& t : results)
         t.lexed.withShapes = lexed.withShapes;

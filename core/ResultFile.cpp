@@ -166,11 +166,7 @@ private:
             if (!copy.is_object())
                 Bad(at + " is not an object");
             ClonePlace place;
-            place.file = FileIndex(NameMember(copy, "file", at));
-            place.lastFile =
-                copy.contains("endFile") ? FileIndex(NameMember(copy, "endFile", at)) : place.file;
-            place.firstLine = IntMember(copy, "startLine", 1, at);
-            place.lastLine = IntMember(copy, "endLine", 1, at);
+            static_cast<CopyPlace&>(place) = ReadPlace(copy, at);
             if (place.lastFile == place.file && place.lastLine < place.firstLine)
                 Bad(at + " ends before it starts");
             if (out.gapped)
@@ -204,6 +200,18 @@ private:
         out.gapped = true;
     }
 
+    // A copy's or a gap's files and lines, as the JSON output writes places
+    // (names with their exact bytes beside them where they have any).
+    CopyPlace ReadPlace(const json& object, const std::string& at) {
+        CopyPlace place;
+        place.file = FileIndex(NameMember(object, "file", at));
+        place.lastFile =
+            object.contains("endFile") ? FileIndex(NameMember(object, "endFile", at)) : place.file;
+        place.firstLine = IntMember(object, "startLine", 1, at);
+        place.lastLine = IntMember(object, "endLine", 1, at);
+        return place;
+    }
+
     // The lines between a gapped copy's pieces, fewer gaps than junctions.
     void AddGaps(const json& copy, const std::string& at, const CloneClassPlaces& out,
                  ClonePlace& place) {
@@ -213,12 +221,7 @@ private:
         for (const json& gap : gaps) {
             if (!gap.is_object())
                 Bad(at + ": a gap is not an object");
-            CopyPlace lines;
-            lines.file = FileIndex(StringMember(gap, "file", at));
-            lines.lastFile =
-                gap.contains("endFile") ? FileIndex(StringMember(gap, "endFile", at)) : lines.file;
-            lines.firstLine = IntMember(gap, "startLine", 1, at);
-            lines.lastLine = IntMember(gap, "endLine", 1, at);
+            const CopyPlace lines = ReadPlace(gap, at);
             if (lines.lastFile == lines.file && lines.lastLine < lines.firstLine)
                 Bad(at + ": a gap ends before it starts");
             place.gaps.push_back(lines);

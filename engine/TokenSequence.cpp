@@ -137,24 +137,8 @@ private:
 
 // Contiguous runs of files of about equal numbers of rows, one per thread.
 std::vector<std::span<const TokenFile>> SharesOf(const std::vector<TokenFile>& files, int jobs) {
-    long long rows = 0;
-    for (const TokenFile& f : files)
-        rows += f.endRow - f.firstRow;
-    const int threads = std::clamp(jobs, 1, std::max(1, static_cast<int>(files.size())));
-    const long long perShare = (rows + threads - 1) / threads;
-    std::vector<std::span<const TokenFile>> shares;
-    std::size_t begin = 0;
-    for (int t = 0; t < threads && begin < files.size(); ++t) {
-        std::size_t end = begin;
-        long long taken = 0;
-        while (end < files.size() && (taken < perShare || t + 1 == threads)) {
-            taken += files[end].endRow - files[end].firstRow;
-            ++end;
-        }
-        shares.emplace_back(files.data() + begin, end - begin);
-        begin = end;
-    }
-    return shares;
+    return EqualShares(std::span<const TokenFile>(files), jobs,
+                       [](const TokenFile& f) { return f.endRow - f.firstRow; });
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "core/ChildProcess.h"
 #include "core/Languages.h"
 #include "tests/cli/CliRunner.h"
+#include "tests/support/ProcessEnd.h"
 
 extern char** environ;
 
@@ -263,17 +264,6 @@ TEST_F(CliInputs, AnotherRepositorysFolderIsListedByItsOwnGit) {
         RunCli({"-q", "-t", "3", "--min-tokens", "0", "../B"}, dir.Path() / "A", hook);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("  ../B/y.c:1-4\n  ../B/z.c:1-4\n"), std::string::npos) << r.out;
-}
-
-// A process that has ended: gone, or a zombie nobody has reaped yet.
-bool Ended(pid_t pid) {
-    if (::kill(pid, 0) != 0)
-        return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
 }
 
 // SIGTERM or SIGINT while git runs ends the program and every process of

@@ -16,6 +16,7 @@
 
 #include "core/GitFiles.h"
 #include "tests/support/GitFixture.h"
+#include "tests/support/ProcessEnd.h"
 #include "tests/support/ScratchFolderTest.h"
 
 namespace twinscope {
@@ -262,17 +263,6 @@ TEST_F(InputsFixture, CancellingEndsAGitThatHangs) {
     EXPECT_FALSE(result.error);
     EXPECT_TRUE(result.notes.empty());
     EXPECT_TRUE(result.files.empty());
-}
-
-// A process that has ended: gone, or a zombie that nobody has reaped yet.
-bool Ended(pid_t pid) {
-    if (::kill(pid, 0) != 0)
-        return errno == ESRCH;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close != std::string::npos && line.size() > close + 2 && line[close + 2] == 'Z';
 }
 
 // Waits for a process that must end; one that stays makes the test time out.
